@@ -1,0 +1,29 @@
+# One static library per engine folder: a folder's sources are picked up by glob, so adding a file needs no
+# edit here. Each library names the engine libraries and system packages it uses.
+include(FindPkgConfig)
+
+# lumetra_core_module(NAME folder DEPS lib... )
+function(lumetra_core_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  add_library(lumetra_${name} STATIC ${sources})
+  target_include_directories(lumetra_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(lumetra_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# lumetra_test(NAME DEPS lib...): tests/NAME/*.cpp as one GoogleTest program.
+function(lumetra_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+    LUMETRA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    LUMETRA_SHARED_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata"
+    LUMETRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    LUMETRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+endfunction()

@@ -1,0 +1,7 @@
+#include "core/error.h"
+
+namespace lumetra {
+
+Error::Error(const std::string& message) : std::runtime_error(message) {}
+
+}  // namespace lumetra
