@@ -1,0 +1,18 @@
+#pragma once
+// The soft-shadow blur and the channel offset that gives a shadow its colour.
+
+#include "core/imaging/fast_bmp.h"
+
+namespace lumetra {
+
+// One in-place averaging pass at distance r: each channel becomes the mean of the four pixels at
+// (x ± r, y ± r), clamped to the edges. Not double-buffered: reads see pixels rewritten earlier in the pass.
+void BlurStep(TFastBMP& bmp, int r);
+
+// BlurStep at distances amount, amount - 1, …, 1. An amount of 0 or less does nothing.
+void Blur(TFastBMP& bmp, int amount);
+
+// Adds dR, dG, dB to every red, green and blue, each clamped to 0 … 255.
+void OffsetChannels(TFastBMP& bmp, int dR, int dG, int dB);
+
+}  // namespace lumetra
