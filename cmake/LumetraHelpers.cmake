@@ -1,14 +1,27 @@
 # One static library per engine folder: a folder's sources are picked up by glob, so adding a file needs no
-# edit here. Each library names the engine libraries and system packages it uses.
+# edit here. A folder without sources yet makes no library. Each library names the engine libraries and
+# system packages it uses.
 include(FindPkgConfig)
 
-# lumetra_core_module(NAME folder DEPS lib... )
+# lumetra_core_module(folder DEPS lib...)
 function(lumetra_core_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_library(lumetra_${name} STATIC ${sources})
-  target_include_directories(lumetra_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(lumetra_${name} PUBLIC ${ARG_DEPS})
+  target_include_directories(lumetra_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  set(deps)
+  foreach(dep ${ARG_DEPS})
+    # Engine libraries of folders without sources yet are skipped; everything else is linked as given.
+    if(dep MATCHES "^lumetra_" AND NOT TARGET ${dep})
+      continue()
+    endif()
+    list(APPEND deps ${dep})
+  endforeach()
+  target_link_libraries(lumetra_${name} PUBLIC ${deps})
+  set_property(GLOBAL APPEND PROPERTY LUMETRA_CORE_LIBRARIES lumetra_${name})
 endfunction()
 
 # lumetra_test(NAME DEPS lib...): tests/NAME/*.cpp as one GoogleTest program.
