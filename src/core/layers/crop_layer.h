@@ -1,0 +1,36 @@
+#pragma once
+// TCropLayer: crops the composed picture; the renderer applies it after every other layer.
+
+#include <cstdint>
+
+#include "core/layers/layer.h"
+
+namespace lumetra::layers {
+
+struct TMyCrop_LAYER {
+    bool Mode_pels = false;  // set in pixels
+    bool Mode_Bfb = false;   // set in percent; when true the percentages are used
+    bool lock = false;
+    double rect_x = 0;       // edges in percent of the image's width or height
+    double rect_y = 0;
+    double rect_x1 = 0;
+    double rect_y1 = 0;
+    int32_t trim_x_old = 0;  // edges in pixels of the photo at full size
+    int32_t trim_y_old = 0;
+    int32_t trim_x1_old = 0;
+    int32_t trim_y1_old = 0;
+};
+
+class TCropLayer : public TLayer {
+public:
+    TCropLayer(TFastBMP* image, int32_t v1, int32_t v2, int32_t v3, int32_t v4, double v5, double v6, double v7,
+               double v8);
+
+    TFastBMP Draw(RenderContext& ctx) override;
+
+    TMyCrop_LAYER Crop_layer;
+    // The crop changes the image only while set: a batch run sets it, the editor shows a frame instead.
+    bool main_work = false;
+};
+
+}  // namespace lumetra::layers

@@ -1,0 +1,54 @@
+#pragma once
+// TImageLayer: a logo picture laid onto the photo through its opacity mask.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "core/layers/layer.h"
+#include "core/layers/tcolor.h"
+
+namespace lumetra::layers {
+
+struct TMyImage_LAYER {
+    bool Lock = false;          // the editor changes both scales together
+    int32_t width_scale = 0;    // percent of the logo's own width
+    int32_t height_scale = 0;   // percent of the logo's own height
+    int32_t opacity = 0;
+    int32_t rotate = 0;
+    bool isTile = false;
+    int32_t tile_space = 0;
+    double X = 0;
+    double Y = 0;
+    bool autosize = false;
+    int32_t true_width = 0;     // kept in the record; drawing does not use it
+    int32_t add_ImageWidth = 0;   // written by Draw
+    int32_t add_ImageHeight = 0;
+    double Image_ratio_x = 0;
+    double Image_ratio_y = 0;
+    bool isshadow = false;
+    int32_t shadowDis = 0;
+    int32_t shadowSoft = 0;
+    TColor shadowColor = 0;
+    bool isColor = false;       // key out the pixels near ColorValue
+    int32_t ColorSub = 0;
+    TColor ColorValue = 0;
+};
+
+class TImageLayer : public TLayer {
+public:
+    // The logo's colours (flattened onto white) and its opacity as grey (white opaque); both are copied.
+    TImageLayer(TFastBMP* image, const TFastBMP& _logo_map, const TFastBMP& _logo_mask);
+
+    TFastBMP Draw(RenderContext& ctx) override;
+    void Update(TFastBMP& image, double pws, double phs, bool a_m) override;
+
+    std::filesystem::path Path;
+    TFastBMP logo_map;
+    TFastBMP logo_mask;
+    TFastBMP logo_map_bak;   // the two as loaded
+    TFastBMP logo_mask_bak;
+    TMyImage_LAYER image_layer;
+    double scale = 1.0;
+};
+
+}  // namespace lumetra::layers

@@ -1,0 +1,39 @@
+#pragma once
+// LayerList: the ordered stack of a design. Index 0 is applied first and so lies lowest in the picture. The
+// list owns its layers; removing one frees it.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "core/layers/layer.h"
+
+namespace lumetra::layers {
+
+class LayerList {
+public:
+    // Appends at the top of the stack and returns the layer.
+    TLayer& Add(std::unique_ptr<TLayer> layer);
+    // Frees the layer at index; an index out of range changes nothing and returns false.
+    bool Remove(size_t index);
+    // Swaps two layers (the editor moves a layer by swapping neighbours); false when an index is out of range.
+    bool Swap(size_t a, size_t b);
+    void Clear() { layers_.clear(); }
+
+    size_t Count() const { return layers_.size(); }
+    bool empty() const { return layers_.empty(); }
+    TLayer& operator[](size_t index) { return *layers_.at(index); }
+    const TLayer& operator[](size_t index) const { return *layers_.at(index); }
+    // Number of layers of one kind (the editor allows at most one of kinds 2 … 5).
+    size_t CountOf(int32_t id) const;
+
+    auto begin() { return layers_.begin(); }
+    auto end() { return layers_.end(); }
+    auto begin() const { return layers_.begin(); }
+    auto end() const { return layers_.end(); }
+
+private:
+    std::vector<std::unique_ptr<TLayer>> layers_;
+};
+
+}  // namespace lumetra::layers

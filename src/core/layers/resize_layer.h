@@ -1,0 +1,26 @@
+#pragma once
+// TResizeLayer: resizes the composed picture.
+
+#include <cstdint>
+
+#include "core/layers/layer.h"
+
+namespace lumetra::layers {
+
+struct TMyResize_LAYER {
+    int32_t width = 0;    // target size in pixels; -1 and -1 when set in percent
+    int32_t height = 0;
+    bool lock = false;
+    int32_t smooth = 0;   // 0 "Smooth", 1 "Sharpen", 2 "Sawtooth"
+};
+
+class TResizeLayer : public TLayer {
+public:
+    explicit TResizeLayer(TFastBMP* image);
+
+    TFastBMP Draw(RenderContext& ctx) override;
+
+    TMyResize_LAYER Resize_layer;
+};
+
+}  // namespace lumetra::layers
