@@ -8,6 +8,7 @@
 
 #include "core/layers/date_formats.h"
 #include "core/layers/photo_facts.h"
+#include "core/layers/resize_panel_state.h"
 
 namespace lumetra::text {
 class FontLibrary;
@@ -41,6 +42,9 @@ struct RenderContext {
     const PhotoFacts* photo = nullptr;
     // The editor's text panel, or null outside the editor.
     TextPanelLink* text_panel = nullptr;
+    // The editor's resize panel, read by resize layers at every draw; null outside the editor, where a resize
+    // layer uses the panel state saved with it.
+    const ResizePanelState* resize_panel = nullptr;
     // Fonts for text layers; a text layer cannot draw without one.
     text::FontLibrary* fonts = nullptr;
     // Date formatting for the current-time placeholder.

@@ -2,8 +2,10 @@
 // TResizeLayer: resizes the composed picture.
 
 #include <cstdint>
+#include <optional>
 
 #include "core/layers/layer.h"
+#include "core/layers/resize_panel_state.h"
 
 namespace lumetra::layers {
 
@@ -21,6 +23,10 @@ public:
     TFastBMP Draw(RenderContext& ctx) override;
 
     TMyResize_LAYER Resize_layer;
+    // The resize panel as it stood when the design was saved; used when no editor panel is there to read.
+    // Without it, a pixel-mode record resizes to its own width and height and a percentage-mode one
+    // (−1, −1) keeps 100 %.
+    std::optional<ResizePanelState> panel_state;
 };
 
 }  // namespace lumetra::layers
