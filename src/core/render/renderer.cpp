@@ -59,11 +59,16 @@ bool Renderer::showpic(const std::filesystem::path& path) {
     LoadedPhoto photo;
     try {
         photo = loader_(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastLoadError = e.what();
         return false;
     }
     const int W = photo.bitmap.Width, H = photo.bitmap.Height;
-    if (W <= 0 || H <= 0) return false;
+    if (W <= 0 || H <= 0) {
+        LastLoadError = "the picture is empty";
+        return false;
+    }
+    LastLoadError.clear();
 
     double scale_x = 1.0, scale_y = 1.0;
     const bool keep = BatchRunning || static_cast<int64_t>(W) * H < kPreviewPixelLimit + 1 || !ReduceLargePreviews;

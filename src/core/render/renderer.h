@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/layer_list.h"
@@ -78,6 +79,8 @@ public:
     // The size the canvas image takes: the source picture's after showpic, ComposedImage's after uppic.
     int CanvasWidth = 0;
     int CanvasHeight = 0;
+    // Why the last showpic failed.
+    std::string LastLoadError;
 
 private:
     PhotoLoader loader_;
