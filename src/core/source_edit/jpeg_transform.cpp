@@ -174,6 +174,10 @@ JpegHeader HeaderOf(const jpeg_decompress_struct& cinfo) {
         h.mcu_height = cinfo.max_v_samp_factor * DCTSIZE;
     }
     h.quality = QualityFromTables(cinfo);
+    h.has_jfif = cinfo.saw_JFIF_marker != 0;
+    h.density_unit = cinfo.density_unit;
+    h.x_density = cinfo.X_density;
+    h.y_density = cinfo.Y_density;
     return h;
 }
 

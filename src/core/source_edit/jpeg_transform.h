@@ -23,6 +23,10 @@ struct JpegHeader {
     int mcu_height = 8;
     bool progressive = false;
     int quality = 0;  // estimated from the quantisation tables, 1..100
+    bool has_jfif = false;
+    int density_unit = 0;  // JFIF: 0 aspect ratio only, 1 dots per inch, 2 dots per centimetre
+    int x_density = 0;
+    int y_density = 0;
 };
 
 // Throws Error when the data is not a readable JPEG header.

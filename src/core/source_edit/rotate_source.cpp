@@ -1,19 +1,14 @@
 #include "core/source_edit/rotate_source.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 
 #include "core/atomic_file.h"
 #include "core/error.h"
 #include "core/source_edit/exiv2_support.h"
 #include "core/source_edit/jpeg_transform.h"
+#include "core/source_edit/source_file.h"
 
 namespace lumetra::source_edit {
 
@@ -33,16 +28,6 @@ std::string Lower(std::string s) {
 
 bool IsJpegExtension(const std::string& ext) {
     return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
-}
-
-std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw Error("\"" + path.string() + "\" is not a file that can be read.");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Cannot open \"" + path.string() + "\": " + std::generic_category().message(errno) + ".");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error("Cannot read \"" + path.string() + "\".");
-    return bytes;
 }
 
 std::vector<uint8_t> MakeThumbnail(std::span<const uint8_t> jpeg) {
@@ -98,10 +83,8 @@ std::vector<uint8_t> RotateJpegFile(std::span<const uint8_t> jpeg, Transform t, 
 }
 
 RotateSourceResult RotateSource(const fs::path& path, Transform t) {
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    // rename() would replace a read-only file without asking; the user's protection is respected instead.
-    if (::access(path.c_str(), W_OK) != 0)
-        throw Error("\"" + path.string() + "\" is read-only and was left unchanged.");
+    const std::vector<uint8_t> bytes = ReadSourceFile(path);
+    CheckWritable(path);
     const std::string ext = Lower(path.extension().string());
     RotateSourceResult result;
     if (LooksLikeJpeg(bytes) && IsJpegExtension(ext)) {
