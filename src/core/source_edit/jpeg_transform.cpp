@@ -104,7 +104,8 @@ bool ReadPixels(Decoder& d, uint8_t* buf, std::ptrdiff_t stride) {
         JSAMPROW row = buf + static_cast<std::ptrdiff_t>(d.cinfo.output_scanline) * stride;
         jpeg_read_scanlines(&d.cinfo, &row, 1);
     }
-    jpeg_finish_decompress(&d.cinfo);
+    // No jpeg_finish_decompress: it frees the image pool, which holds the component table and the saved
+    // markers that the encoder still copies. Destroying the decoder releases everything.
     return true;
 }
 
