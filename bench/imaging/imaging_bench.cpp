@@ -1,0 +1,73 @@
+// The imaging kernels at photo size: a 6000 × 4000 destination (24 megapixels).
+
+#include <benchmark/benchmark.h>
+
+#include "core/imaging/blend.h"
+#include "core/imaging/blur.h"
+#include "core/imaging/fast_bmp.h"
+#include "core/imaging/filtered_resample.h"
+
+namespace lumetra {
+namespace {
+
+TFastBMP Noise(int w, int h, uint32_t seed) {
+    TFastBMP bmp(w, h);
+    uint32_t s = seed;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = bmp.row(y);
+        for (int i = 0; i < 3 * w; ++i) {
+            s = s * 1664525u + 1013904223u;
+            p[i] = static_cast<uint8_t>(s >> 24);
+        }
+    }
+    return bmp;
+}
+
+const TFastBMP& Photo() {
+    static const TFastBMP photo = Noise(6000, 4000, 1);
+    return photo;
+}
+
+void BM_BlendMasked_1200x400(benchmark::State& state) {
+    TFastBMP dst = TFastBMP::CreateCopy(Photo());
+    TFastBMP src = Noise(1200, 400, 2), mask = Noise(1200, 400, 3);
+    for (auto _ : state) BlendMasked(src, mask, dst, 2400, 1800, 200);
+    state.SetItemsProcessed(state.iterations() * 1200 * 400);
+}
+BENCHMARK(BM_BlendMasked_1200x400)->Unit(benchmark::kMillisecond);
+
+template <bool kSmooth>
+void BM_BlendRotatedTiled(benchmark::State& state) {
+    TFastBMP dst = TFastBMP::CreateCopy(Photo());
+    TFastBMP src = Noise(7211, 7211, 4), mask = Noise(7211, 7211, 5);
+    for (auto _ : state) {
+        if (kSmooth)
+            BlendRotatedSmooth(src, mask, dst, 3000, 2000, 100, 30, true);
+        else
+            BlendRotatedFast(src, mask, dst, 3000, 2000, 100, 30, true);
+    }
+    state.SetItemsProcessed(state.iterations() * 6000 * 4000);
+}
+BENCHMARK(BM_BlendRotatedTiled<true>)->Name("BM_BlendRotatedSmooth_tiled7211")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlendRotatedTiled<false>)->Name("BM_BlendRotatedFast_tiled7211")->Unit(benchmark::kMillisecond);
+
+void BM_SmoothResize_to800x533(benchmark::State& state) {
+    TFastBMP dst(800, 533);
+    for (auto _ : state) Photo().SmoothResize(dst);
+}
+BENCHMARK(BM_SmoothResize_to800x533)->Unit(benchmark::kMillisecond);
+
+void BM_Lanczos3_to3000x2000(benchmark::State& state) {
+    TFastBMP dst(3000, 2000);
+    for (auto _ : state) FilteredResize(Photo(), dst, ResampleFilter::Lanczos3);
+}
+BENCHMARK(BM_Lanczos3_to3000x2000)->Unit(benchmark::kMillisecond);
+
+void BM_Blur5_1200x400(benchmark::State& state) {
+    TFastBMP bmp = Noise(1200, 400, 6);
+    for (auto _ : state) Blur(bmp, 5);
+}
+BENCHMARK(BM_Blur5_1200x400)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumetra

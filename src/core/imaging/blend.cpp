@@ -1,0 +1,163 @@
+#include "core/imaging/blend.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "core/imaging/rounding.h"
+
+namespace lumetra {
+
+namespace {
+
+// The mask value after the opacity cut, for every mask value: a = max(0, m − (255 − opacity)). Opacity above
+// 255 is treated as 255: the mask is never amplified beyond itself.
+std::array<uint8_t, 256> CutTable(int opacity) {
+    std::array<uint8_t, 256> cut{};
+    const int o = std::min(opacity, 255);
+    for (int m = 0; m < 256; ++m) cut[static_cast<size_t>(m)] = static_cast<uint8_t>(std::max(0, m - (255 - o)));
+    return cut;
+}
+
+// The sampling positions of one destination row, as the exact per-pixel formulas give them. Rotation lays
+// a small picture over a large photo, so per row only a short run of pixels can hit the picture; the run is
+// found from the linear forms of the positions and widened by a safety margin, and each pixel inside it is
+// still tested exactly, so the result is identical to visiting every pixel.
+struct RowSpan {
+    int first = 0;
+    int last = -1;  // inclusive
+};
+
+// The X range where a·X + b lies within [lo, hi], widened by `margin` pixels and clipped to [0, width).
+RowSpan SolveSpan(double a, double b, double lo, double hi, int width, int margin) {
+    RowSpan span;
+    if (std::abs(a) < 1e-9) {
+        if (b < lo - 1 || b > hi + 1) return span;  // the whole row misses
+        span.first = 0;
+        span.last = width - 1;
+        return span;
+    }
+    double x1 = (lo - b) / a, x2 = (hi - b) / a;
+    if (x1 > x2) std::swap(x1, x2);
+    const double first = std::floor(x1) - margin, last = std::ceil(x2) + margin;
+    span.first = static_cast<int>(std::max(0.0, first));
+    span.last = static_cast<int>(std::min(static_cast<double>(width - 1), last));
+    return span;
+}
+
+RowSpan Intersect(RowSpan a, RowSpan b) { return {std::max(a.first, b.first), std::min(a.last, b.last)}; }
+
+struct Rotation {
+    double S, C;          // sin(−θ), cos(−θ)
+    double du, dv;        // extra source offsets when tiled: (x − f, y − g)
+};
+
+Rotation MakeRotation(const TFastBMP& src, const TFastBMP& dst, int x, int y, double angle, bool tiled) {
+    const double theta = -angle * std::numbers::pi / 180.0;
+    Rotation rot{std::sin(theta), std::cos(theta), 0, 0};
+    if (tiled) {
+        const int g = (dst.Height - src.Height) / 2;  // div: truncates toward zero
+        const int f = (dst.Width - src.Width) / 2;
+        rot.du = x - f;
+        rot.dv = y - g;
+    }
+    return rot;
+}
+
+// Columns of row Y whose sample position can fall inside src. u(X) = (C·l − S·k − 1)/2 and
+// t(X) = (S·l + C·k − 1)/2 with l = 2X − 2x + 1 are linear in X.
+RowSpan CandidateColumns(const Rotation& rot, const TFastBMP& src, const TFastBMP& dst, int x, double k) {
+    // u = C·X + (C·(1 − 2x) − S·k − 1)/2 + du
+    const double ub = (rot.C * (1 - 2.0 * x) - rot.S * k - 1) / 2 + rot.du;
+    const double tb = (rot.S * (1 - 2.0 * x) + rot.C * k - 1) / 2 + rot.dv;
+    const RowSpan su = SolveSpan(rot.C, ub, -1.0, src.Width, dst.Width, 2);
+    const RowSpan st = SolveSpan(rot.S, tb, -1.0, src.Height, dst.Width, 2);
+    return Intersect(su, st);
+}
+
+}  // namespace
+
+void BlendMasked(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity) {
+    if (opacity <= 0) return;
+    const auto cut = CutTable(opacity);
+    const int i0 = std::max(0, -x);
+    const int i1 = std::min(src.Width, dst.Width - x);
+    const int j0 = std::max(0, -y);
+    const int j1 = std::min(src.Height, dst.Height - y);
+    if (i0 >= i1) return;
+    for (int j = j0; j < j1; ++j) {
+        const uint8_t* s = src.row(j) + 3 * i0;
+        const uint8_t* m = mask.row(j) + 3 * i0;
+        uint8_t* t = dst.row(y + j) + 3 * (x + i0);
+        const int n = 3 * (i1 - i0);
+        for (int c = 0; c < n; ++c) t[c] = BlendByte(t[c], s[c], cut[m[c]]);
+    }
+}
+
+void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
+                        double angle, bool tiled) {
+    if (opacity <= 0 || src.empty() || dst.empty()) return;
+    const auto cut = CutTable(opacity);
+    const Rotation rot = MakeRotation(src, dst, x, y, angle, tiled);
+    for (int Y = 0; Y < dst.Height; ++Y) {
+        const double k = 2.0 * Y - 2.0 * y + 1;
+        const RowSpan span = CandidateColumns(rot, src, dst, x, k);
+        uint8_t* out = dst.row(Y);
+        for (int X = span.first; X <= span.last; ++X) {
+            const double l = 2.0 * X - 2.0 * x + 1;
+            const double t = (rot.S * l + rot.C * k - 1) / 2 + rot.dv;
+            const double u = (rot.C * l - rot.S * k - 1) / 2 + rot.du;
+            const int64_t v = Round(u);
+            if (v < 0 || v >= src.Width) continue;
+            const int64_t r = Round(t);
+            if (r < 0 || r >= src.Height) continue;
+            const int vi = static_cast<int>(v), ri = static_cast<int>(r);
+            const int rn = ClampRange(ri + 1, 0, src.Height - 1);
+            const int vn = ClampRange(vi + 1, 0, src.Width - 1);
+            const double fu = u - static_cast<double>(v);
+            const double ft = t - static_cast<double>(r);
+            const uint8_t* s0 = src.row(ri);
+            const uint8_t* s1 = src.row(rn);
+            const uint8_t* m0 = mask.row(ri);
+            const uint8_t* m1 = mask.row(rn);
+            uint8_t* o = out + 3 * X;
+            for (int c = 0; c < 3; ++c) {
+                const auto sample = [&](const uint8_t* a, const uint8_t* b) {
+                    const double p00 = a[3 * vi + c], p01 = a[3 * vn + c];
+                    const double p10 = b[3 * vi + c], p11 = b[3 * vn + c];
+                    const double top = p00 + fu * (p01 - p00);
+                    const double bottom = p10 + fu * (p11 - p10);
+                    return ClampByte(static_cast<int>(Round(top + ft * (bottom - top))));
+                };
+                o[c] = BlendByte(o[c], sample(s0, s1), cut[sample(m0, m1)]);
+            }
+        }
+    }
+}
+
+void BlendRotatedFast(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
+                      double angle, bool tiled) {
+    if (opacity <= 0 || src.empty() || dst.empty()) return;
+    const auto cut = CutTable(opacity);
+    const Rotation rot = MakeRotation(src, dst, x, y, angle, tiled);
+    const int64_t du = static_cast<int64_t>(rot.du), dv = static_cast<int64_t>(rot.dv);
+    for (int Y = 0; Y < dst.Height; ++Y) {
+        const double k = 2.0 * Y - 2.0 * y + 1;
+        const RowSpan span = CandidateColumns(rot, src, dst, x, k);
+        uint8_t* out = dst.row(Y);
+        for (int X = span.first; X <= span.last; ++X) {
+            const double l = 2.0 * X - 2.0 * x + 1;
+            // div truncates toward zero, so a rounded −1 still maps to column 0.
+            const int64_t v = (Round(rot.C * l - rot.S * k) - 1) / 2 + du;
+            const int64_t r = (Round(rot.S * l + rot.C * k) - 1) / 2 + dv;
+            if (v < 0 || v >= src.Width || r < 0 || r >= src.Height) continue;
+            const uint8_t* s = src.row(static_cast<int>(r)) + 3 * v;
+            const uint8_t* m = mask.row(static_cast<int>(r)) + 3 * v;
+            uint8_t* o = out + 3 * X;
+            for (int c = 0; c < 3; ++c) o[c] = BlendByte(o[c], s[c], cut[m[c]]);
+        }
+    }
+}
+
+}  // namespace lumetra

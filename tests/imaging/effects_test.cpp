@@ -1,0 +1,225 @@
+// Masked and rotated blends, blur, channel offsets, the geometry helpers and the gallery blend.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/imaging/blend.h"
+#include "core/imaging/blur.h"
+#include "core/imaging/color_mask.h"
+#include "core/imaging/geometry.h"
+#include "core/imaging/rounding.h"
+#include "test_pictures.h"
+
+namespace lumetra {
+namespace {
+
+using test::Gradient;
+using test::SamePixels;
+using test::Solid;
+
+// What a fully opaque blend of s makes of t.
+TFColor Opaque(TFColor t, TFColor s) { return {BlendByte(t.b, s.b, 255), BlendByte(t.g, s.g, 255), BlendByte(t.r, s.r, 255)}; }
+
+struct AlphaCase {
+    int t, s, mask, opacity, expected;
+};
+
+TEST(BlendMasked, AlphaRuleCutsTheMaskByOpacity) {
+    const AlphaCase cases[] = {
+        // A white mask at full opacity gives a = 255, so the picture lands within one level of itself:
+        // t + ⌊255·(s − t)/256⌋. This is the table blend stored designs were made with.
+        {10, 200, 255, 255, 10 + 255 * 190 / 256},
+        {0, 255, 255, 255, 254},
+        {255, 0, 255, 255, 0},                    // ⌊255·(−255)/256⌋ = −255
+        {10, 200, 128, 255, 10 + 128 * 190 / 256},  // t + ⌊a(s − t)/256⌋
+        {200, 10, 128, 255, 200 - 95},            // negative difference floors downwards: ⌊−95⌋
+        {50, 150, 127, 128, 50},                  // a = max(0, 127 − 127) = 0
+        {50, 150, 255, 128, 50 + 128 * 100 / 256},  // a = 128
+        {50, 150, 255, 0, 50},                    // opacity 0 leaves dst alone
+        {50, 150, 255, -50, 50},                  // shadows may pass negative opacities
+        {50, 150, 255, 400, 50 + 255 * 100 / 256},  // above 255 acts as 255
+    };
+    for (const auto& c : cases) {
+        TFastBMP dst = Solid(1, 1, {uint8_t(c.t), uint8_t(c.t), uint8_t(c.t)});
+        TFastBMP src = Solid(1, 1, {uint8_t(c.s), uint8_t(c.s), uint8_t(c.s)});
+        TFastBMP mask = Solid(1, 1, {uint8_t(c.mask), uint8_t(c.mask), uint8_t(c.mask)});
+        BlendMasked(src, mask, dst, 0, 0, c.opacity);
+        EXPECT_EQ(dst.at(0, 0).g, c.expected) << "t=" << c.t << " s=" << c.s << " m=" << c.mask << " o=" << c.opacity;
+    }
+}
+
+TEST(BlendMasked, MaskChannelsActOnTheirOwnChannel) {
+    TFastBMP dst = Solid(1, 1, {0, 0, 0}), src = Solid(1, 1, {200, 200, 200});
+    TFastBMP mask = Solid(1, 1, {255, 0, 128});
+    BlendMasked(src, mask, dst, 0, 0, 255);
+    EXPECT_EQ(dst.at(0, 0).b, 255 * 200 / 256);
+    EXPECT_EQ(dst.at(0, 0).g, 0);
+    EXPECT_EQ(dst.at(0, 0).r, 100);
+}
+
+TEST(BlendMasked, ClipsOnEveryEdge) {
+    TFastBMP src = Gradient(4, 4), mask = Solid(4, 4, {255, 255, 255});
+    for (auto [x, y] : {std::pair{-2, -1}, std::pair{8, 7}, std::pair{-10, 0}, std::pair{20, 20}}) {
+        TFastBMP dst = Solid(10, 9, {7, 7, 7});
+        BlendMasked(src, mask, dst, x, y, 255);
+        for (int Y = 0; Y < 9; ++Y)
+            for (int X = 0; X < 10; ++X) {
+                const bool covered = X - x >= 0 && X - x < 4 && Y - y >= 0 && Y - y < 4;
+                const TFColor want = covered ? Opaque({7, 7, 7}, src.at(X - x, Y - y)) : TFColor{7, 7, 7};
+                ASSERT_TRUE(test::SamePixel(dst.at(X, Y), want)) << x << "," << y << " at " << X << "," << Y;
+            }
+    }
+}
+
+// The rotated blends skip most of each row; this is the plain per-pixel definition over every pixel, to show
+// the skipping changes nothing.
+TFastBMP ReferenceRotated(const TFastBMP& src, const TFastBMP& mask, const TFastBMP& dst0, int x, int y,
+                          int opacity, double angle, bool tiled, bool smooth) {
+    TFastBMP dst = TFastBMP::CreateCopy(dst0);
+    const double S = std::sin(-angle * M_PI / 180), C = std::cos(-angle * M_PI / 180);
+    const int g = tiled ? (dst.Height - src.Height) / 2 : 0, f = tiled ? (dst.Width - src.Width) / 2 : 0;
+    auto blend = [&](TFColor& o, const uint8_t s[3], const uint8_t m[3]) {
+        uint8_t* ob = &o.b;
+        for (int c = 0; c < 3; ++c) ob[c] = BlendByte(ob[c], s[c], std::max(0, m[c] - (255 - opacity)));
+    };
+    for (int Y = 0; Y < dst.Height; ++Y)
+        for (int X = 0; X < dst.Width; ++X) {
+            const double l = 2.0 * X - 2 * x + 1, k = 2.0 * Y - 2 * y + 1;
+            if (smooth) {
+                double t = (S * l + C * k - 1) / 2, u = (C * l - S * k - 1) / 2;
+                if (tiled) t += y - g, u += x - f;
+                const int64_t v = Round(u), r = Round(t);
+                if (v < 0 || v >= src.Width || r < 0 || r >= src.Height) continue;
+                const int rn = ClampRange(int(r) + 1, 0, src.Height - 1), vn = ClampRange(int(v) + 1, 0, src.Width - 1);
+                const double fu = u - v, ft = t - r;
+                uint8_t s[3], m[3];
+                for (int c = 0; c < 3; ++c) {
+                    auto P = [&](const TFastBMP& b, int rr, int vv) { return double((&b.at(vv, rr).b)[c]); };
+                    for (auto [pic, out] : {std::pair{&src, s}, std::pair{&mask, m}}) {
+                        const double top = P(*pic, r, v) + fu * (P(*pic, r, vn) - P(*pic, r, v));
+                        const double bottom = P(*pic, rn, v) + fu * (P(*pic, rn, vn) - P(*pic, rn, v));
+                        out[c] = ClampByte(int(Round(top + ft * (bottom - top))));
+                    }
+                }
+                blend(dst.at(X, Y), s, m);
+            } else {
+                int64_t v = (Round(C * l - S * k) - 1) / 2, r = (Round(S * l + C * k) - 1) / 2;
+                if (tiled) v += x - f, r += y - g;
+                if (v < 0 || v >= src.Width || r < 0 || r >= src.Height) continue;
+                blend(dst.at(X, Y), &src.at(int(v), int(r)).b, &mask.at(int(v), int(r)).b);
+            }
+        }
+    return dst;
+}
+
+TEST(BlendRotated, MatchesThePerPixelDefinitionAtManyAngles) {
+    TFastBMP src = Gradient(23, 11);
+    TFastBMP mask = Gradient(23, 11);
+    mask.Fill({255, 200, 90});
+    TFastBMP dst0 = Gradient(64, 48);
+    std::mt19937 rng(7);
+    for (double angle : {0.0, 30.0, 45.0, 90.0, 135.5, 180.0, 270.0, 333.3, 360.0, -17.0}) {
+        for (bool tiled : {false, true}) {
+            const int x = tiled ? 32 : int(rng() % 60) - 5, y = tiled ? 24 : int(rng() % 40) - 5;
+            for (bool smooth : {true, false}) {
+                TFastBMP dst = TFastBMP::CreateCopy(dst0);
+                if (smooth)
+                    BlendRotatedSmooth(src, mask, dst, x, y, 230, angle, tiled);
+                else
+                    BlendRotatedFast(src, mask, dst, x, y, 230, angle, tiled);
+                EXPECT_TRUE(SamePixels(dst, ReferenceRotated(src, mask, dst0, x, y, 230, angle, tiled, smooth)))
+                    << "angle " << angle << (tiled ? " tiled" : "") << (smooth ? " smooth" : " fast");
+            }
+        }
+    }
+}
+
+TEST(BlendRotated, ZeroDegreesIsTheStraightBlend) {
+    TFastBMP src = Gradient(9, 5), mask = Solid(9, 5, {255, 128, 30});
+    TFastBMP a = Gradient(20, 20), b = Gradient(20, 20), c = Gradient(20, 20);
+    BlendMasked(src, mask, a, 4, 6, 200);
+    BlendRotatedSmooth(src, mask, b, 4, 6, 200, 0, false);
+    BlendRotatedFast(src, mask, c, 4, 6, 200, 0, false);
+    EXPECT_TRUE(SamePixels(a, b));
+    EXPECT_TRUE(SamePixels(a, c));
+}
+
+TEST(BlendRotated, PositiveAngleTurnsClockwiseAboutTheCorner) {
+    // 90°: the picture's top row ends up as the rightmost column, running downwards from the corner.
+    TFastBMP src = Gradient(3, 2), mask = Solid(3, 2, {255, 255, 255});
+    TFastBMP dst(20, 20);
+    BlendRotatedFast(src, mask, dst, 10, 10, 255, 90, false);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(test::SamePixel(dst.at(9, 10 + i), Opaque({}, src.at(i, 0)))) << i;  // top row → right column
+        EXPECT_TRUE(test::SamePixel(dst.at(8, 10 + i), Opaque({}, src.at(i, 1)))) << i;
+    }
+    EXPECT_TRUE(test::SamePixel(dst.at(10, 10), {0, 0, 0}));
+}
+
+TEST(Blur, PassIsInPlaceAndRunsDistancesDownToOne) {
+    // One row 0, 100, 200 at distance 1: the second pixel already sees the rewritten first one.
+    TFastBMP row(3, 1);
+    for (int x = 0; x < 3; ++x) row.at(x, 0).r = uint8_t(100 * x);
+    BlurStep(row, 1);
+    EXPECT_EQ(row.at(0, 0).r, 50);   // (100 + 100 + 0 + 0) >> 2
+    EXPECT_EQ(row.at(1, 0).r, 125);  // (200 + 200 + 50 + 50) >> 2
+    EXPECT_EQ(row.at(2, 0).r, 162);  // (200 + 200 + 125 + 125) >> 2
+
+    TFastBMP a = Gradient(17, 13), b = TFastBMP::CreateCopy(a);
+    Blur(a, 3);
+    BlurStep(b, 3);
+    BlurStep(b, 2);
+    BlurStep(b, 1);
+    EXPECT_TRUE(SamePixels(a, b));
+    TFastBMP c = Gradient(5, 5), d = Gradient(5, 5);
+    Blur(c, 0);
+    Blur(c, -2);
+    EXPECT_TRUE(SamePixels(c, d));
+}
+
+TEST(OffsetChannels, AddsPerChannelAndClamps) {
+    TFastBMP bmp = Solid(2, 2, {250, 5, 100});
+    OffsetChannels(bmp, /*dR=*/-200, /*dG=*/-10, /*dB=*/10);
+    EXPECT_EQ(bmp.at(1, 1).b, 255);
+    EXPECT_EQ(bmp.at(1, 1).g, 0);
+    EXPECT_EQ(bmp.at(1, 1).r, 0);
+}
+
+TEST(Geometry, PointAngleQuadrantsAndDistance) {
+    EXPECT_NEAR(PointAngle(0, 0, 10, 10), 45, 1e-6);
+    EXPECT_NEAR(PointAngle(0, 0, 10, -10), 135, 1e-6);
+    EXPECT_NEAR(PointAngle(0, 0, -10, -10), 225, 1e-6);
+    EXPECT_NEAR(PointAngle(0, 0, -10, 10), 315, 1e-6);
+    EXPECT_NEAR(PointAngle(0, 0, 0, 10), 0, 1e-3);     // dx becomes 0.0001
+    EXPECT_NEAR(PointAngle(0, 0, 0, -10), 180, 1e-3);  // and −0.0001 upwards
+    EXPECT_DOUBLE_EQ(PointDistance(0, 0, 3, 4), 5);
+}
+
+TEST(Geometry, CornerTurnsClockwiseAboutTheCentre) {
+    // A 100 × 100 picture turned 90°: its top-left corner goes to the top-right.
+    EXPECT_EQ(RotateCorner(0, 0, 50, 50, 90), (IntPoint{100, 0}));
+    EXPECT_EQ(RotateCorner(0, 0, 50, 50, 0), (IntPoint{0, 0}));
+    EXPECT_EQ(RotateCorner(0, 0, 50, 50, 180), (IntPoint{100, 100}));
+}
+
+TEST(ColorMask, BlackMaskPixelsLeaveTheTargetAlone) {
+    TFastBMP src = Solid(2, 1, {200, 100, 50}), mask(2, 1);
+    mask.at(1, 0) = {255, 255, 255};
+    TFastBMP target = Solid(4, 4, {10, 20, 30});
+    color_mask(src, mask, ViewOf(target), 1, 1, 100);
+    EXPECT_TRUE(test::SamePixel(target.at(1, 1), {10, 20, 30}));  // black mask, full power
+    EXPECT_TRUE(test::SamePixel(target.at(2, 1), {200, 100, 50}));  // white mask, full power: a = 1
+
+    // A 32-bit target at power 50: a is just under 0.5 (2.55·50 is not exact in binary), fourth byte untouched.
+    uint8_t px[4] = {100, 100, 100, 77};
+    color_mask(Solid(1, 1, {200, 0, 51}), Solid(1, 1, {255, 255, 255}), PixelView{px, 1, 1, 4, 4}, 0, 0, 50);
+    EXPECT_EQ(px[0], 150);
+    EXPECT_EQ(px[1], 50);
+    EXPECT_EQ(px[2], 75);  // Round(25.49…) + Round(50.0…)
+    EXPECT_EQ(px[3], 77);
+}
+
+}  // namespace
+}  // namespace lumetra
