@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "core/error.h"
@@ -342,6 +344,32 @@ TEST(TextLayer, ShadowAndQuickPathChangeTheResult) {
             reddish += c.r > img.at(x, y).r + 40 && c.g <= img.at(x, y).g + 5;
         }
     EXPECT_GT(reddish, 30);
+}
+
+// Records come from project files: absurd values draw something or fail with an Error, never worse.
+TEST(TextLayer, DamagedRecordsFailCleanly) {
+    const TFastBMP img = Gradient(64, 48);
+    const struct {
+        const char* what;
+        void (*spoil)(TMyTEXT_LAYER&);
+        bool throws;
+    } cases[] = {
+        {"NaN position", [](TMyTEXT_LAYER& t) { t.X = std::nan(""); t.Y = 1e300; }, false},
+        {"huge pitch", [](TMyTEXT_LAYER& t) { t.line_number = INT32_MAX; }, true},
+        {"negative pitch", [](TMyTEXT_LAYER& t) { t.line_number = INT32_MIN; }, false},
+        {"NaN auto-size", [](TMyTEXT_LAYER& t) { t.autosize = true; t.text_ratio_x = std::nan(""); }, false},
+        {"huge auto-size", [](TMyTEXT_LAYER& t) { t.autosize = true; t.text_ratio_x = 1e12; t.text_ratio_y = 1; }, true},
+        {"extreme shadow", [](TMyTEXT_LAYER& t) { t.isShadow = true; t.ShadowDic = INT32_MIN; t.ShadowSoft = -5; }, true},
+        {"huge vertical width", [](TMyTEXT_LAYER& t) { t.is90 = true; t.FontWidth = INT32_MAX; }, true},
+    };
+    for (const auto& c : cases) {
+        TMyTEXT_LAYER t = Settings();
+        c.spoil(t);
+        if (c.throws)
+            EXPECT_THROW(DrawOn(img, {"x", "yy"}, t), Error) << c.what;
+        else
+            EXPECT_NO_THROW(DrawOn(img, {"x", "yy"}, t)) << c.what;
+    }
 }
 
 TEST(TextLayer, NoFontsIsAnError) {

@@ -21,7 +21,13 @@ namespace {
 
 constexpr TFColor kWhite{255, 255, 255};
 
-int RoundI(double v) { return static_cast<int>(Round(v)); }
+int RoundI(double v) { return SafeRound(v); }
+
+// Sizes come from stored records: computed in 64 bits and refused when no picture could hold them.
+int PictureSide(int64_t v) {
+    if (v > TFastBMP::kMaxSide) throw Error("The text is too large to draw.");
+    return static_cast<int>(std::max<int64_t>(v, 1));
+}
 
 TFastBMP Resampled(const TFastBMP& src, int w, int h) {
     TFastBMP out(std::max(w, 1), std::max(h, 1));
@@ -59,7 +65,8 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
     const int tmHeight = font->tmHeight();
 
     // Size at full scale; the text origin inside the picture is (5, 5).
-    int A = 0, widest = -1;
+    int64_t A = 0;
+    int widest = -1;
     for (int i = 0; i < count; ++i) {
         const int w = GetTextWidth(*font, lines[static_cast<size_t>(i)]);
         if (widest < 0 || w > A) {
@@ -67,42 +74,43 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
             widest = i;
         }
     }
-    const int cell_growth = t.line_number < tmHeight ? tmHeight - t.line_number : 0;
-    int B = 0;
+    const int64_t line_number = t.line_number;
+    const int64_t cell_growth = line_number < tmHeight ? tmHeight - line_number : 0;
+    int64_t B = 0;
     if (t.is90) {
-        const int n = widest < 0 ? 0 : static_cast<int>(text::Utf16Length(lines[static_cast<size_t>(widest)]));
+        const int64_t n = widest < 0 ? 0 : static_cast<int64_t>(text::Utf16Length(lines[static_cast<size_t>(widest)]));
         // A face's own average width stands in when the record asks for the natural width (0).
-        const int column_width = t.FontWidth > 0 ? t.FontWidth : font->tmAveCharWidth();
+        const int64_t column_width = t.FontWidth > 0 ? t.FontWidth : font->tmAveCharWidth();
         A = 2 * count * column_width;
-        B = t.line_number * n + cell_growth;
+        B = line_number * n + cell_growth;
     } else {
-        B = count * t.line_number + cell_growth;
+        B = count * line_number + cell_growth;
     }
-    t.true_width = A;
+    t.true_width = static_cast<int32_t>(std::clamp<int64_t>(A, INT32_MIN, INT32_MAX));
     // Padding in preview pixels. The shadow offset counts by its size: a shadow up and left needs the room
     // as much as one down and right, and a negative term would cut the text's far edge off.
-    const int padding =
-        RoundI(5 / s) + RoundI(std::abs(t.ShadowDic) / s) + RoundI(2 / s) * std::max(0, t.ShadowSoft);
+    const int64_t padding = int64_t{RoundI(5 / s)} + RoundI(std::abs(static_cast<double>(t.ShadowDic)) / s) +
+                            int64_t{RoundI(2 / s)} * std::max(0, t.ShadowSoft);
     A += padding;
     B += padding;
 
     // Preview scaling.
     if (pws != 1.0 || phs != 1.0) {
         t.true_width = RoundI(pws * t.true_width);
-        A = RoundI((A - 5) * pws) + 5;
-        B = RoundI((B - 5) * phs) + 5;
+        A = int64_t{RoundI(static_cast<double>(A - 5) * pws)} + 5;
+        B = int64_t{RoundI(static_cast<double>(B - 5) * phs)} + 5;
         spec.width = RoundI(t.FontWidth * pws);
         spec.height = RoundI(t.FontHeight * phs);
         font = ctx.fonts->MakeFont(spec);
     }
     const int column_pitch = 2 * font->tmAveCharWidth();
     const int line_pitch = RoundI(t.line_number * phs);
-    A = std::max(A, 1);
-    B = std::max(B, 1);
+    A = PictureSide(A);
+    B = PictureSide(B);
 
     t.add_textwidth = A;
     t.add_textheight = B;
-    TFastBMP pic(A, B), mask(A, B);
+    TFastBMP pic(static_cast<int>(A), static_cast<int>(B)), mask(static_cast<int>(A), static_cast<int>(B));
     if (t.isShadow) pic.Fill(ToFColor(t.ShadowColor));
 
     // Every line (or, vertically, every character) at its place, moved by (dx, dy).
@@ -168,14 +176,14 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
 
     // Auto-size.
     if (t.autosize) {
-        A = std::max(RoundI(W * t.text_ratio_x), 1);
-        B = std::max(RoundI(A * t.text_ratio_y), 1);
-        resample_drawn(A, B);
+        A = PictureSide(RoundI(W * t.text_ratio_x));
+        B = PictureSide(RoundI(static_cast<double>(A) * t.text_ratio_y));
+        resample_drawn(static_cast<int>(A), static_cast<int>(B));
     }
 
     // The editor's text panel follows the new size; a position preset may move this layer.
     if (ctx.text_panel) {
-        ctx.text_panel->SetTextBoxSize(A, B);
+        ctx.text_panel->SetTextBoxSize(static_cast<int>(A), static_cast<int>(B));
         ctx.text_panel->ReapplyTextPositionPreset();
     }
 
@@ -203,7 +211,7 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
     // Compositing.
     if (t.rotate == 0 || t.rotate == 360) {
         if (t.isTile) {
-            p = W / 2 - cur_pic->Width / 2;
+            p = W / 2 - cur_pic->Width / 2;  // the tiled square is centred on the image
             q = H / 2 - cur_pic->Height / 2;
         }
         BlendMasked(*cur_pic, *cur_mask, image, p, q, t.opacity);
@@ -222,7 +230,7 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
             BlendRotatedSmooth(*cur_pic, *cur_mask, image, p, q, t.opacity, t.rotate, t.isTile);
     }
 
-    if (ctx.text_panel) ctx.text_panel->SetTextBoxSize(A, B);
+    if (ctx.text_panel) ctx.text_panel->SetTextBoxSize(static_cast<int>(A), static_cast<int>(B));
     return image;
 }
 

@@ -7,8 +7,14 @@
 
 namespace lumetra::layers {
 
+int SafeRound(double v) {
+    constexpr double kLimit = 1 << 30;
+    if (!(v == v)) return 0;
+    return static_cast<int>(Round(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v)));
+}
+
 namespace {
-int RoundI(double v) { return static_cast<int>(Round(v)); }
+int RoundI(double v) { return SafeRound(v); }
 }  // namespace
 
 SingleCopyPlacement PlaceSingleCopy(int W, int H, double X, double Y, int width, int height) {

@@ -160,8 +160,11 @@ int Font::Impl::OpenFace(const std::string& file, int index, bool primary) {
                                  " pixels.");
         return 0;
     }
-    if (synth_bold) sf->bold_strength = FT_MulFix(sf->face->units_per_EM, sf->face->size->metrics.y_scale) / 24;
-    sf->synth_italic = synth_italic;
+    // Each face is emboldened or slanted on its own account: a fallback face may lack the bold or italic
+    // style that the primary face has, or the other way round.
+    if (spec.weight >= 600 && !FaceIsBold(sf->face))
+        sf->bold_strength = FT_MulFix(sf->face->units_per_EM, sf->face->size->metrics.y_scale) / 24;
+    sf->synth_italic = spec.italic && !FaceIsSlanted(sf->face);
     sf->hb = hb_ft_font_create_referenced(sf->face);
     hb_ft_font_set_load_flags(sf->hb, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
     faces.push_back(std::move(sf));
