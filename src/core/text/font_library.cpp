@@ -53,7 +53,9 @@ PatternPtr RequestPattern(FcConfig* config, const FontSpec& spec) {
 
 FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->ft) != 0) throw Error("The font engine could not be started.");
-    impl_->config = FcConfigReference(nullptr);
+    // A configuration of our own: nothing is shared with other libraries or threads, and all of it is
+    // released with this object.
+    impl_->config = FcInitLoadConfigAndFonts();
     if (!impl_->config) {
         FT_Done_FreeType(impl_->ft);
         throw Error("The font configuration could not be loaded.");
