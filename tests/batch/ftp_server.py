@@ -28,8 +28,14 @@ for sub in args.readonly:
     authorizer.override_perm(args.user, os.path.join(args.root, sub), perm="elr", recursive=True)
 
 if args.tls:
-    from pyftpdlib.handlers import TLS_FTPHandler
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
     base = TLS_FTPHandler
+
+    class HandshakingDTP(TLS_DTPHandler):
+        # pyftpdlib 1.5.7 drops a data connection whose TLS handshake is still running (its DTP is not
+        # "readable" yet), which breaks FTPS with current clients; fixed upstream in 1.5.8.
+        def readable(self):
+            return self._ssl_accepting or super().readable()
 else:
     base = FTPHandler
 
@@ -41,6 +47,7 @@ class Handler(base):
 Handler.authorizer = authorizer
 Handler.passive_ports = None
 Handler.permit_foreign_addresses = False
+Handler.auth_failed_timeout = 0.1  # refused logins answer at once, so the tests stay quick
 if args.tls:
     Handler.certfile = args.tls[0]
     Handler.keyfile = args.tls[1]
@@ -48,6 +55,8 @@ if args.tls:
     Handler.tls_data_required = True
 if args.no_mlsd:
     Handler.proto_cmds = {k: v for k, v in base.proto_cmds.items() if k != "MLSD"}
+if args.tls:
+    Handler.dtp_handler = HandshakingDTP
 if args.throttle:
     class Throttled(ThrottledDTPHandler):
         read_limit = args.throttle
