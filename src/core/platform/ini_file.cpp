@@ -97,28 +97,22 @@ std::optional<long long> ParseIniInteger(std::string_view text) {
     return v;
 }
 
-IniFile::IniFile(fs::path path) : path_(std::move(path)) {}
+namespace {
 
-std::vector<IniLine> IniFile::Load() const {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return ParseIni(buf.str());
-}
-
-void IniFile::Save(const std::vector<IniLine>& lines) const {
+std::string Join(const std::vector<IniLine>& lines) {
     std::string text;
     for (const auto& l : lines) {
         text += l.text;
         text += '\n';
     }
-    WriteFileAtomically(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return text;
 }
 
-std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
+}  // namespace
+
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section, std::string_view key) {
     bool inside = false;
-    for (const auto& l : Load()) {
+    for (const auto& l : ParseIni(text)) {
         if (l.kind == IniLine::Kind::kSection) {
             inside = IniNameEquals(l.name, section);
         } else if (inside && l.kind == IniLine::Kind::kKey && IniNameEquals(l.name, key)) {
@@ -128,26 +122,12 @@ std::optional<std::string> IniFile::Find(std::string_view section, std::string_v
     return std::nullopt;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-    auto v = Find(section, key);
-    return v ? *v : std::string(def);
-}
-
-bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
-}
-
-long long IniFile::ReadInteger(std::string_view section, std::string_view key, long long def) const {
-    auto v = Find(section, key);
-    if (!v) return def;
-    return ParseIniInteger(*v).value_or(def);
-}
-
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value) {
     CheckName("section", section);
     CheckName("key", key);
     const std::string line = std::string(key) + "=" + CleanValue(value);
-    auto lines = Load();
+    auto lines = ParseIni(text);
     // The key goes into the first section of that name, replacing its first occurrence of the key, or after
     // the section's last key line so that comments further down stay where they were.
     size_t section_at = lines.size();
@@ -176,7 +156,60 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         }
         if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), Classify(line));
     }
-    Save(lines);
+    return Join(lines);
+}
+
+std::optional<std::string> DeleteIniKey(std::string_view text, std::string_view section, std::string_view key) {
+    bool inside = false;
+    bool changed = false;
+    std::vector<IniLine> kept;
+    for (auto& l : ParseIni(text)) {
+        if (l.kind == IniLine::Kind::kSection) inside = IniNameEquals(l.name, section);
+        if (inside && l.kind == IniLine::Kind::kKey && IniNameEquals(l.name, key)) {
+            changed = true;
+            continue;
+        }
+        kept.push_back(std::move(l));
+    }
+    if (!changed) return std::nullopt;
+    return Join(kept);
+}
+
+IniFile::IniFile(fs::path path) : path_(std::move(path)) {}
+
+std::string IniFile::Load() const {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+}
+
+void IniFile::Save(const std::string& text) const {
+    WriteFileAtomically(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
+    return FindIniValue(Load(), section, key);
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    auto v = Find(section, key);
+    return v ? *v : std::string(def);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+long long IniFile::ReadInteger(std::string_view section, std::string_view key, long long def) const {
+    auto v = Find(section, key);
+    if (!v) return def;
+    return ParseIniInteger(*v).value_or(def);
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    Save(SetIniValue(Load(), section, key, value));
 }
 
 void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
@@ -188,20 +221,7 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, long 
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    auto lines = Load();
-    bool inside = false;
-    bool changed = false;
-    std::vector<IniLine> kept;
-    kept.reserve(lines.size());
-    for (auto& l : lines) {
-        if (l.kind == IniLine::Kind::kSection) inside = IniNameEquals(l.name, section);
-        if (inside && l.kind == IniLine::Kind::kKey && IniNameEquals(l.name, key)) {
-            changed = true;
-            continue;
-        }
-        kept.push_back(std::move(l));
-    }
-    if (changed) Save(kept);
+    if (auto text = DeleteIniKey(Load(), section, key)) Save(*text);
 }
 
 }  // namespace lumetra::platform

@@ -23,6 +23,14 @@ struct IniLine {
 // Splits an INI text into lines (LF, CR LF or lone CR ends a line; a UTF-8 byte order mark is skipped).
 std::vector<IniLine> ParseIni(std::string_view text);
 
+// The edits IniFile makes, on a text in memory (IniFile reads the file, applies one, writes the result).
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section, std::string_view key);
+// Throws Error for names that could not be read back as the same key (see IniFile::WriteString).
+std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value);
+// nullopt when the key was not there.
+std::optional<std::string> DeleteIniKey(std::string_view text, std::string_view section, std::string_view key);
+
 // ASCII case-insensitive comparison, the way section and key names are matched.
 bool IniNameEquals(std::string_view a, std::string_view b);
 
@@ -52,8 +60,8 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
 
 private:
-    std::vector<IniLine> Load() const;
-    void Save(const std::vector<IniLine>& lines) const;
+    std::string Load() const;
+    void Save(const std::string& text) const;
 
     std::filesystem::path path_;
 };
