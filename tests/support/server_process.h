@@ -20,11 +20,19 @@ namespace lumetra::testing {
 
 class ServerProcess {
 public:
-    // env: extra "NAME=value" entries for the child.
+    // argv[0] is an absolute path; env: extra "NAME=value" entries for the child.
     explicit ServerProcess(std::vector<std::string> argv, std::vector<std::string> env = {},
                            int ready_timeout_ms = 20000) {
         int out[2], in[2];
         if (pipe(out) != 0 || pipe(in) != 0) return;
+        // Everything the child needs is built before fork: after it, only system calls are safe.
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
@@ -34,11 +42,7 @@ public:
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-            for (auto& e : env) putenv(e.data());
-            std::vector<char*> args;
-            for (auto& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
+            execve(args[0], args.data(), envp.data());
             _exit(127);
         }
         close(in[0]);
