@@ -255,6 +255,7 @@ LayerList SampleStack() {
 TEST(ProjectFile, ExportAndImportGiveBackTheStack) {
     TempDir dir;
     const fs::path file = dir.path() / "design.wtl";
+    WriteAll(file, Bytes(5000, 0xAA));  // an older file of that name is replaced whole
     const LayerList original = SampleStack();
     ASSERT_TRUE(ExportProject(original, file));
 
@@ -543,6 +544,29 @@ TEST(ProjectFile, AFailedImportLeavesTheCurrentStackAndTheFile) {
 
     EXPECT_THROW(ImportProject(dir.path() / "missing.wtl", {}), lumetra::Error);
     EXPECT_THROW(ImportProject(dir.path(), {}), lumetra::Error);
+    const fs::path huge = dir.path() / "huge.wtl";
+    WriteAll(huge, kHeaderBytes);
+    fs::resize_file(huge, kMaxProjectFileBytes + 1);  // sparse: costs no disk
+    EXPECT_THROW(ImportProject(huge, {}), lumetra::Error);
+}
+
+// A layer the format has no kind for.
+class TStrayLayer : public TLayer {
+public:
+    TStrayLayer() : TLayer(nullptr, 9) {}
+    lumetra::TFastBMP Draw(RenderContext&) override { return TakeBack(); }
+};
+
+TEST(ProjectFile, AFailedExportLeavesTheExistingFile) {
+    TempDir dir;
+    const fs::path file = dir.path() / "design.wtl";
+    const Bytes before = {1, 2, 3};
+    WriteAll(file, before);
+    LayerList stack = SampleStack();
+    stack.Add(std::make_unique<TStrayLayer>());
+    EXPECT_THROW(ExportProject(stack, file), lumetra::Error);
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_THROW(ExportProject(SampleStack(), dir.path() / "no such folder" / "x.wtl"), lumetra::Error);
 }
 
 // ---- the extension block ----
