@@ -679,3 +679,18 @@ TEST(ProjectFile, ExtensionRecordsMustFitTheirLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzzer's seeds are meant to be good files, so that fuzzing starts from the deep paths.
+TEST(ProjectFile, FuzzSeedsAreGoodProjects) {
+    const fs::path seeds = fs::path(LUMETRA_SOURCE_DIR) / "fuzz" / "corpus" / "fuzz_project_file";
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(seeds)) {
+        EXPECT_NO_THROW(ParseProject(ReadAll(entry.path()))) << entry.path();
+        ++count;
+    }
+    EXPECT_GE(count, 2u);
+}
+
+}  // namespace

@@ -23,6 +23,13 @@ constexpr std::u16string_view kHeader = u"WaterMark Layer File v1.0! SoftWare By
 static_assert(kHeader.size() == 50, "the header is 50 code units, 100 bytes");
 constexpr size_t kHeaderBytes = 100;
 
+static_assert(kProjectRecordSize[kTextLayer] == wtl::kTextRecordSize &&
+              kProjectRecordSize[kImageLayer] == wtl::kImageRecordSize &&
+              kProjectRecordSize[kFrameLayer] == wtl::kFrameRecordSize &&
+              kProjectRecordSize[kCropLayer] == wtl::kCropRecordSize &&
+              kProjectRecordSize[kResizeLayer] == wtl::kResizeRecordSize &&
+              kProjectRecordSize[kNameLayer] == wtl::kNameRecordSize);
+
 constexpr const char* kKindName[6] = {"text", "image", "frame", "crop", "resize", "rename"};
 
 // The extension block that may follow the last layer entry. Older readers stop after N entries and never see
