@@ -149,7 +149,7 @@ layers::LayerList ImportProject(const std::filesystem::path& file, const Project
                                 std::vector<std::string>* warnings = nullptr);
 
 // Writes the stack to `file` through a temporary file, so a failure leaves an existing file as it was.
-// An empty stack writes nothing and returns false. Asking before replacing a file is the caller's part.
+// An empty stack writes nothing and returns false. Asking before replacing a file is up to the caller.
 bool ExportProject(const layers::LayerList& stack, const std::filesystem::path& file,
                    const layers::ResizePanelState* live_resize_panel = nullptr);
 
