@@ -1,0 +1,261 @@
+// lumetra project show FILE.wtl: prints a watermark template's layer stack, bottom layer first.
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/command.h"
+#include "core/batch/project_file.h"
+#include "core/batch/utf16.h"
+
+namespace lumetra::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace lumetra::batch;
+using namespace lumetra::layers;
+
+constexpr const char* kUsageText =
+    "Usage: lumetra project show FILE.wtl [--program-folder DIR]\n\n"
+    "Prints the layers of a watermark template (.wtl), bottom layer first, with every setting the file holds.\n"
+    "  --program-folder DIR  also show where stored Example, Texture and pattern pictures resolve on import\n";
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+// A string as text the terminal shows safely: quoted, control characters escaped. Backslashes stay as they
+// are, since Windows paths are full of them.
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// TColor is 0x00BBGGRR; people read #RRGGBB.
+std::string Colour(TColor c) {
+    const auto v = static_cast<uint32_t>(c);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    return buf;
+}
+
+std::string Placement(double x, double y, int32_t opacity, int32_t rotate, bool tile, int32_t gap) {
+    std::string s = "centre (" + Num(x) + ", " + Num(y) + "), opacity " + std::to_string(opacity) + ", rotate " +
+                    std::to_string(rotate) + "\u00B0";
+    if (tile) s += ", tiled with gap " + std::to_string(gap);
+    return s;
+}
+
+class Printer {
+public:
+    Printer(std::ostream& out, const fs::path* program_folder) : out_(out), program_folder_(program_folder) {}
+
+    void Head(size_t index, const char* kind, const std::string& summary) {
+        std::string kind_col = kind;
+        kind_col.resize(9, ' ');
+        out_ << "  " << index + 1 << "  " << kind_col << summary << '\n';
+    }
+    void Line(const std::string& s) { out_ << "              " << s << '\n'; }
+
+    std::string Stored(const std::string& stored, const char* folder, int levels_up) const {
+        std::string s = stored.empty() ? "(none)" : Quote(stored);
+        if (program_folder_) {
+            const fs::path resolved = ResolveStoredPath(stored, folder, levels_up, *program_folder_);
+            if (resolved.string() != stored) s += " -> " + Quote(resolved.string());
+        }
+        return s;
+    }
+
+    void operator()(size_t i, const ProjectTextEntry& e) {
+        const auto& r = e.record;
+        const auto lines = SplitProjectText(e.text);
+        std::string summary;
+        for (size_t k = 0; k < lines.size(); ++k) summary += (k ? " / " : "") + Quote(lines[k]);
+        Head(i, "text", lines.empty() ? "(no text)" : summary);
+        std::string font = "font " + Quote(e.Fontname) + " (list position " + std::to_string(r.FontIndex) + "), " +
+                           (r.FontWidth ? std::to_string(r.FontWidth) + " x " : std::string()) +
+                           std::to_string(r.FontHeight) + " px" +
+                           (r.FontLock ? " locked" : "") + ", line pitch " + std::to_string(r.line_number) +
+                           ", colour " + Colour(r.FontColor);
+        for (auto [on, name] : {std::pair{r.isBold, "bold"}, {r.isItalic, "italic"}, {r.isUnderline, "underline"},
+                                {r.is90, "vertical"}}) {
+            if (on) font += std::string(", ") + name;
+        }
+        font += std::string(", align ") + (r.isCenter ? "centre" : r.isRight ? "right" : "left");
+        Line(font);
+        Line(Placement(r.X, r.Y, r.opacity, r.rotate, r.isTile, r.tile_space));
+        if (r.autosize) Line("autosize: width ratio " + Num(r.text_ratio_x) + ", height ratio " + Num(r.text_ratio_y));
+        if (r.isShadow) {
+            Line("shadow " + Colour(r.ShadowColor) + ", offset " + std::to_string(r.ShadowDic) + ", softness " +
+                 std::to_string(r.ShadowSoft));
+        }
+        if (r.BackOpen) Line("background boxes " + Colour(r.BackColor));
+        if (e.scale != 1.0) Line("preview scale " + Num(e.scale));
+    }
+
+    void operator()(size_t i, const ProjectImageEntry& e) {
+        const auto& r = e.record;
+        Head(i, "image", Stored(e.Path, "Example", 2));
+        Line("size " + std::to_string(r.width_scale) + " % x " + std::to_string(r.height_scale) + " %" +
+             (r.Lock ? " (locked)" : "") + ", " + Placement(r.X, r.Y, r.opacity, r.rotate, r.isTile, r.tile_space));
+        if (r.autosize) Line("autosize: width ratio " + Num(r.Image_ratio_x) + ", height ratio " + Num(r.Image_ratio_y));
+        if (r.isshadow) {
+            Line("shadow " + Colour(r.shadowColor) + ", offset " + std::to_string(r.shadowDis) + ", softness " +
+                 std::to_string(r.shadowSoft));
+        }
+        if (r.isColor) Line("colour key " + Colour(r.ColorValue) + ", tolerance " + std::to_string(r.ColorSub));
+        if (e.scale != 1.0) Line("preview scale " + Num(e.scale));
+    }
+
+    void operator()(size_t i, const ProjectFrameEntry& e) {
+        const auto& r = e.record;
+        std::string parts;
+        for (auto [on, name] : {std::pair{r.Texture, "texture"}, {r.Frame, "pattern"}, {r.Outline, "outer lines"}}) {
+            if (on) parts += std::string(parts.empty() ? "" : ", ") + name;
+        }
+        Head(i, "frame", parts.empty() ? "(all parts off)" : parts);
+        static const char* kShapes[] = {"rectangle", "ellipse", "diamond"};
+        const bool known_shape = r.Texture_line_Type >= 0 && r.Texture_line_Type <= 2;
+        std::string texture = "texture " + Stored(e.Texture_Path, "Texture", 1) + ", opacity " +
+                              std::to_string(r.Texture_Opacity) + ", " +
+                              (known_shape ? kShapes[r.Texture_line_Type]
+                                           : "shape " + std::to_string(r.Texture_line_Type)) +
+                              " inset " + std::to_string(r.Texture_line_Size);
+        if (r.Texture_line) {
+            texture += ", inner line " + std::to_string(r.Texture_Line_Width) + " px " + Colour(r.Texture_line_color);
+        }
+        Line(texture);
+        Line("pattern " + Stored(e.Frame_Path, "pattern", 1) + ", opacity " + std::to_string(r.Frame_Opacity) +
+             " %, photo offset (" + std::to_string(r.X) + ", " + std::to_string(r.Y) + ") on " +
+             Colour(r.Frame_Color) + ", quality " + (r.Frame_High ? "high" : "low"));
+        Line("outer lines " + std::to_string(r.Outline_width) + " px, margin " + std::to_string(r.Outline_Frame_width) +
+             " on " + Colour(r.OutlineColor) + ", colours " + Colour(r.Outline_Color1) + " " +
+             Colour(r.Outline_Color2) + " " + Colour(r.Outline_Color3));
+    }
+
+    void operator()(size_t i, const ProjectCropEntry& e) {
+        const auto& r = e.record;
+        const std::string pct = "left " + Num(r.rect_x) + " %, top " + Num(r.rect_y) + " %, right " + Num(r.rect_x1) +
+                                " %, bottom " + Num(r.rect_y1) + " %";
+        const std::string px = "left " + std::to_string(r.trim_x_old) + ", top " + std::to_string(r.trim_y_old) +
+                               ", right " + std::to_string(r.trim_x1_old) + ", bottom " +
+                               std::to_string(r.trim_y1_old) + " px";
+        Head(i, "crop", r.Mode_Bfb ? pct : px);
+        Line(std::string(r.Mode_Bfb ? "pixels (not used): " + px : "percent (not used): " + pct) +
+             (r.lock ? "; proportion locked" : ""));
+    }
+
+    void operator()(size_t i, const ProjectResizeEntry& e) {
+        const auto& r = e.record;
+        static const char* kFilters[] = {"Smooth", "Sharpen", "Sawtooth"};
+        const std::string filter = r.smooth >= 0 && r.smooth <= 2 ? kFilters[r.smooth] : std::to_string(r.smooth);
+        if (e.panel) {
+            const auto& p = *e.panel;
+            const auto field = [](const std::optional<int32_t>& v) { return v ? std::to_string(*v) : "(empty)"; };
+            Head(i, "resize",
+                 p.pixel_mode ? field(p.pic_width) + " x " + field(p.pic_height) + " px"
+                              : std::to_string(p.width_percent) + " % x " + std::to_string(p.height_percent) + " %");
+            Line("panel filter " + Quote(p.filter) + "; record " + std::to_string(r.width) + " x " +
+                 std::to_string(r.height) + ", filter " + filter + (r.lock ? ", proportion locked" : ""));
+        } else if (r.width == -1 && r.height == -1) {
+            Head(i, "resize", "percentage mode, percentages not stored (100 %)");
+            Line("filter " + filter + (r.lock ? ", proportion locked" : ""));
+        } else {
+            Head(i, "resize", std::to_string(r.width) + " x " + std::to_string(r.height) + " px");
+            Line("filter " + filter + (r.lock ? ", proportion locked" : ""));
+        }
+    }
+
+    void operator()(size_t i, const ProjectNameEntry& e) {
+        const auto& r = e.record;
+        static const char* kCases[] = {"No Change",          "File name to Capital",  "File name to Lowercase",
+                                       "Extension to Capital", "Extension to Lowercase", "All to Capital",
+                                       "All to Lowercase"};
+        Head(i, "rename", "name " + Quote(e.name) + ", extension " + Quote(e.ext));
+        std::string counter = r.by_abc && !r.by_123
+                                  ? "letters from " + Quote(Utf16ToUtf8(std::u16string(1, r.begin_abc)))
+                                  : "digits from " + std::to_string(r.begin_point);
+        counter += ", step " + std::to_string(r.skip) + ", case " +
+                   (r.option >= 0 && r.option <= 6 ? std::string(kCases[r.option]) : std::to_string(r.option));
+        Line("counter " + counter);
+    }
+
+private:
+    std::ostream& out_;
+    const fs::path* program_folder_;
+};
+
+int Show(const std::vector<std::string>& args) {
+    std::string file;
+    std::optional<fs::path> program_folder;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--program-folder" && i + 1 < args.size()) {
+            program_folder = args[++i];
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            std::cerr << "lumetra project show: unknown option '" << args[i] << "'\n" << kUsageText;
+            return kUsage;
+        } else if (file.empty()) {
+            file = args[i];
+        } else {
+            std::cerr << "lumetra project show: one file at a time\n" << kUsageText;
+            return kUsage;
+        }
+    }
+    if (file.empty()) {
+        std::cerr << kUsageText;
+        return kUsage;
+    }
+    const ProjectData project = ReadProjectFile(file);
+    std::ostringstream out;
+    const size_t n = project.entries.size();
+    out << file << ": watermark template, " << n << (n == 1 ? " layer" : " layers")
+        << (n ? " (bottom first)" : "") << (project.has_extension_block ? ", with Lumetra extensions" : "") << '\n';
+    Printer printer(out, program_folder ? &*program_folder : nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        std::visit([&](const auto& e) { printer(i, e); }, project.entries[i]);
+    }
+    std::cout << out.str();
+    for (const auto& w : ProjectWarnings(project)) std::cerr << "warning: " << w << '\n';
+    return kOk;
+}
+
+int Project(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        (args.empty() ? std::cerr : std::cout) << kUsageText;
+        return args.empty() ? kUsage : kOk;
+    }
+    if (args[0] == "show") return Show(std::vector<std::string>(args.begin() + 1, args.end()));
+    std::cerr << "lumetra project: unknown action '" << args[0] << "'\n" << kUsageText;
+    return kUsage;
+}
+
+}  // namespace
+
+LUMETRA_COMMAND("project", "show the layers of a watermark template (.wtl)", Project);
+
+}  // namespace lumetra::cli
