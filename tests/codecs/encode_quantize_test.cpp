@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/codecs/downscale.h"
 #include "core/codecs/quantize.h"
 #include "encode_test_util.h"
 
@@ -100,6 +101,33 @@ TEST(AdaptivePalette, FixedColoursAreInThePalette) {
     EXPECT_EQ(bw.palette, (std::vector<PaletteColor>{{0, 0, 0}, {255, 255, 255}}));
     std::set<uint8_t> used(bw.indexes.begin(), bw.indexes.end());
     EXPECT_EQ(used, (std::set<uint8_t>{0, 1}));
+}
+
+}  // namespace
+}  // namespace lumetra::codecs
+
+namespace lumetra::codecs {
+namespace {
+
+TEST(DownscaleArea, AveragesEachTargetPixelsShareOfTheSource) {
+    // A 4 × 4 checkerboard halves to four 50% greys (127.5, rounded half to even).
+    TFastBMP board(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t v = (x + y) % 2 ? 255 : 0;
+            board.Pixels[y][x] = {v, v, v};
+        }
+    const TFastBMP half = DownscaleArea(board, 2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) EXPECT_EQ(half.Pixels[y][x].g, 128);
+    // The quick path for pictures without alpha and the alpha-weighted path agree on uneven reductions.
+    const TFastBMP pic = testutil::MakeGradient(517, 301);
+    const std::vector<uint8_t> opaque(517u * 301u, 255);
+    std::vector<uint8_t> alpha_out;
+    const TFastBMP a = DownscaleArea(pic, 37, 23);
+    const TFastBMP b = DownscaleArea(pic, 37, 23, &opaque, &alpha_out);
+    EXPECT_EQ(testutil::RgbOf(a), testutil::RgbOf(b));
+    EXPECT_EQ(std::count(alpha_out.begin(), alpha_out.end(), 255), 37 * 23);
 }
 
 }  // namespace

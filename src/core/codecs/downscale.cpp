@@ -12,12 +12,52 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
     if (src.empty() || cx <= 0 || cy <= 0) throw Error("Cannot scale an empty picture.");
     TFastBMP dst(cx, cy);
     if (alpha_out) alpha_out->assign(static_cast<size_t>(cx) * cy, 255);
-    // Target pixel (tx, ty) takes the source pixels whose index maps to it: x·cx / Width == tx. When the
-    // target is larger, each target pixel takes the one source pixel under it.
+    // Source pixel x belongs to target pixel x·cx / Width (rounded down), so target t takes the source
+    // pixels from ⌈t·Width / cx⌉ up to ⌈(t+1)·Width / cx⌉. When the target is larger, each target pixel
+    // takes the one source pixel under it.
     auto span = [](int t, int target, int source, int& from, int& to) {
-        from = static_cast<int>(static_cast<int64_t>(t) * source / target);
-        to = std::max(from + 1, static_cast<int>((static_cast<int64_t>(t) + 1) * source / target));
+        if (target > source) {
+            from = static_cast<int>(static_cast<int64_t>(t) * source / target);
+            to = from + 1;
+            return;
+        }
+        from = static_cast<int>((static_cast<int64_t>(t) * source + target - 1) / target);
+        to = static_cast<int>(((static_cast<int64_t>(t) + 1) * source + target - 1) / target);
     };
+    if (!alpha && cx <= src.Width && cy <= src.Height) {
+        // Reduction without alpha (EXIF thumbnails of whole photos): one pass over the source rows, each
+        // pixel added to its target column, so a 24-megapixel photo costs little more than reading it.
+        std::vector<int> column(static_cast<size_t>(src.Width));
+        std::vector<uint32_t> count_x(static_cast<size_t>(cx), 0);
+        for (int x = 0; x < src.Width; ++x) {
+            column[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * cx / src.Width);
+            ++count_x[static_cast<size_t>(column[static_cast<size_t>(x)])];
+        }
+        std::vector<uint64_t> sums(static_cast<size_t>(cx) * 3);
+        int y = 0;
+        for (int ty = 0; ty < cy; ++ty) {
+            std::fill(sums.begin(), sums.end(), 0);
+            int rows = 0;
+            for (; y < src.Height && static_cast<int64_t>(y) * cy / src.Height == ty; ++y, ++rows) {
+                const TFColor* row = src.Pixels[static_cast<size_t>(y)];
+                for (int x = 0; x < src.Width; ++x) {
+                    uint64_t* s = &sums[static_cast<size_t>(column[static_cast<size_t>(x)]) * 3];
+                    s[0] += row[x].b;
+                    s[1] += row[x].g;
+                    s[2] += row[x].r;
+                }
+            }
+            TFColor* out = dst.Pixels[static_cast<size_t>(ty)];
+            for (int tx = 0; tx < cx; ++tx) {
+                const double n = static_cast<double>(count_x[static_cast<size_t>(tx)]) * rows;
+                const uint64_t* s = &sums[static_cast<size_t>(tx) * 3];
+                out[tx] = {static_cast<uint8_t>(Round(static_cast<double>(s[0]) / n)),
+                           static_cast<uint8_t>(Round(static_cast<double>(s[1]) / n)),
+                           static_cast<uint8_t>(Round(static_cast<double>(s[2]) / n))};
+            }
+        }
+        return dst;
+    }
     for (int ty = 0; ty < cy; ++ty) {
         int y0, y1;
         span(ty, cy, src.Height, y0, y1);
