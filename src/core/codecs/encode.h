@@ -28,7 +28,7 @@ std::vector<uint8_t> EncodeJpeg(const TFastBMP& pic, const JpegWriteParams& para
 std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const TFastBMP& pic,
                                      const JpegWriteParams& params);
 
-// depth: Colors16, Colors256 or TrueColor (Mono is written as a 4-bit file with a black-and-white palette).
+// depth: Mono (1 bit, black and white), Colors16, Colors256 or TrueColor.
 std::vector<uint8_t> EncodeBmp(const TFastBMP& pic, Depth depth, double dpi_x, double dpi_y);
 
 // depth: Mono (8-bit grey holding black and white only), Colors256 or TrueColor.
