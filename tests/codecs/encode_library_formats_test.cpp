@@ -63,7 +63,9 @@ TEST(EncodePng, DepthsPaletteAndResolution) {
         EXPECT_EQ(unit, PNG_RESOLUTION_METER);
         png_destroy_read_struct(&png, &info, nullptr);
         fclose(f);
-        if (c.depth != Depth::Mono) EXPECT_TRUE(SameBytes(DecodeWithImageMagick(file), RgbOf(pic)));
+        if (c.depth != Depth::Mono) {
+            EXPECT_TRUE(SameBytes(DecodeWithImageMagick(file), RgbOf(pic)));
+        }
     }
 }
 
@@ -137,7 +139,9 @@ TEST(EncodeTiff, EveryDepthWithEveryCompression) {
             EXPECT_EQ(f.photometric, jpeg ? PHOTOMETRIC_YCBCR : d.photometric);
             const auto info = RunCommand("tiffinfo " + Quote(file));
             EXPECT_EQ(info.status, 0) << info.out;
-            if (!jpeg && d.depth != Depth::Mono) EXPECT_TRUE(SameBytes(DecodeWithImageMagick(file), RgbOf(pic)));
+            if (!jpeg && d.depth != Depth::Mono) {
+                EXPECT_TRUE(SameBytes(DecodeWithImageMagick(file), RgbOf(pic)));
+            }
         }
     }
 }
@@ -206,9 +210,11 @@ TEST(EncodeGif, DepthsGiveTheirPaletteSizes) {
         EXPECT_EQ(g.transparent, NO_TRANSPARENT_COLOR);
         std::set<int> used(g.indexes.begin(), g.indexes.end());
         EXPECT_GT(used.size(), max_colors / 2u) << "a gradient should use most of the palette";
-        if (depth == Depth::Mono)
-            for (const GifColorType& c : g.palette)
+        if (depth == Depth::Mono) {
+            for (const GifColorType& c : g.palette) {
                 EXPECT_TRUE((c.Red == 0 && c.Green == 0 && c.Blue == 0) || (c.Red == 255 && c.Green == 255 && c.Blue == 255));
+            }
+        }
     }
 }
 
