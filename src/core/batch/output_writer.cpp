@@ -1,0 +1,241 @@
+#include "core/batch/output_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "core/atomic_file.h"
+#include "core/codecs/encode.h"
+#include "core/codecs/gif_writer.h"
+#include "core/codecs/quantize.h"
+#include "core/codecs/write_gif_animation.h"
+#include "core/error.h"
+#include "core/imaging/rounding.h"
+
+namespace lumetra::batch {
+
+namespace fs = std::filesystem;
+using codecs::Depth;
+using codecs::OutputFormat;
+using codecs::OutputOptions;
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The depth a photo was read with, as the nearest depth the writers offer.
+Depth DepthOf(const codecs::ImageInfo* info) {
+    if (!info) return Depth::TrueColor;
+    const int bits = info->bits_per_pixel();
+    if (info->samples_per_pixel >= 3 || bits > 8) return Depth::TrueColor;
+    if (bits <= 1) return Depth::Mono;
+    if (bits <= 4) return Depth::Colors16;
+    return Depth::Colors256;
+}
+
+const char* FormatExtension(OutputFormat f) {
+    switch (f) {
+        case OutputFormat::Jpeg: return "jpg";
+        case OutputFormat::Gif: return "gif";
+        case OutputFormat::Bmp: return "bmp";
+        case OutputFormat::Tga: return "tga";
+        case OutputFormat::Tiff: return "tif";
+        case OutputFormat::Pcx: return "pcx";
+        case OutputFormat::Png: return "png";
+        case OutputFormat::Ico: return "ico";
+        default: return "";
+    }
+}
+
+const std::vector<uint8_t>* IccOf(const codecs::ImageInfo* info) {
+    return info && !info->metadata.icc.empty() ? &info->metadata.icc : nullptr;
+}
+
+std::vector<uint8_t> WriteJpeg(const TFastBMP& pic, const WriteSource& src, int quality, bool with_text,
+                               const OutputOptions& o, double dpi_x, double dpi_y) {
+    codecs::JpegWriteParams p;
+    p.quality = quality;
+    p.dpi_x = dpi_x;
+    p.dpi_y = dpi_y;
+    p.metadata = src.info ? &src.info->metadata : nullptr;
+    p.set_exif_text = with_text && o.exif_text_enabled;
+    p.exif_text = o.exif_text;
+    return codecs::EncodeJpeg(pic, p);
+}
+
+std::vector<uint8_t> WriteGif(const fs::path& target, const TFastBMP& composed, const WriteSource& src,
+                              const OutputOptions& o, const ComposeFrame& compose) {
+    const bool gif_source = Lower(src.path.extension().string()) == ".gif";
+    if (gif_source && src.animation && src.animation->frames.size() >= 2) {
+        if (!compose) throw Error("Cannot write \"" + target.string() + "\": no way to compose the GIF's frames.");
+        return gif_adjust(*src.animation, compose, o.gif_ani_option);
+    }
+    codecs::GifWriteParams p;
+    p.depth = o.gif_depth == Depth::TrueColor ? Depth::Colors256 : o.gif_depth;
+    p.transparent = o.gif_transparent;
+    p.color = o.gif_color;
+    return codecs::EncodeGif(composed, p);
+}
+
+}  // namespace
+
+std::string OutputExtension(OutputFormat format, const fs::path& source) {
+    if (format == OutputFormat::KeepOriginal) {
+        std::string ext = source.extension().string();
+        return ext.empty() ? ext : ext.substr(1);
+    }
+    return FormatExtension(format);
+}
+
+std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& composed, const WriteSource& src,
+                                  const OutputOptions& o, const ComposeFrame& compose) {
+    const std::string ext = Lower(target.extension().string());
+    if (ext == ".gif") return WriteGif(target, composed, src, o, compose);
+    if (composed.empty()) throw Error("Cannot write \"" + target.string() + "\": the picture is empty.");
+
+    if (o.format != OutputFormat::KeepOriginal && ext != std::string(".") + FormatExtension(o.format))
+        throw Error("Cannot write \"" + target.string() + "\": the name must end in \"." +
+                    FormatExtension(o.format) + "\" for this format.");
+
+    double dpi_x = 0, dpi_y = 0;
+    if (o.new_dpi_enabled) {
+        dpi_x = dpi_y = static_cast<double>(Round(o.new_dpi));
+    } else if (src.info) {
+        dpi_x = src.info->dpi_x;
+        dpi_y = src.info->dpi_y;
+    }
+
+    switch (o.format) {
+        case OutputFormat::KeepOriginal: {
+            const Depth depth = DepthOf(src.info);
+            if (ext == ".jpg") return WriteJpeg(composed, src, o.jpeg_quality, true, o, dpi_x, dpi_y);
+            if (ext == ".jpeg" || ext == ".jpe" || ext == ".jfif") {
+                // Only ".jpg" takes the slider's quality; other JPEG names keep the photo's own.
+                const int q = src.info && src.info->jpeg_quality > 0 ? src.info->jpeg_quality : kDefaultJpegQuality;
+                return WriteJpeg(composed, src, q, false, o, dpi_x, dpi_y);
+            }
+            if (ext == ".bmp" || ext == ".dib")
+                return codecs::EncodeBmp(composed, depth, dpi_x, dpi_y);
+            if (ext == ".png") return codecs::EncodePng(composed, depth, dpi_x, dpi_y, IccOf(src.info));
+            if (ext == ".tif" || ext == ".tiff") {
+                codecs::TiffWriteParams p;
+                p.depth = depth == Depth::Colors16 ? Depth::Colors256 : depth;
+                p.dpi_x = dpi_x;
+                p.dpi_y = dpi_y;
+                p.icc = IccOf(src.info);
+                return codecs::EncodeTiff(composed, p);
+            }
+            if (ext == ".tga") return codecs::EncodeTga(composed, depth == Depth::Colors16 ? Depth::Colors256 : depth, false);
+            if (ext == ".pcx") return codecs::EncodePcx(composed, dpi_x, dpi_y);
+            if (ext == ".ico") {
+                codecs::IcoWriteParams p;
+                const int side = src.info ? std::max(src.info->width, src.info->height) : 32;
+                p.size = side <= 16 ? 16 : (side <= 32 ? 32 : 64);
+                p.depth = depth == Depth::Mono ? Depth::Colors16 : depth;
+                return codecs::EncodeIco(composed, p);
+            }
+            throw Error("Cannot write \"" + target.string() + "\": pictures of type \"" +
+                        target.extension().string() + "\" cannot be written; choose an output format.");
+        }
+        case OutputFormat::Jpeg:
+            return WriteJpeg(composed, src, o.jpeg_quality, true, o, dpi_x, dpi_y);
+        case OutputFormat::Bmp: {
+            if (o.bmp_black_white == codecs::BmpBlackWhite::Off)
+                return codecs::EncodeBmp(composed, o.bmp_depth, dpi_x, dpi_y);
+            TFastBMP bw = TFastBMP::CreateCopy(composed);
+            if (o.bmp_black_white == codecs::BmpBlackWhite::Nearest)
+                codecs::ReduceBlackWhiteNearest(bw);
+            else
+                codecs::ReduceBlackWhiteStucki(bw);
+            return codecs::EncodeBmp(bw, o.bmp_depth, dpi_x, dpi_y);
+        }
+        case OutputFormat::Tga:
+            return codecs::EncodeTga(composed, o.tga_depth, o.tga_compression);
+        case OutputFormat::Tiff: {
+            codecs::TiffWriteParams p;
+            p.depth = o.tif_depth == Depth::Colors16 ? Depth::Colors256 : o.tif_depth;
+            p.compression = o.tif_compression;
+            p.jpeg_quality = codecs::kTiffJpegQuality;
+            p.dpi_x = dpi_x;
+            p.dpi_y = dpi_y;
+            p.icc = IccOf(src.info);
+            return codecs::EncodeTiff(composed, p);
+        }
+        case OutputFormat::Pcx:
+            return codecs::EncodePcx(composed, dpi_x, dpi_y);
+        case OutputFormat::Png:
+            return codecs::EncodePng(composed, Depth::Colors256, dpi_x, dpi_y, IccOf(src.info));
+        case OutputFormat::Ico: {
+            codecs::IcoWriteParams p;
+            p.size = o.ico_size;
+            p.depth = o.ico_depth == Depth::Mono ? Depth::Colors16 : o.ico_depth;
+            p.transparent = o.ico_transparent;
+            p.color = o.ico_color;
+            return codecs::EncodeIco(composed, p);
+        }
+        default:
+            break;
+    }
+    throw Error("Cannot write \"" + target.string() + "\": unknown output format.");
+}
+
+void Write(const fs::path& target, const TFastBMP& composed, const WriteSource& source, const OutputOptions& options,
+           const ComposeFrame& compose) {
+    // Encode fully before touching the disk: an encoder error then leaves nothing behind at all.
+    const std::vector<uint8_t> bytes = EncodeOutput(target, composed, source, options, compose);
+    WriteFileAtomically(target, bytes);
+}
+
+std::vector<uint8_t> gif_adjust(const codecs::GifAnimation& source, const ComposeFrame& compose,
+                                codecs::GifAniOption option) {
+    if (source.screen_width <= 0 || source.screen_height <= 0)
+        throw Error("The GIF has no picture area.");
+    if (!compose) throw Error("No way to compose the GIF's frames.");
+    // The screen is composited in true colour, so a frame with its own palette never changes the colours
+    // of what earlier frames left on it. White is what "restore to background" leaves, and the start.
+    TFastBMP canvas(source.screen_width, source.screen_height);
+    canvas.Fill({255, 255, 255});
+    codecs::GifAnimationWriter writer(option);
+
+    auto control_of = [](const codecs::GifFrame& f) -> std::optional<codecs::GifControl> {
+        if (!f.has_graphic_control) return std::nullopt;
+        return codecs::GifControl{f.delay, f.disposal, f.transparent, f.transparent_index};
+    };
+    std::optional<codecs::GifControl> prev;
+    if (!source.frames.empty()) prev = control_of(source.frames.front());
+
+    for (const codecs::GifFrame& frame : source.frames) {
+        if (frame.width <= 0 || frame.height <= 0) continue;
+        if (frame.indexes.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height))
+            throw Error("A frame of the GIF is damaged (its pixel data does not match its size).");
+        const bool clear = prev && prev->disposal == 2;
+        prev = control_of(frame);
+        if (clear) canvas.Fill({255, 255, 255});
+
+        const int x0 = std::max(0, frame.left), y0 = std::max(0, frame.top);
+        const int x1 = std::min(canvas.Width, frame.left + frame.width);
+        const int y1 = std::min(canvas.Height, frame.top + frame.height);
+        for (int y = y0; y < y1; ++y) {
+            TFColor* row = canvas.Pixels[static_cast<size_t>(y)];
+            const uint8_t* in = &frame.indexes[static_cast<size_t>(y - frame.top) * frame.width];
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t v = in[x - frame.left];
+                if (frame.transparent && v == frame.transparent_index) continue;
+                // An index past the palette has no colour; leave the screen as it was.
+                if (v >= frame.palette.size()) continue;
+                const codecs::PaletteColor& c = frame.palette[v];
+                row[x] = {c.b, c.g, c.r};
+            }
+        }
+
+        const TFastBMP composed = compose(canvas);
+        if (!prev) prev = codecs::GifControl{1, 0, false, 0};
+        writer.AddFrame(composed, *prev);
+    }
+    return writer.Finish();
+}
+
+}  // namespace lumetra::batch

@@ -1,0 +1,54 @@
+#pragma once
+// The write step of a batch run: the composed picture of one photo into a file at the output path, in the
+// chosen format with its options; animated GIF sources get every frame composed and written.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/codecs/image_data.h"
+#include "core/codecs/output_options.h"
+#include "core/imaging/fast_bmp.h"
+
+namespace lumetra::batch {
+
+// Composes the layer stack onto one frame of an animated GIF (the frame as seen on the GIF's logical
+// screen) and returns the finished picture.
+using ComposeFrame = std::function<TFastBMP(const TFastBMP& frame)>;
+
+// What is known about the photo being written.
+struct WriteSource {
+    std::filesystem::path path;                       // the photo's own file
+    const codecs::ImageInfo* info = nullptr;          // as read: resolution, depth, JPEG quality, metadata
+    const codecs::GifAnimation* animation = nullptr;  // every frame, when the photo is a GIF
+};
+
+// JPEG quality of a photo written in its own format under a name other than ".jpg" when its own quality is
+// not known.
+constexpr int kDefaultJpegQuality = 90;
+
+// The output extension without its dot: the format's own for formats 1..8, the photo's own extension as
+// spelled for "Keep Original Format" (may be empty).
+std::string OutputExtension(codecs::OutputFormat format, const std::filesystem::path& source);
+
+// The bytes of the output file for `target` (whose extension picks the GIF path and, for "Keep Original
+// Format", the format). Throws Error when the target's type cannot be written.
+std::vector<uint8_t> EncodeOutput(const std::filesystem::path& target, const TFastBMP& composed,
+                                  const WriteSource& source, const codecs::OutputOptions& options,
+                                  const ComposeFrame& compose = {});
+
+// EncodeOutput written to `target` through a temporary file renamed into place: on any failure an existing
+// file at the target is left as it was and no partial file remains.
+void Write(const std::filesystem::path& target, const TFastBMP& composed, const WriteSource& source,
+           const codecs::OutputOptions& options, const ComposeFrame& compose = {});
+
+// Animated GIF output: every frame of `source` composited on the logical screen (disposal "restore to
+// background" clears it to white), composed by `compose`, reduced as `option` says, with each frame's
+// delay, disposal and transparency copied (a delay of 1 where a frame has no graphic-control data),
+// looping for ever. Frames of zero width or height are skipped.
+std::vector<uint8_t> gif_adjust(const codecs::GifAnimation& source, const ComposeFrame& compose,
+                                codecs::GifAniOption option);
+
+}  // namespace lumetra::batch

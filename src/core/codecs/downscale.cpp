@@ -1,0 +1,95 @@
+#include "core/codecs/downscale.h"
+
+#include <algorithm>
+
+#include "core/error.h"
+#include "core/imaging/rounding.h"
+
+namespace lumetra::codecs {
+
+TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<uint8_t>* alpha,
+                       std::vector<uint8_t>* alpha_out) {
+    if (src.empty() || cx <= 0 || cy <= 0) throw Error("Cannot scale an empty picture.");
+    TFastBMP dst(cx, cy);
+    if (alpha_out) alpha_out->assign(static_cast<size_t>(cx) * cy, 255);
+    // Source pixel x belongs to target pixel x·cx / Width (rounded down), so target t takes the source
+    // pixels from ⌈t·Width / cx⌉ up to ⌈(t+1)·Width / cx⌉. When the target is larger, each target pixel
+    // takes the one source pixel under it.
+    auto span = [](int t, int target, int source, int& from, int& to) {
+        if (target > source) {
+            from = static_cast<int>(static_cast<int64_t>(t) * source / target);
+            to = from + 1;
+            return;
+        }
+        from = static_cast<int>((static_cast<int64_t>(t) * source + target - 1) / target);
+        to = static_cast<int>(((static_cast<int64_t>(t) + 1) * source + target - 1) / target);
+    };
+    if (!alpha && cx <= src.Width && cy <= src.Height) {
+        // Reduction without alpha (EXIF thumbnails of whole photos): one pass over the source rows, each
+        // pixel added to its target column, so a 24-megapixel photo costs little more than reading it.
+        std::vector<int> column(static_cast<size_t>(src.Width));
+        std::vector<uint32_t> count_x(static_cast<size_t>(cx), 0);
+        for (int x = 0; x < src.Width; ++x) {
+            column[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * cx / src.Width);
+            ++count_x[static_cast<size_t>(column[static_cast<size_t>(x)])];
+        }
+        std::vector<uint64_t> sums(static_cast<size_t>(cx) * 3);
+        int y = 0;
+        for (int ty = 0; ty < cy; ++ty) {
+            std::fill(sums.begin(), sums.end(), 0);
+            int rows = 0;
+            for (; y < src.Height && static_cast<int64_t>(y) * cy / src.Height == ty; ++y, ++rows) {
+                const TFColor* row = src.Pixels[static_cast<size_t>(y)];
+                for (int x = 0; x < src.Width; ++x) {
+                    uint64_t* s = &sums[static_cast<size_t>(column[static_cast<size_t>(x)]) * 3];
+                    s[0] += row[x].b;
+                    s[1] += row[x].g;
+                    s[2] += row[x].r;
+                }
+            }
+            TFColor* out = dst.Pixels[static_cast<size_t>(ty)];
+            for (int tx = 0; tx < cx; ++tx) {
+                const double n = static_cast<double>(count_x[static_cast<size_t>(tx)]) * rows;
+                const uint64_t* s = &sums[static_cast<size_t>(tx) * 3];
+                out[tx] = {static_cast<uint8_t>(Round(static_cast<double>(s[0]) / n)),
+                           static_cast<uint8_t>(Round(static_cast<double>(s[1]) / n)),
+                           static_cast<uint8_t>(Round(static_cast<double>(s[2]) / n))};
+            }
+        }
+        return dst;
+    }
+    for (int ty = 0; ty < cy; ++ty) {
+        int y0, y1;
+        span(ty, cy, src.Height, y0, y1);
+        for (int tx = 0; tx < cx; ++tx) {
+            int x0, x1;
+            span(tx, cx, src.Width, x0, x1);
+            uint64_t sb = 0, sg = 0, sr = 0, sa = 0, n = 0;
+            for (int y = y0; y < y1; ++y) {
+                const TFColor* row = src.Pixels[static_cast<size_t>(y)];
+                for (int x = x0; x < x1; ++x) {
+                    const uint64_t a = alpha ? (*alpha)[static_cast<size_t>(y) * src.Width + x] : 255;
+                    sb += row[x].b * a;
+                    sg += row[x].g * a;
+                    sr += row[x].r * a;
+                    sa += a;
+                    ++n;
+                }
+            }
+            TFColor& out = dst.Pixels[static_cast<size_t>(ty)][tx];
+            if (sa == 0) {
+                out = {0, 0, 0};
+            } else {
+                out = {static_cast<uint8_t>(Round(static_cast<double>(sb) / sa)),
+                       static_cast<uint8_t>(Round(static_cast<double>(sg) / sa)),
+                       static_cast<uint8_t>(Round(static_cast<double>(sr) / sa))};
+            }
+            if (alpha_out)
+                (*alpha_out)[static_cast<size_t>(ty) * cx + tx] =
+                    static_cast<uint8_t>(Round(static_cast<double>(sa) / static_cast<double>(n)));
+        }
+    }
+    return dst;
+}
+
+}  // namespace lumetra::codecs

@@ -1,0 +1,72 @@
+#pragma once
+// The encoders of the eight output formats. Each turns a 24-bit picture into the bytes of one file; the
+// caller writes them to disk (atomically). Resolutions are dots per inch, 0 when none is to be stored.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/codecs/image_data.h"
+#include "core/codecs/output_options.h"
+#include "core/imaging/fast_bmp.h"
+
+namespace lumetra::codecs {
+
+struct JpegWriteParams {
+    int quality = 98;         // 1..100
+    double dpi_x = 0, dpi_y = 0;
+    const Metadata* metadata = nullptr;  // carried into the file as read (EXIF, XMP, IPTC, ICC)
+    bool set_exif_text = false;          // ImageDescription and Copyright := exif_text
+    std::string exif_text;               // UTF-8
+};
+// EXIF, when there is any to write, gets a thumbnail made from `pic` and pixel dimensions of `pic`.
+std::vector<uint8_t> EncodeJpeg(const TFastBMP& pic, const JpegWriteParams& params);
+
+// The EXIF block (TIFF structure, without the "Exif\0\0" prefix) to write with a picture of width × height:
+// `source` as read, with the pixel dimensions, an optional text and a thumbnail made from `pic`. Empty when
+// there is nothing to write.
+std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const TFastBMP& pic,
+                                     const JpegWriteParams& params);
+
+// depth: Mono (1 bit, black and white), Colors16, Colors256 or TrueColor.
+std::vector<uint8_t> EncodeBmp(const TFastBMP& pic, Depth depth, double dpi_x, double dpi_y);
+
+// depth: Mono (8-bit grey holding black and white only), Colors256 or TrueColor.
+std::vector<uint8_t> EncodeTga(const TFastBMP& pic, Depth depth, bool rle);
+
+struct TiffWriteParams {
+    Depth depth = Depth::TrueColor;  // Mono, Colors256 or TrueColor
+    TiffCompression compression = TiffCompression::Uncompressed;
+    int jpeg_quality = kTiffJpegQuality;
+    double dpi_x = 0, dpi_y = 0;
+    const std::vector<uint8_t>* icc = nullptr;
+};
+std::vector<uint8_t> EncodeTiff(const TFastBMP& pic, const TiffWriteParams& params);
+
+// A 256-colour palette file.
+std::vector<uint8_t> EncodePcx(const TFastBMP& pic, double dpi_x, double dpi_y);
+
+// depth: Mono, Colors16, Colors256 (palette files) or TrueColor.
+std::vector<uint8_t> EncodePng(const TFastBMP& pic, Depth depth, double dpi_x, double dpi_y,
+                               const std::vector<uint8_t>* icc = nullptr);
+
+struct IcoWriteParams {
+    int size = 32;                   // 16, 32 or 64
+    Depth depth = Depth::Colors256;  // Colors16 (4 bpp), Colors256 (8 bpp) or TrueColor (32 bpp)
+    bool transparent = false;        // pixels of exactly `color` become fully transparent
+    TColor color = kWhite;
+};
+std::vector<uint8_t> EncodeIco(const TFastBMP& pic, const IcoWriteParams& params);
+
+struct GifWriteParams {
+    Depth depth = Depth::Colors256;  // Mono, Colors16 or Colors256
+    bool transparent = false;
+    TColor color = kWhite;
+};
+std::vector<uint8_t> EncodeGif(const TFastBMP& pic, const GifWriteParams& params);
+
+inline PaletteColor ToPaletteColor(TColor c) {
+    return {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>((c >> 8) & 0xFF), static_cast<uint8_t>((c >> 16) & 0xFF)};
+}
+
+}  // namespace lumetra::codecs
