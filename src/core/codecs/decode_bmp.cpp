@@ -81,11 +81,16 @@ DibHeader ReadDibHeader(std::span<const uint8_t> data, size_t at) {
 struct Channel {
     uint32_t mask = 0;
     int shift = 0;
-    uint32_t max = 0;
+    int bits = 0;
+    // Fewer than 8 bits are widened by repeating them (5 bits abcde → abcdeabc), as every BMP reader does;
+    // more than 8 keep their top 8.
     uint8_t operator()(uint32_t px) const {
-        if (!max) return 0;
+        if (!bits) return 0;
         const uint32_t v = (px & mask) >> shift;
-        return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + max / 2) / max);
+        if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+        uint32_t out = v << (8 - bits);
+        for (int filled = bits; filled < 8; filled += bits) out |= out >> bits;
+        return static_cast<uint8_t>(out);
     }
 };
 
@@ -94,8 +99,7 @@ Channel MakeChannel(uint32_t mask) {
     if (!mask) return c;
     c.mask = mask;
     c.shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask >> c.shift);
-    c.max = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    c.bits = std::popcount(mask >> c.shift);
     return c;
 }
 

@@ -185,7 +185,18 @@ DecodedImage DecodePsd(std::span<const uint8_t> data, const DecodeOptions& optio
                 line[x] = {v, v, v};
             }
         }
-        if (alpha) std::memcpy(image.alpha.data() + at, planes.data() + static_cast<size_t>(colour) * plane + at, static_cast<size_t>(w));
+        if (!alpha) continue;
+        const uint8_t* a = planes.data() + static_cast<size_t>(colour) * plane + at;
+        std::memcpy(image.alpha.data() + at, a, static_cast<size_t>(w));
+        // Photoshop stores the merged picture of a transparent document matted with white:
+        // c' = c·a + 255·(1 − a). Undo it so the colours are those of the document.
+        uint8_t* p = image.bitmap.row(y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            const int av = a[x];
+            if (av == 0 || av == 255) continue;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(std::clamp(((p[k] - 255 + av) * 255 + av / 2) / av, 0, 255));
+        }
     }
     DropOpaqueAlpha(image);
     return image;

@@ -129,6 +129,36 @@ DecodedImage DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& opti
     uint16_t* extra = nullptr;
     const bool alpha = TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0 &&
                        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    // The common layouts — 8-bit, interleaved, RGB(A) or grey(+alpha) in strips — are read line by
+    // line straight into the picture; they keep unassociated alpha exact, which the RGBA path cannot.
+    uint16_t bps = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    const int colour = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_MINISBLACK ? 1 : 0;
+    const bool unassociated = alpha && extra[0] == EXTRASAMPLE_UNASSALPHA;
+    if (bps == 8 && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(t) && orientation == ORIENTATION_TOPLEFT && colour &&
+        (spp == colour || (spp == colour + 1 && unassociated))) {
+        const tmsize_t line = TIFFScanlineSize(t);
+        if (line < static_cast<tmsize_t>(w) * spp) Fail("The TIFF file is damaged (short lines).");
+        std::vector<uint8_t> buf(static_cast<size_t>(line));
+        DecodedImage image = NewPicture(static_cast<int>(w), static_cast<int>(h), spp > colour, options);
+        for (uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(t, buf.data(), y, 0) < 0) Fail("The TIFF file is damaged (" + f.message() + ").");
+            PLine out = image.bitmap.Pixels[y];
+            const uint8_t* s = buf.data();
+            uint8_t* a = image.has_alpha() ? image.alpha.data() + static_cast<size_t>(y) * w : nullptr;
+            for (uint32_t x = 0; x < w; ++x, s += spp) {
+                out[x] = colour == 3 ? TFColor{s[2], s[1], s[0]} : TFColor{s[0], s[0], s[0]};
+                if (a) a[x] = s[colour];
+            }
+        }
+        DropOpaqueAlpha(image);
+        return image;
+    }
+
     std::vector<uint32_t> rgba(static_cast<size_t>(w) * h);
     if (!TIFFReadRGBAImageOriented(t, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
         Fail("The TIFF file is damaged (" + f.message() + ").");

@@ -56,7 +56,14 @@ public:
     double number(const char* key) const {
         const auto* e = find(key);
         if (!e) return 0;
-        const double v = e->toFloat(0);
+        // Rationals are divided in double precision: toFloat would round 71/10 to 7.0999999.
+        double v = 0;
+        if (e->typeId() == Exiv2::unsignedRational || e->typeId() == Exiv2::signedRational) {
+            const Exiv2::Rational q = e->toRational(0);
+            v = q.second != 0 ? static_cast<double>(q.first) / q.second : 0;
+        } else {
+            v = e->toFloat(0);
+        }
         return std::isfinite(v) ? v : 0;
     }
     int32_t integer(const char* key) const {
