@@ -1,6 +1,7 @@
 #include "core/codecs/decode.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "core/codecs/decode_internal.h"
@@ -38,7 +39,9 @@ void DropOpaqueAlpha(DecodedImage& image) {
 
 }  // namespace detail
 
-DecodedImage DecodeMemory(std::span<const uint8_t> data, const DecodeOptions& options) {
+namespace {
+
+DecodedImage DecodeAny(std::span<const uint8_t> data, const DecodeOptions& options) {
     using namespace detail;
     ImageInfo info = ProbeMemory(data);
     DecodedImage image;
@@ -63,6 +66,20 @@ DecodedImage DecodeMemory(std::span<const uint8_t> data, const DecodeOptions& op
     info.has_alpha = image.has_alpha();
     image.info = std::move(info);
     return image;
+}
+
+}  // namespace
+
+DecodedImage DecodeMemory(std::span<const uint8_t> data, const DecodeOptions& options) {
+    try {
+        return DecodeAny(data, options);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw Error("Not enough memory to open the picture.");
+    } catch (const std::exception& e) {
+        throw Error(std::string("The picture cannot be read (") + e.what() + ").");
+    }
 }
 
 DecodedImage Decode(const std::filesystem::path& path, const DecodeOptions& options) {

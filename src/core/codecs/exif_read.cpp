@@ -179,7 +179,7 @@ TMyExif MakeExifRecord(const ImageInfo& info, const std::filesystem::path& path)
                 r.EXIF_LightSource = f.integer("Exif.Photo.LightSource");
                 r.EXIF_Flash = f.integer("Exif.Photo.Flash");
             }
-        } catch (const Exiv2::AnyError&) {
+        } catch (const std::exception&) {
             // A damaged EXIF block gives the fields read before the damage.
         }
     }

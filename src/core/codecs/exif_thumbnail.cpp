@@ -22,8 +22,7 @@ TFastBMP ExtractExifThumbnail(const Metadata& metadata) {
         options.max_pixels = 16'000'000;
         DecodedImage image = DecodeMemory({buf.pData_, static_cast<size_t>(buf.size_)}, options);
         return std::move(image.bitmap);
-    } catch (const Exiv2::AnyError&) {
-    } catch (const Error&) {
+    } catch (const std::exception&) {  // a damaged thumbnail is no thumbnail
     }
     return {};
 }

@@ -75,7 +75,7 @@ bool ExifResolution(std::span<const uint8_t> exif, double& dpi_x, double& dpi_y)
         dpi_x = fx;
         dpi_y = fy;
         return true;
-    } catch (const Exiv2::AnyError&) {
+    } catch (const std::exception&) {  // Exiv2 errors and allocation failures alike
         return false;
     }
 }

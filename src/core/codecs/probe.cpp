@@ -1,5 +1,8 @@
 #include "core/codecs/probe.h"
 
+#include <new>
+#include <string>
+
 #include "core/codecs/decode_internal.h"
 #include "core/codecs/format_detect.h"
 #include "core/codecs/metadata_read.h"
@@ -30,7 +33,9 @@ const char* FormatName(ImageFormat format) {
     return "unknown";
 }
 
-ImageInfo ProbeMemory(std::span<const uint8_t> data) {
+namespace {
+
+ImageInfo ProbeAny(std::span<const uint8_t> data) {
     using namespace detail;
     const ImageFormat format = DetectFormat(data);
     ImageInfo info;
@@ -64,6 +69,20 @@ ImageInfo ProbeMemory(std::span<const uint8_t> data) {
         }
     }
     return info;
+}
+
+}  // namespace
+
+ImageInfo ProbeMemory(std::span<const uint8_t> data) {
+    try {
+        return ProbeAny(data);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw Error("Not enough memory to read the picture's header.");
+    } catch (const std::exception& e) {
+        throw Error(std::string("The picture's header cannot be read (") + e.what() + ").");
+    }
 }
 
 ImageInfo Probe(const std::filesystem::path& path) {
