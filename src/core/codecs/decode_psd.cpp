@@ -19,6 +19,14 @@ struct PsdHeader {
     size_t image_at = 0;
 };
 
+int ColourChannels(int mode) {
+    switch (mode) {
+        case 3: return 3;
+        case 4: return 4;
+        default: return 1;
+    }
+}
+
 PsdHeader ReadPsdHeader(std::span<const uint8_t> data) {
     ByteReader r(data, 12);
     PsdHeader h;
@@ -31,6 +39,7 @@ PsdHeader ReadPsdHeader(std::span<const uint8_t> data) {
     if (!(h.depth == 1 || h.depth == 8 || h.depth == 16 || h.depth == 32)) Fail("The PSD file has an unsupported depth.");
     if (!(h.mode == 0 || h.mode == 1 || h.mode == 2 || h.mode == 3 || h.mode == 4 || h.mode == 7 || h.mode == 8))
         Fail("The PSD file uses an unsupported colour mode.");
+    if (h.channels < ColourChannels(h.mode)) Fail("The PSD file is damaged (too few channels for its colour mode).");
     h.color_data = r.bytes(r.be32());
     auto resources = r.bytes(r.be32());
     ByteReader res(resources);
@@ -65,14 +74,6 @@ PsdHeader ReadPsdHeader(std::span<const uint8_t> data) {
     r.skip(layers_len);
     h.image_at = r.pos();
     return h;
-}
-
-int ColourChannels(int mode) {
-    switch (mode) {
-        case 3: return 3;
-        case 4: return 4;
-        default: return 1;
-    }
 }
 
 }  // namespace
@@ -159,8 +160,6 @@ DecodedImage DecodePsd(std::span<const uint8_t> data, const DecodeOptions& optio
             }
         }
     }
-    // A compressed file lists every channel's rows first; skipping the unused ones needs nothing more.
-
     DecodedImage image = NewPicture(w, ht, alpha, options);
     const size_t plane = static_cast<size_t>(w) * static_cast<size_t>(ht);
     const uint8_t* palette = h.mode == 2 && h.color_data.size() >= 768 ? h.color_data.data() : nullptr;
