@@ -1,0 +1,184 @@
+// lumetra info: what the probe reads from picture files — format, size, depth, frames, resolution, the
+// EXIF record and the date text the photo list would show — as aligned text or JSON.
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "core/codecs/exif_read.h"
+#include "core/codecs/probe.h"
+#include "core/error.h"
+
+namespace lumetra::cli {
+namespace {
+
+using codecs::ImageInfo;
+using codecs::TMyExif;
+
+std::string Number(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// One field of the report: its label for text, its key for JSON, and its value in both forms.
+struct Field {
+    std::string label, key, text, json;
+};
+
+std::vector<Field> Fields(const ImageInfo& info, const TMyExif& e) {
+    std::vector<Field> f;
+    auto text = [&](const char* label, const char* key, const std::string& v) { f.push_back({label, key, v, JsonString(v)}); };
+    auto num = [&](const char* label, const char* key, double v) { f.push_back({label, key, Number(v), Number(v)}); };
+    auto boolean = [&](const char* label, const char* key, bool v) {
+        f.push_back({label, key, v ? "yes" : "no", v ? "true" : "false"});
+    };
+    text("Format", "format", codecs::FormatName(info.format));
+    num("Width", "width", info.width);
+    num("Height", "height", info.height);
+    num("Bits per pixel", "bits_per_pixel", info.bits_per_pixel());
+    num("Bits per sample", "bits_per_sample", info.bits_per_sample);
+    num("Samples per pixel", "samples_per_pixel", info.samples_per_pixel);
+    num("Frames", "frames", info.frame_count);
+    num("DPI X", "dpi_x", info.dpi_x);
+    num("DPI Y", "dpi_y", info.dpi_y);
+    boolean("Alpha", "alpha", info.has_alpha);
+    if (info.jpeg_quality > 0) num("JPEG quality", "jpeg_quality", info.jpeg_quality);
+    boolean("XMP", "xmp", !info.metadata.xmp.empty());
+    boolean("IPTC", "iptc", !info.metadata.iptc.empty());
+    boolean("ICC profile", "icc_profile", !info.metadata.icc.empty());
+    text("Date", "date", e.exif_datetime);
+    boolean("EXIF", "exif_ishave", e.exif_ishave);
+    text("Make", "exif_make", e.exif_make);
+    text("Model", "exif_model", e.exif_model);
+    text("Software", "exif_software", e.exif_software);
+    text("Copyright", "exif_copyright", e.exif_copyright);
+    text("Artist", "exif_artist", e.exif_artist);
+    text("Description", "exif_imagedesk", e.exif_imagedesk);
+    text("DateTimeOriginal", "exif_Original_DateTime", e.exif_Original_DateTime);
+    text("DateTimeDigitized", "exif_Created_DateTime", e.exif_Created_DateTime);
+    num("Shutter speed", "exif_shutterspeed", e.exif_shutterspeed);
+    num("F-number", "exif_fnumber", e.exif_fnumber);
+    num("Focal length", "exif_flength", e.exif_flength);
+    num("Exposure time", "exif_exposuretime", e.exif_exposuretime);
+    text("User comment", "exif_UserComments", e.exif_UserComments);
+    num("Orientation", "exif_Orientation", e.exif_Orientation);
+    num("Exposure", "exif_Exposure", e.exif_Exposure);
+    num("Exposure program", "exif_Exposure_Program", e.exif_Exposure_Program);
+    num("F-stops", "exif_Fstops", e.exif_Fstops);
+    num("Aperture", "EXIF_Aperture", e.EXIF_Aperture);
+    num("Max aperture", "EXIF_MaxAperture", e.EXIF_MaxAperture);
+    num("Compressed BPP", "EXIF_Compressed_BPP", e.EXIF_Compressed_BPP);
+    num("ISO speed", "EXIF_ISO_speed", e.EXIF_ISO_speed);
+    num("Pixel X dimension", "EXIF_PixelXDimension", e.EXIF_PixelXDimension);
+    num("Pixel Y dimension", "EXIF_PixelYDimension", e.EXIF_PixelYDimension);
+    num("X resolution", "EXIF_XResolution", e.EXIF_XResolution);
+    num("Y resolution", "EXIF_YResolution", e.EXIF_YResolution);
+    num("Metering mode", "EXIF_MeteringMode", e.EXIF_MeteringMode);
+    num("Light source", "EXIF_LightSource", e.EXIF_LightSource);
+    num("Flash", "EXIF_Flash", e.EXIF_Flash);
+    return f;
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "Usage: lumetra info [--json] FILE...\n\n"
+           "Shows what Lumetra reads from each picture file without decoding its pixels: format, size,\n"
+           "depth, frames, resolution, the EXIF fields and the photo's date text.\n"
+           "Exit code 1 when any file could not be read.\n";
+}
+
+int RunInfo(const std::vector<std::string>& args) {
+    bool json = false;
+    std::vector<std::string> files;
+    bool options_done = false;
+    for (const auto& a : args) {
+        if (!options_done && a == "--") {
+            options_done = true;
+        } else if (!options_done && (a == "--help" || a == "-h")) {
+            PrintUsage(std::cout);
+            return kOk;
+        } else if (!options_done && a == "--json") {
+            json = true;
+        } else if (!options_done && a.size() > 1 && a[0] == '-') {
+            std::cerr << "lumetra info: unknown option '" << a << "'\n";
+            PrintUsage(std::cerr);
+            return kUsage;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty()) {
+        PrintUsage(std::cerr);
+        return kUsage;
+    }
+
+    int failed = 0;
+    std::ostringstream out;
+    if (json) out << "[";
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        std::vector<Field> fields;
+        std::string error;
+        try {
+            const ImageInfo info = codecs::Probe(file);
+            // A header without pixels is as unusable as an unreadable one: the photo list rejects both.
+            if (info.width <= 0 || info.height <= 0)
+                throw Error("\"" + file + "\" declares a picture of " + std::to_string(info.width) + " x " +
+                            std::to_string(info.height) + " pixels.");
+            fields = Fields(info, codecs::MakeExifRecord(info, file));
+        } catch (const std::exception& e) {
+            error = e.what();
+            ++failed;
+        }
+        if (json) {
+            out << (i ? "," : "") << "\n  {\"file\": " << JsonString(file);
+            if (!error.empty()) out << ", \"error\": " << JsonString(error);
+            for (const auto& f : fields) out << ", " << JsonString(f.key) << ": " << f.json;
+            out << "}";
+        } else if (!error.empty()) {
+            std::cerr << "lumetra info: " << error << '\n';
+        } else {
+            if (i) out << '\n';
+            out << file << '\n';
+            for (const auto& f : fields) {
+                out << "  " << f.label;
+                for (size_t k = f.label.size(); k < 20; ++k) out << ' ';
+                out << f.text << '\n';
+            }
+        }
+    }
+    if (json) out << "\n]\n";
+    std::cout << out.str();
+    return failed ? kSomeFailed : kOk;
+}
+
+}  // namespace
+
+LUMETRA_COMMAND("info", "show format, size, metadata and date of picture files", RunInfo);
+
+}  // namespace lumetra::cli

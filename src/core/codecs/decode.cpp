@@ -1,0 +1,94 @@
+#include "core/codecs/decode.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "core/codecs/decode_internal.h"
+#include "core/codecs/format_detect.h"
+#include "core/codecs/probe.h"
+#include "core/codecs/read_file_bytes.h"
+
+namespace lumetra::codecs {
+
+namespace detail {
+
+void CheckPictureSize(int64_t width, int64_t height, const DecodeOptions& options) {
+    if (width <= 0 || height <= 0) Fail("The picture has no pixels (its size is " + std::to_string(width) + " x " +
+                                        std::to_string(height) + ").");
+    if (width > TFastBMP::kMaxSide || height > TFastBMP::kMaxSide || width * height > options.max_pixels ||
+        width * height > TFastBMP::kMaxPixels)
+        Fail("The picture is too large to open (" + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels).");
+}
+
+DecodedImage NewPicture(int width, int height, bool with_alpha, const DecodeOptions& options) {
+    CheckPictureSize(width, height, options);
+    DecodedImage image;
+    image.bitmap = TFastBMP(width, height);
+    if (with_alpha) image.alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
+    return image;
+}
+
+void DropOpaqueAlpha(DecodedImage& image) {
+    if (std::all_of(image.alpha.begin(), image.alpha.end(), [](uint8_t a) { return a == 255; })) {
+        image.alpha.clear();
+        image.alpha.shrink_to_fit();
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
+DecodedImage DecodeAny(std::span<const uint8_t> data, const DecodeOptions& options) {
+    using namespace detail;
+    ImageInfo info = ProbeMemory(data);
+    DecodedImage image;
+    switch (info.format) {
+        case ImageFormat::Jpeg: image = DecodeJpeg(data, options); break;
+        case ImageFormat::Png: image = DecodePng(data, options); break;
+        case ImageFormat::Gif: image = DecodeGif(data, options); break;
+        case ImageFormat::Bmp: image = DecodeBmp(data, options); break;
+        case ImageFormat::Tiff: image = DecodeTiff(data, options); break;
+        case ImageFormat::Tga: image = DecodeTga(data, options); break;
+        case ImageFormat::Pcx: image = DecodePcx(data, options); break;
+        case ImageFormat::Ico: case ImageFormat::Cur: image = DecodeIco(data, options); break;
+        case ImageFormat::Pnm: image = DecodePnm(data, options); break;
+        case ImageFormat::Wbmp: image = DecodeWbmp(data, options); break;
+        case ImageFormat::Psd: image = DecodePsd(data, options); break;
+        case ImageFormat::Jpeg2000: image = DecodeJpeg2000(data, options); break;
+        case ImageFormat::Raw: image = DecodeRaw(data, options); break;
+        case ImageFormat::Heif: image = DecodeHeif(data, options); break;
+        case ImageFormat::Webp: image = DecodeWebp(data, options); break;
+        case ImageFormat::Unknown: Fail("The file is not a picture in a format that can be read.");
+    }
+    info.has_alpha = image.has_alpha();
+    image.info = std::move(info);
+    return image;
+}
+
+}  // namespace
+
+DecodedImage DecodeMemory(std::span<const uint8_t> data, const DecodeOptions& options) {
+    try {
+        return DecodeAny(data, options);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw Error("Not enough memory to open the picture.");
+    } catch (const std::exception& e) {
+        throw Error(std::string("The picture cannot be read (") + e.what() + ").");
+    }
+}
+
+DecodedImage Decode(const std::filesystem::path& path, const DecodeOptions& options) {
+    FileBytes file(path);
+    try {
+        return DecodeMemory(file.bytes(), options);
+    } catch (const Error& e) {
+        throw Error("Cannot read \"" + path.string() + "\": " + e.what());
+    }
+}
+
+}  // namespace lumetra::codecs

@@ -1,0 +1,83 @@
+#include "core/codecs/metadata_read.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <mutex>
+
+namespace lumetra::codecs {
+
+void InitExiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Exiv2 would print every oddity of a damaged file to stderr; the caller decides what to report.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+        Exiv2::enableBMFF(true);
+    });
+}
+
+Metadata ReadMetadata(std::span<const uint8_t> data, ImageFormat format) {
+    Metadata m;
+    switch (format) {
+        case ImageFormat::Png: case ImageFormat::Tiff: case ImageFormat::Raw: case ImageFormat::Psd:
+        case ImageFormat::Jpeg2000: case ImageFormat::Webp: case ImageFormat::Jpeg: case ImageFormat::Heif:
+            break;
+        default:
+            return m;  // formats without a metadata container
+    }
+    InitExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(data.data(), static_cast<long>(data.size()));
+        if (!image.get()) return m;
+        image->readMetadata();
+        if (!image->exifData().empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
+                                                                                         : image->byteOrder(),
+                                      image->exifData());
+            m.exif.assign(blob.begin(), blob.end());
+        }
+        m.xmp = image->xmpPacket();
+        if (!image->iptcData().empty()) {
+            const Exiv2::DataBuf iptc = Exiv2::IptcParser::encode(image->iptcData());
+            if (iptc.size_ > 0) m.iptc.assign(iptc.pData_, iptc.pData_ + iptc.size_);
+        }
+        if (image->iccProfileDefined()) {
+            const Exiv2::DataBuf* icc = image->iccProfile();
+            m.icc.assign(icc->pData_, icc->pData_ + icc->size_);
+        }
+    } catch (const Exiv2::AnyError&) {
+        // Unreadable metadata leaves what was read so far; the picture itself may still be fine.
+    } catch (const std::exception&) {
+    }
+    return m;
+}
+
+bool ExifResolution(std::span<const uint8_t> exif, double& dpi_x, double& dpi_y) {
+    if (exif.empty()) return false;
+    InitExiv2();
+    try {
+        Exiv2::ExifData ed;
+        Exiv2::ExifParser::decode(ed, exif.data(), static_cast<uint32_t>(exif.size()));
+        const auto x = ed.findKey(Exiv2::ExifKey("Exif.Image.XResolution"));
+        const auto y = ed.findKey(Exiv2::ExifKey("Exif.Image.YResolution"));
+        if (x == ed.end() || y == ed.end() || x->count() == 0 || y->count() == 0) return false;
+        double fx = x->toFloat(), fy = y->toFloat();
+        if (!(fx > 0) || !(fy > 0) || fx > 1e6 || fy > 1e6) return false;
+        const auto u = ed.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+        const long unit = u != ed.end() && u->count() > 0 ? u->toLong() : 2;
+        if (unit == 3) {
+            fx *= 2.54;
+            fy *= 2.54;
+        } else if (unit != 2) {
+            return false;
+        }
+        dpi_x = fx;
+        dpi_y = fy;
+        return true;
+    } catch (const std::exception&) {  // Exiv2 errors and allocation failures alike
+        return false;
+    }
+}
+
+}  // namespace lumetra::codecs

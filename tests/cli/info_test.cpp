@@ -1,0 +1,54 @@
+// lumetra info: text and JSON output for camera photos, and the per-file reason with exit code 1.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Output {
+    int status;
+    std::string out;
+};
+
+Output Info(const std::string& args) {
+    const std::string cmd = std::string(LUMETRA_BINARY_DIR) + "/src/cli/lumetra info " + args + " 2>&1";
+    Output r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kPhotos = std::string(LUMETRA_SHARED_TESTDATA) + "/photos/";
+
+TEST(InfoCommand, TextShowsCameraFieldsAndDate) {
+    const Output o = Info("'" + kPhotos + "Canon_40D.jpg' '" + kPhotos + "Nikon_D70.jpg'");
+    EXPECT_EQ(o.status, 0) << o.out;
+    for (const char* want : {"Format              JPEG", "Width               100", "Model               Canon EOS 40D",
+                             "DateTimeOriginal    2008:05:30 15:56:01", "Date                2008-07-31 10:38:11",
+                             "Make                NIKON CORPORATION", "DateTimeOriginal    2008:03:15 09:52:01"})
+        EXPECT_NE(o.out.find(want), std::string::npos) << want << "\n" << o.out;
+}
+
+TEST(InfoCommand, JsonAndFailures) {
+    const Output o = Info("--json '" + kPhotos + "Canon_40D.jpg' /nonexistent/photo.jpg");
+    EXPECT_EQ(o.status, 1) << o.out;
+    EXPECT_NE(o.out.find("\"exif_make\": \"Canon\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"width\": 100"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"file\": \"/nonexistent/photo.jpg\", \"error\": \"Cannot open"), std::string::npos) << o.out;
+
+    const Output text = Info("/nonexistent/photo.jpg");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.out.find("/nonexistent/photo.jpg"), std::string::npos) << text.out;
+    EXPECT_EQ(Info("").status, 2);
+    EXPECT_EQ(Info("--bogus x.jpg").status, 2);
+}
+
+}  // namespace
