@@ -147,12 +147,16 @@ void FillPolygon(TFastBMP& bmp, std::span<const IntPoint> points, TFColor c) {
 
 void FramePolyline(TFastBMP& bmp, std::span<const IntPoint> points, int width, TFColor c) {
     if (width < 1 || points.empty()) return;
-    // Doubled coordinates: pixel centres are odd, the pen's half width is `width`.
+    // Doubled coordinates: pixel centres are odd, the pen's half width is `width`. An odd pen runs through the
+    // centres of the pixels named by the points and an even one along their corners, so a straight pen
+    // covers exactly `width` rows or columns.
     const i128 w2 = i128(width) * width;
+    const int64_t shift = width % 2;
     for (size_t i = 0; i < points.size(); ++i) {
         const IntPoint a = points[i];
         const IntPoint b = points[i + 1 < points.size() ? i + 1 : i];
-        const int64_t ax = 2 * int64_t(a.x), ay = 2 * int64_t(a.y), bx = 2 * int64_t(b.x), by = 2 * int64_t(b.y);
+        const int64_t ax = 2 * int64_t(a.x) + shift, ay = 2 * int64_t(a.y) + shift;
+        const int64_t bx = 2 * int64_t(b.x) + shift, by = 2 * int64_t(b.y) + shift;
         const int64_t dx = bx - ax, dy = by - ay;
         const i128 len2 = i128(dx) * dx + i128(dy) * dy;
         const int64_t x0 = std::max<int64_t>(FloorDiv(std::min(ax, bx) - width, 2) - 1, 0);

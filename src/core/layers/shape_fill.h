@@ -37,7 +37,9 @@ void FrameRect(TFastBMP& bmp, int l, int t, int r, int b, TFColor c);
 void FrameEllipse(TFastBMP& bmp, int l, int t, int r, int b, int width, TFColor c);
 
 // The open polyline through the points, drawn with a pen `width` pixels wide: the pixels whose centres lie
-// within width / 2 of one of its segments (round joins and ends).
+// within width / 2 of one of its segments (round joins and ends). As with the platform's pens, an odd pen is
+// centred on the pixels the points name (a 1-pixel pen from (x, y) paints pixel (x, y)); an even pen is
+// centred on their top-left corners. Either way a straight pen is exactly `width` pixels across.
 void FramePolyline(TFastBMP& bmp, std::span<const IntPoint> points, int width, TFColor c);
 
 }  // namespace lumetra::layers
