@@ -2,6 +2,7 @@
 // Small pictures, a table-backed picture reader and pixel probes for the layer drawing tests.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -41,6 +42,11 @@ inline TFastBMP Gradient(int w, int h) {
 }
 
 inline bool Same(const TFColor& a, const TFColor& b) { return a.b == b.b && a.g == b.g && a.r == b.r; }
+
+// Within tol in every channel: for pictures behind the in-place blur, whose deficits of one level creep on.
+inline bool Near(const TFColor& a, const TFColor& b, int tol) {
+    return std::abs(a.b - b.b) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.r - b.r) <= tol;
+}
 
 inline bool SameBytes(const TFastBMP& a, const TFastBMP& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;
