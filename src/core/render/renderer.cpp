@@ -1,0 +1,127 @@
+#include "core/render/renderer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "core/error.h"
+#include "core/imaging/rounding.h"
+
+namespace lumetra::render {
+
+namespace {
+
+std::string LowerExtension(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+// Applies the alpha plane onto black: transparent parts become black.
+void FlattenOntoBlack(TFastBMP& bmp, const std::vector<uint8_t>& alpha) {
+    if (alpha.size() != static_cast<size_t>(bmp.Width) * static_cast<size_t>(bmp.Height)) return;
+    const uint8_t* a = alpha.data();
+    for (int y = 0; y < bmp.Height; ++y) {
+        uint8_t* p = bmp.row(y);
+        for (int x = 0; x < bmp.Width; ++x, ++a, p += 3) {
+            if (*a == 255) continue;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * *a + 127) / 255);
+        }
+    }
+}
+
+}  // namespace
+
+SourceDepth DepthFromBitsPerPixel(int bpp) {
+    switch (bpp) {
+        case 1: return {1, 0};
+        case 4: return {4, 0};
+        case 8: return {8, 1};
+        case 15:
+        case 16: return {16, 2};
+        case 24: return {24, 3};
+        case 32: return {32, 4};
+        default: return {0, 0};
+    }
+}
+
+PreviewSize ReducedPreviewSize(int W, int H) {
+    const double r = static_cast<double>(H) / W;
+    if (H < W) return {Renderer::kPreviewLongSide, static_cast<int>(Round(r * Renderer::kPreviewLongSide))};
+    return {static_cast<int>(Round(Renderer::kPreviewLongSide / r)), Renderer::kPreviewLongSide};
+}
+
+Renderer::Renderer(PhotoLoader loader) : loader_(std::move(loader)) {}
+
+bool Renderer::showpic(const std::filesystem::path& path) {
+    const std::string ext = LowerExtension(path);
+    if (ext.empty()) return true;
+    LoadedPhoto photo;
+    try {
+        photo = loader_(path);
+    } catch (const std::exception& e) {
+        LastLoadError = e.what();
+        return false;
+    }
+    const int W = photo.bitmap.Width, H = photo.bitmap.Height;
+    if (W <= 0 || H <= 0) {
+        LastLoadError = "the picture is empty";
+        return false;
+    }
+    LastLoadError.clear();
+
+    double scale_x = 1.0, scale_y = 1.0;
+    const bool keep = BatchRunning || static_cast<int64_t>(W) * H < kPreviewPixelLimit + 1 || !ReduceLargePreviews;
+    // Pictures whose transparency the editor shows are laid on black; other formats ignore their alpha.
+    if (ext == ".png" || ext == ".tga" || ext == ".tif") FlattenOntoBlack(photo.bitmap, photo.alpha);
+    if (keep) {
+        image_show = std::move(photo.bitmap);
+    } else {
+        const PreviewSize size = ReducedPreviewSize(W, H);
+        scale_x = static_cast<double>(size.width) / W;
+        scale_y = static_cast<double>(size.height) / H;
+        TFastBMP reduced(size.width, size.height);
+        photo.bitmap.SmoothResize(reduced);
+        image_show = std::move(reduced);
+    }
+    PreviewScaleX = scale_x;
+    PreviewScaleY = scale_y;
+    CanvasWidth = image_show.Width;
+    CanvasHeight = image_show.Height;
+    source_depth = DepthFromBitsPerPixel(photo.bits_per_pixel);
+    return true;
+}
+
+void Renderer::uppic(layers::LayerList& stack, bool /*update*/, PanelPreviews* previews) {
+    if (ListPainting || image_show.empty()) return;
+    ComposedImage = TFastBMP::CreateCopy(image_show);
+    context.PreviewScaleX = PreviewScaleX;
+    context.PreviewScaleY = PreviewScaleY;
+    context.BatchRunning = BatchRunning;
+    context.PointerDown = PointerDown;
+
+    auto apply = [&](layers::TLayer& layer) {
+        layer.Update(ComposedImage, PreviewScaleX, PreviewScaleY, PointerDown);
+        if (layer.CanShow) ComposedImage = layer.Draw(context);
+    };
+    // The crop always comes last, wherever it stands in the stack.
+    layers::TLayer* crop = nullptr;
+    for (auto& layer : stack) {
+        if (layer->ID == layers::kCropLayer)
+            crop = layer.get();
+        else
+            apply(*layer);
+    }
+    if (crop) apply(*crop);
+    CanvasWidth = ComposedImage.Width;
+    CanvasHeight = ComposedImage.Height;
+
+    if (!previews || BatchRunning) return;
+    for (auto kind : {layers::kTextLayer, layers::kImageLayer, layers::kFrameLayer, layers::kResizeLayer}) {
+        if (stack.CountOf(kind) != 0) continue;
+        if (auto pending = previews->PendingLayer(kind)) apply(*pending);
+    }
+    if (previews->CropPreviewOn() && stack.CountOf(layers::kCropLayer) == 0) previews->ShowCropFrame(ComposedImage);
+}
+
+}  // namespace lumetra::render

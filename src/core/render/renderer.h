@@ -1,0 +1,96 @@
+#pragma once
+// The renderer: loads a photo into the source picture (reduced for the editor's preview when large) and
+// composes the layer stack onto it. The editor and the batch run use the same code; what differs is
+// BatchRunning and the preview scales, which are 1.0 during a batch run.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/imaging/fast_bmp.h"
+#include "core/layers/layer_list.h"
+#include "core/layers/render_context.h"
+
+namespace lumetra::render {
+
+// A photo as read for composing: 24-bit pixels, the alpha plane when the file has one, and its depth.
+struct LoadedPhoto {
+    TFastBMP bitmap;
+    std::vector<uint8_t> alpha;  // width × height, 255 opaque; empty without transparency
+    int bits_per_pixel = 24;
+};
+
+// Reads a photo file; throws on an unreadable or damaged file. The default reads through the codecs.
+using PhotoLoader = std::function<LoadedPhoto(const std::filesystem::path&)>;
+PhotoLoader CodecPhotoLoader(int64_t max_pixels = 268'000'000);
+
+// The editor's property panels whose pending (not yet added) settings are previewed on top of the stack.
+// Only the editor has them; the command line passes none.
+class PanelPreviews {
+public:
+    virtual ~PanelPreviews() = default;
+    // A layer holding the pending settings of the panel of that kind, or null when the panel's preview flag
+    // is off (or, for text, its text box is empty). Asked in the order text, image, frame, resize.
+    virtual std::unique_ptr<layers::TLayer> PendingLayer(layers::LayerKind kind) = 0;
+    // The crop panel draws nothing; it gets the composed picture to place its crop frame on.
+    virtual void ShowCropFrame(const TFastBMP& composed) = 0;
+    virtual bool CropPreviewOn() const = 0;
+};
+
+// Bits and bytes per pixel of the source picture, as the gallery blend needs them.
+struct SourceDepth {
+    int bits_per_pixel = 24;
+    int bytes_per_pixel = 3;
+};
+SourceDepth DepthFromBitsPerPixel(int bits_per_pixel);
+
+class Renderer {
+public:
+    // Pictures of more than this many pixels are reduced for the preview.
+    static constexpr int64_t kPreviewPixelLimit = 480000;
+    static constexpr int kPreviewLongSide = 800;
+
+    explicit Renderer(PhotoLoader loader = CodecPhotoLoader());
+
+    // showpic: loads the photo at `path` into the source picture and sets the preview scales. False when
+    // the file could not be read; the source picture then keeps what it held. A path without an extension
+    // loads nothing and returns true.
+    bool showpic(const std::filesystem::path& path);
+
+    // uppic: composes the stack onto a copy of the source picture into ComposedImage: every layer gets
+    // Update, visible ones Draw, the crop layer last; then the panel previews (editor only). `update` does
+    // not change what is composed.
+    void uppic(layers::LayerList& stack, bool update = true, PanelPreviews* previews = nullptr);
+
+    // The renderer state.
+    TFastBMP image_show;     // the source picture
+    TFastBMP ComposedImage;  // the composed result of the last uppic
+    double PreviewScaleX = 1.0;
+    double PreviewScaleY = 1.0;
+    bool BatchRunning = false;
+    bool PointerDown = false;
+    bool ListPainting = false;
+    // The settings option that reduces large pictures for the preview (checked at every start).
+    bool ReduceLargePreviews = true;
+    SourceDepth source_depth;
+    // Passed to every layer's Draw; the caller sets the photo facts, fonts and editor links.
+    layers::RenderContext context;
+    // The size the canvas image takes: the source picture's after showpic, ComposedImage's after uppic.
+    int CanvasWidth = 0;
+    int CanvasHeight = 0;
+    // Why the last showpic failed.
+    std::string LastLoadError;
+
+private:
+    PhotoLoader loader_;
+};
+
+// The preview size of a W × H picture that is reduced: 800 on the longer side, the other by the ratio.
+struct PreviewSize {
+    int width;
+    int height;
+};
+PreviewSize ReducedPreviewSize(int W, int H);
+
+}  // namespace lumetra::render

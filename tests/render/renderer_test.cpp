@@ -1,0 +1,169 @@
+// The renderer: preview reduction, flattening, the order of the stack pass, hidden layers, panel previews.
+
+#include "core/render/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+
+namespace lumetra::render {
+namespace {
+
+using layers::LayerList;
+using layers::TLayer;
+
+// A layer that logs its calls and marks the picture with its number.
+class LoggingLayer : public TLayer {
+public:
+    LoggingLayer(int id, int mark, std::vector<std::string>& log) : TLayer(nullptr, id), mark_(mark), log_(log) {}
+    void Update(TFastBMP& image, double pws, double phs, bool a_m) override {
+        TLayer::Update(image, pws, phs, a_m);
+        log_.push_back("update " + std::to_string(mark_));
+    }
+    TFastBMP Draw(layers::RenderContext&) override {
+        log_.push_back("draw " + std::to_string(mark_));
+        TFastBMP image = TakeBack();
+        if (!image.empty()) image.at(0, 0).r = static_cast<uint8_t>(mark_);
+        return image;
+    }
+
+private:
+    int mark_;
+    std::vector<std::string>& log_;
+};
+
+PhotoLoader SizedLoader(int w, int h) {
+    return [w, h](const std::filesystem::path&) {
+        LoadedPhoto p;
+        p.bitmap = TFastBMP(w, h);
+        p.bitmap.Fill({200, 150, 100});
+        return p;
+    };
+}
+
+TEST(Renderer, ReducesOnlyLargePreviewsOutsideABatch) {
+    struct Case {
+        int w, h;
+        bool batch, option;
+        int want_w, want_h;
+    };
+    const Case cases[] = {
+        {1000, 480, false, true, 1000, 480},  // exactly 480000 pixels: kept
+        {1000, 481, false, true, 800, 385},   // Round(0.481 · 800) = Round(384.8)
+        {3000, 4000, false, true, 600, 800},  // portrait: Round(800 / 1.333…)
+        {900, 900, false, true, 800, 800},
+        {3000, 4000, true, true, 3000, 4000},   // a batch run composes at full size
+        {3000, 4000, false, false, 3000, 4000}, // option off
+    };
+    for (const auto& c : cases) {
+        Renderer r(SizedLoader(c.w, c.h));
+        r.BatchRunning = c.batch;
+        r.ReduceLargePreviews = c.option;
+        ASSERT_TRUE(r.showpic("photo.jpg"));
+        EXPECT_EQ(r.image_show.Width, c.want_w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.image_show.Height, c.want_h) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(r.PreviewScaleX, double(c.want_w) / c.w);
+        EXPECT_DOUBLE_EQ(r.PreviewScaleY, double(c.want_h) / c.h);
+    }
+}
+
+TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTif) {
+    auto loader = [](const std::filesystem::path&) {
+        LoadedPhoto p;
+        p.bitmap = TFastBMP(2, 1);
+        p.bitmap.Fill({255, 255, 255});
+        p.alpha = {0, 255};
+        return p;
+    };
+    for (const char* name : {"a.png", "a.TGA", "a.tif", "a.gif", "a.tiff"}) {
+        Renderer r(loader);
+        ASSERT_TRUE(r.showpic(name));
+        const std::string ext = std::filesystem::path(name).extension().string();
+        const bool flattened = ext == ".png" || ext == ".TGA" || ext == ".tif";
+        EXPECT_EQ(r.image_show.at(0, 0).g, flattened ? 0 : 255) << name;
+        EXPECT_EQ(r.image_show.at(1, 0).g, 255) << name;
+    }
+}
+
+TEST(Renderer, FailedOrExtensionlessLoadsKeepTheSource) {
+    Renderer r(SizedLoader(10, 10));
+    ASSERT_TRUE(r.showpic("first.jpg"));
+    int calls = 0;
+    Renderer failing([&](const std::filesystem::path&) -> LoadedPhoto {
+        ++calls;
+        throw Error("damaged");
+    });
+    failing.image_show = TFastBMP(3, 3);
+    EXPECT_FALSE(failing.showpic("broken.jpg"));
+    EXPECT_EQ(failing.image_show.Width, 3);
+    EXPECT_TRUE(failing.showpic("no_extension"));  // nothing is loaded
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Renderer, CropComesLastAndHiddenLayersAreOnlyUpdated) {
+    std::vector<std::string> log;
+    LayerList stack;
+    stack.Add(std::make_unique<LoggingLayer>(layers::kTextLayer, 1, log));
+    stack.Add(std::make_unique<LoggingLayer>(layers::kCropLayer, 2, log));
+    stack.Add(std::make_unique<LoggingLayer>(layers::kImageLayer, 3, log)).CanShow = false;
+    stack.Add(std::make_unique<LoggingLayer>(layers::kTextLayer, 4, log));
+    Renderer r(SizedLoader(4, 4));
+    ASSERT_TRUE(r.showpic("p.jpg"));
+    r.uppic(stack, true);
+    const std::vector<std::string> want = {"update 1", "draw 1", "update 3", "update 4", "draw 4", "update 2", "draw 2"};
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(r.ComposedImage.at(0, 0).r, 2);
+    EXPECT_EQ(r.image_show.at(0, 0).r, 100) << "the source picture is never drawn on";
+}
+
+class FakePanels : public PanelPreviews {
+public:
+    explicit FakePanels(std::vector<std::string>& log) : log_(log) {}
+    std::unique_ptr<TLayer> PendingLayer(layers::LayerKind kind) override {
+        if (kind != layers::kTextLayer) return nullptr;
+        return std::make_unique<LoggingLayer>(kind, 9, log_);
+    }
+    void ShowCropFrame(const TFastBMP&) override { log_.push_back("crop frame"); }
+    bool CropPreviewOn() const override { return true; }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST(Renderer, PanelPreviewsOnlyWithoutALayerOfTheirKindAndNeverInABatch) {
+    std::vector<std::string> log;
+    FakePanels panels(log);
+    Renderer r(SizedLoader(4, 4));
+    ASSERT_TRUE(r.showpic("p.jpg"));
+    LayerList empty;
+    r.uppic(empty, false, &panels);
+    EXPECT_EQ(log, (std::vector<std::string>{"update 9", "draw 9", "crop frame"}));
+    EXPECT_EQ(r.ComposedImage.at(0, 0).r, 9);
+
+    log.clear();
+    LayerList with_text;
+    with_text.Add(std::make_unique<LoggingLayer>(layers::kTextLayer, 1, log));
+    r.uppic(with_text, false, &panels);
+    EXPECT_EQ(log, (std::vector<std::string>{"update 1", "draw 1", "crop frame"}));
+
+    log.clear();
+    r.BatchRunning = true;
+    r.uppic(empty, true, &panels);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(Renderer, NothingToComposeWithoutASourcePicture) {
+    std::vector<std::string> log;
+    LayerList stack;
+    stack.Add(std::make_unique<LoggingLayer>(layers::kTextLayer, 1, log));
+    Renderer r(SizedLoader(4, 4));
+    r.uppic(stack);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(r.ComposedImage.empty());
+}
+
+}  // namespace
+}  // namespace lumetra::render
