@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/error.h"
-#include "core/imaging/rounding.h"
+#include "core/layers/saturate.h"
 
 namespace lumetra::layers {
 
@@ -25,10 +25,10 @@ CropEdges TCropLayer::Edges(int W, int H) const {
     const TMyCrop_LAYER& c = Crop_layer;
     CropEdges e;
     if (c.Mode_Bfb) {
-        e.x0 = Round(c.rect_x / 100 * W);
-        e.y0 = Round(c.rect_y / 100 * H);
-        e.x1 = Round(c.rect_x1 / 100 * W);
-        e.y1 = Round(c.rect_y1 / 100 * H);
+        e.x0 = RoundSat(c.rect_x / 100 * W);
+        e.y0 = RoundSat(c.rect_y / 100 * H);
+        e.x1 = RoundSat(c.rect_x1 / 100 * W);
+        e.y1 = RoundSat(c.rect_y1 / 100 * H);
     } else {
         e.x0 = c.trim_x_old;
         e.y0 = c.trim_y_old;
@@ -36,10 +36,10 @@ CropEdges TCropLayer::Edges(int W, int H) const {
         e.y1 = c.trim_y1_old;
         const double pws = pic_width_scale, phs = pic_height_scale;
         if (pws != 1.0 || phs != 1.0) {
-            e.x0 = Round(e.x0 * pws);
-            e.y0 = Round(e.y0 * phs);
-            e.x1 = Round(e.x1 * pws);
-            e.y1 = Round(e.y1 * phs);
+            e.x0 = RoundSat(e.x0 * pws);
+            e.y0 = RoundSat(e.y0 * phs);
+            e.x1 = RoundSat(e.x1 * pws);
+            e.y1 = RoundSat(e.y1 * phs);
         }
     }
     return e;

@@ -1,18 +1,20 @@
 #include "core/layers/frame_layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/filtered_resample.h"
 #include "core/imaging/rounding.h"
+#include "core/layers/saturate.h"
 #include "core/layers/shape_fill.h"
 
 namespace lumetra::layers {
 
 namespace {
 
-int RoundInt(double v) { return static_cast<int>(Round(v)); }
+int RoundInt(double v) { return RoundSat(v); }
 
 constexpr TFColor kWhite{255, 255, 255};
 constexpr TFColor kBlack{0, 0, 0};
@@ -148,8 +150,13 @@ TFastBMP TFrameLayer::Draw(RenderContext& ctx) {
                 if (rec.Texture_line_Type == 0) {
                     // A band of 1-pixel rectangles just outside the shape.
                     const int lines = RoundInt(rec.Texture_Line_Width * pws);
-                    for (int i = 1; i <= lines; ++i) {
-                        const double inset = (size - i) * pws;
+                    // Rectangles inset past the middle are empty and those outside the image invisible, so
+                    // only the lines in between are drawn (a hostile width cannot stall the draw).
+                    const double reach = std::max(W, H) / std::max(pws, 1e-9) + 1;
+                    const double first = std::max(1.0, std::floor(size - reach));
+                    for (int i = first > lines ? lines + 1 : int(first); i <= lines; ++i) {
+                        const double inset = (double(size) - i) * pws;
+                        if (RoundInt(inset) < 0) break;
                         FrameRect(textured, RoundInt(inset), RoundInt(inset), RoundInt(W - inset), RoundInt(H - inset),
                                   lc);
                     }

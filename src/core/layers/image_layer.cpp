@@ -6,13 +6,14 @@
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/rounding.h"
+#include "core/layers/saturate.h"
 #include "core/layers/placement.h"
 
 namespace lumetra::layers {
 
 namespace {
 
-int RoundInt(double v) { return static_cast<int>(Round(v)); }
+int RoundInt(double v) { return RoundSat(v); }
 
 // The shadow's margin around the picture in the editor, in preview pixels.
 constexpr int kShadowMargin = 30;
@@ -158,6 +159,8 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
         q = H / 2 - pic.Height / 2;
     }
     const bool turned = IsTurned(rec.rotate);
+    // Beyond these the blends act the same (nothing, or the mask as it is); the clamp keeps "− 50" in range.
+    const int opacity = ClampRange(rec.opacity, -256, 511);
 
     // The shadow goes under the picture: the picture's mask blurred inside a margin, in one colour.
     if (rec.isshadow) {
@@ -169,10 +172,12 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
         OffsetChannels(shadow, sc.r, sc.g, sc.b);
         TFastBMP shadow_mask(sw, sh);
         mask.CopyRect(shadow_mask, m, m, 0, 0, mask.Width, mask.Height);
-        Blur(shadow_mask, batch ? RoundInt(rec.shadowSoft / s) : rec.shadowSoft);
-        const int d = batch ? RoundInt(rec.shadowDis / s) : rec.shadowDis;
+        // A blur distance past the buffer's size only averages its corners again, so passes stop there.
+        const int soft = batch ? RoundInt(rec.shadowSoft / s) : rec.shadowSoft;
+        Blur(shadow_mask, std::min(soft, std::max(sw, sh)));
+        const int d = batch ? RoundInt(rec.shadowDis / s) : SatInt(rec.shadowDis);
         if (!turned) {
-            BlendMasked(shadow, shadow_mask, image, p - m + d, q - m + d, rec.opacity - 50);
+            BlendMasked(shadow, shadow_mask, image, p - m + d, q - m + d, opacity - 50);
         } else {
             IntPoint c;
             if (rec.isTile)
@@ -182,19 +187,19 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
             else
                 c = TurnedCorner(p, q, sw, sh, rec.rotate);
             // The shadow always uses the quick sampling: it is blurred anyway.
-            BlendRotatedFast(shadow, shadow_mask, image, c.x - m + d, c.y - m + d, rec.opacity - 50, rec.rotate,
+            BlendRotatedFast(shadow, shadow_mask, image, c.x - m + d, c.y - m + d, opacity - 50, rec.rotate,
                              rec.isTile);
         }
     }
 
     if (!turned) {
-        BlendMasked(pic, mask, image, p, q, rec.opacity);
+        BlendMasked(pic, mask, image, p, q, opacity);
     } else {
         const IntPoint c = rec.isTile ? IntPoint{W / 2, H / 2} : TurnedCorner(p, q, pic.Width, pic.Height, rec.rotate);
         if (application_mousedown)
-            BlendRotatedFast(pic, mask, image, c.x, c.y, rec.opacity, rec.rotate, rec.isTile);
+            BlendRotatedFast(pic, mask, image, c.x, c.y, opacity, rec.rotate, rec.isTile);
         else
-            BlendRotatedSmooth(pic, mask, image, c.x, c.y, rec.opacity, rec.rotate, rec.isTile);
+            BlendRotatedSmooth(pic, mask, image, c.x, c.y, opacity, rec.rotate, rec.isTile);
     }
 
     if (logo_map.Width != logo_map_bak.Width) {

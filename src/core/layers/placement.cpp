@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/imaging/rounding.h"
+#include "core/layers/saturate.h"
 
 namespace lumetra::layers {
 
@@ -13,7 +13,7 @@ constexpr int kMinFitWidth = 20;
 }  // namespace
 
 int DiagonalSide(int W, int H) {
-    return static_cast<int>(Round(std::sqrt(double(W) * W + double(H) * H)));
+    return RoundSat((std::sqrt(double(W) * W + double(H) * H)));
 }
 
 TFastBMP TileSquare(const TFastBMP& pic, int side, int space) {
@@ -26,8 +26,8 @@ Fit FitInsideImage(int W, int H, double X, double Y, int width, int height) {
     Fit f;
     f.width = width;
     f.height = height;
-    const int cx = static_cast<int>(Round(W * X));
-    const int cy = static_cast<int>(Round(H * Y));
+    const int cx = RoundSat((W * X));
+    const int cy = RoundSat((H * Y));
     int p = cx - width / 2;
     int q = cy - height / 2;
     int J = 0, K = 0;
@@ -38,12 +38,12 @@ Fit FitInsideImage(int W, int H, double X, double Y, int width, int height) {
         J = p + f.width > W ? W - p : 0;
         K = q + f.height > H ? H - q : 0;
         if (p + f.width - W > q + f.height - H)
-            K = static_cast<int>(Round(J / F));
+            K = RoundSat((J / F));
         else
-            J = static_cast<int>(Round(K * F));
+            J = RoundSat((K * F));
         if (J < kMinFitWidth) {
             J = kMinFitWidth;
-            K = static_cast<int>(Round(kMinFitWidth / F));
+            K = RoundSat((kMinFitWidth / F));
         }
         if (p > W) p = W - J;
         if (q > H) q = H - K;
@@ -69,12 +69,12 @@ Fit FitInsideImage(int W, int H, double X, double Y, int width, int height) {
         // height. Deciding by p < q alone would turn a picture crossing only the left edge while its top sits
         // exactly on 0 into a 20-pixel sliver (its K stays 0).
         if (left && !top)
-            K = static_cast<int>(Round(J / F));
+            K = RoundSat((J / F));
         else
-            J = static_cast<int>(Round(K * F));
+            J = RoundSat((K * F));
         if (J < kMinFitWidth) {
             J = kMinFitWidth;
-            K = static_cast<int>(Round(kMinFitWidth / F));
+            K = RoundSat((kMinFitWidth / F));
         }
         f.resized = true;
         f.width = J;
