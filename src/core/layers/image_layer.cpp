@@ -158,7 +158,10 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
         p = W / 2 - pic.Width / 2;
         q = H / 2 - pic.Height / 2;
     }
-    const bool turned = IsTurned(rec.rotate);
+    // Whole turns are dropped from angles outside the editor's range: the same picture, and the blends'
+    // trigonometry stays exact enough to bound their spans.
+    const int rotate = rec.rotate > 360 || rec.rotate < -360 ? rec.rotate % 360 : rec.rotate;
+    const bool turned = IsTurned(rotate);
     // Beyond these the blends act the same (nothing, or the mask as it is); the clamp keeps "− 50" in range.
     const int opacity = ClampRange(rec.opacity, -256, 511);
 
@@ -185,9 +188,9 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
                 // is taken back below (m, not a fixed 30, so output and preview agree).
                 c = IntPoint{W / 2 + m, H / 2 + m};
             else
-                c = TurnedCorner(p, q, sw, sh, rec.rotate);
+                c = TurnedCorner(p, q, sw, sh, rotate);
             // The shadow always uses the quick sampling: it is blurred anyway.
-            BlendRotatedFast(shadow, shadow_mask, image, c.x - m + d, c.y - m + d, opacity - 50, rec.rotate,
+            BlendRotatedFast(shadow, shadow_mask, image, c.x - m + d, c.y - m + d, opacity - 50, rotate,
                              rec.isTile);
         }
     }
@@ -195,11 +198,11 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
     if (!turned) {
         BlendMasked(pic, mask, image, p, q, opacity);
     } else {
-        const IntPoint c = rec.isTile ? IntPoint{W / 2, H / 2} : TurnedCorner(p, q, pic.Width, pic.Height, rec.rotate);
+        const IntPoint c = rec.isTile ? IntPoint{W / 2, H / 2} : TurnedCorner(p, q, pic.Width, pic.Height, rotate);
         if (application_mousedown)
-            BlendRotatedFast(pic, mask, image, c.x, c.y, opacity, rec.rotate, rec.isTile);
+            BlendRotatedFast(pic, mask, image, c.x, c.y, opacity, rotate, rec.isTile);
         else
-            BlendRotatedSmooth(pic, mask, image, c.x, c.y, opacity, rec.rotate, rec.isTile);
+            BlendRotatedSmooth(pic, mask, image, c.x, c.y, opacity, rotate, rec.isTile);
     }
 
     if (logo_map.Width != logo_map_bak.Width) {

@@ -1,7 +1,8 @@
 #pragma once
 // Lengths computed from layer records, which come from project files and so may hold any value. They are
-// rounded and then kept within ±2^29: far beyond any picture side (at most 2^20), so no real result changes,
-// while sums of a few of them can no longer overflow and a NaN cannot reach an integer conversion.
+// rounded and then kept within ±2^22: a length or offset that large already puts everything outside any
+// picture (sides are at most 2^20), so no visible result changes, while sums of a few of them cannot overflow,
+// the rotated blends' span arithmetic stays within int, and a NaN cannot reach an integer conversion.
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace lumetra::layers {
 
-inline constexpr int kFarLength = 1 << 29;
+inline constexpr int kFarLength = 1 << 22;
 
 // Round (half to even), saturated to ±kFarLength; NaN gives 0.
 inline int RoundSat(double v) {
