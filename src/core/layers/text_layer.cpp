@@ -1,8 +1,41 @@
 #include "core/layers/text_layer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
+#include "core/error.h"
+#include "core/imaging/blend.h"
+#include "core/imaging/blur.h"
+#include "core/imaging/geometry.h"
+#include "core/imaging/rounding.h"
+#include "core/layers/placeholders.h"
+#include "core/layers/text_placement.h"
+#include "core/text/font_library.h"
+#include "core/text/utf8.h"
+
 namespace lumetra::layers {
+
+namespace {
+
+constexpr TFColor kWhite{255, 255, 255};
+
+int RoundI(double v) { return SafeRound(v); }
+
+// Sizes come from stored records: computed in 64 bits and refused when no picture could hold them.
+int PictureSide(int64_t v) {
+    if (v > TFastBMP::kMaxSide) throw Error("The text is too large to draw.");
+    return static_cast<int>(std::max<int64_t>(v, 1));
+}
+
+TFastBMP Resampled(const TFastBMP& src, int w, int h) {
+    TFastBMP out(std::max(w, 1), std::max(h, 1));
+    src.SmoothResize(out);
+    return out;
+}
+
+}  // namespace
 
 TTextLayer::TTextLayer(TFastBMP* image, std::vector<std::string> lines, const TMyTEXT_LAYER& settings)
     : TLayer(image, kTextLayer), text(std::move(lines)), text_layer(settings) {}
@@ -12,9 +45,193 @@ void TTextLayer::Update(TFastBMP& image, double pws, double phs, bool a_m) {
     if (pws != 1.0 && pws != 0.0) scale = pws;
 }
 
-TFastBMP TTextLayer::Draw(RenderContext& /*ctx*/) {
-    // NOT YET IMPLEMENTED: text drawing arrives with the font engine; until then the image passes unchanged.
-    return TakeBack();
+int TTextLayer::GetTextWidth(text::Font& font, const std::string& s) { return font.TextWidth(s); }
+
+TFastBMP TTextLayer::Draw(RenderContext& ctx) {
+    TFastBMP image = TakeBack();
+    if (image.empty()) return image;
+    if (!ctx.fonts) throw Error("Text cannot be drawn: no fonts are available.");
+    TMyTEXT_LAYER& t = text_layer;
+    const double pws = pic_width_scale, phs = pic_height_scale, s = scale;
+    const int W = image.Width, H = image.Height;
+
+    // Text, with this photo's values in place of the placeholders.
+    const std::vector<std::string> lines = ExpandLines(text, ctx.photo, ctx.date_formats, ctx.now);
+    const int count = static_cast<int>(lines.size());
+
+    // Font at output size.
+    text::FontSpec spec{Fontname, t.FontWidth, t.FontHeight, t.isBold ? 700 : 400, t.isItalic, t.isUnderline};
+    std::unique_ptr<text::Font> font = ctx.fonts->MakeFont(spec);
+    const int tmHeight = font->tmHeight();
+
+    // Size at full scale; the text origin inside the picture is (5, 5).
+    int64_t A = 0;
+    int widest = -1;
+    for (int i = 0; i < count; ++i) {
+        const int w = GetTextWidth(*font, lines[static_cast<size_t>(i)]);
+        if (widest < 0 || w > A) {
+            A = w;
+            widest = i;
+        }
+    }
+    const int64_t line_number = t.line_number;
+    const int64_t cell_growth = line_number < tmHeight ? tmHeight - line_number : 0;
+    int64_t B = 0;
+    if (t.is90) {
+        const int64_t n = widest < 0 ? 0 : static_cast<int64_t>(text::Utf16Length(lines[static_cast<size_t>(widest)]));
+        // A face's own average width stands in when the record asks for the natural width (0).
+        const int64_t column_width = t.FontWidth > 0 ? t.FontWidth : font->tmAveCharWidth();
+        A = 2 * count * column_width;
+        B = line_number * n + cell_growth;
+    } else {
+        B = count * line_number + cell_growth;
+    }
+    t.true_width = static_cast<int32_t>(std::clamp<int64_t>(A, INT32_MIN, INT32_MAX));
+    // Padding in preview pixels. The shadow offset counts by its size: a shadow up and left needs the room
+    // as much as one down and right, and a negative term would cut the text's far edge off.
+    const int64_t padding = int64_t{RoundI(5 / s)} + RoundI(std::abs(static_cast<double>(t.ShadowDic)) / s) +
+                            int64_t{RoundI(2 / s)} * std::max(0, t.ShadowSoft);
+    A += padding;
+    B += padding;
+
+    // Preview scaling.
+    if (pws != 1.0 || phs != 1.0) {
+        t.true_width = RoundI(pws * t.true_width);
+        A = int64_t{RoundI(static_cast<double>(A - 5) * pws)} + 5;
+        B = int64_t{RoundI(static_cast<double>(B - 5) * phs)} + 5;
+        spec.width = RoundI(t.FontWidth * pws);
+        spec.height = RoundI(t.FontHeight * phs);
+        font = ctx.fonts->MakeFont(spec);
+    }
+    const int column_pitch = 2 * font->tmAveCharWidth();
+    const int line_pitch = RoundI(t.line_number * phs);
+    A = PictureSide(A);
+    B = PictureSide(B);
+
+    t.add_textwidth = A;
+    t.add_textheight = B;
+    TFastBMP pic(static_cast<int>(A), static_cast<int>(B)), mask(static_cast<int>(A), static_cast<int>(B));
+    if (t.isShadow) pic.Fill(ToFColor(t.ShadowColor));
+
+    // Every line (or, vertically, every character) at its place, moved by (dx, dy).
+    auto draw_lines = [&](TFastBMP& dst, int dx, int dy, TFColor color, const TFColor* back) {
+        for (int i = 0; i < count; ++i) {
+            const std::string& line = lines[static_cast<size_t>(i)];
+            if (t.is90) {
+                const int x = 5 + i * column_pitch;
+                int y = 5;
+                for (const std::string& ch : text::SplitCharacters(line)) {
+                    font->DrawText(dst, x + dx, y + dy, ch, color, back);
+                    // The pitch counts UTF-16 code units, as the column height does.
+                    y += line_pitch * static_cast<int>(text::Utf16Length(ch));
+                }
+            } else {
+                const int w = GetTextWidth(*font, line);
+                int x = 5;
+                if (t.isCenter)
+                    x = (t.true_width - w) / 2 + 5;
+                else if (t.isRight)
+                    x = t.true_width + 5 - w;
+                font->DrawText(dst, x + dx, 5 + i * line_pitch + dy, line, color, back);
+            }
+        }
+    };
+    const TFColor back_color = ToFColor(t.BackColor);
+    const TFColor* mask_back = t.BackOpen ? &kWhite : nullptr;
+    const TFColor* pic_back = t.BackOpen ? &back_color : nullptr;
+
+    // Shadow pass.
+    if (t.isShadow) {
+        const ShadowParams shadow = ShadowFor(t.ShadowDic, t.ShadowSoft, s, ctx.BatchRunning);
+        draw_lines(mask, shadow.offset, shadow.offset, kWhite, mask_back);
+        Blur(mask, shadow.blur);
+    }
+
+    // Text pass. The four extra passes grow the glyphs by one pixel in the colour picture only, so that the
+    // mask's soft edges take the font colour; they draw the glyphs alone, since background boxes drawn one
+    // pixel off would cover the glyphs drawn before them.
+    const TFColor font_color = ToFColor(t.FontColor);
+    draw_lines(mask, 0, 0, kWhite, mask_back);
+    draw_lines(pic, 0, 0, font_color, pic_back);
+    if (!application_mousedown) {
+        draw_lines(pic, -1, 0, font_color, nullptr);
+        draw_lines(pic, 1, 0, font_color, nullptr);
+        draw_lines(pic, 0, 1, font_color, nullptr);
+        draw_lines(pic, 0, -1, font_color, nullptr);
+    }
+    font.reset();
+
+    // The pictures as drawn stay the source of every later resampling.
+    const TFastBMP& drawn_pic = pic;
+    const TFastBMP& drawn_mask = mask;
+    TFastBMP sized_pic, sized_mask;
+    const TFastBMP* cur_pic = &drawn_pic;
+    const TFastBMP* cur_mask = &drawn_mask;
+    auto resample_drawn = [&](int w, int h) {
+        sized_pic = Resampled(drawn_pic, w, h);
+        sized_mask = Resampled(drawn_mask, w, h);
+        cur_pic = &sized_pic;
+        cur_mask = &sized_mask;
+    };
+
+    // Auto-size.
+    if (t.autosize) {
+        A = PictureSide(RoundI(W * t.text_ratio_x));
+        B = PictureSide(RoundI(static_cast<double>(A) * t.text_ratio_y));
+        resample_drawn(static_cast<int>(A), static_cast<int>(B));
+    }
+
+    // The editor's text panel follows the new size; a position preset may move this layer.
+    if (ctx.text_panel) {
+        ctx.text_panel->SetTextBoxSize(static_cast<int>(A), static_cast<int>(B));
+        ctx.text_panel->ReapplyTextPositionPreset();
+    }
+
+    int p = 0, q = 0;
+    if (t.isTile) {
+        // Tiled over the image's diagonal squared, so that any rotation still covers every pixel.
+        const int D = RoundI(std::sqrt(static_cast<double>(W) * W + static_cast<double>(H) * H));
+        const int space = RoundI(t.tile_space * pws);
+        TFastBMP tiled_pic(D, D);
+        cur_pic->Tile(tiled_pic, space);
+        TFastBMP tiled_mask(D, D);
+        cur_mask->Tile(tiled_mask, space);
+        sized_pic = std::move(tiled_pic);
+        sized_mask = std::move(tiled_mask);
+        cur_pic = &sized_pic;
+        cur_mask = &sized_mask;
+    } else {
+        // Keep a single copy inside the image; any resampling starts again from the pictures as drawn.
+        const SingleCopyPlacement place = PlaceSingleCopy(W, H, t.X, t.Y, cur_pic->Width, cur_pic->Height);
+        if (place.resampled) resample_drawn(place.width, place.height);
+        p = place.p;
+        q = place.q;
+    }
+
+    // Compositing.
+    if (t.rotate == 0 || t.rotate == 360) {
+        if (t.isTile) {
+            p = W / 2 - cur_pic->Width / 2;  // the tiled square is centred on the image
+            q = H / 2 - cur_pic->Height / 2;
+        }
+        BlendMasked(*cur_pic, *cur_mask, image, p, q, t.opacity);
+    } else {
+        if (t.isTile) {
+            p = W / 2;
+            q = H / 2;
+        } else {
+            const IntPoint corner = RotateCorner(p, q, p + cur_pic->Width / 2, q + cur_pic->Height / 2, t.rotate);
+            p = corner.x;
+            q = corner.y;
+        }
+        if (application_mousedown)
+            BlendRotatedFast(*cur_pic, *cur_mask, image, p, q, t.opacity, t.rotate, t.isTile);
+        else
+            BlendRotatedSmooth(*cur_pic, *cur_mask, image, p, q, t.opacity, t.rotate, t.isTile);
+    }
+
+    if (ctx.text_panel) ctx.text_panel->SetTextBoxSize(static_cast<int>(A), static_cast<int>(B));
+    return image;
 }
 
 }  // namespace lumetra::layers

@@ -57,7 +57,7 @@ public:
     void Update(TFastBMP& image, double pws, double phs, bool a_m) override;
 
     // The pixel width of s in font; the third argument of the classic call had no effect and is gone.
-    static int GetTextWidth(const text::Font& font, const std::string& s);
+    static int GetTextWidth(text::Font& font, const std::string& s);
 
     std::vector<std::string> text;  // lines, possibly holding placeholders
     std::string Fontname;

@@ -1,0 +1,70 @@
+// lumetra check-update: asks the maker's server whether a newer version exists, as the "Check update"
+// button does (or, with --auto, as the daily check does: silent unless there is something new).
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "core/platform/data_dir.h"
+#include "core/platform/settings.h"
+#include "core/platform/update_check.h"
+
+namespace lumetra::cli {
+namespace {
+
+constexpr const char* kUsageText =
+    "Usage: lumetra check-update [--auto] [--address URL]\n"
+    "  --auto         print only when a newer version exists\n"
+    "  --address URL  the update file's address (default: the UpdateServer setting + /update/qz.txt)\n"
+    "Exit status 0 when the check got an answer, 1 when the server could not be reached or read.\n";
+
+std::string Lines(std::string text) {
+    for (auto& c : text) {
+        if (c == '\r') c = '\n';
+    }
+    return text;
+}
+
+int RunCheckUpdate(const std::vector<std::string>& args) {
+    bool Auto = false;
+    std::string address;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--auto") {
+            Auto = true;
+        } else if (args[i] == "--address" && i + 1 < args.size()) {
+            address = args[++i];
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            std::cout << kUsageText;
+            return kOk;
+        } else {
+            std::cerr << "lumetra check-update: unknown option '" << args[i] << "'\n" << kUsageText;
+            return kUsage;
+        }
+    }
+    const platform::Settings settings(platform::DataDir());
+    platform::UpdateCheckOptions options;
+    options.address = address.empty() ? settings.UpdateAddress() : address;
+    const auto result = platform::CheckNew(Auto, options);
+    switch (result.outcome) {
+        case platform::UpdateOutcome::kNewVersion:
+            std::cout << "A new version is available.\n"
+                      << result.notes << (result.notes.empty() || result.notes.back() == '\n' ? "" : "\n")
+                      << "Download: " << settings.DownloadAddress() << "\n";
+            return kOk;
+        case platform::UpdateOutcome::kUpToDate:
+        case platform::UpdateOutcome::kNoDownloadMarker:
+            if (!result.message.empty()) std::cout << Lines(result.message) << "\n";
+            return kOk;
+        case platform::UpdateOutcome::kNoConnection:
+        case platform::UpdateOutcome::kUnreadable:
+            if (!result.message.empty()) std::cerr << Lines(result.message) << "\n";
+            return kSomeFailed;
+    }
+    return kSomeFailed;
+}
+
+}  // namespace
+}  // namespace lumetra::cli
+
+LUMETRA_COMMAND("check-update", "check whether a newer version is available", lumetra::cli::RunCheckUpdate);

@@ -1,0 +1,115 @@
+// lumetra exif: show a photo's file information and EXIF fields, and change the editable ones.
+
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/command.h"
+#include "core/error.h"
+#include "core/source_edit/exif_editor.h"
+
+namespace lumetra::cli {
+namespace {
+
+constexpr const char* kUsageText =
+    "Usage: lumetra exif FILE [--set NAME=VALUE]...\n"
+    "Shows the photo's information and EXIF fields; fields marked * are read-only. Each --set changes\n"
+    "one field (names as shown, such as Model or \"XP Title\"); the new values are written into the JPEG\n"
+    "without re-encoding its picture. An empty value removes the field. Numbers use the decimal\n"
+    "separator of the current locale.\n";
+
+// The user's locale, for numbers shown and typed.
+source_edit::NumberFormat LocaleNumbers() {
+    source_edit::NumberFormat f;
+    if (std::setlocale(LC_NUMERIC, "")) {
+        const std::lconv* lc = std::localeconv();
+        if (lc->decimal_point && lc->decimal_point[0] && !lc->decimal_point[1]) f.decimal_separator = lc->decimal_point[0];
+        if (lc->thousands_sep && lc->thousands_sep[0]) f.thousands_separator = lc->thousands_sep;
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    return f;
+}
+
+int Exif(const std::vector<std::string>& args) {
+    std::string file;
+    std::vector<std::pair<std::string, std::string>> sets;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsageText;
+            return kOk;
+        }
+        if (a == "--set" || a.rfind("--set=", 0) == 0) {
+            std::string assignment;
+            if (a == "--set") {
+                if (i + 1 >= args.size()) {
+                    std::cerr << "--set needs NAME=VALUE.\n" << kUsageText;
+                    return kUsage;
+                }
+                assignment = args[++i];
+            } else {
+                assignment = a.substr(6);
+            }
+            const size_t eq = assignment.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::cerr << "--set needs NAME=VALUE, got '" << assignment << "'.\n";
+                return kUsage;
+            }
+            sets.emplace_back(assignment.substr(0, eq), assignment.substr(eq + 1));
+            continue;
+        }
+        if (a.rfind("-", 0) == 0 || !file.empty()) {
+            std::cerr << "Unexpected argument '" << a << "'.\n" << kUsageText;
+            return kUsage;
+        }
+        file = a;
+    }
+    if (file.empty()) {
+        std::cerr << kUsageText;
+        return kUsage;
+    }
+
+    const source_edit::NumberFormat numbers = LocaleNumbers();
+    try {
+        source_edit::ExifParameters p = source_edit::ReadParameters(file, numbers);
+        if (sets.empty()) {
+            for (size_t i = 1; i < p.rows.size(); ++i) {
+                std::string name = p.rows[i].name;
+                if (name.size() < 32) name.resize(32, ' ');
+                std::cout << name << ' ' << p.rows[i].value << '\n';
+            }
+            return kOk;
+        }
+        if (!p.has_exif) {
+            std::cerr << file << ": the photo holds no EXIF data to edit.\n";
+            return kSomeFailed;
+        }
+        for (const auto& [name, value] : sets) {
+            source_edit::ExifRow* row = p.find(name);
+            if (!row) {
+                std::cerr << "No field named '" << name << "'.\n";
+                return kUsage;
+            }
+            if (!row->editable) {
+                std::cerr << "The field '" << source_edit::FieldName(row->name) << "' is read-only.\n";
+                return kUsage;
+            }
+            row->value = value;
+        }
+        const source_edit::WriteOutcome w = source_edit::WriteParameters(p, numbers);
+        std::cout << file << ": " << w.changed_fields << (w.changed_fields == 1 ? " field" : " fields")
+                  << " written\n";
+        return kOk;
+    } catch (const Error& e) {
+        std::cerr << file << ": " << e.what() << '\n';
+        return kSomeFailed;
+    }
+}
+
+}  // namespace
+
+LUMETRA_COMMAND("exif", "show or edit a photo's EXIF fields", Exif);
+
+}  // namespace lumetra::cli

@@ -1,0 +1,99 @@
+#include "core/batch/ftp_upload.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "core/batch/curl_ftp_client.h"
+#include "core/platform/credential_store.h"
+#include "core/platform/settings.h"
+
+namespace lumetra::batch {
+
+FtpConnectionFailed::FtpConnectionFailed(std::string detail)
+    : Error(std::string(kMsgFtpConnectionFailed)), detail_(std::move(detail)) {}
+
+std::string UploadProgressText(uint64_t sent, uint64_t size) {
+    const uint64_t percent = size == 0 ? 0 : (sent >= size ? 100 : sent * 100 / size);
+    return "Uploading... " + std::to_string(percent) + " % completed";
+}
+
+std::string FtpSummaryLine(int uploaded, int failures) {
+    return "FTP: " + std::to_string(uploaded) + " image(s) has been uploaded successfully, " +
+           std::to_string(failures) + " image(s) failed.";
+}
+
+FtpUploadStep::FtpUploadStep(FtpClient& client) : client_(client) {}
+
+FtpUploadStep::~FtpUploadStep() { Finish(); }
+
+void FtpUploadStep::Start(const FtpAccount& account, const std::string& remote_dir) {
+    Finish();
+    failures_ = 0;
+    uploaded_ = 0;
+    if (!client_.InitFTP(account)) throw FtpConnectionFailed(client_.LastError());
+    open_ = true;
+    if (!remote_dir.empty()) {
+        // Uploading into the login folder instead of the chosen one would scatter photos where nobody
+        // looks for them: a folder that cannot be entered stops the run like a failed login.
+        try {
+            client_.ChangeDir(remote_dir);
+        } catch (const Error& e) {
+            Finish();
+            throw FtpConnectionFailed(e.what());
+        }
+    }
+}
+
+bool FtpUploadStep::Upload(const std::filesystem::path& file, UploadObserver* observer) {
+    bool ok = false;
+    uint64_t size = 0;
+    try {
+        std::error_code ec;
+        size = std::filesystem::file_size(file, ec);
+        if (ec) size = 0;
+        if (observer) observer->UploadStarted(size);
+        auto last = std::chrono::steady_clock::now();
+        client_.SetProgressCallback([&](uint64_t sent) {
+            if (!observer) return;
+            if (observer->StopRequested()) client_.StopFtp();
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last >= std::chrono::milliseconds(100)) {
+                last = now;
+                observer->UploadProgress(sent, size);
+            }
+        });
+        ok = open_ && !(observer && observer->StopRequested()) && client_.FTPPUT(file);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    client_.SetProgressCallback(nullptr);
+    if (ok) {
+        ++uploaded_;
+    } else {
+        ++failures_;
+    }
+    if (observer) observer->UploadFinished(size, ok);
+    return ok;
+}
+
+void FtpUploadStep::Finish() {
+    if (open_) client_.FreeFTP();
+    open_ = false;
+}
+
+FtpAccount LoadStoredFtpAccount(const platform::Settings& settings, platform::CredentialStore& store,
+                                std::string* remote_dir) {
+    const auto fields = platform::ReadFtpAccountFields(settings);
+    FtpAccount a;
+    a.host = fields.host;
+    a.port = fields.port;
+    a.user = fields.user;
+    a.tls = fields.tls;
+    a.password = platform::ReadFtpPassword(settings, store);
+    if (remote_dir) *remote_dir = fields.dir;
+    return a;
+}
+
+std::unique_ptr<FtpClient> MakeFtpClient() { return std::make_unique<CurlFtpClient>(); }
+
+}  // namespace lumetra::batch

@@ -1,0 +1,116 @@
+#include "core/platform/settings.h"
+
+#include <limits>
+#include <system_error>
+
+#include "core/error.h"
+#include "core/platform/data_dir.h"
+
+namespace lumetra::platform {
+
+namespace fs = std::filesystem;
+
+std::string RefillImageMemo(std::string_view text) {
+    return text.empty() ? std::string(kImageMemoPlaceholder) : std::string(text);
+}
+
+Settings::Settings(const fs::path& data_dir) : data_dir_(data_dir), path_(data_dir / "Setup.ini") {}
+
+std::string Settings::Get(std::string_view key, std::string_view def) const {
+    return ini().ReadString(kSetupSection, key, def);
+}
+
+bool Settings::Put(std::string_view key, std::string_view value) {
+    try {
+        ini().WriteString(kSetupSection, key, value);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+int Settings::GetNumber(std::string_view key, std::string_view def) const {
+    const std::string text = Get(key, def);
+    const auto v = ParseIniInteger(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        throw Error("'" + text + "' is not a valid integer value (setting " + std::string(key) + ").");
+    return static_cast<int>(*v);
+}
+
+int Settings::DisplayTextSize() const { return GetNumber("DisplayTextSize", "12"); }
+bool Settings::SetDisplayTextSize(int v) { return Put("DisplayTextSize", std::to_string(v)); }
+int Settings::GifAniOption() const { return GetNumber("GifAniOption", "0"); }
+bool Settings::SetGifAniOption(int v) { return Put("GifAniOption", std::to_string(v)); }
+bool Settings::Sound() const { return ini().ReadBool(kSetupSection, "Sound", true); }
+bool Settings::SetSound(bool v) { return Put("Sound", v ? "1" : "0"); }
+std::string Settings::SoundFile() const { return Get("SoundFile", ""); }
+bool Settings::SetSoundFile(std::string_view v) { return Put("SoundFile", v); }
+
+fs::path Settings::SoundFileShown() const {
+    const std::string sound = SoundFile();
+    std::error_code ec;
+    if (!sound.empty() && fs::is_regular_file(sound, ec)) return sound;
+    return data_dir_ / "Complete.wav";
+}
+
+bool Settings::ImageMemoCheck() const { return ini().ReadBool(kSetupSection, "ImageMemoCheck", false); }
+bool Settings::SetImageMemoCheck(bool v) { return Put("ImageMemoCheck", v ? "1" : "0"); }
+std::string Settings::ImageMemo() const { return Get("ImageMemo", ""); }
+bool Settings::SetImageMemo(std::string_view v) { return Put("ImageMemo", v); }
+
+std::string Settings::OutputDir() const { return Get("OutputDir", ""); }
+fs::path Settings::OutputDirOrDefault(const fs::path& documents) const {
+    const std::string dir = OutputDir();
+    if (!dir.empty()) return dir;
+    return DataDirUnder(documents) / "OutputPic" / "";
+}
+bool Settings::SetOutputDir(std::string_view v) { return Put("OutputDir", v); }
+bool Settings::SetOutputOption(std::string_view v) { return Put("OutputOption", v); }
+int Settings::OutputFormat() const { return GetNumber("OutputFormat", "1"); }
+bool Settings::SetOutputFormat(int v) { return Put("OutputFormat", std::to_string(v)); }
+
+std::string Settings::FtpHostname() const { return Get("FtpHostname", ""); }
+bool Settings::SetFtpHostname(std::string_view v) { return Put("FtpHostname", v); }
+std::string Settings::FtpPort() const { return Get("FtpPort", "21"); }
+bool Settings::SetFtpPort(std::string_view v) { return Put("FtpPort", v); }
+std::string Settings::Ftpusername() const { return Get("Ftpusername", ""); }
+bool Settings::SetFtpusername(std::string_view v) { return Put("Ftpusername", v); }
+std::string Settings::FtpDir() const { return Get("FtpDir", ""); }
+bool Settings::SetFtpDir(std::string_view v) { return Put("FtpDir", v); }
+bool Settings::FtpTls() const { return ini().ReadBool(kSetupSection, "FtpTls", false); }
+bool Settings::SetFtpTls(bool v) { return Put("FtpTls", v ? "1" : "0"); }
+std::string Settings::Ftppassword() const { return Get("Ftppassword", ""); }
+bool Settings::ClearFtppassword() {
+    if (!ini().Find(kSetupSection, "Ftppassword")) return true;
+    return Put("Ftppassword", "");
+}
+
+std::string Settings::logo() const { return Get("logo", ""); }
+bool Settings::Setlogo(std::string_view v) { return Put("logo", v); }
+std::string Settings::OpenPicDir() const { return Get("OpenPicDir", ""); }
+bool Settings::SetOpenPicDir(std::string_view v) { return Put("OpenPicDir", v); }
+std::string Settings::Directory() const { return Get("Directory", ""); }
+bool Settings::SetDirectory(std::string_view v) { return Put("Directory", v); }
+
+std::string Settings::Date() const { return Get("Date", "2010-02-02"); }
+bool Settings::SetDate(std::string_view v) { return Put("Date", v); }
+long long Settings::Date_count() const { return ini().ReadInteger(kSetupSection, "Date_count", 0); }
+bool Settings::SetDate_count(long long v) { return Put("Date_count", std::to_string(v)); }
+
+std::string Settings::UpdateServer() const { return Get("UpdateServer", kDefaultUpdateServer); }
+bool Settings::SetUpdateServer(std::string_view v) { return Put("UpdateServer", v); }
+std::string Settings::DownloadServer() const { return Get("DownloadServer", kDefaultDownloadServer); }
+bool Settings::SetDownloadServer(std::string_view v) { return Put("DownloadServer", v); }
+
+namespace {
+std::string JoinAddress(std::string base, std::string_view path) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    if (base.find("://") == std::string::npos) base = "https://" + base;
+    return base + std::string(path);
+}
+}  // namespace
+
+std::string Settings::UpdateAddress() const { return JoinAddress(UpdateServer(), kUpdateFilePath); }
+std::string Settings::DownloadAddress() const { return JoinAddress(DownloadServer(), kDownloadPath); }
+
+}  // namespace lumetra::platform

@@ -1,0 +1,186 @@
+#include "core/source_edit/rotation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/error.h"
+
+namespace lumetra::source_edit {
+
+namespace {
+
+// Square tiles keep both the row-wise reads and the column-wise writes of a turn inside the cache.
+constexpr int kTile = 32;
+
+bool ValidDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
+
+// Packed pixels: the leftmost pixel of a byte sits in its high bits.
+inline unsigned GetPacked(const uint8_t* row, int x, int bpp) {
+    if (bpp == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0Fu;
+}
+
+inline void SetPacked(uint8_t* row, int x, int bpp, unsigned v) {
+    if (bpp == 1) {
+        const int shift = 7 - (x & 7);
+        row[x >> 3] = static_cast<uint8_t>((row[x >> 3] & ~(1u << shift)) | ((v & 1u) << shift));
+    } else {
+        const int shift = (x & 1) ? 0 : 4;
+        row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(0x0Fu << shift)) | ((v & 0x0Fu) << shift));
+    }
+}
+
+template <int B>
+void RotateBytes(const RawBitmap& src, RawBitmap& dst, bool clockwise) {
+    const int W = src.width, H = src.height;
+    // Destination (dx, dy) comes from source column dy (clockwise: read bottom up) or W − 1 − dy (top down).
+    for (int ty = 0; ty < W; ty += kTile) {
+        const int ty_end = std::min(ty + kTile, W);
+        for (int tx = 0; tx < H; tx += kTile) {
+            const int tx_end = std::min(tx + kTile, H);
+            for (int dy = ty; dy < ty_end; ++dy) {
+                uint8_t* out = dst.data + dy * dst.stride + static_cast<std::ptrdiff_t>(tx) * B;
+                const int sx = clockwise ? dy : W - 1 - dy;
+                for (int dx = tx; dx < tx_end; ++dx, out += B) {
+                    const int sy = clockwise ? H - 1 - dx : dx;
+                    std::memcpy(out, src.data + sy * src.stride + static_cast<std::ptrdiff_t>(sx) * B, B);
+                }
+            }
+        }
+    }
+}
+
+void RotatePacked(const RawBitmap& src, RawBitmap& dst, bool clockwise) {
+    const int W = src.width, H = src.height, bpp = src.bits_per_pixel;
+    for (int dy = 0; dy < W; ++dy) {
+        uint8_t* out = dst.data + dy * dst.stride;
+        const int sx = clockwise ? dy : W - 1 - dy;
+        for (int dx = 0; dx < H; ++dx) {
+            const int sy = clockwise ? H - 1 - dx : dx;
+            SetPacked(out, dx, bpp, GetPacked(src.data + sy * src.stride, sx, bpp));
+        }
+    }
+}
+
+template <int B>
+void ReverseRowBytes(uint8_t* row, int width) {
+    uint8_t tmp[B];
+    for (int l = 0, r = width - 1; l < r; ++l, --r) {
+        uint8_t* a = row + static_cast<std::ptrdiff_t>(l) * B;
+        uint8_t* b = row + static_cast<std::ptrdiff_t>(r) * B;
+        std::memcpy(tmp, a, B);
+        std::memcpy(a, b, B);
+        std::memcpy(b, tmp, B);
+    }
+}
+
+}  // namespace
+
+std::size_t RowBytes(int width, int bits_per_pixel) {
+    return (static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(bits_per_pixel) + 7) / 8;
+}
+
+void CheckBitmap(const RawBitmap& bmp) {
+    if (!ValidDepth(bmp.bits_per_pixel))
+        throw Error("Unsupported pixel depth: " + std::to_string(bmp.bits_per_pixel) + " bits per pixel.");
+    if (bmp.width < 0 || bmp.height < 0) throw Error("Invalid picture size.");
+    if (bmp.width > 0 && bmp.height > 0) {
+        if (!bmp.data) throw Error("The picture has no pixels.");
+        if (bmp.stride < 0 || static_cast<std::size_t>(bmp.stride) < RowBytes(bmp.width, bmp.bits_per_pixel))
+            throw Error("The picture's row length is too short for its width.");
+    }
+}
+
+OwnedBitmap::OwnedBitmap(int w, int h, int bpp) : width(w), height(h), bits_per_pixel(bpp) {
+    if (!ValidDepth(bpp))
+        throw Error("Unsupported pixel depth: " + std::to_string(bpp) + " bits per pixel.");
+    if (w < 0 || h < 0 || w > TFastBMP::kMaxSide || h > TFastBMP::kMaxSide ||
+        static_cast<int64_t>(w) * h > TFastBMP::kMaxPixels)
+        throw Error("The picture is too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels.");
+    stride = static_cast<std::ptrdiff_t>((RowBytes(w, bpp) + 3) & ~std::size_t{3});
+    data.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
+}
+
+OwnedBitmap rotation(const RawBitmap& src, bool clockwise) {
+    CheckBitmap(src);
+    OwnedBitmap out(src.height, src.width, src.bits_per_pixel);
+    if (src.width == 0 || src.height == 0) return out;
+    RawBitmap dst = out.view();
+    switch (src.bits_per_pixel) {
+        case 1:
+        case 4: RotatePacked(src, dst, clockwise); break;
+        case 8: RotateBytes<1>(src, dst, clockwise); break;
+        case 16: RotateBytes<2>(src, dst, clockwise); break;
+        case 24: RotateBytes<3>(src, dst, clockwise); break;
+        case 32: RotateBytes<4>(src, dst, clockwise); break;
+    }
+    return out;
+}
+
+void mirror(const RawBitmap& bmp, bool vertical) {
+    CheckBitmap(bmp);
+    if (bmp.width == 0 || bmp.height == 0) return;
+    if (vertical) {
+        const std::size_t n = RowBytes(bmp.width, bmp.bits_per_pixel);
+        std::vector<uint8_t> tmp(n);
+        for (int t = 0, b = bmp.height - 1; t < b; ++t, --b) {
+            uint8_t* top = bmp.data + t * bmp.stride;
+            uint8_t* bottom = bmp.data + b * bmp.stride;
+            std::memcpy(tmp.data(), top, n);
+            std::memcpy(top, bottom, n);
+            std::memcpy(bottom, tmp.data(), n);
+        }
+        return;
+    }
+    std::vector<uint8_t> values;
+    for (int y = 0; y < bmp.height; ++y) {
+        uint8_t* row = bmp.data + y * bmp.stride;
+        switch (bmp.bits_per_pixel) {
+            case 8: std::reverse(row, row + bmp.width); break;
+            case 16: ReverseRowBytes<2>(row, bmp.width); break;
+            case 24: ReverseRowBytes<3>(row, bmp.width); break;
+            case 32: ReverseRowBytes<4>(row, bmp.width); break;
+            default:
+                // Packed rows: the padding bits of the last byte must stay where they are, so the pixels are
+                // reversed as values rather than as bytes.
+                values.resize(static_cast<std::size_t>(bmp.width));
+                for (int x = 0; x < bmp.width; ++x) values[x] = static_cast<uint8_t>(GetPacked(row, x, bmp.bits_per_pixel));
+                for (int x = 0; x < bmp.width; ++x) SetPacked(row, x, bmp.bits_per_pixel, values[bmp.width - 1 - x]);
+        }
+    }
+}
+
+TFastBMP rotation(const TFastBMP& src, bool clockwise) {
+    TFastBMP out(src.Height, src.Width);
+    if (src.empty()) return out;
+    RawBitmap from{const_cast<uint8_t*>(src.Bits), src.Width, src.Height, src.RowInc, 24};
+    RawBitmap to{out.Bits, out.Width, out.Height, out.RowInc, 24};
+    RotateBytes<3>(from, to, clockwise);
+    return out;
+}
+
+void mirror(TFastBMP& bmp, bool vertical) {
+    if (bmp.empty()) return;
+    mirror(RawBitmap{bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, 24}, vertical);
+}
+
+OwnedBitmap Apply(const RawBitmap& src, Transform t) {
+    if (IsQuarterTurn(t)) return rotation(src, t == Transform::RotateClockwise);
+    CheckBitmap(src);
+    OwnedBitmap out(src.width, src.height, src.bits_per_pixel);
+    const std::size_t n = RowBytes(src.width, src.bits_per_pixel);
+    for (int y = 0; y < src.height; ++y)
+        if (n) std::memcpy(out.data.data() + y * out.stride, src.data + y * src.stride, n);
+    mirror(out.view(), t == Transform::FlipVertical);
+    return out;
+}
+
+TFastBMP Apply(const TFastBMP& src, Transform t) {
+    if (IsQuarterTurn(t)) return rotation(src, t == Transform::RotateClockwise);
+    TFastBMP out = TFastBMP::CreateCopy(src);
+    mirror(out, t == Transform::FlipVertical);
+    return out;
+}
+
+}  // namespace lumetra::source_edit

@@ -1,0 +1,70 @@
+#pragma once
+// Quarter turns and mirrors of raw bitmaps of 1, 4, 8, 16, 24 or 32 bits per pixel. Pixel values (palette
+// indexes for the palette depths) are moved as they are: nothing is resampled or blended, so a turn is
+// exactly reversible.
+//
+// Packed depths (1 and 4 bits) keep the leftmost pixel in the most significant bits of a byte, as BMP, TIFF
+// and GIF-derived palette bitmaps store them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/imaging/fast_bmp.h"
+
+namespace lumetra::source_edit {
+
+// The four commands that rewrite a source photo.
+enum class Transform {
+    RotateClockwise,
+    RotateCounterClockwise,
+    FlipHorizontal,  // each row reversed (mirror left to right)
+    FlipVertical,    // row order reversed (mirror top to bottom)
+};
+
+inline bool IsQuarterTurn(Transform t) { return t == Transform::RotateClockwise || t == Transform::RotateCounterClockwise; }
+
+// A view of pixels owned elsewhere. stride is the distance in bytes from one row to the next.
+struct RawBitmap {
+    uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+    int bits_per_pixel = 24;
+};
+
+// Pixels with their own storage; rows are padded to a multiple of 4 bytes.
+struct OwnedBitmap {
+    std::vector<uint8_t> data;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+    int bits_per_pixel = 24;
+
+    OwnedBitmap() = default;
+    OwnedBitmap(int width, int height, int bits_per_pixel);
+    RawBitmap view() { return {data.data(), width, height, stride, bits_per_pixel}; }
+};
+
+// Bytes one row of `width` pixels occupies, before padding.
+std::size_t RowBytes(int width, int bits_per_pixel);
+
+// Throws Error for a depth other than 1, 4, 8, 16, 24, 32, negative sizes or a stride too short for a row.
+void CheckBitmap(const RawBitmap& bmp);
+
+// Quarter turn of a W × H bitmap into a new H × W one. Clockwise maps source (x, y) to (H − 1 − y, x);
+// counter-clockwise maps it to (y, W − 1 − x).
+OwnedBitmap rotation(const RawBitmap& src, bool clockwise);
+
+// Mirrors in place: vertical reverses the row order (top to bottom), otherwise each row is reversed.
+void mirror(const RawBitmap& bmp, bool vertical);
+
+// The same on the engine's 24-bit buffer.
+TFastBMP rotation(const TFastBMP& src, bool clockwise);
+void mirror(TFastBMP& bmp, bool vertical);
+
+// One of the four commands applied to a whole bitmap: the turned or mirrored result.
+OwnedBitmap Apply(const RawBitmap& src, Transform t);
+TFastBMP Apply(const TFastBMP& src, Transform t);
+
+}  // namespace lumetra::source_edit

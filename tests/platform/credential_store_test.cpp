@@ -1,0 +1,86 @@
+// The FTP password in a real Secret Service keyring: a private session bus with gnome-keyring-daemon,
+// started for this test program and stopped after it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "../support/server_process.h"
+#include "../support/temp_dir.h"
+#include "core/platform/credential_store.h"
+#include "core/platform/legacy_password.h"
+#include "core/platform/settings.h"
+
+namespace lumetra::platform {
+namespace {
+
+using lumetra::testing::ReadAll;
+using lumetra::testing::ServerProcess;
+using lumetra::testing::TempDir;
+
+class Keyring : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch_ = new TempDir();
+        const char* script = LUMETRA_SOURCE_DIR "/tests/platform/keyring_session.sh";
+        if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon") ||
+            !std::filesystem::exists("/usr/bin/dbus-run-session"))
+            return;
+        session_ = new ServerProcess({"/bin/sh", script, scratch_->path().string()});
+        if (session_->ready() && session_->first_line().rfind("unix:", 0) == 0) {
+            // libsecret in this process talks to the private bus from now on.
+            setenv("DBUS_SESSION_BUS_ADDRESS", session_->first_line().c_str(), 1);
+            available_ = true;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete session_;
+        session_ = nullptr;
+        delete scratch_;
+        scratch_ = nullptr;
+    }
+    void SetUp() override {
+        if (!available_)
+            GTEST_SKIP() << "no private keyring could be started (needs dbus-run-session and gnome-keyring-daemon)";
+    }
+
+    static inline TempDir* scratch_ = nullptr;
+    static inline ServerProcess* session_ = nullptr;
+    static inline bool available_ = false;
+};
+
+TEST_F(Keyring, StoresReplacesAndClearsThePassword) {
+    SecretServiceStore store;
+    store.ClearFtpPassword();
+    EXPECT_EQ(store.LoadFtpPassword(), std::nullopt);
+    store.StoreFtpPassword("first p\xC3\xA4ss", "anna@ftp.example.org");
+    EXPECT_EQ(SecretServiceStore().LoadFtpPassword(), "first p\xC3\xA4ss");
+    store.StoreFtpPassword("second", "anna@ftp.example.org");
+    EXPECT_EQ(SecretServiceStore().LoadFtpPassword(), "second");
+    store.ClearFtpPassword();
+    EXPECT_EQ(store.LoadFtpPassword(), std::nullopt);
+}
+
+TEST_F(Keyring, AccountSavedThenReadAtTheNextStart) {
+    TempDir dir;
+    Settings settings(dir.path());
+    // An older file still holds a scrambled password: saving the account empties it.
+    settings.ini().WriteString("Setup", "Ftppassword", EncodeLegacyFtpPassword("legacyPw"));
+    {
+        SecretServiceStore store;
+        store.ClearFtpPassword();
+        EXPECT_EQ(ReadFtpPassword(settings, store), "legacyPw");
+        FtpAccountFields fields{"127.0.0.1", "2121", "anna", "/photos", false};
+        EXPECT_EQ(SaveFtpAccount(settings, store, fields, "keyring-only-Pw"), PasswordSaved::kStored);
+    }
+    const std::string file = ReadAll(settings.path());
+    EXPECT_EQ(file.find("keyring-only-Pw"), std::string::npos);
+    EXPECT_EQ(settings.Ftppassword(), "");
+
+    SecretServiceStore next_start;
+    EXPECT_EQ(ReadFtpPassword(Settings(dir.path()), next_start), "keyring-only-Pw");
+}
+
+}  // namespace
+}  // namespace lumetra::platform

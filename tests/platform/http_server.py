@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""HTTP server for the update-check tests, on 127.0.0.1 with a free port printed as the first line.
+
+GET /NAME answers with the bytes of ROOT/NAME. When ROOT/NAME.length exists it holds the Content-Length
+to announce ("none" sends no length and closes the connection), so a test can make a body longer than its
+announcement. The last request's User-Agent is written to ROOT/agent.txt. Runs until stdin closes.
+"""
+import os
+import sys
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+root = sys.argv[1]
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        with open(os.path.join(root, "agent.txt"), "w") as f:
+            f.write(self.headers.get("User-Agent", ""))
+        name = os.path.basename(self.path.split("?")[0])
+        path = os.path.join(root, name)
+        if not name or not os.path.isfile(path):
+            self.send_error(404)
+            return
+        body = open(path, "rb").read()
+        length = str(len(body))
+        if os.path.isfile(path + ".length"):
+            length = open(path + ".length").read().strip()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        if length != "none":
+            self.send_header("Content-Length", length)
+        self.end_headers()
+        self.wfile.write(body)
+
+
+server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+
+
+def watch_stdin():
+    sys.stdin.read()
+    os._exit(0)
+
+
+threading.Thread(target=watch_stdin, daemon=True).start()
+server.serve_forever()
