@@ -9,6 +9,14 @@ namespace {
 
 using namespace test;
 
+ResizePanelState Percent(int width, int height) {
+    ResizePanelState p;
+    p.pixel_mode = false;
+    p.width_percent = width;
+    p.height_percent = height;
+    return p;
+}
+
 TFastBMP Resize(TResizeLayer& layer, TFastBMP image, const ResizePanelState* panel, double pws = 1.0) {
     RenderContext ctx;
     ctx.resize_panel = panel;
@@ -18,7 +26,7 @@ TFastBMP Resize(TResizeLayer& layer, TFastBMP image, const ResizePanelState* pan
 
 TEST(ResizeLayer, PercentageAndPixelTargets) {
     TResizeLayer layer(nullptr);
-    ResizePanelState percent{.pixel_mode = false, .width_percent = 50, .height_percent = 50};
+    const ResizePanelState percent = Percent(50, 50);
     // Relative to the working image: half the output, and half the preview in the editor.
     TFastBMP out = Resize(layer, Gradient(400, 300), &percent);
     EXPECT_EQ(out.Width, 200);
@@ -69,7 +77,7 @@ TEST(ResizeLayer, LivePanelThenSavedPanelThenRecord) {
     layer.Resize_layer.width = 30;
     layer.Resize_layer.height = 20;
     EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 30);  // the record
-    layer.panel_state = ResizePanelState{.pixel_mode = false, .width_percent = 25, .height_percent = 25};
+    layer.panel_state = Percent(25, 25);
     EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 15);  // the saved panel
     ResizePanelState live{.pic_width = 12, .pic_height = 8};
     EXPECT_EQ(Resize(layer, Gradient(60, 40), &live).Width, 12);  // the editor's panel wins
@@ -117,13 +125,13 @@ TEST(ResizePanel, ReadOutsAndTheAddCheck) {
     EXPECT_EQ(ResizeAspectOf(300, 0), 0);
 
     EXPECT_FALSE(ResizeRecordFromPanel(ResizePanelState{.pic_width = 640, .pic_height = 0}, true));
-    EXPECT_FALSE(ResizeRecordFromPanel(ResizePanelState{.pixel_mode = false}, true));
+    EXPECT_FALSE(ResizeRecordFromPanel(Percent(100, 100), true));
     const auto px = ResizeRecordFromPanel(ResizePanelState{.pic_width = 640, .pic_height = 480, .filter = "Sawtooth"}, true);
     ASSERT_TRUE(px);
     EXPECT_EQ(px->width, 640);
     EXPECT_EQ(px->smooth, 2);
     EXPECT_TRUE(px->lock);
-    const auto pc = ResizeRecordFromPanel(ResizePanelState{.pixel_mode = false, .height_percent = 50}, false);
+    const auto pc = ResizeRecordFromPanel(Percent(100, 50), false);
     ASSERT_TRUE(pc);
     EXPECT_EQ(pc->width, -1);
     EXPECT_EQ(pc->height, -1);
