@@ -21,12 +21,21 @@ struct TMyCrop_LAYER {
     int32_t trim_y1_old = 0;
 };
 
+// Crop edges in pixels of the working image (left, top, right, bottom).
+struct CropEdges {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 class TCropLayer : public TLayer {
 public:
     TCropLayer(TFastBMP* image, int32_t v1, int32_t v2, int32_t v3, int32_t v4, double v5, double v6, double v7,
                double v8);
 
     TFastBMP Draw(RenderContext& ctx) override;
+
+    // The edges on a W × H working image: the percentages when Mode_Bfb is set, otherwise the pixel edges
+    // scaled to the preview. The canvas draws its crop frame from these.
+    CropEdges Edges(int W, int H) const;
 
     TMyCrop_LAYER Crop_layer;
     // The crop changes the image only while set: a batch run sets it, the editor shows a frame instead.

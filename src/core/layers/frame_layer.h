@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "core/imaging/geometry.h"
 #include "core/layers/layer.h"
+#include "core/layers/picture_reader.h"
 #include "core/layers/tcolor.h"
 
 namespace lumetra::layers {
@@ -40,6 +42,10 @@ struct TMyFrame_LAYER {
     int32_t frame_index_new = 0;     // pattern wanted
 };
 
+// The n colours of the outer lines, outermost first: a gradient from just after c1 through c2 (at the middle)
+// to c3; for n ≤ 3 the three colours themselves.
+std::vector<TFColor> OutlineStrip(int n, TColor c1, TColor c2, TColor c3);
+
 class TFrameLayer : public TLayer {
 public:
     TFrameLayer(TFastBMP* image, const TFastBMP& _texture_bmp, const TFastBMP& _texture_mask,
@@ -47,6 +53,21 @@ public:
                 int32_t _frame_index);
 
     TFastBMP Draw(RenderContext& ctx) override;
+
+    // Reads Texture_Path into texture_bmp (scaled to the preview) and builds texture_mask for a W × H image.
+    // A path that is empty or names no file switches the texture part off. Throws lumetra::Error when the
+    // file cannot be read, leaving the pictures as they were.
+    void load_logoTexture(int W, int H, const PictureReader& reader = FilePictureReader());
+    // The texture part from a picture already read.
+    void SetTexture(const codecs::DecodedImage& picture);
+    // Builds texture_mask for a W × H image: white in the border, black inside the shape; stores the
+    // diamond's corners in texture_point.
+    void BuildTextureMask(int W, int H);
+    // Reads Frame_Path into frame_map and frame_mask when another pattern is wanted (frame_index_old differs
+    // from frame_index_new). Only a picture with transparency is taken; false when nothing was loaded.
+    bool loadframe(const PictureReader& reader = FilePictureReader());
+    // The same from a picture already read: false (and nothing changed) when it has no alpha.
+    bool SetPattern(const codecs::DecodedImage& picture);
 
     TMyFrame_LAYER Frame_layer;
     std::filesystem::path Texture_Path;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/layers/layer.h"
+#include "core/layers/picture_reader.h"
 #include "core/layers/tcolor.h"
 
 namespace lumetra::layers {
@@ -34,6 +35,11 @@ struct TMyImage_LAYER {
     TColor ColorValue = 0;
 };
 
+// The colour key: every pixel of mask_pic becomes a grey opacity by how far its red, green and blue all lie
+// from those of srgb: within value → 0 (transparent), then 20, 40, 60, 80, 100 for each further two levels,
+// and 255 (opaque) beyond value + 9.
+void Make_COLOR_alpha(TFastBMP& mask_pic, TColor srgb, int value);
+
 class TImageLayer : public TLayer {
 public:
     // The logo's colours (flattened onto white) and its opacity as grey (white opaque); both are copied.
@@ -41,6 +47,13 @@ public:
 
     TFastBMP Draw(RenderContext& ctx) override;
     void Update(TFastBMP& image, double pws, double phs, bool a_m) override;
+
+    // Reads Path into logo_map (flattened onto white) and logo_mask (its alpha as grey, white when it has
+    // none), and their copies. A path that is empty or names no file changes nothing and gives false; a file
+    // that cannot be read throws lumetra::Error and also leaves the pictures as they were.
+    bool load_logomap(const PictureReader& reader = FilePictureReader());
+    // The same from a picture already read.
+    void SetLogo(const codecs::DecodedImage& picture);
 
     std::filesystem::path Path;
     TFastBMP logo_map;

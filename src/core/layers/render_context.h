@@ -8,6 +8,7 @@
 
 #include "core/layers/date_formats.h"
 #include "core/layers/photo_facts.h"
+#include "core/layers/picture_reader.h"
 #include "core/layers/resize_panel_state.h"
 
 namespace lumetra::text {
@@ -29,6 +30,17 @@ public:
     virtual void ReapplyTextPositionPreset() = 0;
 };
 
+// The editor's image panel as the image layer sees it.
+class ImagePanelLink {
+public:
+    virtual ~ImagePanelLink() = default;
+    // ImageBoxWidth / ImageBoxHeight: the size of the logo as drawn, read by the panel's position buttons.
+    virtual void SetImageBoxSize(int width, int height) = 0;
+    // Runs the active position button again; it may rewrite X and Y of the image layer selected in the
+    // editor. Does nothing when no preset is active.
+    virtual void ReapplyImagePositionPreset() = 0;
+};
+
 struct RenderContext {
     // Preview width ÷ full width and preview height ÷ full height; 1.0 at output size.
     double PreviewScaleX = 1.0;
@@ -45,6 +57,10 @@ struct RenderContext {
     // The editor's resize panel, read by resize layers at every draw; null outside the editor, where a resize
     // layer uses the panel state saved with it.
     const ResizePanelState* resize_panel = nullptr;
+    // The editor's image panel, or null outside the editor.
+    ImagePanelLink* image_panel = nullptr;
+    // Reads the frame layer's texture and pattern files; the files on disk when null.
+    const PictureReader* pictures = nullptr;
     // Fonts for text layers; a text layer cannot draw without one.
     text::FontLibrary* fonts = nullptr;
     // Date formatting for the current-time placeholder.

@@ -16,11 +16,29 @@ struct TMyResize_LAYER {
     int32_t smooth = 0;   // 0 "Smooth", 1 "Sharpen", 2 "Sawtooth"
 };
 
+// The size a resize gives a W × H image under the panel state: the pixel fields (W or H where a field holds no
+// integer) or the percentages rounded; a target of 0 or less keeps that side.
+struct ResizeSize {
+    int width = 0;
+    int height = 0;
+};
+ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H);
+
+// The filter list's text as the record's smooth value: "Smooth" 0, "Sharpen" 1, "Sawtooth" 2 (0 for others).
+int32_t SmoothIndex(const std::string& filter);
+
+// image resampled to w × h with the filter of smooth (0 bilinear, 1 Lanczos-3, 2 box); the filtered ones
+// leave the image as it is unless both sides stay above 1. Returns true when the image was replaced.
+bool ResizeImage(TFastBMP& image, int w, int h, int32_t smooth);
+
 class TResizeLayer : public TLayer {
 public:
     explicit TResizeLayer(TFastBMP* image);
 
     TFastBMP Draw(RenderContext& ctx) override;
+
+    // The panel state this layer resizes by: the editor's live panel, else the saved one, else the record.
+    ResizePanelState EffectivePanel(const RenderContext& ctx) const;
 
     TMyResize_LAYER Resize_layer;
     // The resize panel as it stood when the design was saved; used when no editor panel is there to read.

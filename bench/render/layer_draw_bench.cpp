@@ -1,0 +1,103 @@
+// Drawing the logo and frame layers on a 6000 × 4000 photo (24 megapixels), as a batch run does.
+
+#include <benchmark/benchmark.h>
+
+#include "core/layers/frame_layer.h"
+#include "core/layers/image_layer.h"
+#include "core/layers/shape_fill.h"
+
+namespace lumetra::layers {
+namespace {
+
+TFastBMP Noise(int w, int h, uint32_t seed) {
+    TFastBMP bmp(w, h);
+    uint32_t s = seed;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = bmp.row(y);
+        for (int i = 0; i < 3 * w; ++i) {
+            s = s * 1664525u + 1013904223u;
+            p[i] = static_cast<uint8_t>(s >> 24);
+        }
+    }
+    return bmp;
+}
+
+const TFastBMP& Photo() {
+    static const TFastBMP photo = Noise(6000, 4000, 1);
+    return photo;
+}
+
+class OnePicture : public PictureReader {
+public:
+    bool Exists(const std::filesystem::path&) const override { return true; }
+    codecs::DecodedImage Read(const std::filesystem::path&) const override {
+        codecs::DecodedImage img;
+        img.bitmap = Noise(256, 256, 7);
+        img.alpha.assign(256 * 256, 200);
+        return img;
+    }
+};
+
+// One frame part at a time: 0 texture rectangle, 1 texture ellipse with its line, 2 texture diamond with its
+// line, 3 pattern (Lanczos-3), 4 outer lines with a margin.
+void BM_FrameLayer(benchmark::State& state) {
+    OnePicture reader;
+    RenderContext ctx;
+    ctx.BatchRunning = true;
+    ctx.pictures = &reader;
+    const int part = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TFastBMP image = TFastBMP::CreateCopy(Photo());
+        TFrameLayer layer(&image, TFastBMP(), TFastBMP(), TFastBMP(), TFastBMP(), 0, 1);
+        auto& r = layer.Frame_layer;
+        layer.Texture_Path = layer.Frame_Path = "picture";
+        r.Texture = part <= 2;
+        r.Texture_line_Type = part;
+        r.Texture_line_Size = 300;
+        r.Texture_line = part > 0;
+        r.Texture_Line_Width = 6;
+        r.Texture_Opacity = 200;
+        r.Frame = part == 3;
+        r.Frame_High = true;
+        r.Frame_Opacity = 80;
+        r.Outline = part == 4;
+        r.Outline_width = 40;
+        r.Outline_Frame_width = 60;
+        layer.Update(image, 1, 1, false);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(layer.Draw(ctx));
+    }
+}
+BENCHMARK(BM_FrameLayer)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A 600 × 300 logo with a shadow: straight, turned, and tiled and turned.
+void BM_ImageLayer(benchmark::State& state) {
+    RenderContext ctx;
+    ctx.BatchRunning = true;
+    const TFastBMP logo = Noise(600, 300, 3), mask = Noise(600, 300, 4);
+    const int mode = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TFastBMP image = TFastBMP::CreateCopy(Photo());
+        TImageLayer layer(&image, logo, mask);
+        auto& r = layer.image_layer;
+        r = {.width_scale = 100, .height_scale = 100, .opacity = 230, .rotate = mode == 0 ? 0 : 30,
+             .isTile = mode == 2, .tile_space = 40, .X = 0.7, .Y = 0.7, .isshadow = true, .shadowDis = 8,
+             .shadowSoft = 4};
+        layer.Update(image, 1, 1, false);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(layer.Draw(ctx));
+    }
+}
+BENCHMARK(BM_ImageLayer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_FillEllipse(benchmark::State& state) {
+    TFastBMP mask(6000, 4000);
+    for (auto _ : state) FillEllipse(mask, 300, 300, 5700, 3700, TFColor{255, 255, 255});
+    state.SetItemsProcessed(state.iterations() * 6000 * 4000);
+}
+BENCHMARK(BM_FillEllipse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumetra::layers

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/error.h"
+#include "core/layers/image_layer.h"
+#include "layer_fixtures.h"
+
+namespace lumetra::layers {
+namespace {
+
+using namespace test;
+
+// An opaque logo of one colour on an image of another, centred at (X, Y).
+struct Scene {
+    TFastBMP image;
+    TImageLayer layer;
+    RenderContext ctx;
+    Scene(int W, int H, TFastBMP logo, double X = 0.5, double Y = 0.5)
+        : image(Solid(W, H, kGrey)), layer(&image, logo, Solid(logo.Width, logo.Height, kWhiteC)) {
+        layer.image_layer.width_scale = 100;
+        layer.image_layer.height_scale = 100;
+        layer.image_layer.opacity = 255;
+        layer.image_layer.X = X;
+        layer.image_layer.Y = Y;
+    }
+    TFastBMP Draw(double pws = 1.0, bool batch = false) {
+        layer.Update(image, pws, pws, false);
+        ctx.BatchRunning = batch;
+        return layer.Draw(ctx);
+    }
+};
+
+TEST(ColourKey, FiveGreyStepsAroundTheTolerance) {
+    // Key grey 100, tolerance 10: {offset in every channel or only in red, expected grey}.
+    struct Case {
+        int offset;
+        bool all_channels;
+        uint8_t grey;
+    };
+    const Case cases[] = {{0, true, 0},    {10, true, 0},   {-10, true, 0},  {11, true, 20},  {12, true, 40},
+                          {13, true, 40},  {15, true, 60},  {17, true, 80},  {19, true, 100}, {20, true, 255},
+                          {-20, true, 255}, {11, false, 20}, {20, false, 255}, {155, true, 255}};
+    TFastBMP mask(std::size(cases), 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const uint8_t v = uint8_t(100 + cases[i].offset);
+        mask.at(int(i), 0) = cases[i].all_channels ? TFColor{v, v, v} : TFColor{100, 100, v};
+    }
+    Make_COLOR_alpha(mask, RGBColor(100, 100, 100), 10);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Same(mask.at(int(i), 0), TFColor{cases[i].grey, cases[i].grey, cases[i].grey}));
+    }
+}
+
+TEST(ImageLayer, SizeIsInPreviewPixelsAndGrowsByTheRememberedScaleAtOutput) {
+    Scene s(400, 200, Solid(20, 10, kRed));
+    // Preview at scale 0.5: the logo shows at its own size.
+    TFastBMP preview = s.Draw(0.5);
+    Box b = BoundsOf(preview, kRedOnGrey);
+    EXPECT_EQ(b.w, 20);
+    EXPECT_EQ(b.h, 10);
+    EXPECT_EQ(b.x, 190);
+    EXPECT_EQ(s.layer.image_layer.add_ImageWidth, 10);  // written in output pixels
+    // The batch run composes at 1.0 and the layer still remembers 0.5: twice its own size.
+    s.image = Solid(400, 200, kGrey);
+    TFastBMP output = s.Draw(1.0, true);
+    b = BoundsOf(output, kRedOnGrey);
+    EXPECT_EQ(b.w, 40);
+    EXPECT_EQ(b.h, 20);
+    EXPECT_EQ(b.x, 180);
+    EXPECT_EQ(b.y, 90);
+    EXPECT_DOUBLE_EQ(s.layer.scale, 0.5);
+}
+
+TEST(ImageLayer, AutoSizeIsAShareOfThePhotoWidth) {
+    Scene s(400, 200, Solid(20, 10, kRed));
+    s.layer.image_layer.autosize = true;
+    s.layer.image_layer.Image_ratio_x = 0.25;
+    s.layer.image_layer.Image_ratio_y = 0.5;
+    const Box b = BoundsOf(s.Draw(), kRedOnGrey);
+    EXPECT_EQ(b.w, 100);
+    EXPECT_EQ(b.h, 50);
+}
+
+TEST(ImageLayer, HalfOutsideLogoShrinksToEndAtTheBorder) {
+    // Centre at x = 380 on a 400-pixel image: a 200-pixel logo is fitted to the 120 pixels left of its corner.
+    Scene s(400, 300, Solid(200, 100, kRed), 0.95, 0.5);
+    Box b = BoundsOf(s.Draw(), kRedOnGrey);
+    EXPECT_EQ(b.x + b.w, 400);
+    EXPECT_EQ(b.w, 120);
+    EXPECT_EQ(b.h, 60);
+    // Entirely beyond the edge: never below 20 pixels wide.
+    Scene far(400, 300, Solid(200, 100, kRed), 1.5, 0.5);
+    b = BoundsOf(far.Draw(), kRedOnGrey);
+    EXPECT_EQ(b.w, 20);
+    EXPECT_EQ(b.h, 10);
+    EXPECT_EQ(b.x + b.w, 400);
+}
+
+TEST(ImageLayer, AlphaOrColourKeyDecidesWhereTheLogoShows) {
+    // Red logo whose left half is transparent; its right half is keyed out by colour where it is red.
+    TFastBMP image = Solid(40, 20, kGrey);
+    TImageLayer layer(&image, TFastBMP(1, 1), TFastBMP(1, 1));
+    layer.SetLogo(Picture(10, 10, kRed, [](int x, int) { return uint8_t(x < 5 ? 0 : 255); }));
+    layer.image_layer = {.width_scale = 100, .height_scale = 100, .opacity = 255, .X = 0.5, .Y = 0.5};
+    RenderContext ctx;
+    layer.Update(image, 1, 1, false);
+    TFastBMP out = layer.Draw(ctx);
+    EXPECT_TRUE(Same(out.at(16, 10), kGrey));  // alpha 0
+    EXPECT_TRUE(Same(out.at(22, 10), kRedOnGrey));
+    // The colour key ignores the alpha: the flattened left half is white and stays, the red half vanishes.
+    layer.image_layer.isColor = true;
+    layer.image_layer.ColorValue = RGBColor(255, 0, 0);
+    layer.image_layer.ColorSub = 10;
+    out = Solid(40, 20, kGrey);
+    layer.Update(out, 1, 1, false);
+    out = layer.Draw(ctx);
+    EXPECT_TRUE(Same(out.at(16, 10), Over(kGrey, kWhiteC)));
+    EXPECT_TRUE(Same(out.at(22, 10), kGrey));
+    // The copies as loaded are untouched by the key.
+    EXPECT_TRUE(Same(layer.logo_mask_bak.at(2, 2), TFColor{0, 0, 0}));
+}
+
+TEST(ImageLayer, TiledLogoCoversTheWholeImageEvenTurned) {
+    for (int rotate : {0, 30}) {
+        Scene s(120, 80, Solid(7, 5, kRed));
+        s.layer.image_layer.isTile = true;
+        s.layer.image_layer.rotate = rotate;
+        const TFastBMP out = s.Draw();
+        EXPECT_EQ(CountOf(out, kRedOnGrey), 120 * 80) << rotate;
+    }
+    // With spacing the strips between copies stay transparent.
+    Scene spaced(120, 80, Solid(7, 5, kRed));
+    spaced.layer.image_layer.isTile = true;
+    spaced.layer.image_layer.tile_space = 3;
+    const TFastBMP out = spaced.Draw();
+    EXPECT_GT(CountOf(out, kGrey), 0);
+    EXPECT_GT(CountOf(out, kRedOnGrey), 0);
+}
+
+TEST(ImageLayer, FullTurnDrawsLikeNoTurn) {
+    Scene a(90, 60, Gradient(30, 20), 0.4, 0.6), b(90, 60, Gradient(30, 20), 0.4, 0.6);
+    b.layer.image_layer.rotate = 360;
+    EXPECT_TRUE(SameBytes(a.Draw(), b.Draw()));
+    // A real turn moves pixels.
+    Scene c(90, 60, Gradient(30, 20), 0.4, 0.6);
+    c.layer.image_layer.rotate = 90;
+    EXPECT_FALSE(SameBytes(a.Draw(), c.Draw()));
+}
+
+TEST(ImageLayer, ShadowLiesUnderTheLogoOffsetAndFadesWithOpacity) {
+    Scene s(100, 100, Solid(20, 20, kRed));
+    s.layer.image_layer.isshadow = true;
+    s.layer.image_layer.shadowColor = RGBColor(0, 0, 255);
+    s.layer.image_layer.shadowDis = 10;
+    TFastBMP out = s.Draw();
+    EXPECT_GT(out.at(50, 50).r, 250);  // the logo on top of its shadow
+    const TFColor shade = out.at(65, 65);     // beyond the logo, inside the offset shadow
+    EXPECT_GT(shade.b, kGrey.b);
+    EXPECT_LT(shade.r, kGrey.r);
+    EXPECT_TRUE(Same(out.at(35, 35), kGrey));  // the side the shadow moved away from
+    // An opacity below 50 leaves no visible shadow.
+    Scene faint(100, 100, Solid(20, 20, kRed));
+    faint.layer.image_layer.isshadow = true;
+    faint.layer.image_layer.shadowColor = RGBColor(0, 0, 255);
+    faint.layer.image_layer.shadowDis = 10;
+    faint.layer.image_layer.opacity = 40;
+    out = faint.Draw();
+    EXPECT_TRUE(Same(out.at(65, 65), kGrey));
+}
+
+TEST(ImageLayer, TurnedShadowIsSampledByNearestNeighbourAndThePictureBilinearly) {
+    // A red/green checkerboard logo with a hard-edged, unblurred blue shadow, turned by 30°. Bilinear sampling
+    // of the picture mixes the checks into new colours; nearest-neighbour sampling of the shadow keeps its
+    // mask at exactly 0 or 255, so every shadow pixel has the same colour.
+    TFastBMP checks(30, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) checks.at(x, y) = (x + y) % 2 ? kRed : kGreen;
+    Scene s(140, 140, std::move(checks), 0.4, 0.4);
+    s.layer.image_layer.rotate = 30;
+    s.layer.image_layer.isshadow = true;
+    s.layer.image_layer.shadowColor = RGBColor(0, 0, 255);
+    s.layer.image_layer.shadowDis = 40;
+    const TFastBMP out = s.Draw();
+    std::map<int, int> shadow_colours, picture_colours;
+    for (int y = 0; y < out.Height; ++y)
+        for (int x = 0; x < out.Width; ++x) {
+            const TFColor c = out.at(x, y);
+            if (Same(c, kGrey)) continue;
+            const int key = c.b << 16 | c.g << 8 | c.r;
+            ++(c.b > kGrey.b ? shadow_colours : picture_colours)[key];
+        }
+    ASSERT_EQ(shadow_colours.size(), 1u);
+    EXPECT_EQ(shadow_colours.begin()->first, 229 << 16 | 25 << 8 | 25);  // grey under blue at a = 255 − 50
+    EXPECT_GT(picture_colours.size(), 10u);
+}
+
+class RecordingPanel : public ImagePanelLink {
+public:
+    std::vector<std::pair<int, int>> boxes;
+    TMyImage_LAYER* selected = nullptr;
+    int reapplied = 0;
+    void SetImageBoxSize(int w, int h) override { boxes.emplace_back(w, h); }
+    void ReapplyImagePositionPreset() override {
+        ++reapplied;
+        // A "bottom right" preset: the panel moves the selected layer's centre from the box size.
+        selected->X = 0.9;
+        selected->Y = 0.9;
+    }
+};
+
+TEST(ImageLayer, PanelPresetRunsBeforePlacementAndReadsTheBoxSize) {
+    Scene s(200, 100, Solid(20, 10, kRed));
+    RecordingPanel panel;
+    panel.selected = &s.layer.image_layer;
+    s.ctx.image_panel = &panel;
+    const Box b = BoundsOf(s.Draw(0.5), kRedOnGrey);
+    EXPECT_EQ(panel.reapplied, 1);
+    ASSERT_EQ(panel.boxes.size(), 2u);
+    EXPECT_EQ(panel.boxes[0], std::make_pair(10, 5));  // logo size × percentages × preview scale
+    EXPECT_EQ(b.x, 180 - 10);                          // placed at the preset's X = 0.9
+}
+
+TEST(ImageLayer, LoadingReadsThroughTheReaderAndKeepsPicturesOnFailure) {
+    TFastBMP image(4, 4);
+    TImageLayer layer(&image, Solid(3, 3, kBlue), Solid(3, 3, kWhiteC));
+    TableReader reader;
+    reader.pictures["logo.png"] = Picture(2, 1, kRed, [](int x, int) { return uint8_t(x == 0 ? 0 : 128); });
+    reader.broken["bad.png"] = true;
+
+    layer.Path = "missing.png";
+    EXPECT_FALSE(layer.load_logomap(reader));
+    layer.Path = "bad.png";
+    EXPECT_THROW(layer.load_logomap(reader), Error);
+    EXPECT_EQ(layer.logo_map.Width, 3);
+    EXPECT_TRUE(Same(layer.logo_map_bak.at(0, 0), kBlue));
+
+    layer.Path = "logo.png";
+    ASSERT_TRUE(layer.load_logomap(reader));
+    ASSERT_EQ(layer.logo_map.Width, 2);
+    EXPECT_TRUE(Same(layer.logo_map.at(0, 0), kWhiteC));  // fully transparent: white
+    EXPECT_TRUE(Same(layer.logo_map.at(1, 0), (TFColor{127, 127, 255})));  // half over white
+    EXPECT_TRUE(Same(layer.logo_mask.at(1, 0), (TFColor{128, 128, 128})));
+    EXPECT_TRUE(SameBytes(layer.logo_mask, layer.logo_mask_bak));
+}
+
+}  // namespace
+}  // namespace lumetra::layers

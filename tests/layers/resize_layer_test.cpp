@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "core/layers/resize_layer.h"
+#include "core/layers/resize_panel.h"
+#include "layer_fixtures.h"
+
+namespace lumetra::layers {
+namespace {
+
+using namespace test;
+
+ResizePanelState Percent(int width, int height) {
+    ResizePanelState p;
+    p.pixel_mode = false;
+    p.width_percent = width;
+    p.height_percent = height;
+    return p;
+}
+
+TFastBMP Resize(TResizeLayer& layer, TFastBMP image, const ResizePanelState* panel, double pws = 1.0) {
+    RenderContext ctx;
+    ctx.resize_panel = panel;
+    layer.Update(image, pws, pws, false);
+    return layer.Draw(ctx);
+}
+
+TEST(ResizeLayer, PercentageAndPixelTargets) {
+    TResizeLayer layer(nullptr);
+    const ResizePanelState percent = Percent(50, 50);
+    // Relative to the working image: half the output, and half the preview in the editor.
+    TFastBMP out = Resize(layer, Gradient(400, 300), &percent);
+    EXPECT_EQ(out.Width, 200);
+    EXPECT_EQ(out.Height, 150);
+    out = Resize(layer, Gradient(200, 150), &percent, 0.5);
+    EXPECT_EQ(out.Width, 100);
+
+    ResizePanelState pixels{.pic_width = 64, .pic_height = 48};
+    for (auto [w, h] : {std::pair{400, 300}, std::pair{33, 90}}) {
+        out = Resize(layer, Gradient(w, h), &pixels);
+        EXPECT_EQ(out.Width, 64);
+        EXPECT_EQ(out.Height, 48);
+    }
+    // A field without an integer, or 0, keeps that side.
+    ResizePanelState partial{.pic_width = std::nullopt, .pic_height = 0};
+    EXPECT_TRUE(SameBytes(Resize(layer, Gradient(40, 30), &partial), Gradient(40, 30)));
+    ResizePanelState only_width{.pic_width = 20, .pic_height = std::nullopt};
+    out = Resize(layer, Gradient(40, 30), &only_width);
+    EXPECT_EQ(out.Width, 20);
+    EXPECT_EQ(out.Height, 30);
+}
+
+TEST(ResizeLayer, FiltersAndTheirOnePixelLimit) {
+    ResizePanelState to_one{.pic_width = 1, .pic_height = 10};
+    for (int32_t smooth : {1, 2}) {
+        TResizeLayer layer(nullptr);
+        layer.Resize_layer.smooth = smooth;
+        EXPECT_TRUE(SameBytes(Resize(layer, Gradient(40, 30), &to_one), Gradient(40, 30))) << smooth;
+    }
+    TResizeLayer smooth(nullptr);
+    EXPECT_EQ(Resize(smooth, Gradient(40, 30), &to_one).Width, 1);
+
+    // The three filters give different pictures from the same source.
+    ResizePanelState half{.pic_width = 17, .pic_height = 13};
+    TFastBMP results[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        TResizeLayer layer(nullptr);
+        layer.Resize_layer.smooth = i;
+        results[i] = Resize(layer, Gradient(40, 30), &half);
+        EXPECT_EQ(results[i].Width, 17);
+    }
+    EXPECT_FALSE(SameBytes(results[0], results[1]));
+    EXPECT_FALSE(SameBytes(results[1], results[2]));
+}
+
+TEST(ResizeLayer, LivePanelThenSavedPanelThenRecord) {
+    TResizeLayer layer(nullptr);
+    layer.Resize_layer.width = 30;
+    layer.Resize_layer.height = 20;
+    EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 30);  // the record
+    layer.panel_state = Percent(25, 25);
+    EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 15);  // the saved panel
+    ResizePanelState live{.pic_width = 12, .pic_height = 8};
+    EXPECT_EQ(Resize(layer, Gradient(60, 40), &live).Width, 12);  // the editor's panel wins
+    // A percentage-mode record without a saved panel keeps 100 %.
+    TResizeLayer percent(nullptr);
+    percent.Resize_layer.width = -1;
+    percent.Resize_layer.height = -1;
+    EXPECT_TRUE(SameBytes(Resize(percent, Gradient(60, 40), nullptr), Gradient(60, 40)));
+}
+
+TEST(ResizePanel, CommonResolutionsCapsAndLock) {
+    ResizePanelState p;
+    const auto list = CommonResolutions();
+    ASSERT_EQ(list.size(), 17u);
+    EXPECT_EQ(list[0].name, "Custom");
+    EXPECT_EQ(list[16].name, "Cineon Full, 3656 x 2664");
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == "HDTV, 1280 x 720") ChooseCommonResolution(p, int(i));
+    EXPECT_EQ(p.pic_width, 1280);
+    EXPECT_EQ(p.pic_height, 720);
+    ChooseCommonResolution(p, 0);  // "Custom" changes nothing
+    EXPECT_EQ(p.pic_width, 1280);
+
+    EditPicWidth(p, 900, true, 1.5);
+    EXPECT_EQ(p.pic_height, 600);
+    EditPicWidth(p, 9999, false, 1.5);
+    EXPECT_EQ(p.pic_width, 8888);
+    EditPicHeight(p, 7000, true, 2.0);
+    EXPECT_EQ(p.pic_height, 6666);
+    EXPECT_EQ(p.pic_width, 8888);  // 13332 stopped at the width's own cap
+
+    EditWidthPercent(p, 50, true);
+    EXPECT_EQ(p.height_percent, 50);
+    EditWidthPercent(p, 1200, false);
+    EXPECT_EQ(p.width_percent, 999);
+    EXPECT_EQ(p.height_percent, 50);
+}
+
+TEST(ResizePanel, ReadOutsAndTheAddCheck) {
+    EXPECT_EQ(AspectReadout(4000, 3000), "1.33 : 1");
+    EXPECT_EQ(AspectReadout(4000, 0), "");
+    EXPECT_EQ(ConstrainCaption(true, 1.5), "  Constrain Proportion  1:1.50");
+    EXPECT_EQ(ConstrainCaption(false, 1.5), "  Constrain Proportion");
+    EXPECT_DOUBLE_EQ(ResizeAspectOf(300, 200), 1.5);
+    EXPECT_EQ(ResizeAspectOf(300, 0), 0);
+
+    EXPECT_FALSE(ResizeRecordFromPanel(ResizePanelState{.pic_width = 640, .pic_height = 0}, true));
+    EXPECT_FALSE(ResizeRecordFromPanel(Percent(100, 100), true));
+    const auto px = ResizeRecordFromPanel(ResizePanelState{.pic_width = 640, .pic_height = 480, .filter = "Sawtooth"}, true);
+    ASSERT_TRUE(px);
+    EXPECT_EQ(px->width, 640);
+    EXPECT_EQ(px->smooth, 2);
+    EXPECT_TRUE(px->lock);
+    const auto pc = ResizeRecordFromPanel(Percent(100, 50), false);
+    ASSERT_TRUE(pc);
+    EXPECT_EQ(pc->width, -1);
+    EXPECT_EQ(pc->height, -1);
+    EXPECT_EQ(kResizeNoChangeMessage, "      The size have no changes, please resize.");
+}
+
+}  // namespace
+}  // namespace lumetra::layers
