@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the lumetra command. Extra arguments go to lumetra.
+# Installs what is missing, builds, and runs the main job: every example design applied to the example photos,
+# written to out/<design>/. With arguments, runs `lumetra` with them instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 source scripts/build-common.sh
 configure build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DCMAKE_C_FLAGS_RELEASE="-O2"
 cmake --build build/release --target lumetra >/dev/null
+lumetra=build/release/src/cli/lumetra
 if [ $# -gt 0 ]; then
-  exec build/release/src/cli/lumetra "$@"
+  exec "$lumetra" "$@"
 fi
-build/release/src/cli/lumetra --version
-build/release/src/cli/lumetra --help
+"$lumetra" --version
+for design in examples/designs/*.wtl; do
+  name=$(basename "$design" .wtl)
+  step "$name: $design on examples/photos"
+  "$lumetra" run --project "$design" -o "out/$name" --on-clash overwrite examples/photos
+done
+step "Done: the watermarked photos are in $(pwd)/out/"

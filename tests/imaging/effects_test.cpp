@@ -223,3 +223,20 @@ TEST(ColorMask, BlackMaskPixelsLeaveTheTargetAlone) {
 
 }  // namespace
 }  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+TEST(BlendRotated, FarPlacementsDrawNothingAndStayDefined) {
+    TFastBMP src = test::Gradient(5, 5), mask = test::Solid(5, 5, {255, 255, 255});
+    TFastBMP dst = test::Gradient(16, 16), before = TFastBMP::CreateCopy(dst);
+    for (int far : {2'000'000'000, -2'000'000'000})
+        for (double angle : {0.0, 0.5, 30.0, 89.9999, 1e9}) {
+            BlendRotatedSmooth(src, mask, dst, far, far, 255, angle, false);
+            BlendRotatedFast(src, mask, dst, far, -far, 255, angle, false);
+        }
+    EXPECT_TRUE(test::SamePixels(dst, before));
+}
+
+}  // namespace
+}  // namespace lumetra

@@ -19,6 +19,7 @@
 #include "core/layers/layer_list.h"
 #include "core/layers/photo_facts.h"
 #include "core/render/renderer.h"
+#include "core/text/font_library.h"
 
 namespace lumetra::batch {
 
@@ -60,8 +61,9 @@ public:
 
 // One worker's own renderer and copy of the layer stack.
 struct Worker {
-    layers::LayerList stack;
+    std::unique_ptr<text::FontLibrary> fonts;  // the renderer's context points at it
     std::unique_ptr<render::Renderer> renderer;
+    layers::LayerList stack;
 };
 using WorkerFactory = std::function<std::unique_ptr<Worker>()>;
 

@@ -33,16 +33,19 @@ struct RowSpan {
 RowSpan SolveSpan(double a, double b, double lo, double hi, int width, int margin) {
     RowSpan span;
     if (std::abs(a) < 1e-9) {
-        if (b < lo - 1 || b > hi + 1) return span;  // the whole row misses
+        if (!(b >= lo - 1 && b <= hi + 1)) return span;  // the whole row misses (or b is NaN)
         span.first = 0;
         span.last = width - 1;
         return span;
     }
     double x1 = (lo - b) / a, x2 = (hi - b) / a;
     if (x1 > x2) std::swap(x1, x2);
-    const double first = std::floor(x1) - margin, last = std::ceil(x2) + margin;
-    span.first = static_cast<int>(std::max(0.0, first));
-    span.last = static_cast<int>(std::min(static_cast<double>(width - 1), last));
+    // Clamped on both sides before the conversion: far placements give values far outside int.
+    const double first = std::clamp(std::floor(x1) - margin, 0.0, static_cast<double>(width));
+    const double last = std::clamp(std::ceil(x2) + margin, -1.0, static_cast<double>(width - 1));
+    if (!(first <= last)) return span;  // also for NaN
+    span.first = static_cast<int>(first);
+    span.last = static_cast<int>(last);
     return span;
 }
 

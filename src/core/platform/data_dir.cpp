@@ -83,6 +83,14 @@ fs::path ProgramFolder() {
     return exe.parent_path();
 }
 
+fs::path ProgramDataFolder() {
+    std::error_code ec;
+    if (const char* env = std::getenv("LUMETRA_DATA_DIR"); env && *env) return env;
+    const fs::path installed = ProgramFolder() / ".." / "share" / "lumetra-studio";
+    if (fs::is_directory(installed, ec)) return installed.lexically_normal();
+    return LUMETRA_SOURCE_DATA_DIR;
+}
+
 fs::path DataDirUnder(const fs::path& documents) {
     return documents / "FennicPhoto Digital Studio" / "Lumetra Studio" / "";
 }

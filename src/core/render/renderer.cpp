@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "core/codecs/alpha.h"
 #include "core/error.h"
 #include "core/imaging/rounding.h"
 
@@ -15,19 +16,6 @@ std::string LowerExtension(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext;
-}
-
-// Applies the alpha plane onto black: transparent parts become black.
-void FlattenOntoBlack(TFastBMP& bmp, const std::vector<uint8_t>& alpha) {
-    if (alpha.size() != static_cast<size_t>(bmp.Width) * static_cast<size_t>(bmp.Height)) return;
-    const uint8_t* a = alpha.data();
-    for (int y = 0; y < bmp.Height; ++y) {
-        uint8_t* p = bmp.row(y);
-        for (int x = 0; x < bmp.Width; ++x, ++a, p += 3) {
-            if (*a == 255) continue;
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * *a + 127) / 255);
-        }
-    }
 }
 
 }  // namespace
@@ -73,7 +61,7 @@ bool Renderer::showpic(const std::filesystem::path& path) {
     double scale_x = 1.0, scale_y = 1.0;
     const bool keep = BatchRunning || static_cast<int64_t>(W) * H < kPreviewPixelLimit + 1 || !ReduceLargePreviews;
     // Pictures whose transparency the editor shows are laid on black; other formats ignore their alpha.
-    if (ext == ".png" || ext == ".tga" || ext == ".tif") FlattenOntoBlack(photo.bitmap, photo.alpha);
+    if (ext == ".png" || ext == ".tga" || ext == ".tif") codecs::FlattenOnto(photo, TFColor{0, 0, 0});
     if (keep) {
         image_show = std::move(photo.bitmap);
     } else {
@@ -88,7 +76,7 @@ bool Renderer::showpic(const std::filesystem::path& path) {
     PreviewScaleY = scale_y;
     CanvasWidth = image_show.Width;
     CanvasHeight = image_show.Height;
-    source_depth = DepthFromBitsPerPixel(photo.bits_per_pixel);
+    source_depth = DepthFromBitsPerPixel(photo.info.bits_per_pixel());
     return true;
 }
 

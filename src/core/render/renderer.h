@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codecs/image_data.h"
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/render_context.h"
@@ -15,11 +16,7 @@
 namespace lumetra::render {
 
 // A photo as read for composing: 24-bit pixels, the alpha plane when the file has one, and its depth.
-struct LoadedPhoto {
-    TFastBMP bitmap;
-    std::vector<uint8_t> alpha;  // width × height, 255 opaque; empty without transparency
-    int bits_per_pixel = 24;
-};
+using LoadedPhoto = codecs::DecodedImage;
 
 // Reads a photo file; throws on an unreadable or damaged file. The default reads through the codecs.
 using PhotoLoader = std::function<LoadedPhoto(const std::filesystem::path&)>;
