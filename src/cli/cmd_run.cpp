@@ -227,13 +227,17 @@ int Run(const std::vector<std::string>& args) {
 
     // The photos, in the order given; folders in name order.
     batch::PhotoList photos;
+    size_t skipped = 0;  // files named on the command line that could not be added
     for (const fs::path& input : a.inputs) {
         std::error_code ec;
         if (fs::is_directory(input, ec)) {
             photos.AddFolder(input, a.recursive);
         } else {
             std::string reason;
-            if (!photos.AddFile(input, &reason)) std::cerr << "lumetra run: skipped " << input.string() << ": " << reason << "\n";
+            if (!photos.AddFile(input, &reason)) {
+                std::cerr << "lumetra run: skipped " << input.string() << ": " << reason << "\n";
+                ++skipped;
+            }
         }
     }
     if (photos.size() == 0) {
@@ -338,7 +342,8 @@ int Run(const std::vector<std::string>& args) {
         std::cout << "  failed: " << job.photos[f.index].path.string() << ": " << f.reason << "\n";
     if (ftp_step) std::cout << ftp_step->SummaryLine() << "\n";
     if (!result.LastOutputPath.empty()) std::cout << "Output: " << fs::path(job.output_folder).string() << "\n";
-    const bool all_written = result.outcome == batch::BatchOutcome::Completed && result.failures.empty() &&
+    if (skipped) std::cout << skipped << " file(s) given could not be added (see above).\n";
+    const bool all_written = result.outcome == batch::BatchOutcome::Completed && result.failures.empty() && !skipped &&
                              (!ftp_step || ftp_step->UploadFailures() == 0);
     return all_written ? kOk : kSomeFailed;
 }

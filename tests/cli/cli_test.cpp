@@ -2,29 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/run_command.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result RunLumetra(const std::string& args) {
-    const std::string cmd = std::string(LUMETRA_BINARY_DIR) + "/src/cli/lumetra " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using lumetra::testing::RunLumetra;
 
 TEST(Cli, VersionHelpAndUnknownCommand) {
     auto v = RunLumetra("--version");

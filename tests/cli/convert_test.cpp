@@ -2,32 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/run_command.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result Convert(const std::string& args) {
-    const std::string cmd = std::string(LUMETRA_BINARY_DIR) + "/src/cli/lumetra convert " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+lumetra::testing::CommandResult Convert(const std::string& args) {
+    return lumetra::testing::RunLumetra("convert " + args);
 }
 
 TEST(ConvertCommand, HelpListsEveryOption) {
-    const Result r = Convert("--help");
+    const lumetra::testing::CommandResult r = Convert("--help");
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--format", "--quality", "--tiff-compression", "--depth", "--rle", "--ico-size",
                                "--transparent-color", "--dpi", "--exif-text", "--gif-palette", "--bw"})
@@ -57,7 +45,7 @@ TEST(ConvertCommand, BadOptionsAreUsageErrors) {
         {"a.jpg -o out --colour", "unknown option"},
     };
     for (const auto& c : cases) {
-        const Result r = Convert(c.args);
+        const lumetra::testing::CommandResult r = Convert(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     }
