@@ -9,7 +9,10 @@
 
 #include "cli/command.h"
 #include "cli/output_flags.h"
+#include "core/batch/batch_run.h"
 #include "core/batch/output_writer.h"
+#include "core/codecs/decode.h"
+#include "core/codecs/read_gif.h"
 #include "core/codecs/image_data.h"
 #include "core/codecs/output_options.h"
 #include "core/error.h"
@@ -58,20 +61,6 @@ ConvertArgs Parse(const std::vector<std::string>& args) {
     return a;
 }
 
-// TODO: read photos through the codecs' decoder (lumetra::codecs::Decode, with every frame of a GIF) once
-// it is part of the engine; until then every photo fails with this message.
-codecs::DecodedImage LoadPhoto(const fs::path& path) {
-    throw Error("Cannot read \"" + path.string() + "\": this build of lumetra has no photo reader yet.");
-}
-
-// The photo's file name with everything after its last "." replaced by the output extension.
-fs::path TargetFor(const fs::path& folder, const fs::path& source, const std::string& ext) {
-    std::string name = source.filename().string();
-    const size_t dot = name.rfind('.');
-    if (!ext.empty()) name = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + ext;
-    return folder / name;
-}
-
 int Convert(const std::vector<std::string>& args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << kConvertUsage;
@@ -93,11 +82,16 @@ int Convert(const std::vector<std::string>& args) {
     int failures = 0;
     for (const fs::path& input : a.inputs) {
         try {
-            const fs::path target = TargetFor(a.output, input, batch::OutputExtension(a.options.format, input));
+            const fs::path target = batch::OutputTarget(a.output, input.filename().string(),
+                                                        batch::OutputExtension(a.options.format, input));
             if (!a.overwrite && fs::exists(target))
                 throw Error("\"" + target.string() + "\" exists (use --overwrite to replace it).");
-            const codecs::DecodedImage photo = LoadPhoto(input);
-            const batch::WriteSource source{input, &photo.info, nullptr};
+            const codecs::DecodedImage photo = codecs::Decode(input);
+            // An animated GIF keeps its frames when written as a GIF.
+            codecs::GifAnimation animation;
+            const bool animated = photo.info.format == codecs::ImageFormat::Gif && photo.info.frame_count > 1;
+            if (animated) animation = codecs::ReadGifAnimation(input);
+            const batch::WriteSource source{input, &photo.info, animated ? &animation : nullptr};
             batch::Write(target, photo.bitmap, source, a.options,
                          [](const TFastBMP& frame) { return TFastBMP::CreateCopy(frame); });
             std::cout << target.string() << '\n';
