@@ -3,6 +3,7 @@
 // fixtures, and file reading.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,13 +14,20 @@
 
 namespace lumetra::codecs::test {
 
+// One folder per test process (ctest runs tests as parallel processes), removed when the process ends.
 inline std::filesystem::path ScratchDir() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("lumetra_codecs_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    struct Folder {
+        std::filesystem::path path;
+        Folder() : path(std::filesystem::temp_directory_path() / ("lumetra_codecs_" + std::to_string(::getpid()))) {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {

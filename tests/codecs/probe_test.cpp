@@ -71,6 +71,17 @@ TEST(Probe, ResolutionAndFrames) {
     const auto pages = test::ScratchDir() / "pages.tif";
     test::Convert(Q(Fixture("probe.png")) + " " + Q(Fixture("probe.png")) + " " + Q(Fixture("probe.png")) + " " + Q(pages));
     EXPECT_EQ(Probe(pages).frame_count, 3);
+
+    // An animated WebP: its canvas, its frame count, and its first frame as the picture.
+    const auto webp = test::ScratchDir() / "anim.webp";
+    ASSERT_TRUE(test::Convert("-delay 10 -size 8x6 xc:red xc:blue -define webp:lossless=true " + Q(webp)));
+    const ImageInfo info = Probe(webp);
+    EXPECT_EQ(info.frame_count, 2);
+    EXPECT_EQ(info.width, 8);
+    const DecodedImage first = Decode(webp);
+    EXPECT_EQ(first.bitmap.Height, 6);
+    EXPECT_EQ(first.bitmap.at(3, 3).r, 255);
+    EXPECT_EQ(first.bitmap.at(3, 3).b, 0);
 }
 
 TEST(Probe, ReducedJpegDecodeUsesDctScaling) {

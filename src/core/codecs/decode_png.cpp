@@ -51,6 +51,11 @@ public:
         png_set_user_limits(png_, TFastBMP::kMaxSide, TFastBMP::kMaxSide);
         png_set_chunk_malloc_max(png_, 16u << 20);
         png_set_chunk_cache_max(png_, 1000);
+        // Chunks we do not use are skipped unread: libpng would otherwise allocate a text chunk's declared
+        // length before finding that the file is far shorter. Exiv2 reads the metadata chunks.
+        static const png_byte ignored[] = "tEXt\0zTXt\0iTXt\0iCCP\0eXIf\0sPLT\0hIST\0tIME\0bKGD\0sBIT\0"
+                                          "cHRM\0gAMA\0sRGB\0oFFs\0pCAL\0sCAL\0sTER\0";
+        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, ignored, static_cast<int>(sizeof ignored / 5));
     }
     ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
     PngReader(const PngReader&) = delete;

@@ -13,6 +13,8 @@ namespace {
 
 std::unique_ptr<LibRaw> OpenRaw(std::span<const uint8_t> data) {
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    // LibRaw reports damaged data on stderr by default; the error code tells the caller instead.
+    raw->set_dataerror_handler([](void*, const char*, const int) {}, nullptr);
     const int rc = raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size());
     if (rc != LIBRAW_SUCCESS) Fail(std::string("The camera RAW file cannot be read (") + libraw_strerror(rc) + ").");
     return raw;

@@ -129,30 +129,56 @@ DecodedImage DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& opti
     uint16_t* extra = nullptr;
     const bool alpha = TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0 &&
                        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
-    // The common layouts — 8-bit, interleaved, RGB(A) or grey(+alpha) in strips — are read line by
-    // line straight into the picture; they keep unassociated alpha exact, which the RGBA path cannot.
+    // The common layouts — 8- or 16-bit RGB(A) and grey(+alpha), and palettes of up to 8 bits, interleaved
+    // in strips — are read line by line straight into the picture. This keeps unassociated alpha exact and
+    // rounds 16-bit samples to the nearest byte; the RGBA path premultiplies and truncates.
     uint16_t bps = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
     TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-    const int colour = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_MINISBLACK ? 1 : 0;
+    uint16_t *map_r = nullptr, *map_g = nullptr, *map_b = nullptr;
+    const bool palette = photometric == PHOTOMETRIC_PALETTE && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8) &&
+                         TIFFGetField(t, TIFFTAG_COLORMAP, &map_r, &map_g, &map_b) && map_r && map_g && map_b;
+    const int colour = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_MINISBLACK || palette ? 1 : 0;
     const bool unassociated = alpha && extra[0] == EXTRASAMPLE_UNASSALPHA;
-    if (bps == 8 && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(t) && orientation == ORIENTATION_TOPLEFT && colour &&
-        (spp == colour || (spp == colour + 1 && unassociated))) {
+    const bool samples_ok = palette || ((bps == 8 || bps == 16) && (spp == colour || (spp == colour + 1 && unassociated)));
+    if (planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(t) && orientation == ORIENTATION_TOPLEFT && colour && samples_ok) {
         const tmsize_t line = TIFFScanlineSize(t);
-        if (line < static_cast<tmsize_t>(w) * spp) Fail("The TIFF file is damaged (short lines).");
+        if (line < static_cast<tmsize_t>((static_cast<uint64_t>(w) * spp * bps + 7) / 8))
+            Fail("The TIFF file is damaged (short lines).");
         std::vector<uint8_t> buf(static_cast<size_t>(line));
         DecodedImage image = NewPicture(static_cast<int>(w), static_cast<int>(h), spp > colour, options);
+        TFColor lut[256];
+        if (palette)
+            for (int i = 0; i < (1 << bps); ++i) {
+                // Colormap entries are truncated to 8 bits, as libtiff and the other readers do.
+                auto byte = [](uint16_t v) { return static_cast<uint8_t>(v * 255u / 65535u); };
+                lut[i] = {byte(map_b[i]), byte(map_g[i]), byte(map_r[i])};
+            }
         for (uint32_t y = 0; y < h; ++y) {
             if (TIFFReadScanline(t, buf.data(), y, 0) < 0) Fail("The TIFF file is damaged (" + f.message() + ").");
             PLine out = image.bitmap.Pixels[y];
-            const uint8_t* s = buf.data();
             uint8_t* a = image.has_alpha() ? image.alpha.data() + static_cast<size_t>(y) * w : nullptr;
-            for (uint32_t x = 0; x < w; ++x, s += spp) {
-                out[x] = colour == 3 ? TFColor{s[2], s[1], s[0]} : TFColor{s[0], s[0], s[0]};
-                if (a) a[x] = s[colour];
+            if (palette) {
+                const int per_byte = 8 / bps, mask = (1 << bps) - 1;
+                for (uint32_t x = 0; x < w; ++x)
+                    out[x] = lut[(buf[x / per_byte] >> (8 - bps * (static_cast<int>(x % per_byte) + 1))) & mask];
+                continue;
+            }
+            // libtiff hands 16-bit samples over in the machine's byte order.
+            auto sample = [&](uint32_t i) -> uint8_t {
+                if (bps == 8) return buf[i];
+                uint16_t v;
+                std::memcpy(&v, buf.data() + 2 * static_cast<size_t>(i), 2);
+                return static_cast<uint8_t>((v * 255u + 32767u) / 65535u);
+            };
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t s = x * spp;
+                out[x] = colour == 3 ? TFColor{sample(s + 2), sample(s + 1), sample(s)}
+                                     : TFColor{sample(s), sample(s), sample(s)};
+                if (a) a[x] = sample(s + static_cast<uint32_t>(colour));
             }
         }
         DropOpaqueAlpha(image);

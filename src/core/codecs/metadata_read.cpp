@@ -2,7 +2,11 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 namespace lumetra::codecs {
 
@@ -16,8 +20,38 @@ void InitExiv2() {
     });
 }
 
+namespace {
+
+// Exiv2 allocates a PNG chunk's declared length before it reads it, so one lying length costs gigabytes.
+// Chunks are checked here first; a file with a chunk running past its end is handed over cut before
+// that chunk, with an IEND appended so Exiv2 stops cleanly.
+std::vector<uint8_t> SanePngPrefix(std::span<const uint8_t> data, bool& cut) {
+    cut = false;
+    size_t pos = 8;
+    while (pos + 12 <= data.size()) {
+        const uint32_t len = static_cast<uint32_t>(data[pos]) << 24 | static_cast<uint32_t>(data[pos + 1]) << 16 |
+                             static_cast<uint32_t>(data[pos + 2]) << 8 | data[pos + 3];
+        if (len > data.size() - pos - 12) break;
+        if (std::memcmp(data.data() + pos + 4, "IEND", 4) == 0) return {};
+        pos += 12 + static_cast<size_t>(len);
+    }
+    cut = true;
+    static const uint8_t iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::vector<uint8_t> prefix(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(pos, data.size())));
+    prefix.insert(prefix.end(), std::begin(iend), std::end(iend));
+    return prefix;
+}
+
+}  // namespace
+
 Metadata ReadMetadata(std::span<const uint8_t> data, ImageFormat format) {
     Metadata m;
+    std::vector<uint8_t> repaired;
+    if (format == ImageFormat::Png) {
+        bool cut = false;
+        repaired = SanePngPrefix(data, cut);
+        if (cut) data = repaired;
+    }
     switch (format) {
         case ImageFormat::Png: case ImageFormat::Tiff: case ImageFormat::Raw: case ImageFormat::Psd:
         case ImageFormat::Jpeg2000: case ImageFormat::Webp: case ImageFormat::Jpeg: case ImageFormat::Heif:
