@@ -89,8 +89,8 @@ TEST(RotateSource, FailuresLeaveTheFileUntouched) {
     const Case cases[] = {
         {"damaged.jpg", truncated, false},
         {"readonly.jpg", good, true},
-        {"picture.tif", ReadAll(Photo("tiff_Arbitro.tiff")), false},  // not wired to a writer here
-        {"jpeg-named.png", good, false},  // rewritten in the format its name gives, which is not JPEG
+        {"picture.tif", ReadAll(Photo("tiff_Arbitro.tiff")), false},  // its EXIF could not be kept
+        {"jpeg-named.png", good, false},  // content and name disagree
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +115,59 @@ TEST(RotateSource, PhotoWithoutExifStaysWithoutExif) {
     const auto after = ReadAll(p);
     EXPECT_TRUE(OpenExiv(after)->exifData().empty());
     EXPECT_EQ(ReadJpegHeader(after).width, 32);
+}
+
+}  // namespace
+}  // namespace lumetra::source_edit
+
+#include "core/codecs/decode.h"
+#include "core/codecs/encode.h"
+#include "core/codecs/read_gif.h"
+#include "core/codecs/write_gif_animation.h"
+
+namespace lumetra::source_edit {
+namespace {
+
+TEST(RotateSource, OtherTypesAreTurnedInTheirOwnTypeAndDepth) {
+    TempDir dir;
+    TFastBMP pic(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) pic.at(x, y) = {uint8_t(40 * x), uint8_t(80 * y), uint8_t(7 * x + y)};
+    const fs::path bmp = dir.path() / "small.bmp";
+    WriteAll(bmp, codecs::EncodeBmp(pic, codecs::Depth::TrueColor, 0, 0));
+    const RotateSourceResult r = RotateSource(bmp, Transform::RotateClockwise);
+    EXPECT_EQ(r.width, 3);
+    EXPECT_EQ(r.height, 5);
+    const codecs::DecodedImage back = codecs::Decode(bmp);
+    EXPECT_EQ(back.info.format, codecs::ImageFormat::Bmp);
+    EXPECT_EQ(back.info.bits_per_pixel(), 24);
+    const TFastBMP want = Apply(pic, Transform::RotateClockwise);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(back.bitmap.at(x, y).b, want.at(x, y).b) << x << "," << y;
+            EXPECT_EQ(back.bitmap.at(x, y).r, want.at(x, y).r) << x << "," << y;
+        }
+}
+
+TEST(RotateSource, AnimatedGifKeepsItsFramesAndDelays) {
+    TempDir dir;
+    codecs::GifAnimationWriter writer(codecs::GifAniOption::AdaptivePalette);
+    for (int i = 0; i < 5; ++i) {
+        TFastBMP frame(8, 4);
+        frame.Fill({uint8_t(50 * i), 0, uint8_t(255 - 50 * i)});
+        codecs::GifControl control;
+        control.delay = 10 + i;
+        writer.AddFrame(frame, control);
+    }
+    const fs::path gif = dir.path() / "anim.gif";
+    WriteAll(gif, writer.Finish());
+    RotateSource(gif, Transform::RotateCounterClockwise);
+    const codecs::GifAnimation back = codecs::ReadGifAnimation(gif);
+    EXPECT_EQ(back.screen_width, 4);
+    EXPECT_EQ(back.screen_height, 8);
+    EXPECT_EQ(back.loop_count, 0);
+    ASSERT_EQ(back.frames.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(back.frames[size_t(i)].delay, 10 + i);
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 #include <string>
 
 #include "core/atomic_file.h"
+#include "core/batch/output_writer.h"
+#include "core/codecs/decode.h"
+#include "core/codecs/probe.h"
+#include "core/codecs/read_gif.h"
+#include "core/codecs/write_gif_animation.h"
 #include "core/error.h"
 #include "core/source_edit/exiv2_support.h"
+#include "core/source_edit/gif_transform.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "core/source_edit/source_file.h"
 
@@ -51,6 +57,18 @@ void UpdateDimension(Exiv2::ExifData& exif, const char* key, int value) {
         *it = static_cast<uint32_t>(value);
 }
 
+// The type a file name promises, for the types that can be written back.
+codecs::ImageFormat FormatOfExtension(const std::string& ext) {
+    if (ext == ".bmp" || ext == ".dib") return codecs::ImageFormat::Bmp;
+    if (ext == ".png") return codecs::ImageFormat::Png;
+    if (ext == ".tif" || ext == ".tiff") return codecs::ImageFormat::Tiff;
+    if (ext == ".tga") return codecs::ImageFormat::Tga;
+    if (ext == ".pcx") return codecs::ImageFormat::Pcx;
+    if (ext == ".ico") return codecs::ImageFormat::Ico;
+    if (ext == ".gif") return codecs::ImageFormat::Gif;
+    return codecs::ImageFormat::Unknown;
+}
+
 }  // namespace
 
 std::vector<uint8_t> RefreshExif(std::span<const uint8_t> jpeg, int width, int height) {
@@ -82,7 +100,7 @@ std::vector<uint8_t> RotateJpegFile(std::span<const uint8_t> jpeg, Transform t, 
     return RefreshExif(turned.jpeg, turned.width, turned.height);
 }
 
-RotateSourceResult RotateSource(const fs::path& path, Transform t) {
+RotateSourceResult RotateSource(const fs::path& path, Transform t, codecs::GifAniOption gif_option) {
     const std::vector<uint8_t> bytes = ReadSourceFile(path);
     CheckWritable(path);
     const std::string ext = Lower(path.extension().string());
@@ -92,9 +110,36 @@ RotateSourceResult RotateSource(const fs::path& path, Transform t) {
         WriteFileAtomically(path, out);
         return result;
     }
-    // Other formats go through the general image reader and writers.
-    throw Error("Rotating and flipping is available for JPEG photos only so far; \"" + path.string() +
-                "\" was left unchanged.");
+    const codecs::ImageInfo info = codecs::ProbeMemory(bytes);
+    if (info.format == codecs::ImageFormat::Gif && info.frame_count > 1) {
+        const source_edit::ComposedGif turned = gif_transform(codecs::ReadGifAnimationMemory(bytes), t);
+        codecs::GifAnimationWriter writer(gif_option);
+        for (const auto& frame : turned.frames) {
+            // Frames without graphic-control data get the shortest delay, as animated output does.
+            codecs::GifControl control;
+            control.delay = frame.has_graphic_control ? frame.delay : 1;
+            control.disposal = frame.disposal;
+            writer.AddFrame(frame.picture, control);
+        }
+        WriteFileAtomically(path, writer.Finish());
+        return {turned.width, turned.height, true};
+    }
+    // Everything else is decoded, turned and written again in its own format and depth. What the writers
+    // cannot keep is refused rather than lost: transparency, and metadata in types other than JPEG.
+    if (info.format != FormatOfExtension(ext))
+        throw Error("\"" + path.string() + "\" holds a " + codecs::FormatName(info.format) +
+                    " picture under another type's name; it was left unchanged.");
+    if (!info.metadata.exif.empty() || !info.metadata.xmp.empty() || !info.metadata.iptc.empty())
+        throw Error("\"" + path.string() + "\" carries metadata that turning would lose; it was left unchanged.");
+    codecs::DecodedImage image = codecs::DecodeMemory(bytes);
+    if (image.has_alpha())
+        throw Error("\"" + path.string() + "\" has transparency, which turning would lose; it was left unchanged.");
+    const TFastBMP turned = Apply(image.bitmap, t);
+    codecs::OutputOptions keep;
+    keep.format = codecs::OutputFormat::KeepOriginal;
+    const batch::WriteSource source{path, &info, nullptr};
+    WriteFileAtomically(path, batch::EncodeOutput(path, turned, source, keep));
+    return {turned.Width, turned.Height, false};
 }
 
 }  // namespace lumetra::source_edit

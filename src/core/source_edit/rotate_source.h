@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/codecs/output_options.h"
 #include "core/source_edit/rotation.h"
 
 namespace lumetra::source_edit {
@@ -17,8 +18,12 @@ struct RotateSourceResult {
     bool lossless = false;  // JPEG blocks moved without decoding
 };
 
-// Throws Error when the file cannot be read, decoded or written, or is read-only; the file is then unchanged.
-RotateSourceResult RotateSource(const std::filesystem::path& path, Transform t);
+// JPEG photos are turned losslessly where their size allows; animated GIFs frame by frame, written back with
+// `gif_option` (the GifAniOption setting), looping for ever; other types decoded, turned and written in their
+// own type and depth. Throws Error when the file cannot be read, decoded or written (types without a writer,
+// pictures with transparency), or is read-only; the file is then unchanged.
+RotateSourceResult RotateSource(const std::filesystem::path& path, Transform t,
+                                codecs::GifAniOption gif_option = codecs::GifAniOption::AdaptivePalette);
 
 // A JPEG file turned or mirrored, with its EXIF brought up to date: pixel dimensions follow a quarter turn
 // and the EXIF thumbnail is made again from the new picture. Files without EXIF come back as they are.
