@@ -7,7 +7,7 @@
 
 #include "core/layers/date_formats.h"
 #include "core/layers/placeholders.h"
-#include "core/text/utf8.h"
+#include "core/utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumetra;
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto lines = layers::ExpandLines(layers::SplitLines(text), &facts, formats, [&] { return now; });
     size_t units = 0;
     for (const auto& line : lines) {
-        units += text::Utf16Length(line);
-        if (text::SplitCharacters(line).size() > line.size()) __builtin_trap();
+        units += Utf16Length(line);
+        if (SplitCharacters(line).size() > line.size()) __builtin_trap();
     }
     (void)units;
     (void)layers::ShortDatePatternFromStrftime(text.substr(0, 64));

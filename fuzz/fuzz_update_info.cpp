@@ -6,10 +6,11 @@
 #include <string>
 
 #include "core/platform/update_check.h"
-#include "core/platform/utf.h"
+#include "core/utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumetra::platform;
+    using lumetra::EightBitToUtf8;
     const std::string text = EightBitToUtf8(std::string(reinterpret_cast<const char*>(data), size));
     for (const char sep : {'.', ','}) {
         const auto r = InterpretUpdateText(text, false, sep == '.' ? "7.7" : "7,7", sep);

@@ -11,7 +11,7 @@
 
 #include "cli/command.h"
 #include "core/batch/project_file.h"
-#include "core/batch/utf16.h"
+#include "core/utf.h"
 
 namespace lumetra::cli {
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/text/font_library.h"
-#include "core/text/utf8.h"
 
 namespace lumetra::text {
 namespace {
@@ -191,17 +190,6 @@ TEST_F(FontTest, DrawingClipsAndSurvivesHostileText) {
     EXPECT_EQ(Make("Arial", 0, 0)->tmHeight(), 1);
 }
 
-TEST(Utf8, CountsUtf16UnitsAndSplitsCharacters) {
-    EXPECT_EQ(Utf16Length("AB"), 2u);
-    EXPECT_EQ(Utf16Length("A\xF0\x9F\x98\x80"), 3u);  // an emoji is a surrogate pair
-    EXPECT_EQ(Utf16Length("\xC3\xA9"), 1u);
-    EXPECT_EQ(Utf16Length(std::string("\xE2\x82", 2)), 2u);  // each stray byte one replacement character
-    const auto chars = SplitCharacters("a\xC3\xA9\xF0\x9F\x98\x80");
-    ASSERT_EQ(chars.size(), 3u);
-    EXPECT_EQ(chars[1], "\xC3\xA9");
-    EXPECT_EQ(chars[2], "\xF0\x9F\x98\x80");
-    EXPECT_EQ(SplitCharacters("\xC0\xAF")[0], "\xEF\xBF\xBD");  // overlong '/' is not a slash
-}
 
 }  // namespace
 }  // namespace lumetra::text

@@ -10,7 +10,7 @@
 
 #include "core/atomic_file.h"
 #include "core/batch/project_records.h"
-#include "core/batch/utf16.h"
+#include "core/utf.h"
 #include "core/error.h"
 
 namespace lumetra::batch {

@@ -13,7 +13,7 @@
 #include "core/layers/placeholders.h"
 #include "core/layers/text_placement.h"
 #include "core/text/font_library.h"
-#include "core/text/utf8.h"
+#include "core/utf.h"
 
 namespace lumetra::layers {
 
@@ -78,7 +78,7 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
     const int64_t cell_growth = line_number < tmHeight ? tmHeight - line_number : 0;
     int64_t B = 0;
     if (t.is90) {
-        const int64_t n = widest < 0 ? 0 : static_cast<int64_t>(text::Utf16Length(lines[static_cast<size_t>(widest)]));
+        const int64_t n = widest < 0 ? 0 : static_cast<int64_t>(Utf16Length(lines[static_cast<size_t>(widest)]));
         // A face's own average width stands in when the record asks for the natural width (0).
         const int64_t column_width = t.FontWidth > 0 ? t.FontWidth : font->tmAveCharWidth();
         A = 2 * count * column_width;
@@ -120,10 +120,10 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
             if (t.is90) {
                 const int x = 5 + i * column_pitch;
                 int y = 5;
-                for (const std::string& ch : text::SplitCharacters(line)) {
+                for (const std::string& ch : SplitCharacters(line)) {
                     font->DrawText(dst, x + dx, y + dy, ch, color, back);
                     // The pitch counts UTF-16 code units, as the column height does.
-                    y += line_pitch * static_cast<int>(text::Utf16Length(ch));
+                    y += line_pitch * static_cast<int>(Utf16Length(ch));
                 }
             } else {
                 const int w = GetTextWidth(*font, line);

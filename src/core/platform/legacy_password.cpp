@@ -1,6 +1,6 @@
 #include "core/platform/legacy_password.h"
 
-#include "core/platform/utf.h"
+#include "core/utf.h"
 
 namespace lumetra::platform {
 
@@ -18,14 +18,14 @@ std::u16string Scramble(std::u16string text) {
 }  // namespace
 
 std::string DecodeLegacyFtpPassword(std::string_view stored) {
-    std::u16string units = Utf8ToUtf16(stored);
+    std::u16string units = Utf8ToUtf16Strict(stored);
     if (units.empty()) return {};
     units.erase(0, 1);
-    return Utf16ToUtf8(Scramble(std::move(units)));
+    return Utf16ToUtf8Strict(Scramble(std::move(units)));
 }
 
 std::string EncodeLegacyFtpPassword(std::string_view password) {
-    return "P" + Utf16ToUtf8(Scramble(Utf8ToUtf16(password)));
+    return "P" + Utf16ToUtf8Strict(Scramble(Utf8ToUtf16Strict(password)));
 }
 
 }  // namespace lumetra::platform

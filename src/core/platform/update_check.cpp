@@ -6,7 +6,7 @@
 #include <charconv>
 #include <exception>
 
-#include "core/platform/utf.h"
+#include "core/utf.h"
 
 namespace lumetra::platform {
 

@@ -18,6 +18,7 @@
 
 #include "core/atomic_file.h"
 #include "core/error.h"
+#include "core/utf.h"
 #include "core/imaging/rounding.h"
 #include "core/source_edit/exiv2_support.h"
 #include "core/source_edit/jpeg_transform.h"
@@ -129,84 +130,26 @@ std::string_view Trim(std::string_view s) {
 
 // ---- text encodings -------------------------------------------------------------------------------------
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one code point; false on a malformed sequence.
-bool NextUtf8(std::string_view s, std::size_t& i, uint32_t& cp) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else return false;
-    if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-    return true;
-}
-
-bool IsUtf8(std::string_view s) {
-    uint32_t cp;
-    for (std::size_t i = 0; i < s.size();)
-        if (!NextUtf8(s, i, cp)) return false;
-    return true;
-}
 
 // Old cameras write Latin-1 into ASCII tags; shown as such rather than as broken UTF-8.
 std::string TextFromTag(std::string_view raw) {
     raw = raw.substr(0, raw.find('\0'));
-    if (IsUtf8(raw)) return std::string(raw);
-    std::string out;
-    for (unsigned char c : raw) AppendUtf8(out, c);
-    return out;
+    return EightBitToUtf8(raw);
 }
 
 std::string Utf16ToUtf8(const uint8_t* p, std::size_t bytes, bool big_endian) {
-    std::string out;
-    const std::size_t n = bytes / 2;
-    const auto unit = [&](std::size_t k) -> uint32_t {
-        return big_endian ? (uint32_t{p[2 * k]} << 8) | p[2 * k + 1] : (uint32_t{p[2 * k + 1]} << 8) | p[2 * k];
-    };
-    for (std::size_t k = 0; k < n; ++k) {
-        uint32_t u = unit(k);
+    std::u16string units;
+    for (std::size_t k = 0; k + 1 < bytes; k += 2) {
+        const auto u = static_cast<char16_t>(big_endian ? (p[k] << 8) | p[k + 1] : (p[k + 1] << 8) | p[k]);
         if (u == 0) break;
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00);
-            ++k;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            u = 0xFFFD;
-        }
-        AppendUtf8(out, u);
+        units += u;
     }
-    return out;
+    return lumetra::Utf16ToUtf8(units);
 }
 
 std::vector<uint16_t> Utf8ToUtf16(std::string_view s, const std::string& row) {
     std::vector<uint16_t> out;
-    uint32_t cp;
+    char32_t cp;
     for (std::size_t i = 0; i < s.size();) {
         if (!NextUtf8(s, i, cp)) throw Error("\"" + row + "\" holds text that is not valid UTF-8.");
         if (cp >= 0x10000) {
@@ -601,7 +544,7 @@ PendingChange Convert(const Field& field, const std::string& text, const Exiv2::
     if (Trim(text).empty()) return change;
     switch (field.kind) {
         case Kind::Text: {
-            if (!IsUtf8(text)) BadValue(field, "valid UTF-8 text");
+            if (!IsValidUtf8(text)) BadValue(field, "valid UTF-8 text");
             auto v = std::make_unique<Exiv2::AsciiValue>();
             v->read(text);
             change.value = std::move(v);

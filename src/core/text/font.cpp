@@ -12,7 +12,7 @@
 
 #include "core/error.h"
 #include "core/imaging/rounding.h"
-#include "core/text/utf8.h"
+#include "core/utf.h"
 
 namespace lumetra::text {
 

@@ -4,12 +4,13 @@
 
 #include <string>
 
-#include "core/batch/utf16.h"
+#include "core/error.h"
+#include "core/utf.h"
 
 namespace {
 
-using lumetra::batch::Utf16ToUtf8;
-using lumetra::batch::Utf8ToUtf16;
+using lumetra::Utf16ToUtf8;
+using lumetra::Utf8ToUtf16;
 
 TEST(Utf16, WellFormedTextRoundTrips) {
     struct Case {
@@ -53,6 +54,29 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
     EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD83D}), "\xEF\xBF\xBD");              // high at the end
     EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD83D, u'A'}), "\xEF\xBF\xBD" "A");    // high before a non-low
     EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDE00, 0xD83D}), "\xEF\xBF\xBD\xEF\xBF\xBD");  // reversed pair
+}
+
+using lumetra::SplitCharacters;
+using lumetra::Utf16Length;
+
+TEST(Utf8, CountsUtf16UnitsAndSplitsCharacters) {
+    EXPECT_EQ(Utf16Length("AB"), 2u);
+    EXPECT_EQ(Utf16Length("A\xF0\x9F\x98\x80"), 3u);  // an emoji is a surrogate pair
+    EXPECT_EQ(Utf16Length("\xC3\xA9"), 1u);
+    EXPECT_EQ(Utf16Length(std::string("\xE2\x82", 2)), 2u);  // each stray byte one replacement character
+    const auto chars = SplitCharacters("a\xC3\xA9\xF0\x9F\x98\x80");
+    ASSERT_EQ(chars.size(), 3u);
+    EXPECT_EQ(chars[1], "\xC3\xA9");
+    EXPECT_EQ(chars[2], "\xF0\x9F\x98\x80");
+    EXPECT_EQ(SplitCharacters("\xC0\xAF")[0], "\xEF\xBF\xBD");  // overlong '/' is not a slash
+}
+
+TEST(Utf8, StrictConversionsRefuseWhatLenientOnesReplace) {
+    EXPECT_THROW(lumetra::Utf8ToUtf16Strict("\xC0\xAF"), lumetra::Error);
+    EXPECT_THROW(lumetra::Utf16ToUtf8Strict(std::u16string{0xD83D}), lumetra::Error);
+    EXPECT_EQ(lumetra::Utf8ToUtf16Strict("a\xC3\xA9"), u"a\u00E9");
+    EXPECT_EQ(lumetra::EightBitToUtf8("caf\xE9"), "caf\xC3\xA9");  // Latin-1 when not UTF-8
+    EXPECT_EQ(lumetra::EightBitToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
 }
 
 }  // namespace
