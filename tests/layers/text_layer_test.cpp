@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/imaging/rounding.h"
 #include "core/layers/text_layer.h"
+#include "core/layers/placement.h"
 #include "core/layers/text_placement.h"
 #include "core/text/font_library.h"
 
@@ -86,7 +87,10 @@ TEST(TextPlacement, SingleCopyIsFittedInsideTheImage) {
         int W, H;
         double X, Y;
         int w, h;
-        SingleCopyPlacement want;
+        struct {
+            int p, q, width, height;
+            bool resized;
+        } want;
     } cases[] = {
         {"fits", 400, 300, 0.5, 0.5, 200, 50, {100, 125, 200, 50, false}},
         {"X 0.95 on 400 px ends at the right border", 400, 300, 0.95, 0.5, 200, 50, {280, 135, 120, 30, true}},
@@ -99,12 +103,12 @@ TEST(TextPlacement, SingleCopyIsFittedInsideTheImage) {
         {"top border", 400, 300, 0.5, 0.05, 200, 50, {120, 0, 160, 40, true}},
     };
     for (const auto& c : cases) {
-        const SingleCopyPlacement r = PlaceSingleCopy(c.W, c.H, c.X, c.Y, c.w, c.h);
+        const Fit r = FitInsideImage(c.W, c.H, c.X, c.Y, c.w, c.h);
         EXPECT_EQ(r.p, c.want.p) << c.what;
         EXPECT_EQ(r.q, c.want.q) << c.what;
         EXPECT_EQ(r.width, c.want.width) << c.what;
         EXPECT_EQ(r.height, c.want.height) << c.what;
-        EXPECT_EQ(r.resampled, c.want.resampled) << c.what;
+        EXPECT_EQ(r.resized, c.want.resized) << c.what;
         EXPECT_LE(r.p + r.width, c.W) << c.what;
         EXPECT_GE(r.width, 20) << c.what;
     }

@@ -11,6 +11,7 @@
 #include "core/imaging/geometry.h"
 #include "core/imaging/rounding.h"
 #include "core/layers/placeholders.h"
+#include "core/layers/placement.h"
 #include "core/layers/text_placement.h"
 #include "core/text/font_library.h"
 #include "core/utf.h"
@@ -202,8 +203,8 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
         cur_mask = &sized_mask;
     } else {
         // Keep a single copy inside the image; any resampling starts again from the pictures as drawn.
-        const SingleCopyPlacement place = PlaceSingleCopy(W, H, t.X, t.Y, cur_pic->Width, cur_pic->Height);
-        if (place.resampled) resample_drawn(place.width, place.height);
+        const Fit place = FitInsideImage(W, H, t.X, t.Y, cur_pic->Width, cur_pic->Height);
+        if (place.resized) resample_drawn(place.width, place.height);
         p = place.p;
         q = place.q;
     }

@@ -1,19 +1,8 @@
 #pragma once
-// The arithmetic a text layer uses to keep a single copy of its picture inside the image, and the shadow
-// numbers that differ between the editor and a batch run.
+// The shadow numbers of a text layer that differ between the editor and a batch run. (Keeping a single copy
+// inside the image is shared with the logo layer: placement.h.)
 
 namespace lumetra::layers {
-
-struct SingleCopyPlacement {
-    int p = 0, q = 0;            // top-left corner in the image
-    int width = 0, height = 0;   // size of the picture as placed
-    bool resampled = false;      // the picture as drawn has to be resampled to width × height
-};
-
-// A width × height picture centred at (W·X, H·Y): when it passes the right or bottom edge it is scaled
-// down, keeping its aspect, along the larger overflow until it ends at that edge; then, when it passes the
-// left or top edge, likewise at that edge. Never narrower than 20 pixels.
-SingleCopyPlacement PlaceSingleCopy(int W, int H, double X, double Y, int width, int height);
 
 struct ShadowParams {
     int offset = 0;  // right and down, in pixels of the picture being drawn
