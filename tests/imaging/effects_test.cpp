@@ -136,6 +136,34 @@ TEST(BlendRotated, MatchesThePerPixelDefinitionAtManyAngles) {
     }
 }
 
+// Watermark masks are mostly empty with hard edges: pixels whose mask neighbours are all faint are left alone
+// without sampling. Sharp steps make the bilinear samples overshoot their neighbours, so masks of random
+// faint, strong and empty pixels at several opacities check that the shortcut never drops a visible pixel.
+TEST(BlendRotated, FaintMaskShortcutMatchesThePerPixelDefinition) {
+    std::mt19937 rng(11);
+    TFastBMP src = Gradient(31, 17);
+    TFastBMP mask(31, 17);
+    for (int j = 0; j < mask.Height; ++j)
+        for (int i = 0; i < mask.Width; ++i) {
+            uint8_t* m = &mask.at(i, j).b;
+            for (int c = 0; c < 3; ++c) {
+                const unsigned pick = rng() % 4;
+                m[c] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? rng() % 80 : pick == 2 ? 255 : rng() % 256);
+            }
+        }
+    TFastBMP dst0 = Gradient(70, 50);
+    for (int opacity : {1, 60, 102, 180, 254, 255, 400})
+        for (double angle : {30.0, 211.0})
+            for (bool tiled : {false, true}) {
+                const int x = tiled ? 35 : 20, y = tiled ? 25 : 10;
+                TFastBMP dst = TFastBMP::CreateCopy(dst0);
+                BlendRotatedSmooth(src, mask, dst, x, y, opacity, angle, tiled);
+                EXPECT_TRUE(SamePixels(dst, ReferenceRotated(src, mask, dst0, x, y, std::min(opacity, 255), angle,
+                                                             tiled, true)))
+                    << "opacity " << opacity << " angle " << angle << (tiled ? " tiled" : "");
+            }
+}
+
 TEST(BlendRotated, ZeroDegreesIsTheStraightBlend) {
     TFastBMP src = Gradient(9, 5), mask = Solid(9, 5, {255, 128, 30});
     TFastBMP a = Gradient(20, 20), b = Gradient(20, 20), c = Gradient(20, 20);

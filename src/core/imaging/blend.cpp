@@ -103,6 +103,11 @@ void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst
     if (opacity <= 0 || src.empty() || dst.empty()) return;
     const auto cut = CutTable(opacity);
     const Rotation rot = MakeRotation(src, dst, x, y, angle, tiled);
+    // The sample weights fu and ft lie in [−0.5, 0.5], so a sample can overshoot its four neighbours: it
+    // stays below 2.5 × their largest value. When that bound rounds to a mask value the opacity cut takes
+    // to 0, the pixel keeps its colour and the bilinear work is skipped. Watermark masks are mostly empty,
+    // so this skips most of the photo.
+    const int keep_limit = 511 - 2 * std::min(opacity, 255);  // skip when 5 × largest neighbour < this
     for (int Y = 0; Y < dst.Height; ++Y) {
         const double k = 2.0 * Y - 2.0 * y + 1;
         const RowSpan span = CandidateColumns(rot, src, dst, x, k);
@@ -118,12 +123,17 @@ void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst
             const int vi = static_cast<int>(v), ri = static_cast<int>(r);
             const int rn = ClampRange(ri + 1, 0, src.Height - 1);
             const int vn = ClampRange(vi + 1, 0, src.Width - 1);
+            const uint8_t* m0 = mask.row(ri);
+            const uint8_t* m1 = mask.row(rn);
+            int largest = 0;
+            for (int c = 0; c < 3; ++c)
+                largest = std::max({largest, int{m0[3 * vi + c]}, int{m0[3 * vn + c]}, int{m1[3 * vi + c]},
+                                    int{m1[3 * vn + c]}});
+            if (5 * largest < keep_limit) continue;
             const double fu = u - static_cast<double>(v);
             const double ft = t - static_cast<double>(r);
             const uint8_t* s0 = src.row(ri);
             const uint8_t* s1 = src.row(rn);
-            const uint8_t* m0 = mask.row(ri);
-            const uint8_t* m1 = mask.row(rn);
             uint8_t* o = out + 3 * X;
             for (int c = 0; c < 3; ++c) {
                 const auto sample = [&](const uint8_t* a, const uint8_t* b) {
