@@ -91,7 +91,21 @@ struct SampleGrid {
     int Width = 0, Height = 0;
     std::vector<const uint8_t*> pic_rows, mask_rows;
     std::vector<int> col;  // byte offset of each column within a row
+    // The largest of a mask pixel's three channels, one byte per pixel, by the same rows and columns (col / 3).
+    std::vector<const uint8_t*> peak_rows;
+    std::vector<uint8_t> peak;  // the storage peak_rows point into
 };
+
+// Fills grid.peak with the channel maxima of `mask`, mask.Width bytes a row, and returns its base.
+uint8_t* FillPeaks(SampleGrid& grid, const TFastBMP& mask) {
+    grid.peak.assign(static_cast<size_t>(mask.Width) * static_cast<size_t>(mask.Height), 0);
+    for (int r = 0; r < mask.Height; ++r) {
+        const uint8_t* m = mask.row(r);
+        uint8_t* out = grid.peak.data() + static_cast<size_t>(r) * static_cast<size_t>(mask.Width);
+        for (int v = 0; v < mask.Width; ++v) out[v] = std::max({m[3 * v], m[3 * v + 1], m[3 * v + 2]});
+    }
+    return grid.peak.data();
+}
 
 void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, int opacity, double angle,
                             bool tiled) {
@@ -117,13 +131,13 @@ void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, 
             const int vi = static_cast<int>(v), ri = static_cast<int>(r);
             const int rn = ClampRange(ri + 1, 0, src.Height - 1);
             const int vn = ClampRange(vi + 1, 0, src.Width - 1);
+            const int ci = src.col[static_cast<size_t>(vi)], cn = src.col[static_cast<size_t>(vn)];
+            const uint8_t* q0 = src.peak_rows[static_cast<size_t>(ri)];
+            const uint8_t* q1 = src.peak_rows[static_cast<size_t>(rn)];
+            const int largest = std::max(std::max(q0[ci / 3], q0[cn / 3]), std::max(q1[ci / 3], q1[cn / 3]));
+            if (5 * largest < keep_limit) continue;
             const uint8_t* m0 = src.mask_rows[static_cast<size_t>(ri)];
             const uint8_t* m1 = src.mask_rows[static_cast<size_t>(rn)];
-            const int ci = src.col[static_cast<size_t>(vi)], cn = src.col[static_cast<size_t>(vn)];
-            int largest = 0;
-            for (int c = 0; c < 3; ++c)
-                largest = std::max({largest, int{m0[ci + c]}, int{m0[cn + c]}, int{m1[ci + c]}, int{m1[cn + c]}});
-            if (5 * largest < keep_limit) continue;
             const double fu = u - static_cast<double>(v);
             const double ft = t - static_cast<double>(r);
             const uint8_t* s0 = src.pic_rows[static_cast<size_t>(ri)];
@@ -165,12 +179,17 @@ void BlendMasked(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x
 void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
                         double angle, bool tiled) {
     if (opacity <= 0 || src.empty() || dst.empty()) return;
-    SampleGrid grid{src.Width, src.Height, {}, {}, {}};
+    SampleGrid grid;
+    grid.Width = src.Width;
+    grid.Height = src.Height;
+    const uint8_t* peak = FillPeaks(grid, mask);
     grid.pic_rows.resize(static_cast<size_t>(src.Height));
     grid.mask_rows.resize(static_cast<size_t>(src.Height));
+    grid.peak_rows.resize(static_cast<size_t>(src.Height));
     for (int r = 0; r < src.Height; ++r) {
         grid.pic_rows[static_cast<size_t>(r)] = src.row(r);
         grid.mask_rows[static_cast<size_t>(r)] = mask.row(r);
+        grid.peak_rows[static_cast<size_t>(r)] = peak + static_cast<size_t>(r) * static_cast<size_t>(src.Width);
     }
     grid.col.resize(static_cast<size_t>(src.Width));
     for (int v = 0; v < src.Width; ++v) grid.col[static_cast<size_t>(v)] = 3 * v;
@@ -186,15 +205,19 @@ void BlendRotatedSmoothTiled(const TFastBMP& src, const TFastBMP& mask, int spac
     src.CopyRect(pic, 0, 0, 0, 0, src.Width, src.Height);
     mask.CopyRect(msk, 0, 0, 0, 0, src.Width, src.Height);
     const int64_t pitch_x = int64_t{src.Width} + space, pitch_y = int64_t{src.Height} + space;
-    SampleGrid grid{side, side, {}, {}, {}};
+    SampleGrid grid;
+    grid.Width = grid.Height = side;
+    const uint8_t* peak = FillPeaks(grid, msk);
     grid.pic_rows.resize(static_cast<size_t>(side));
     grid.mask_rows.resize(static_cast<size_t>(side));
+    grid.peak_rows.resize(static_cast<size_t>(side));
     grid.col.resize(static_cast<size_t>(side));
     for (int i = 0; i < side; ++i) {
         const int64_t r = i % pitch_y, v = i % pitch_x;
         const int rr = r < src.Height ? static_cast<int>(r) : src.Height;
         grid.pic_rows[static_cast<size_t>(i)] = pic.row(rr);
         grid.mask_rows[static_cast<size_t>(i)] = msk.row(rr);
+        grid.peak_rows[static_cast<size_t>(i)] = peak + static_cast<size_t>(rr) * static_cast<size_t>(msk.Width);
         grid.col[static_cast<size_t>(i)] = 3 * (v < src.Width ? static_cast<int>(v) : src.Width);
     }
     BlendRotatedSmoothGrid(grid, dst, x, y, opacity, angle, true);
