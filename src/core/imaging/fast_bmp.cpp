@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -13,16 +14,62 @@
 
 namespace lumetra {
 
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// A batch frees a photo-sized buffer and asks for one of the same size for the next photo; keeping a couple
+// of them mapped saves the kernel handing out (and the hypervisor backing) fresh memory for every photo.
+class SpareMappings {
+public:
+    static SpareMappings& Get() {
+        static SpareMappings* spares = new SpareMappings;  // never destroyed: buffers may die after main
+        return *spares;
+    }
+    // A kept mapping of exactly `size` bytes, or null.
+    uint8_t* Take(size_t size) {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < count_; ++i)
+            if (kept_[i].size == size) {
+                uint8_t* p = kept_[i].p;
+                kept_[i] = kept_[--count_];
+                return p;
+            }
+        return nullptr;
+    }
+    // Keeps the mapping when there is room, else unmaps it.
+    void Give(uint8_t* p, size_t size) {
+        {
+            std::lock_guard lock(mutex_);
+            if (count_ < kKeep) {
+                kept_[count_++] = {p, size};
+                return;
+            }
+        }
+        ::munmap(p, size);
+    }
+
+private:
+    static constexpr size_t kKeep = 2;
+    struct Mapping {
+        uint8_t* p;
+        size_t size;
+    };
+    std::mutex mutex_;
+    Mapping kept_[kKeep] = {};
+    size_t count_ = 0;
+};
+
+}  // namespace
+
 void TFastBMP::FreeDeleter::operator()(uint8_t* p) const noexcept {
     if (mapped > 0)
-        ::munmap(p, mapped);
+        SpareMappings::Get().Give(p, mapped);
     else
         std::free(p);
 }
 
 namespace {
-
-constexpr size_t kHugePage = size_t{2} << 20;
 
 // Photo-sized buffers get a mapping of their own on 2 MiB boundaries, marked for huge pages: a 24-megapixel
 // picture then costs a few dozen page faults instead of some 18 000 when it is first written, which was a
@@ -30,6 +77,11 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // Returns null when the system has no such mapping to give; the caller falls back to calloc.
 uint8_t* MapHugeBuffer(size_t bytes, size_t& mapped) {
     const size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (uint8_t* kept = SpareMappings::Get().Take(size)) {
+        std::memset(kept, 0, bytes);  // only the picture's bytes are ever read
+        mapped = size;
+        return kept;
+    }
     void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<uintptr_t>(raw);
