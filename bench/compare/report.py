@@ -8,7 +8,7 @@ import statistics
 import sys
 from collections import defaultdict
 
-NAMES = {"floor": "floor (djpeg | cjpeg)", "lumetra": "lumetra run --jobs 1", "lumetra-j1": "lumetra run --jobs 1",
+NAMES = {"floor": "floor (djpeg \\| cjpeg)", "lumetra": "lumetra run --jobs 1", "lumetra-j1": "lumetra run --jobs 1",
          "lumetra-j2": "lumetra run --jobs 2", "im": "ImageMagick convert", "gm": "GraphicsMagick gm",
          "vips": "libvips vips"}
 JOBS = {"a": "A: corner text + shadow, logo 70 %", "b": "B: tiled text 30°, 40 %", "c": "C: A + resize to 2048"}
@@ -62,7 +62,10 @@ def main():
     def row(text, value, ok):
         out.append(f"| {text} | {value} | {'yes' if ok else '**no**'} |")
     a = lambda tool: med(("single", "a", tool), 1)
-    row("job A CPU ≤ 1.3 × floor", f"{a('lumetra') / a('floor'):.2f} ×", a("lumetra") <= 1.3 * a("floor"))
+    row("job A CPU ≤ 1.3 × floor (one photo, one process each)", f"{a('lumetra') / a('floor'):.2f} ×", a("lumetra") <= 1.3 * a("floor"))
+    ab = lambda tool: med(("batch", "a", tool), 1)
+    row(f"job A CPU per photo within a batch of {batch} ≤ 1.3 × floor's", f"{ab('lumetra-j1') / ab('floor'):.2f} ×",
+        ab("lumetra-j1") <= 1.3 * ab("floor"))
     row("job A ≥ 3 × faster than ImageMagick (CPU)", f"{a('im') / a('lumetra'):.2f} ×", a("im") >= 3 * a("lumetra"))
     row("job A faster than libvips (CPU)", f"{a('vips') / a('lumetra'):.2f} ×", a("vips") > a("lumetra"))
     b = lambda tool: med(("single", "b", tool), 1)
