@@ -51,6 +51,36 @@ void BM_BlendRotatedTiled(benchmark::State& state) {
 BENCHMARK(BM_BlendRotatedTiled<true>)->Name("BM_BlendRotatedSmooth_tiled7211")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlendRotatedTiled<false>)->Name("BM_BlendRotatedFast_tiled7211")->Unit(benchmark::kMillisecond);
 
+// A watermark text tiled over the photo: a 1400 × 300 copy whose mask is empty but for a band of glyphs,
+// read as the 7211-pixel square the tiled text layer blends, with the square built first (as before) and
+// read straight from the copy.
+TFastBMP TextMask(int w, int h) {
+    TFastBMP mask(w, h);
+    for (int y = h / 3; y < 2 * h / 3; ++y)
+        for (int x = 20; x < w - 20; ++x)
+            if ((x / 9 + y / 7) % 3 == 0) mask.at(x, y) = {255, 255, 255};
+    return mask;
+}
+
+template <bool kBuildSquare>
+void BM_TiledText(benchmark::State& state) {
+    TFastBMP dst = TFastBMP::CreateCopy(Photo());
+    TFastBMP src = Noise(1400, 300, 6), mask = TextMask(1400, 300);
+    for (auto _ : state) {
+        if (kBuildSquare) {
+            TFastBMP square_pic(7211, 7211), square_mask(7211, 7211);
+            src.Tile(square_pic, 200);
+            mask.Tile(square_mask, 200);
+            BlendRotatedSmooth(square_pic, square_mask, dst, 3000, 2000, 102, 30, true);
+        } else {
+            BlendRotatedSmoothTiled(src, mask, 200, 7211, dst, 3000, 2000, 102, 30);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 6000 * 4000);
+}
+BENCHMARK(BM_TiledText<true>)->Name("BM_TiledText_squareBuilt")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiledText<false>)->Name("BM_TiledText_fromOneCopy")->Unit(benchmark::kMillisecond);
+
 void BM_SmoothResize_to800x533(benchmark::State& state) {
     TFastBMP dst(800, 533);
     for (auto _ : state) Photo().SmoothResize(dst);

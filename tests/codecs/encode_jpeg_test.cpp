@@ -81,6 +81,24 @@ TEST(EncodeJpeg, PixelsQualityAndResolution) {
     EXPECT_EQ(ReadJpeg(EncodeJpeg(pic, JpegWriteParams{})).density_unit, 0);
 }
 
+// The encoder starts with room for about one byte a pixel; noise at quality 100 needs several times that,
+// so the output has to grow past the first buffer and still come out whole.
+TEST(EncodeJpeg, OutputLargerThanItsFirstBufferComesOutWhole) {
+    TFastBMP pic(600, 400);
+    uint32_t seed = 12345;
+    for (int y = 0; y < pic.Height; ++y)
+        for (int i = 0; i < 3 * pic.Width; ++i) pic.row(y)[i] = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+    JpegWriteParams p;
+    p.quality = 100;
+    const std::vector<uint8_t> bytes = EncodeJpeg(pic, p);
+    ASSERT_GT(bytes.size(), size_t{600 * 400 + 65536});
+    const JpegRead r = ReadJpeg(bytes);
+    EXPECT_EQ(r.width, 600);
+    EXPECT_EQ(r.height, 400);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);  // ends with the end-of-image marker
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
+}
+
 TEST(EncodeJpeg, CarriesMetadataAndUpdatesTheExifBlock) {
     ScratchDir dir;
     Metadata meta;

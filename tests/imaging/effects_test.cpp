@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/error.h"
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/color_mask.h"
@@ -134,6 +135,62 @@ TEST(BlendRotated, MatchesThePerPixelDefinitionAtManyAngles) {
             }
         }
     }
+}
+
+// Watermark masks are mostly empty with hard edges: pixels whose mask neighbours are all faint are left alone
+// without sampling. Sharp steps make the bilinear samples overshoot their neighbours, so masks of random
+// faint, strong and empty pixels at several opacities check that the shortcut never drops a visible pixel.
+TEST(BlendRotated, FaintMaskShortcutMatchesThePerPixelDefinition) {
+    std::mt19937 rng(11);
+    TFastBMP src = Gradient(31, 17);
+    TFastBMP mask(31, 17);
+    for (int j = 0; j < mask.Height; ++j)
+        for (int i = 0; i < mask.Width; ++i) {
+            uint8_t* m = &mask.at(i, j).b;
+            for (int c = 0; c < 3; ++c) {
+                const unsigned pick = rng() % 4;
+                m[c] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? rng() % 80 : pick == 2 ? 255 : rng() % 256);
+            }
+        }
+    TFastBMP dst0 = Gradient(70, 50);
+    for (int opacity : {1, 60, 102, 180, 254, 255, 400})
+        for (double angle : {30.0, 211.0})
+            for (bool tiled : {false, true}) {
+                const int x = tiled ? 35 : 20, y = tiled ? 25 : 10;
+                TFastBMP dst = TFastBMP::CreateCopy(dst0);
+                BlendRotatedSmooth(src, mask, dst, x, y, opacity, angle, tiled);
+                EXPECT_TRUE(SamePixels(dst, ReferenceRotated(src, mask, dst0, x, y, std::min(opacity, 255), angle,
+                                                             tiled, true)))
+                    << "opacity " << opacity << " angle " << angle << (tiled ? " tiled" : "");
+            }
+}
+
+// The tiled text layer no longer builds the tiled square; reading the one copy must give the same bytes as
+// blending the square Tile builds, spacing strips and far edges included.
+TEST(BlendRotated, TiledFromOneCopyMatchesTheBuiltSquare) {
+    std::mt19937 rng(5);
+    TFastBMP src = Gradient(13, 7);
+    TFastBMP mask(13, 7);
+    for (int j = 0; j < mask.Height; ++j)
+        for (int i = 0; i < mask.Width; ++i) {
+            uint8_t* m = &mask.at(i, j).b;
+            for (int c = 0; c < 3; ++c) m[c] = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : 255);
+        }
+    TFastBMP dst0 = Gradient(40, 30);
+    const int side = 50;
+    for (int space : {0, 4, 60})
+        for (double angle : {30.0, 90.0, 211.0})
+            for (int opacity : {102, 255}) {
+                TFastBMP square_pic(side, side), square_mask(side, side);
+                src.Tile(square_pic, space);
+                mask.Tile(square_mask, space);
+                TFastBMP want = TFastBMP::CreateCopy(dst0), got = TFastBMP::CreateCopy(dst0);
+                BlendRotatedSmooth(square_pic, square_mask, want, 20, 15, opacity, angle, true);
+                BlendRotatedSmoothTiled(src, mask, space, side, got, 20, 15, opacity, angle);
+                EXPECT_TRUE(SamePixels(got, want)) << "space " << space << " angle " << angle << " opacity " << opacity;
+            }
+    TFastBMP dst = TFastBMP::CreateCopy(dst0);
+    EXPECT_THROW(BlendRotatedSmoothTiled(src, mask, -1, side, dst, 20, 15, 255, 30), Error);
 }
 
 TEST(BlendRotated, ZeroDegreesIsTheStraightBlend) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/error.h"
 #include "test_pictures.h"
 
@@ -41,6 +43,22 @@ TEST(FastBmp, CreateCopyAndMoveKeepPixels) {
     TFastBMP c = std::move(b);
     EXPECT_TRUE(test::SamePixels(a, c));
     EXPECT_TRUE(b.empty());
+}
+
+// Photo-sized pictures come from mappings a batch hands back and forth; a new picture must still start black
+// wherever the last one left its pixels, including one of another size sharing the mapping.
+TEST(FastBmp, LargePicturesStartBlackWhenTheirMemoryIsReused) {
+    for (auto [w, h] : {std::pair{1500, 1000}, std::pair{1500, 1000}, std::pair{1499, 1001}, std::pair{1500, 1000}}) {
+        TFastBMP pic(w, h);
+        ASSERT_EQ(pic.Width, w);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = pic.row(y);
+            for (int i = 0; i < pic.RowInc; ++i) ASSERT_EQ(row[i], 0) << w << "x" << h << " row " << y;
+        }
+        std::memset(pic.Bits, 0xA5, static_cast<size_t>(pic.Size));
+        TFastBMP moved = std::move(pic);  // the mapping travels with the pixels and is given back once
+        EXPECT_EQ(moved.row(h - 1)[0], 0xA5);
+    }
 }
 
 TEST(FastBmp, ClampRangeTestsMaxFirst) {

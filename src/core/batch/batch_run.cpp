@@ -208,6 +208,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
     for (size_t k = 0; k < jobs; ++k) {
         auto w = make_worker();
         w->renderer->BatchRunning = true;
+        w->renderer->ComposeInPlace = true;
         w->renderer->PointerDown = false;
         SetCropsWorking(w->stack, true);
         workers.push_back(std::move(w));

@@ -227,11 +227,21 @@ std::vector<uint8_t> EncodeJpeg(const TFastBMP& pic, const JpegWriteParams& para
         job.icc = meta->icc.data();
         job.icc_size = static_cast<unsigned>(meta->icc.size());
     }
+    // Room for the whole file up front: the memory destination would otherwise start at 4 KiB and double,
+    // copying and touching the output several times over. Pages never written cost nothing; a picture
+    // that needs more still grows the buffer (into one of libjpeg's own, which we free as well).
+    const size_t room = static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height) + 65536;
+    unsigned char* const ours = static_cast<unsigned char*>(std::malloc(room));
+    if (ours) {
+        job.out = ours;
+        job.out_size = room;
+    }
     ErrorMgr err{};
     const bool ok = Compress(job, err);
     std::vector<uint8_t> out;
     if (ok && job.out) out.assign(job.out, job.out + job.out_size);
-    std::free(job.out);
+    if (job.out != ours) std::free(job.out);
+    std::free(ours);
     if (!ok) throw Error(std::string("Cannot encode the JPEG picture: ") + err.message);
     return out;
 }

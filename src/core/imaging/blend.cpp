@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#include "core/error.h"
 
 #include "core/imaging/rounding.h"
 
@@ -56,7 +59,9 @@ struct Rotation {
     double du, dv;        // extra source offsets when tiled: (x − f, y − g)
 };
 
-Rotation MakeRotation(const TFastBMP& src, const TFastBMP& dst, int x, int y, double angle, bool tiled) {
+// Src is a TFastBMP or a SampleGrid: only its Width and Height are read.
+template <class Src>
+Rotation MakeRotation(const Src& src, const TFastBMP& dst, int x, int y, double angle, bool tiled) {
     const double theta = -angle * std::numbers::pi / 180.0;
     Rotation rot{std::sin(theta), std::cos(theta), 0, 0};
     if (tiled) {
@@ -70,13 +75,86 @@ Rotation MakeRotation(const TFastBMP& src, const TFastBMP& dst, int x, int y, do
 
 // Columns of row Y whose sample position can fall inside src. u(X) = (C·l − S·k − 1)/2 and
 // t(X) = (S·l + C·k − 1)/2 with l = 2X − 2x + 1 are linear in X.
-RowSpan CandidateColumns(const Rotation& rot, const TFastBMP& src, const TFastBMP& dst, int x, double k) {
+template <class Src>
+RowSpan CandidateColumns(const Rotation& rot, const Src& src, const TFastBMP& dst, int x, double k) {
     // u = C·X + (C·(1 − 2x) − S·k − 1)/2 + du
     const double ub = (rot.C * (1 - 2.0 * x) - rot.S * k - 1) / 2 + rot.du;
     const double tb = (rot.S * (1 - 2.0 * x) + rot.C * k - 1) / 2 + rot.dv;
     const RowSpan su = SolveSpan(rot.C, ub, -1.0, src.Width, dst.Width, 2);
     const RowSpan st = SolveSpan(rot.S, tb, -1.0, src.Height, dst.Width, 2);
     return Intersect(su, st);
+}
+
+// The bilinear rotated blend over a sampling grid: the picture and mask as row pointers and column offsets,
+// so that a tiled square can be read from one copy without being built.
+struct SampleGrid {
+    int Width = 0, Height = 0;
+    std::vector<const uint8_t*> pic_rows, mask_rows;
+    std::vector<int> col;  // byte offset of each column within a row
+    // The largest of a mask pixel's three channels, one byte per pixel, by the same rows and columns (col / 3).
+    std::vector<const uint8_t*> peak_rows;
+    std::vector<uint8_t> peak;  // the storage peak_rows point into
+};
+
+// Fills grid.peak with the channel maxima of `mask`, mask.Width bytes a row, and returns its base.
+uint8_t* FillPeaks(SampleGrid& grid, const TFastBMP& mask) {
+    grid.peak.assign(static_cast<size_t>(mask.Width) * static_cast<size_t>(mask.Height), 0);
+    for (int r = 0; r < mask.Height; ++r) {
+        const uint8_t* m = mask.row(r);
+        uint8_t* out = grid.peak.data() + static_cast<size_t>(r) * static_cast<size_t>(mask.Width);
+        for (int v = 0; v < mask.Width; ++v) out[v] = std::max({m[3 * v], m[3 * v + 1], m[3 * v + 2]});
+    }
+    return grid.peak.data();
+}
+
+void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, int opacity, double angle,
+                            bool tiled) {
+    const auto cut = CutTable(opacity);
+    const Rotation rot = MakeRotation(src, dst, x, y, angle, tiled);
+    // The sample weights fu and ft lie in [−0.5, 0.5], so a sample can overshoot its four neighbours: it
+    // stays below 2.5 × their largest value. When that bound rounds to a mask value the opacity cut takes
+    // to 0, the pixel keeps its colour and the bilinear work is skipped. Watermark masks are mostly empty,
+    // so this skips most of the photo.
+    const int keep_limit = 511 - 2 * std::min(opacity, 255);  // skip when 5 × largest neighbour < this
+    for (int Y = 0; Y < dst.Height; ++Y) {
+        const double k = 2.0 * Y - 2.0 * y + 1;
+        const RowSpan span = CandidateColumns(rot, src, dst, x, k);
+        uint8_t* out = dst.row(Y);
+        for (int X = span.first; X <= span.last; ++X) {
+            const double l = 2.0 * X - 2.0 * x + 1;
+            const double t = (rot.S * l + rot.C * k - 1) / 2 + rot.dv;
+            const double u = (rot.C * l - rot.S * k - 1) / 2 + rot.du;
+            const int64_t v = Round(u);
+            if (v < 0 || v >= src.Width) continue;
+            const int64_t r = Round(t);
+            if (r < 0 || r >= src.Height) continue;
+            const int vi = static_cast<int>(v), ri = static_cast<int>(r);
+            const int rn = ClampRange(ri + 1, 0, src.Height - 1);
+            const int vn = ClampRange(vi + 1, 0, src.Width - 1);
+            const int ci = src.col[static_cast<size_t>(vi)], cn = src.col[static_cast<size_t>(vn)];
+            const uint8_t* q0 = src.peak_rows[static_cast<size_t>(ri)];
+            const uint8_t* q1 = src.peak_rows[static_cast<size_t>(rn)];
+            const int largest = std::max(std::max(q0[ci / 3], q0[cn / 3]), std::max(q1[ci / 3], q1[cn / 3]));
+            if (5 * largest < keep_limit) continue;
+            const uint8_t* m0 = src.mask_rows[static_cast<size_t>(ri)];
+            const uint8_t* m1 = src.mask_rows[static_cast<size_t>(rn)];
+            const double fu = u - static_cast<double>(v);
+            const double ft = t - static_cast<double>(r);
+            const uint8_t* s0 = src.pic_rows[static_cast<size_t>(ri)];
+            const uint8_t* s1 = src.pic_rows[static_cast<size_t>(rn)];
+            uint8_t* o = out + 3 * X;
+            for (int c = 0; c < 3; ++c) {
+                const auto sample = [&](const uint8_t* a, const uint8_t* b) {
+                    const double p00 = a[ci + c], p01 = a[cn + c];
+                    const double p10 = b[ci + c], p11 = b[cn + c];
+                    const double top = p00 + fu * (p01 - p00);
+                    const double bottom = p10 + fu * (p11 - p10);
+                    return ClampByte(static_cast<int>(Round(top + ft * (bottom - top))));
+                };
+                o[c] = BlendByte(o[c], sample(s0, s1), cut[sample(m0, m1)]);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -101,42 +179,48 @@ void BlendMasked(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x
 void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
                         double angle, bool tiled) {
     if (opacity <= 0 || src.empty() || dst.empty()) return;
-    const auto cut = CutTable(opacity);
-    const Rotation rot = MakeRotation(src, dst, x, y, angle, tiled);
-    for (int Y = 0; Y < dst.Height; ++Y) {
-        const double k = 2.0 * Y - 2.0 * y + 1;
-        const RowSpan span = CandidateColumns(rot, src, dst, x, k);
-        uint8_t* out = dst.row(Y);
-        for (int X = span.first; X <= span.last; ++X) {
-            const double l = 2.0 * X - 2.0 * x + 1;
-            const double t = (rot.S * l + rot.C * k - 1) / 2 + rot.dv;
-            const double u = (rot.C * l - rot.S * k - 1) / 2 + rot.du;
-            const int64_t v = Round(u);
-            if (v < 0 || v >= src.Width) continue;
-            const int64_t r = Round(t);
-            if (r < 0 || r >= src.Height) continue;
-            const int vi = static_cast<int>(v), ri = static_cast<int>(r);
-            const int rn = ClampRange(ri + 1, 0, src.Height - 1);
-            const int vn = ClampRange(vi + 1, 0, src.Width - 1);
-            const double fu = u - static_cast<double>(v);
-            const double ft = t - static_cast<double>(r);
-            const uint8_t* s0 = src.row(ri);
-            const uint8_t* s1 = src.row(rn);
-            const uint8_t* m0 = mask.row(ri);
-            const uint8_t* m1 = mask.row(rn);
-            uint8_t* o = out + 3 * X;
-            for (int c = 0; c < 3; ++c) {
-                const auto sample = [&](const uint8_t* a, const uint8_t* b) {
-                    const double p00 = a[3 * vi + c], p01 = a[3 * vn + c];
-                    const double p10 = b[3 * vi + c], p11 = b[3 * vn + c];
-                    const double top = p00 + fu * (p01 - p00);
-                    const double bottom = p10 + fu * (p11 - p10);
-                    return ClampByte(static_cast<int>(Round(top + ft * (bottom - top))));
-                };
-                o[c] = BlendByte(o[c], sample(s0, s1), cut[sample(m0, m1)]);
-            }
-        }
+    SampleGrid grid;
+    grid.Width = src.Width;
+    grid.Height = src.Height;
+    const uint8_t* peak = FillPeaks(grid, mask);
+    grid.pic_rows.resize(static_cast<size_t>(src.Height));
+    grid.mask_rows.resize(static_cast<size_t>(src.Height));
+    grid.peak_rows.resize(static_cast<size_t>(src.Height));
+    for (int r = 0; r < src.Height; ++r) {
+        grid.pic_rows[static_cast<size_t>(r)] = src.row(r);
+        grid.mask_rows[static_cast<size_t>(r)] = mask.row(r);
+        grid.peak_rows[static_cast<size_t>(r)] = peak + static_cast<size_t>(r) * static_cast<size_t>(src.Width);
     }
+    grid.col.resize(static_cast<size_t>(src.Width));
+    for (int v = 0; v < src.Width; ++v) grid.col[static_cast<size_t>(v)] = 3 * v;
+    BlendRotatedSmoothGrid(grid, dst, x, y, opacity, angle, tiled);
+}
+
+void BlendRotatedSmoothTiled(const TFastBMP& src, const TFastBMP& mask, int space, int side, TFastBMP& dst, int x,
+                             int y, int opacity, double angle) {
+    if (opacity <= 0 || src.empty() || dst.empty() || side <= 0) return;
+    if (space < 0) throw Error("BlendRotatedSmoothTiled needs a spacing of 0 or more.");
+    // One copy with a black row and column beyond it: every spacing pixel of the square reads those.
+    TFastBMP pic(src.Width + 1, src.Height + 1), msk(src.Width + 1, src.Height + 1);
+    src.CopyRect(pic, 0, 0, 0, 0, src.Width, src.Height);
+    mask.CopyRect(msk, 0, 0, 0, 0, src.Width, src.Height);
+    const int64_t pitch_x = int64_t{src.Width} + space, pitch_y = int64_t{src.Height} + space;
+    SampleGrid grid;
+    grid.Width = grid.Height = side;
+    const uint8_t* peak = FillPeaks(grid, msk);
+    grid.pic_rows.resize(static_cast<size_t>(side));
+    grid.mask_rows.resize(static_cast<size_t>(side));
+    grid.peak_rows.resize(static_cast<size_t>(side));
+    grid.col.resize(static_cast<size_t>(side));
+    for (int i = 0; i < side; ++i) {
+        const int64_t r = i % pitch_y, v = i % pitch_x;
+        const int rr = r < src.Height ? static_cast<int>(r) : src.Height;
+        grid.pic_rows[static_cast<size_t>(i)] = pic.row(rr);
+        grid.mask_rows[static_cast<size_t>(i)] = msk.row(rr);
+        grid.peak_rows[static_cast<size_t>(i)] = peak + static_cast<size_t>(rr) * static_cast<size_t>(msk.Width);
+        grid.col[static_cast<size_t>(i)] = 3 * (v < src.Width ? static_cast<int>(v) : src.Width);
+    }
+    BlendRotatedSmoothGrid(grid, dst, x, y, opacity, angle, true);
 }
 
 void BlendRotatedFast(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,

@@ -27,6 +27,12 @@ void BlendMasked(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x
 void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
                         double angle, bool tiled);
 
+// BlendRotatedSmooth, tiled, of a side × side square covered with src and mask the way src.Tile(square, space)
+// covers a fresh (black) square, without building the square: a photo's diagonal squared is hundreds of
+// megabytes per picture. space must be 0 or more.
+void BlendRotatedSmoothTiled(const TFastBMP& src, const TFastBMP& mask, int space, int side, TFastBMP& dst, int x,
+                             int y, int opacity, double angle);
+
 // The same with nearest-neighbour sampling.
 void BlendRotatedFast(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
                       double angle, bool tiled);

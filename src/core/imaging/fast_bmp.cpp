@@ -1,8 +1,11 @@
 #include "core/imaging/fast_bmp.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -11,7 +14,90 @@
 
 namespace lumetra {
 
-void TFastBMP::FreeDeleter::operator()(uint8_t* p) const noexcept { std::free(p); }
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// A batch frees a photo-sized buffer and asks for one of the same size for the next photo; keeping a couple
+// of them mapped saves the kernel handing out (and the hypervisor backing) fresh memory for every photo.
+class SpareMappings {
+public:
+    static SpareMappings& Get() {
+        static SpareMappings* spares = new SpareMappings;  // never destroyed: buffers may die after main
+        return *spares;
+    }
+    // A kept mapping of exactly `size` bytes, or null.
+    uint8_t* Take(size_t size) {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < count_; ++i)
+            if (kept_[i].size == size) {
+                uint8_t* p = kept_[i].p;
+                kept_[i] = kept_[--count_];
+                return p;
+            }
+        return nullptr;
+    }
+    // Keeps the mapping when there is room, else unmaps it.
+    void Give(uint8_t* p, size_t size) {
+        {
+            std::lock_guard lock(mutex_);
+            if (count_ < kKeep) {
+                kept_[count_++] = {p, size};
+                return;
+            }
+        }
+        ::munmap(p, size);
+    }
+
+private:
+    static constexpr size_t kKeep = 2;
+    struct Mapping {
+        uint8_t* p;
+        size_t size;
+    };
+    std::mutex mutex_;
+    Mapping kept_[kKeep] = {};
+    size_t count_ = 0;
+};
+
+}  // namespace
+
+void TFastBMP::FreeDeleter::operator()(uint8_t* p) const noexcept {
+    if (mapped > 0)
+        SpareMappings::Get().Give(p, mapped);
+    else
+        std::free(p);
+}
+
+namespace {
+
+// Photo-sized buffers get a mapping of their own on 2 MiB boundaries, marked for huge pages: a 24-megapixel
+// picture then costs a few dozen page faults instead of some 18 000 when it is first written, which was a
+// third of the CPU time of a simple watermark job. Fresh mappings read as zero, like calloc's blocks.
+// Returns null when the system has no such mapping to give; the caller falls back to calloc.
+uint8_t* MapHugeBuffer(size_t bytes, size_t& mapped) {
+    const size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (uint8_t* kept = SpareMappings::Get().Take(size)) {
+        std::memset(kept, 0, bytes);  // only the picture's bytes are ever read
+        mapped = size;
+        return kept;
+    }
+    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    // Trim the unaligned head and the spare tail so that exactly [aligned, aligned + size) stays mapped.
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const size_t tail = start + size + kHugePage - (aligned + size);
+    if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // advice only: failure is harmless
+#endif
+    mapped = size;
+    return reinterpret_cast<uint8_t*>(aligned);
+}
+
+}  // namespace
 
 void TFastRGB::SetGeometry(int32_t cx, int32_t cy, uint8_t* bits) {
     Width = cx;
@@ -32,12 +118,15 @@ TFastBMP::TFastBMP(int cx, int cy) {
         throw Error("The picture is too large (" + std::to_string(cx) + " x " + std::to_string(cy) +
                     " pixels).");
     const int64_t bytes = static_cast<int64_t>(3 * cx + cx % 4) * cy;
-    // calloc: large blocks come from fresh zero pages, so a black buffer costs no pass over memory.
-    uint8_t* p = bytes > 0 ? static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1)) : nullptr;
+    // Both kinds of block come from fresh zero pages, so a black buffer costs no pass over memory.
+    size_t mapped = 0;
+    uint8_t* p = bytes >= static_cast<int64_t>(2 * kHugePage) ? MapHugeBuffer(static_cast<size_t>(bytes), mapped)
+                                                             : nullptr;
+    if (!p && bytes > 0) p = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1));
     if (bytes > 0 && !p)
         throw Error("Not enough memory for a picture of " + std::to_string(cx) + " x " + std::to_string(cy) +
                     " pixels.");
-    storage_.reset(p);
+    storage_ = std::unique_ptr<uint8_t, FreeDeleter>(p, FreeDeleter{mapped});
     SetGeometry(cx, cy, p);
 }
 

@@ -80,6 +80,8 @@ public:
 
 private:
     struct FreeDeleter {
+        // Bytes of a page mapping of its own; 0 (as value-initialised): the block came from calloc.
+        size_t mapped;
         void operator()(uint8_t* p) const noexcept;
     };
     std::unique_ptr<uint8_t, FreeDeleter> storage_;

@@ -189,10 +189,18 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
     }
 
     int p = 0, q = 0;
-    if (t.isTile) {
-        // Tiled over the image's diagonal squared, so that any rotation still covers every pixel.
-        const int D = RoundI(std::sqrt(static_cast<double>(W) * W + static_cast<double>(H) * H));
-        const int space = RoundI(t.tile_space * pws);
+    // Tiled over the image's diagonal squared, so that any rotation still covers every pixel. The smooth
+    // rotated blend reads that square straight from the one copy: building it (two pictures of hundreds of
+    // megabytes for a photo) cost more than the blend itself.
+    const int tile_space = RoundI(t.tile_space * pws);
+    const int tiled_side = t.isTile ? RoundI(std::sqrt(static_cast<double>(W) * W + static_cast<double>(H) * H)) : 0;
+    const bool tile_virtually = t.isTile && t.rotate != 0 && t.rotate != 360 && !application_mousedown &&
+                                tile_space >= 0;
+    if (tile_virtually) {
+        // Blended below.
+    } else if (t.isTile) {
+        const int D = tiled_side;
+        const int space = tile_space;
         TFastBMP tiled_pic(D, D);
         cur_pic->Tile(tiled_pic, space);
         TFastBMP tiled_mask(D, D);
@@ -225,7 +233,9 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
             p = corner.x;
             q = corner.y;
         }
-        if (application_mousedown)
+        if (tile_virtually)
+            BlendRotatedSmoothTiled(*cur_pic, *cur_mask, tile_space, tiled_side, image, p, q, t.opacity, t.rotate);
+        else if (application_mousedown)
             BlendRotatedFast(*cur_pic, *cur_mask, image, p, q, t.opacity, t.rotate, t.isTile);
         else
             BlendRotatedSmooth(*cur_pic, *cur_mask, image, p, q, t.opacity, t.rotate, t.isTile);

@@ -82,7 +82,7 @@ bool Renderer::showpic(const std::filesystem::path& path) {
 
 void Renderer::uppic(layers::LayerList& stack, bool /*update*/, PanelPreviews* previews) {
     if (ListPainting || image_show.empty()) return;
-    ComposedImage = TFastBMP::CreateCopy(image_show);
+    ComposedImage = ComposeInPlace ? std::move(image_show) : TFastBMP::CreateCopy(image_show);
     context.PreviewScaleX = PreviewScaleX;
     context.PreviewScaleY = PreviewScaleY;
     context.BatchRunning = BatchRunning;

@@ -66,6 +66,9 @@ public:
     double PreviewScaleX = 1.0;
     double PreviewScaleY = 1.0;
     bool BatchRunning = false;
+    // Set by callers that compose each source picture once (the batch run): uppic then takes image_show
+    // over instead of copying it, and image_show is empty afterwards. The editor keeps its source.
+    bool ComposeInPlace = false;
     bool PointerDown = false;
     bool ListPainting = false;
     // The settings option that reduces large pictures for the preview (checked at every start).
