@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../bench_pictures.h"
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/fast_bmp.h"
@@ -10,23 +11,8 @@
 namespace lumetra {
 namespace {
 
-TFastBMP Noise(int w, int h, uint32_t seed) {
-    TFastBMP bmp(w, h);
-    uint32_t s = seed;
-    for (int y = 0; y < h; ++y) {
-        uint8_t* p = bmp.row(y);
-        for (int i = 0; i < 3 * w; ++i) {
-            s = s * 1664525u + 1013904223u;
-            p[i] = static_cast<uint8_t>(s >> 24);
-        }
-    }
-    return bmp;
-}
-
-const TFastBMP& Photo() {
-    static const TFastBMP photo = Noise(6000, 4000, 1);
-    return photo;
-}
+using bench::Noise;
+using bench::Photo;
 
 void BM_BlendMasked_1200x400(benchmark::State& state) {
     TFastBMP dst = TFastBMP::CreateCopy(Photo());

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/imaging/fast_bmp.h"
+#include "../support/run_command.h"
 
 namespace lumetra::testutil {
 
@@ -68,22 +69,7 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
-
-inline RunResult RunCommand(const std::string& cmd) {
-    RunResult r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using lumetra::testing::RunCommand;
 
 inline std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
