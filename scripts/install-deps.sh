@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   # codecs and metadata
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev
   libopenjp2-7-dev libraw-dev libheif-dev libwebp-dev libimagequant-dev libexiv2-dev
@@ -16,10 +16,11 @@ packages=(
   # network and credentials
   libcurl4-openssl-dev ca-certificates libsecret-1-dev
   # desktop program
-  qt6-base-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-l10n-tools libgl-dev
+  desktop-file-utils appstream
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libfuzzer-14-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools python3 python3-pyftpdlib
+  xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool x11-apps gnome-keyring libsecret-tools python3 python3-pyftpdlib
   imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs libtiff-tools
   libimage-exiftool-perl time
 )
