@@ -35,7 +35,6 @@ function(lumetra_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     LUMETRA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    LUMETRA_SHARED_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata"
     LUMETRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     LUMETRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)

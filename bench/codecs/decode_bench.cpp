@@ -65,9 +65,9 @@ void BM_ProbeJpeg24Mp(benchmark::State& state) {
 BENCHMARK(BM_ProbeJpeg24Mp)->Unit(benchmark::kMicrosecond);
 
 void BM_ProbeCameraFile(benchmark::State& state) {
-    // The shared test photos sit beside the repository.
+    // A camera file with maker notes and an EXIF thumbnail, from the tests' photos.
     const std::filesystem::path photo = std::filesystem::path(__FILE__).parent_path() /
-                                        "../../../shared/testdata/photos/exif-org_nikon-e950.jpg";
+                                        "../../tests/data/photos/exif-org_nikon-e950.jpg";
     for (auto _ : state) benchmark::DoNotOptimize(lumetra::codecs::Probe(photo).width);
 }
 BENCHMARK(BM_ProbeCameraFile)->Unit(benchmark::kMicrosecond);

@@ -26,7 +26,7 @@ Output Info(const std::string& args) {
     return r;
 }
 
-const std::string kPhotos = std::string(LUMETRA_SHARED_TESTDATA) + "/photos/";
+const std::string kPhotos = std::string(LUMETRA_TEST_DATA) + "/photos/";
 
 TEST(InfoCommand, TextShowsCameraFieldsAndDate) {
     const Output o = Info("'" + kPhotos + "Canon_40D.jpg' '" + kPhotos + "Nikon_D70.jpg'");

@@ -22,7 +22,7 @@ TEST(SourceToolsCli, RotateFlipAndExif) {
     const fs::path dir = fs::temp_directory_path() / ("lumetra-cli-source-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path photo = dir / "photo.jpg";
-    fs::copy_file(fs::path(LUMETRA_SHARED_TESTDATA) / "photos/Canon_PowerShot_S40.jpg", photo,
+    fs::copy_file(fs::path(LUMETRA_TEST_DATA) / "photos/Canon_PowerShot_S40.jpg", photo,
                   fs::copy_options::overwrite_existing);
     fs::permissions(photo, fs::perms::owner_read | fs::perms::owner_write);
     const std::string q = "'" + photo.string() + "'";

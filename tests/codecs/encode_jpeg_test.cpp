@@ -19,7 +19,7 @@ namespace {
 
 using namespace lumetra::testutil;
 
-const std::filesystem::path kCanon = std::filesystem::path(LUMETRA_SHARED_TESTDATA) / "photos/Canon_40D.jpg";
+const std::filesystem::path kCanon = std::filesystem::path(LUMETRA_TEST_DATA) / "photos/Canon_40D.jpg";
 
 struct JpegRead {
     int width = 0, height = 0, components = 0;

@@ -22,7 +22,7 @@ namespace {
 using test::Q;
 namespace fs = std::filesystem;
 
-const fs::path kPhotos = fs::path(LUMETRA_SHARED_TESTDATA) / "photos";
+const fs::path kPhotos = fs::path(LUMETRA_TEST_DATA) / "photos";
 
 TEST(GifAnimation, FramesPositionsAndGraphicControl) {
     const auto file = test::ScratchDir() / "anim.gif";

@@ -93,7 +93,7 @@ private:
 };
 
 inline std::filesystem::path Photo(const char* name) {
-    return std::filesystem::path(LUMETRA_SHARED_TESTDATA) / "photos" / name;
+    return std::filesystem::path(LUMETRA_TEST_DATA) / "photos" / name;
 }
 
 }  // namespace lumetra::source_edit::fixtures
