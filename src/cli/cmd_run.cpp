@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/command.h"
 #include "cli/output_flags.h"
+#include "cli/password_input.h"
 #include "core/batch/batch_run.h"
 #include "core/batch/design_loader.h"
 #include "core/batch/ftp_upload.h"
@@ -47,6 +49,8 @@ const std::string kRunUsage = std::string(
     "  --recursive                  add the pictures of sub-folders too\n"
     "  --dry-run                    show what would be written, write nothing\n"
     "  --ftp                        upload every written file with the stored FTP account\n"
+    "  --ftp-password-fd N          with --ftp: the password for this run from file descriptor N (its\n"
+    "                               first line), instead of the keyring's; it is stored nowhere\n"
     "  --program-folder DIR         where the Example, Texture and pattern pictures are\n"
     "\n"
     "Exit status: 0 all photos written, 1 some failed or the run was stopped, 2 usage or setup errors.\n";
@@ -65,6 +69,7 @@ struct RunArgs {
     bool recursive = false;
     bool dry_run = false;
     bool ftp = false;
+    std::optional<int> ftp_password_fd;
     fs::path program_folder;
 };
 
@@ -94,6 +99,9 @@ RunArgs Parse(const std::vector<std::string>& args) {
             a.dry_run = true;
         } else if (arg == "--ftp") {
             a.ftp = true;
+        } else if (arg == "--ftp-password-fd") {
+            a.ftp_password_fd = ParseFd(value());
+            if (!a.ftp_password_fd) throw UsageError{"--ftp-password-fd takes a file descriptor number"};
         } else if (arg == "--program-folder") {
             a.program_folder = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -105,6 +113,7 @@ RunArgs Parse(const std::vector<std::string>& args) {
     if (a.project.empty()) throw UsageError{"no design given (--project FILE.wtl)"};
     if (a.output.empty()) throw UsageError{"no output folder given (-o DIR)"};
     if (a.inputs.empty()) throw UsageError{"no photos given"};
+    if (a.ftp_password_fd && !a.ftp) throw UsageError{"--ftp-password-fd goes with --ftp"};
     a.options = flags.Finish();
     if (a.on_clash.empty()) a.on_clash = ::isatty(STDIN_FILENO) ? "ask" : "stop";
     if (a.jobs == 0) a.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -293,9 +302,20 @@ int Run(const std::vector<std::string>& args) {
     if (a.ftp) {
         try {
             const platform::Settings settings(platform::DataDir());
-            platform::SecretServiceStore store;
+            std::unique_ptr<platform::CredentialStore> store;
+            if (a.ftp_password_fd) {
+                auto password = ReadPasswordFromFd(*a.ftp_password_fd);
+                if (!password) {
+                    std::cerr << "lumetra run: cannot read the FTP password from file descriptor "
+                              << *a.ftp_password_fd << ".\n";
+                    return kUsage;
+                }
+                store = std::make_unique<platform::OneRunPassword>(std::move(*password));
+            } else {
+                store = std::make_unique<platform::SecretServiceStore>();
+            }
             std::string remote_dir;
-            const batch::FtpAccount account = batch::LoadStoredFtpAccount(settings, store, &remote_dir);
+            const batch::FtpAccount account = batch::LoadStoredFtpAccount(settings, *store, &remote_dir);
             ftp_client = batch::MakeFtpClient();
             ftp_step = std::make_unique<batch::FtpUploadStep>(*ftp_client);
             ftp_step->Start(account, remote_dir);
