@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/output_flags.h"
 #include "cli/password_input.h"
 #include "core/batch/ftp_upload.h"
 #include "core/platform/credential_store.h"
@@ -29,18 +30,14 @@ constexpr const char* kUsageText =
     "       lumetra ftp account --host H [--port P] [--user U] [--dir D] [--tls|--no-tls]\n"
     "                           [--password-fd N]     store an account\n"
     "       lumetra ftp verify                       log in and list the account's folder\n"
-    "       lumetra ftp upload FILE...               upload files with the stored account\n"
+    "       lumetra ftp upload [--] FILE...          upload files with the stored account\n"
     "\n"
     "The password is read from the terminal without echo, or from file descriptor N\n"
     "(up to the first line break). It is kept in the desktop keyring, never in Setup.ini.\n"
     "--tls uses FTP over explicit TLS with a verified certificate; without it the password\n"
     "crosses the network in clear.\n";
 
-int Usage(const std::string& why) {
-    if (!why.empty()) std::cerr << "lumetra ftp: " << why << "\n";
-    std::cerr << kUsageText;
-    return ExitCode::kUsage;
-}
+int Usage(const std::string& why) { return ReportUsageError("ftp", why); }
 
 int ShowAccount(Settings& settings) {
     const auto f = platform::ReadFtpAccountFields(settings);
@@ -87,6 +84,8 @@ int StoreAccount(Settings& settings, const std::vector<std::string>& args) {
             const auto fd = value(fd_text) ? ParseFd(fd_text) : std::nullopt;
             if (!fd) return Usage("--password-fd needs a number");
             password_fd = *fd;
+        } else if (a == "--") {
+            if (i + 1 < args.size()) return Usage("unexpected argument '" + args[i + 1] + "'");
         } else if (a.rfind("--password", 0) == 0 || a == "-p") {
             return Usage("a password is never taken from the command line; type it at the prompt or use "
                          "--password-fd");
@@ -166,7 +165,17 @@ private:
     bool tty_;
 };
 
-int Upload(Settings& settings, const std::vector<std::string>& files) {
+int Upload(Settings& settings, const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    bool operands_only = false;
+    for (const auto& a : args) {
+        if (!operands_only && a == "--")
+            operands_only = true;
+        else if (!operands_only && a.size() > 1 && a[0] == '-')
+            return Usage("unknown option " + a);
+        else
+            files.push_back(a);
+    }
     if (files.empty()) return Usage("no files to upload");
     platform::SecretServiceStore store;
     std::string dir;
@@ -194,11 +203,9 @@ int RunFtp(const std::vector<std::string>& args) {
         return args.empty() ? ExitCode::kUsage : kOk;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    for (const auto& a : rest) {
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsageText;
-            return kOk;
-        }
+    if (WantsHelp(rest)) {
+        std::cout << kUsageText;
+        return kOk;
     }
     Settings settings(platform::DataDir());
     if (args[0] == "account") return rest.empty() ? ShowAccount(settings) : StoreAccount(settings, rest);

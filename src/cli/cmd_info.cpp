@@ -106,7 +106,7 @@ std::vector<Field> Fields(const ImageInfo& info, const TMyExif& e) {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: lumetra info [--json] FILE...\n\n"
+    out << "Usage: lumetra info [--json] [--] FILE...\n\n"
            "Shows what Lumetra reads from each picture file without decoding its pixels: format, size,\n"
            "depth, frames, resolution, the EXIF fields and the photo's date text.\n"
            "Exit code 1 when any file could not be read.\n";
@@ -125,17 +125,12 @@ int RunInfo(const std::vector<std::string>& args) {
         } else if (!options_done && a == "--json") {
             json = true;
         } else if (!options_done && a.size() > 1 && a[0] == '-') {
-            std::cerr << "lumetra info: unknown option '" << a << "'\n";
-            PrintUsage(std::cerr);
-            return kUsage;
+            return ReportUsageError("info", "unknown option " + a);
         } else {
             files.push_back(a);
         }
     }
-    if (files.empty()) {
-        PrintUsage(std::cerr);
-        return kUsage;
-    }
+    if (files.empty()) return ReportUsageError("info", "no files given");
 
     int failed = 0;
     std::ostringstream out;

@@ -15,7 +15,9 @@
 
 #include "cli/command.h"
 #include "cli/output_flags.h"
+#include "cli/output_guard.h"
 #include "cli/password_input.h"
+#include "cli/stage_spinner.h"
 #include "core/batch/batch_run.h"
 #include "core/batch/design_loader.h"
 #include "core/batch/ftp_upload.h"
@@ -36,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kRunUsage = std::string(
-    "Usage: lumetra run --project DESIGN.wtl -o OUT_DIR [options] PHOTO|FOLDER...\n"
+    "Usage: lumetra run --project DESIGN.wtl -o OUT_DIR [options] [--] PHOTO|FOLDER...\n"
     "\n"
     "Applies the design to every photo (folders add their picture files) and writes the results to OUT_DIR.\n"
     "\n"
@@ -45,6 +47,8 @@ const std::string kRunUsage = std::string(
     OutputFlags::kHelp +
     "  --on-clash WHAT              when an output file exists: ask (default on a terminal), overwrite,\n"
     "                               copy (write name_CopyN) or stop (default otherwise)\n"
+    "  --force                      with --on-clash overwrite: replace photos given when OUT_DIR is\n"
+    "                               their own folder, without asking\n"
     "  --jobs N                     photos composed at once (default: the number of cores)\n"
     "  --recursive                  add the pictures of sub-folders too\n"
     "  --dry-run                    show what would be written, write nothing\n"
@@ -68,6 +72,7 @@ struct RunArgs {
     int jobs = 0;
     bool recursive = false;
     bool dry_run = false;
+    bool force = false;
     bool ftp = false;
     std::optional<int> ftp_password_fd;
     fs::path program_folder;
@@ -76,8 +81,14 @@ struct RunArgs {
 RunArgs Parse(const std::vector<std::string>& args) {
     RunArgs a;
     OutputFlags flags;
+    bool operands_only = false;  // after "--" every argument is a photo or folder
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (operands_only || arg == "--") {
+            if (operands_only) a.inputs.emplace_back(arg);
+            operands_only = true;
+            continue;
+        }
         if (flags.Take(args, i)) continue;
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
@@ -97,6 +108,8 @@ RunArgs Parse(const std::vector<std::string>& args) {
             a.recursive = true;
         } else if (arg == "--dry-run") {
             a.dry_run = true;
+        } else if (arg == "--force") {
+            a.force = true;
         } else if (arg == "--ftp") {
             a.ftp = true;
         } else if (arg == "--ftp-password-fd") {
@@ -123,11 +136,14 @@ RunArgs Parse(const std::vector<std::string>& args) {
 // Progress on a terminal: one line redrawn in place; otherwise one plain line per photo.
 class Progress : public batch::BatchEvents {
 public:
-    Progress(std::string on_clash, size_t count)
-        : on_clash_(std::move(on_clash)), tty_(::isatty(STDERR_FILENO)), count_(count),
-          start_(std::chrono::steady_clock::now()) {}
+    Progress(std::string on_clash, std::vector<std::string> names)
+        : on_clash_(std::move(on_clash)), tty_(::isatty(STDERR_FILENO)), count_(names.size()),
+          start_(std::chrono::steady_clock::now()), spinner_(std::move(names), tty_) {}
+
+    void Stage(size_t index, batch::PhotoStage stage) { spinner_.SetStage(index, stage); }
 
     batch::ClashAnswer AskClash(const fs::path& target) override {
+        const auto hold = spinner_.Hold();
         if (on_clash_ == "overwrite") return batch::ClashAnswer::OverwriteAll;
         if (on_clash_ == "copy") return batch::ClashAnswer::SaveAsCopy;
         if (on_clash_ == "stop") {
@@ -144,7 +160,11 @@ public:
             if (answer == "s" || answer == "S") return batch::ClashAnswer::Cancel;
         }
     }
-    void PhotoStarted(size_t, size_t progress, size_t) override {
+    void PhotoStarted(size_t index, size_t progress, size_t) override {
+        {
+            const auto hold = spinner_.Hold();
+            spinner_.SetPhoto(index);
+        }
         current_ = progress;
         if (tty_) Draw(progress - 1);
     }
@@ -157,11 +177,15 @@ public:
     }
     void PhotoFailed(size_t index, const std::string& reason) override {
         ++done_;
-        std::cerr << Clear() << "[" << index + 1 << "/" << count_ << "] failed: " << reason << "\n";
+        {
+            const auto hold = spinner_.Hold();
+            std::cerr << Clear() << "[" << index + 1 << "/" << count_ << "] failed: " << reason << "\n";
+        }
         if (tty_) Draw(current_);
     }
     void Finish() {
-        if (tty_) std::cerr << Clear();
+        const auto hold = spinner_.Hold();
+        spinner_.Stop();
     }
 
 private:
@@ -180,7 +204,8 @@ private:
         char line[160];
         std::snprintf(line, sizeof line, "[%-*s] %zu/%zu %3d%%  %.2f photos/s  ETA %s", width,
                       std::string(static_cast<size_t>(filled), '#').c_str(), finished, count_, percent, rate, eta);
-        std::cerr << "\r\033[K" << line << std::flush;
+        const auto hold = spinner_.Hold();
+        spinner_.SetLine(line);
     }
 
     std::string on_clash_;
@@ -188,6 +213,7 @@ private:
     size_t count_;
     size_t current_ = 0, done_ = 0;
     std::chrono::steady_clock::time_point start_;
+    StageSpinner spinner_;
 };
 
 // Each written file uploaded with the stored account.
@@ -201,7 +227,7 @@ private:
 };
 
 int Run(const std::vector<std::string>& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    if (WantsHelp(args)) {
         std::cout << kRunUsage;
         return kOk;
     }
@@ -209,8 +235,7 @@ int Run(const std::vector<std::string>& args) {
     try {
         a = Parse(args);
     } catch (const UsageError& e) {
-        std::cerr << "lumetra run: " << e.message << "\n\n" << kRunUsage;
-        return kUsage;
+        return ReportUsageError("run", e.message);
     }
 
     // The design: read and checked once; every worker builds its own layers from it.
@@ -284,6 +309,12 @@ int Run(const std::vector<std::string>& args) {
         return kOk;
     }
 
+    if (a.on_clash == "overwrite" && !a.force) {
+        std::vector<fs::path> paths;
+        for (const auto& photo : job.photos) paths.push_back(photo.path);
+        if (!ConfirmOverwritingInputs(a.output, paths)) return kUsage;
+    }
+
     const codecs::OutputOptions options = a.options;
     const batch::Encoder encode = [options](const fs::path& target, const TFastBMP& composed,
                                             const batch::BatchPhoto& photo, const batch::FrameComposer& compose) {
@@ -329,7 +360,10 @@ int Run(const std::vector<std::string>& args) {
         }
     }
 
-    Progress progress(a.on_clash, job.photos.size());
+    std::vector<std::string> names;
+    for (const auto& photo : job.photos) names.push_back(photo.path.filename().string());
+    Progress progress(a.on_clash, std::move(names));
+    job.stage_observer = [&progress](size_t index, batch::PhotoStage stage) { progress.Stage(index, stage); };
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigaction(SIGINT, &sa, nullptr);
