@@ -30,7 +30,7 @@ Output Info(const std::string& args) {
     return r;
 }
 
-const std::string kPhotos = std::string(LUMETRA_SHARED_TESTDATA) + "/photos/";
+const std::string kPhotos = LUMETRA_SOURCE_DIR "/tests/data/";
 
 TEST(InfoCommand, TextShowsCameraFieldsAndDate) {
     const Output o = Info("'" + kPhotos + "Canon_40D.jpg' '" + kPhotos + "Nikon_D70.jpg'");

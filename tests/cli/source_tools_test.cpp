@@ -22,7 +22,7 @@ TEST(SourceToolsCli, RotateFlipAndExif) {
     const fs::path dir = fs::temp_directory_path() / ("lumetra-cli-source-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path photo = dir / "photo.jpg";
-    fs::copy_file(fs::path(LUMETRA_SHARED_TESTDATA) / "photos/Canon_PowerShot_S40.jpg", photo,
+    fs::copy_file(fs::path(LUMETRA_SOURCE_DIR) / "tests/data/Canon_PowerShot_S40.jpg", photo,
                   fs::copy_options::overwrite_existing);
     fs::permissions(photo, fs::perms::owner_read | fs::perms::owner_write);
     const std::string q = "'" + photo.string() + "'";
@@ -40,6 +40,7 @@ TEST(SourceToolsCli, RotateFlipAndExif) {
     r = RunTool("exif " + q);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Resolution   *"), std::string::npos);
+    EXPECT_NE(r.out.find("DPI (Pixels / Inch)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("360 x 480 Pixels"), std::string::npos);
     EXPECT_NE(r.out.find("X100"), std::string::npos);
     EXPECT_NE(r.out.find("Grüße"), std::string::npos);
