@@ -198,9 +198,10 @@ int Upload(Settings& settings, const std::vector<std::string>& args) {
 }
 
 int RunFtp(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    if (args.empty()) return Usage("no action given (account, verify or upload)");
+    if (args[0] == "--help" || args[0] == "-h") {
         std::cout << kUsageText;
-        return args.empty() ? ExitCode::kUsage : kOk;
+        return kOk;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (WantsHelp(rest)) {

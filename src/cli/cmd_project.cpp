@@ -248,9 +248,10 @@ int Show(const std::vector<std::string>& args) {
 }
 
 int Project(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? std::cerr : std::cout) << kUsageText;
-        return args.empty() ? kUsage : kOk;
+    if (args.empty()) return ReportUsageError("project", "no action given (show)");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << kUsageText;
+        return kOk;
     }
     if (args[0] == "show") return Show(std::vector<std::string>(args.begin() + 1, args.end()));
     return ReportUsageError("project", "unknown action '" + args[0] + "'");

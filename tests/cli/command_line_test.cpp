@@ -112,9 +112,11 @@ TEST(CommandLine, UsageErrorsAreOneLineThatPointsToTheHelp) {
         {"flip --sideways a.jpg", "flip"},
         {"exif", "exif"},
         {"exif a.jpg --set", "exif"},
+        {"project", "project"},
         {"project show", "project"},
         {"project frobnicate", "project"},
         {"check-update --bogus", "check-update"},
+        {"ftp", "ftp"},
         {"ftp account --port 21", "ftp"},
         {"ftp upload --bogus a.jpg", "ftp"},
     };
