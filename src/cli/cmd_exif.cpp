@@ -65,7 +65,8 @@ int Exif(const std::vector<std::string>& args) {
             sets.emplace_back(assignment.substr(0, eq), assignment.substr(eq + 1));
             continue;
         }
-        if (a.rfind("-", 0) == 0 || !file.empty()) return ReportUsageError("exif", "unexpected argument '" + a + "'");
+        if (a.rfind("-", 0) == 0 || !file.empty())
+            return ReportUsageError("exif", "unexpected argument '" + a + "'");
         file = a;
     }
     if (file.empty()) return ReportUsageError("exif", "no file given");
