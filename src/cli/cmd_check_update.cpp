@@ -29,17 +29,22 @@ std::string Lines(std::string text) {
 int RunCheckUpdate(const std::vector<std::string>& args) {
     bool Auto = false;
     std::string address;
+    bool options_done = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--auto") {
+        if (options_done) {
+            return ReportUsageError("check-update", "unexpected argument '" + args[i] + "'");
+        } else if (args[i] == "--") {
+            options_done = true;
+        } else if (args[i] == "--auto") {
             Auto = true;
-        } else if (args[i] == "--address" && i + 1 < args.size()) {
+        } else if (args[i] == "--address") {
+            if (i + 1 >= args.size()) return ReportUsageError("check-update", "--address needs a value");
             address = args[++i];
         } else if (args[i] == "--help" || args[i] == "-h") {
             std::cout << kUsageText;
             return kOk;
         } else {
-            std::cerr << "lumetra check-update: unknown option '" << args[i] << "'\n" << kUsageText;
-            return kUsage;
+            return ReportUsageError("check-update", "unknown option " + args[i]);
         }
     }
     const platform::Settings settings(platform::DataDir());

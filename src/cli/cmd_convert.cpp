@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kConvertUsage = std::string(
-    "Usage: lumetra convert IN... -o OUT_DIR [options]\n"
+    "Usage: lumetra convert [options] -o OUT_DIR [--] IN...\n"
     "\n"
     "Writes each photo into OUT_DIR under its own name with the output format's extension.\n"
     "\n"
@@ -41,8 +41,17 @@ struct ConvertArgs {
 ConvertArgs Parse(const std::vector<std::string>& args) {
     ConvertArgs a;
     OutputFlags flags;
+    bool operands_only = false;  // after "--" every argument is a photo, even one named like an option
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (operands_only) {
+            a.inputs.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            operands_only = true;
+            continue;
+        }
         if (flags.Take(args, i)) continue;
         if (arg == "-o" || arg == "--output") {
             if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
@@ -62,7 +71,7 @@ ConvertArgs Parse(const std::vector<std::string>& args) {
 }
 
 int Convert(const std::vector<std::string>& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    if (WantsHelp(args)) {
         std::cout << kConvertUsage;
         return kOk;
     }
@@ -70,8 +79,7 @@ int Convert(const std::vector<std::string>& args) {
     try {
         a = Parse(args);
     } catch (const UsageError& e) {
-        std::cerr << "lumetra convert: " << e.message << "\n\n" << kConvertUsage;
-        return kUsage;
+        return ReportUsageError("convert", e.message);
     }
     std::error_code ec;
     fs::create_directories(a.output, ec);

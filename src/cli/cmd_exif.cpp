@@ -14,7 +14,7 @@ namespace lumetra::cli {
 namespace {
 
 constexpr const char* kUsageText =
-    "Usage: lumetra exif FILE [--set NAME=VALUE]...\n"
+    "Usage: lumetra exif [--set NAME=VALUE]... [--] FILE\n"
     "Shows the photo's information and EXIF fields; fields marked * are read-only. Each --set changes\n"
     "one field (names as shown, such as Model or \"XP Title\"); the new values are written into the JPEG\n"
     "without re-encoding its picture. An empty value removes the field. Numbers use the decimal\n"
@@ -35,8 +35,18 @@ source_edit::NumberFormat LocaleNumbers() {
 int Exif(const std::vector<std::string>& args) {
     std::string file;
     std::vector<std::pair<std::string, std::string>> sets;
+    bool only_file = false;  // after "--" the next argument is the file, whatever its name
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (only_file) {
+            if (!file.empty()) return ReportUsageError("exif", "one file at a time");
+            file = a;
+            continue;
+        }
+        if (a == "--") {
+            only_file = true;
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             std::cout << kUsageText;
             return kOk;
@@ -44,32 +54,22 @@ int Exif(const std::vector<std::string>& args) {
         if (a == "--set" || a.rfind("--set=", 0) == 0) {
             std::string assignment;
             if (a == "--set") {
-                if (i + 1 >= args.size()) {
-                    std::cerr << "--set needs NAME=VALUE.\n" << kUsageText;
-                    return kUsage;
-                }
+                if (i + 1 >= args.size()) return ReportUsageError("exif", "--set needs NAME=VALUE");
                 assignment = args[++i];
             } else {
                 assignment = a.substr(6);
             }
             const size_t eq = assignment.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::cerr << "--set needs NAME=VALUE, got '" << assignment << "'.\n";
-                return kUsage;
-            }
+            if (eq == std::string::npos || eq == 0)
+                return ReportUsageError("exif", "--set needs NAME=VALUE, not '" + assignment + "'");
             sets.emplace_back(assignment.substr(0, eq), assignment.substr(eq + 1));
             continue;
         }
-        if (a.rfind("-", 0) == 0 || !file.empty()) {
-            std::cerr << "Unexpected argument '" << a << "'.\n" << kUsageText;
-            return kUsage;
-        }
+        if (a.rfind("-", 0) == 0 || !file.empty())
+            return ReportUsageError("exif", "unexpected argument '" + a + "'");
         file = a;
     }
-    if (file.empty()) {
-        std::cerr << kUsageText;
-        return kUsage;
-    }
+    if (file.empty()) return ReportUsageError("exif", "no file given");
 
     const source_edit::NumberFormat numbers = LocaleNumbers();
     try {

@@ -4,17 +4,15 @@
 // shells keep it in their history): it is typed at the terminal without echo, or read from a file
 // descriptor for scripts. It goes to the keyring, never into the settings file.
 
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/output_flags.h"
+#include "cli/password_input.h"
 #include "core/batch/ftp_upload.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/data_dir.h"
@@ -32,57 +30,14 @@ constexpr const char* kUsageText =
     "       lumetra ftp account --host H [--port P] [--user U] [--dir D] [--tls|--no-tls]\n"
     "                           [--password-fd N]     store an account\n"
     "       lumetra ftp verify                       log in and list the account's folder\n"
-    "       lumetra ftp upload FILE...               upload files with the stored account\n"
+    "       lumetra ftp upload [--] FILE...          upload files with the stored account\n"
     "\n"
     "The password is read from the terminal without echo, or from file descriptor N\n"
     "(up to the first line break). It is kept in the desktop keyring, never in Setup.ini.\n"
     "--tls uses FTP over explicit TLS with a verified certificate; without it the password\n"
     "crosses the network in clear.\n";
 
-int Usage(const std::string& why) {
-    if (!why.empty()) std::cerr << "lumetra ftp: " << why << "\n";
-    std::cerr << kUsageText;
-    return ExitCode::kUsage;
-}
-
-std::string FirstLine(std::string text) {
-    const size_t end = text.find_first_of("\r\n");
-    if (end != std::string::npos) text.erase(end);
-    return text;
-}
-
-std::optional<std::string> ReadPasswordFromFd(int fd) {
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.find('\n') != std::string::npos || text.size() > 65536) break;
-    }
-    return FirstLine(text);
-}
-
-std::optional<std::string> ReadPasswordFromTerminal() {
-    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) return std::nullopt;
-    termios old{};
-    const bool is_tty = ::tcgetattr(tty, &old) == 0;
-    if (is_tty) {
-        termios quiet = old;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        quiet.c_lflag |= ECHONL;
-        ::tcsetattr(tty, TCSAFLUSH, &quiet);
-    }
-    const char prompt[] = "FTP password: ";
-    [[maybe_unused]] auto w = ::write(tty, prompt, sizeof prompt - 1);
-    auto pw = ReadPasswordFromFd(tty);
-    if (is_tty) ::tcsetattr(tty, TCSAFLUSH, &old);
-    ::close(tty);
-    return pw;
-}
+int Usage(const std::string& why) { return ReportUsageError("ftp", why); }
 
 int ShowAccount(Settings& settings) {
     const auto f = platform::ReadFtpAccountFields(settings);
@@ -126,14 +81,11 @@ int StoreAccount(Settings& settings, const std::vector<std::string>& args) {
         } else if (a == "--no-tls") {
             f.tls = false;
         } else if (a == "--password-fd") {
-            if (!value(fd_text)) return Usage("--password-fd needs a number");
-            try {
-                size_t used = 0;
-                password_fd = std::stoi(fd_text, &used);
-                if (used != fd_text.size() || password_fd < 0) throw std::invalid_argument(fd_text);
-            } catch (const std::exception&) {
-                return Usage("--password-fd needs a number");
-            }
+            const auto fd = value(fd_text) ? ParseFd(fd_text) : std::nullopt;
+            if (!fd) return Usage("--password-fd needs a number");
+            password_fd = *fd;
+        } else if (a == "--") {
+            if (i + 1 < args.size()) return Usage("unexpected argument '" + args[i + 1] + "'");
         } else if (a.rfind("--password", 0) == 0 || a == "-p") {
             return Usage("a password is never taken from the command line; type it at the prompt or use "
                          "--password-fd");
@@ -160,8 +112,10 @@ int StoreAccount(Settings& settings, const std::vector<std::string>& args) {
         std::cerr << "lumetra ftp: note: plain FTP sends the password in clear; use --tls when the server "
                      "offers FTPS.\n";
     if (saved == platform::PasswordSaved::kNoKeyring) {
-        std::cerr << "lumetra ftp: the account was saved but the password was NOT stored: no keyring is "
-                     "available. Start the desktop keyring (Secret Service) and store the account again.\n";
+        std::cerr << "lumetra ftp: the account was saved but the new password was NOT stored: no keyring is "
+                     "available (any password stored before is kept). Start the desktop keyring (Secret Service) "
+                     "and store the account again, or give the password to each run with "
+                     "'lumetra run --ftp --ftp-password-fd N'.\n";
         return kSomeFailed;
     }
     std::cout << "FTP account saved; the password is in the keyring.\n";
@@ -211,7 +165,17 @@ private:
     bool tty_;
 };
 
-int Upload(Settings& settings, const std::vector<std::string>& files) {
+int Upload(Settings& settings, const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    bool operands_only = false;
+    for (const auto& a : args) {
+        if (!operands_only && a == "--")
+            operands_only = true;
+        else if (!operands_only && a.size() > 1 && a[0] == '-')
+            return Usage("unknown option " + a);
+        else
+            files.push_back(a);
+    }
     if (files.empty()) return Usage("no files to upload");
     platform::SecretServiceStore store;
     std::string dir;
@@ -234,16 +198,15 @@ int Upload(Settings& settings, const std::vector<std::string>& files) {
 }
 
 int RunFtp(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    if (args.empty()) return Usage("no action given (account, verify or upload)");
+    if (args[0] == "--help" || args[0] == "-h") {
         std::cout << kUsageText;
-        return args.empty() ? ExitCode::kUsage : kOk;
+        return kOk;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    for (const auto& a : rest) {
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsageText;
-            return kOk;
-        }
+    if (WantsHelp(rest)) {
+        std::cout << kUsageText;
+        return kOk;
     }
     Settings settings(platform::DataDir());
     if (args[0] == "account") return rest.empty() ? ShowAccount(settings) : StoreAccount(settings, rest);

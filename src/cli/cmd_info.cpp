@@ -73,40 +73,40 @@ std::vector<Field> Fields(const ImageInfo& info, const TMyExif& e) {
     boolean("IPTC", "iptc", !info.metadata.iptc.empty());
     boolean("ICC profile", "icc_profile", !info.metadata.icc.empty());
     text("Date", "date", e.exif_datetime);
-    boolean("EXIF", "exif_ishave", e.exif_ishave);
+    boolean("EXIF", "exif_present", e.exif_ishave);
     text("Make", "exif_make", e.exif_make);
     text("Model", "exif_model", e.exif_model);
     text("Software", "exif_software", e.exif_software);
     text("Copyright", "exif_copyright", e.exif_copyright);
     text("Artist", "exif_artist", e.exif_artist);
-    text("Description", "exif_imagedesk", e.exif_imagedesk);
-    text("DateTimeOriginal", "exif_Original_DateTime", e.exif_Original_DateTime);
-    text("DateTimeDigitized", "exif_Created_DateTime", e.exif_Created_DateTime);
-    num("Shutter speed", "exif_shutterspeed", e.exif_shutterspeed);
-    num("F-number", "exif_fnumber", e.exif_fnumber);
-    num("Focal length", "exif_flength", e.exif_flength);
-    num("Exposure time", "exif_exposuretime", e.exif_exposuretime);
-    text("User comment", "exif_UserComments", e.exif_UserComments);
-    num("Orientation", "exif_Orientation", e.exif_Orientation);
-    num("Exposure", "exif_Exposure", e.exif_Exposure);
-    num("Exposure program", "exif_Exposure_Program", e.exif_Exposure_Program);
-    num("F-stops", "exif_Fstops", e.exif_Fstops);
-    num("Aperture", "EXIF_Aperture", e.EXIF_Aperture);
-    num("Max aperture", "EXIF_MaxAperture", e.EXIF_MaxAperture);
-    num("Compressed BPP", "EXIF_Compressed_BPP", e.EXIF_Compressed_BPP);
-    num("ISO speed", "EXIF_ISO_speed", e.EXIF_ISO_speed);
-    num("Pixel X dimension", "EXIF_PixelXDimension", e.EXIF_PixelXDimension);
-    num("Pixel Y dimension", "EXIF_PixelYDimension", e.EXIF_PixelYDimension);
-    num("X resolution", "EXIF_XResolution", e.EXIF_XResolution);
-    num("Y resolution", "EXIF_YResolution", e.EXIF_YResolution);
-    num("Metering mode", "EXIF_MeteringMode", e.EXIF_MeteringMode);
-    num("Light source", "EXIF_LightSource", e.EXIF_LightSource);
-    num("Flash", "EXIF_Flash", e.EXIF_Flash);
+    text("Description", "exif_image_description", e.exif_imagedesk);
+    text("DateTimeOriginal", "exif_date_time_original", e.exif_Original_DateTime);
+    text("DateTimeDigitized", "exif_date_time_digitized", e.exif_Created_DateTime);
+    num("Shutter speed", "exif_shutter_speed", e.exif_shutterspeed);
+    num("F-number", "exif_f_number", e.exif_fnumber);
+    num("Focal length", "exif_focal_length", e.exif_flength);
+    num("Exposure time", "exif_exposure_time", e.exif_exposuretime);
+    text("User comment", "exif_user_comment", e.exif_UserComments);
+    num("Orientation", "exif_orientation", e.exif_Orientation);
+    num("Exposure", "exif_exposure", e.exif_Exposure);
+    num("Exposure program", "exif_exposure_program", e.exif_Exposure_Program);
+    num("F-stops", "exif_f_stops", e.exif_Fstops);
+    num("Aperture", "exif_aperture", e.EXIF_Aperture);
+    num("Max aperture", "exif_max_aperture", e.EXIF_MaxAperture);
+    num("Compressed BPP", "exif_compressed_bpp", e.EXIF_Compressed_BPP);
+    num("ISO speed", "exif_iso_speed", e.EXIF_ISO_speed);
+    num("Pixel X dimension", "exif_pixel_x_dimension", e.EXIF_PixelXDimension);
+    num("Pixel Y dimension", "exif_pixel_y_dimension", e.EXIF_PixelYDimension);
+    num("X resolution", "exif_x_resolution", e.EXIF_XResolution);
+    num("Y resolution", "exif_y_resolution", e.EXIF_YResolution);
+    num("Metering mode", "exif_metering_mode", e.EXIF_MeteringMode);
+    num("Light source", "exif_light_source", e.EXIF_LightSource);
+    num("Flash", "exif_flash", e.EXIF_Flash);
     return f;
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: lumetra info [--json] FILE...\n\n"
+    out << "Usage: lumetra info [--json] [--] FILE...\n\n"
            "Shows what Lumetra reads from each picture file without decoding its pixels: format, size,\n"
            "depth, frames, resolution, the EXIF fields and the photo's date text.\n"
            "Exit code 1 when any file could not be read.\n";
@@ -125,17 +125,12 @@ int RunInfo(const std::vector<std::string>& args) {
         } else if (!options_done && a == "--json") {
             json = true;
         } else if (!options_done && a.size() > 1 && a[0] == '-') {
-            std::cerr << "lumetra info: unknown option '" << a << "'\n";
-            PrintUsage(std::cerr);
-            return kUsage;
+            return ReportUsageError("info", "unknown option " + a);
         } else {
             files.push_back(a);
         }
     }
-    if (files.empty()) {
-        PrintUsage(std::cerr);
-        return kUsage;
-    }
+    if (files.empty()) return ReportUsageError("info", "no files given");
 
     int failed = 0;
     std::ostringstream out;

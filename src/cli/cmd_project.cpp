@@ -21,7 +21,7 @@ using namespace lumetra::batch;
 using namespace lumetra::layers;
 
 constexpr const char* kUsageText =
-    "Usage: lumetra project show FILE.wtl [--program-folder DIR]\n\n"
+    "Usage: lumetra project show [--program-folder DIR] [--] FILE.wtl\n\n"
     "Prints the layers of a watermark template (.wtl), bottom layer first, with every setting the file holds.\n"
     "  --program-folder DIR  also show where stored Example, Texture and pattern pictures resolve on import\n";
 
@@ -213,23 +213,26 @@ private:
 int Show(const std::vector<std::string>& args) {
     std::string file;
     std::optional<fs::path> program_folder;
+    bool operands_only = false;  // after "--" a name that starts with "-" is a file
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--program-folder" && i + 1 < args.size()) {
+        const bool option = !operands_only && args[i].size() > 1 && args[i][0] == '-';
+        if (!operands_only && args[i] == "--") {
+            operands_only = true;
+        } else if (option && (args[i] == "--help" || args[i] == "-h")) {
+            std::cout << kUsageText;
+            return kOk;
+        } else if (option && args[i] == "--program-folder") {
+            if (i + 1 >= args.size()) return ReportUsageError("project", "--program-folder needs a value");
             program_folder = args[++i];
-        } else if (!args[i].empty() && args[i][0] == '-') {
-            std::cerr << "lumetra project show: unknown option '" << args[i] << "'\n" << kUsageText;
-            return kUsage;
+        } else if (option) {
+            return ReportUsageError("project", "unknown option " + args[i]);
         } else if (file.empty()) {
             file = args[i];
         } else {
-            std::cerr << "lumetra project show: one file at a time\n" << kUsageText;
-            return kUsage;
+            return ReportUsageError("project", "one file at a time");
         }
     }
-    if (file.empty()) {
-        std::cerr << kUsageText;
-        return kUsage;
-    }
+    if (file.empty()) return ReportUsageError("project", "no file given");
     const ProjectData project = ReadProjectFile(file);
     std::ostringstream out;
     const size_t n = project.entries.size();
@@ -245,13 +248,13 @@ int Show(const std::vector<std::string>& args) {
 }
 
 int Project(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? std::cerr : std::cout) << kUsageText;
-        return args.empty() ? kUsage : kOk;
+    if (args.empty()) return ReportUsageError("project", "no action given (show)");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << kUsageText;
+        return kOk;
     }
     if (args[0] == "show") return Show(std::vector<std::string>(args.begin() + 1, args.end()));
-    std::cerr << "lumetra project: unknown action '" << args[0] << "'\n" << kUsageText;
-    return kUsage;
+    return ReportUsageError("project", "unknown action '" + args[0] + "'");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ int RunOn(const std::vector<std::string>& files, Transform t) {
 }
 
 // Both commands: one direction option and at least one file, in any order.
-int Parse(const std::vector<std::string>& args, const char* usage,
+int Parse(const std::vector<std::string>& args, const char* command, const char* usage,
           const std::vector<std::pair<std::string, Transform>>& options) {
     std::vector<std::string> files;
     const Transform* chosen = nullptr;
@@ -47,33 +47,29 @@ int Parse(const std::vector<std::string>& args, const char* usage,
             const Transform* match = nullptr;
             for (const auto& [name, t] : options)
                 if (a == name) match = &t;
-            if (!match || (chosen && *chosen != *match)) {
-                std::cerr << (match ? "Choose one direction.\n" : "Unknown option '" + a + "'.\n") << usage;
-                return kUsage;
-            }
+            if (!match || (chosen && *chosen != *match))
+                return ReportUsageError(command, match ? "choose one direction" : "unknown option " + a);
             chosen = match;
             continue;
         }
         files.push_back(a);
     }
-    if (!chosen || files.empty()) {
-        std::cerr << usage;
-        return kUsage;
-    }
+    if (!chosen) return ReportUsageError(command, "no direction given");
+    if (files.empty()) return ReportUsageError(command, "no photos given");
     return RunOn(files, *chosen);
 }
 
 int Rotate(const std::vector<std::string>& args) {
-    return Parse(args,
-                 "Usage: lumetra rotate --cw|--ccw FILE...\n"
+    return Parse(args, "rotate",
+                 "Usage: lumetra rotate --cw|--ccw [--] FILE...\n"
                  "Turns each photo a quarter turn clockwise (--cw) or counter-clockwise (--ccw) and saves it\n"
                  "in place. JPEG photos are turned without loss when their size allows it.\n",
                  {{"--cw", Transform::RotateClockwise}, {"--ccw", Transform::RotateCounterClockwise}});
 }
 
 int Flip(const std::vector<std::string>& args) {
-    return Parse(args,
-                 "Usage: lumetra flip --horizontal|--vertical FILE...\n"
+    return Parse(args, "flip",
+                 "Usage: lumetra flip --horizontal|--vertical [--] FILE...\n"
                  "Mirrors each photo left to right (--horizontal) or top to bottom (--vertical) and saves it\n"
                  "in place.\n",
                  {{"--horizontal", Transform::FlipHorizontal}, {"--vertical", Transform::FlipVertical}});

@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/command.h"
 #include "cli/output_flags.h"
+#include "cli/output_guard.h"
+#include "cli/password_input.h"
+#include "cli/stage_spinner.h"
 #include "core/batch/batch_run.h"
 #include "core/batch/design_loader.h"
 #include "core/batch/ftp_upload.h"
@@ -34,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kRunUsage = std::string(
-    "Usage: lumetra run --project DESIGN.wtl -o OUT_DIR [options] PHOTO|FOLDER...\n"
+    "Usage: lumetra run --project DESIGN.wtl -o OUT_DIR [options] [--] PHOTO|FOLDER...\n"
     "\n"
     "Applies the design to every photo (folders add their picture files) and writes the results to OUT_DIR.\n"
     "\n"
@@ -43,10 +47,14 @@ const std::string kRunUsage = std::string(
     OutputFlags::kHelp +
     "  --on-clash WHAT              when an output file exists: ask (default on a terminal), overwrite,\n"
     "                               copy (write name_CopyN) or stop (default otherwise)\n"
+    "  --force                      with --on-clash overwrite: replace photos given when OUT_DIR is\n"
+    "                               their own folder, without asking\n"
     "  --jobs N                     photos composed at once (default: the number of cores)\n"
     "  --recursive                  add the pictures of sub-folders too\n"
     "  --dry-run                    show what would be written, write nothing\n"
     "  --ftp                        upload every written file with the stored FTP account\n"
+    "  --ftp-password-fd N          with --ftp: the password for this run from file descriptor N (its\n"
+    "                               first line), instead of the keyring's; it is stored nowhere\n"
     "  --program-folder DIR         where the Example, Texture and pattern pictures are\n"
     "\n"
     "Exit status: 0 all photos written, 1 some failed or the run was stopped, 2 usage or setup errors.\n";
@@ -64,15 +72,23 @@ struct RunArgs {
     int jobs = 0;
     bool recursive = false;
     bool dry_run = false;
+    bool force = false;
     bool ftp = false;
+    std::optional<int> ftp_password_fd;
     fs::path program_folder;
 };
 
 RunArgs Parse(const std::vector<std::string>& args) {
     RunArgs a;
     OutputFlags flags;
+    bool operands_only = false;  // after "--" every argument is a photo or folder
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (operands_only || arg == "--") {
+            if (operands_only) a.inputs.emplace_back(arg);
+            operands_only = true;
+            continue;
+        }
         if (flags.Take(args, i)) continue;
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
@@ -92,8 +108,13 @@ RunArgs Parse(const std::vector<std::string>& args) {
             a.recursive = true;
         } else if (arg == "--dry-run") {
             a.dry_run = true;
+        } else if (arg == "--force") {
+            a.force = true;
         } else if (arg == "--ftp") {
             a.ftp = true;
+        } else if (arg == "--ftp-password-fd") {
+            a.ftp_password_fd = ParseFd(value());
+            if (!a.ftp_password_fd) throw UsageError{"--ftp-password-fd takes a file descriptor number"};
         } else if (arg == "--program-folder") {
             a.program_folder = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -105,6 +126,7 @@ RunArgs Parse(const std::vector<std::string>& args) {
     if (a.project.empty()) throw UsageError{"no design given (--project FILE.wtl)"};
     if (a.output.empty()) throw UsageError{"no output folder given (-o DIR)"};
     if (a.inputs.empty()) throw UsageError{"no photos given"};
+    if (a.ftp_password_fd && !a.ftp) throw UsageError{"--ftp-password-fd goes with --ftp"};
     a.options = flags.Finish();
     if (a.on_clash.empty()) a.on_clash = ::isatty(STDIN_FILENO) ? "ask" : "stop";
     if (a.jobs == 0) a.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -114,11 +136,14 @@ RunArgs Parse(const std::vector<std::string>& args) {
 // Progress on a terminal: one line redrawn in place; otherwise one plain line per photo.
 class Progress : public batch::BatchEvents {
 public:
-    Progress(std::string on_clash, size_t count)
-        : on_clash_(std::move(on_clash)), tty_(::isatty(STDERR_FILENO)), count_(count),
-          start_(std::chrono::steady_clock::now()) {}
+    Progress(std::string on_clash, std::vector<std::string> names)
+        : on_clash_(std::move(on_clash)), tty_(::isatty(STDERR_FILENO)), count_(names.size()),
+          start_(std::chrono::steady_clock::now()), spinner_(std::move(names), tty_) {}
+
+    void Stage(size_t index, batch::PhotoStage stage) { spinner_.SetStage(index, stage); }
 
     batch::ClashAnswer AskClash(const fs::path& target) override {
+        const auto hold = spinner_.Hold();
         if (on_clash_ == "overwrite") return batch::ClashAnswer::OverwriteAll;
         if (on_clash_ == "copy") return batch::ClashAnswer::SaveAsCopy;
         if (on_clash_ == "stop") {
@@ -135,7 +160,11 @@ public:
             if (answer == "s" || answer == "S") return batch::ClashAnswer::Cancel;
         }
     }
-    void PhotoStarted(size_t, size_t progress, size_t) override {
+    void PhotoStarted(size_t index, size_t progress, size_t) override {
+        {
+            const auto hold = spinner_.Hold();
+            spinner_.SetPhoto(index);
+        }
         current_ = progress;
         if (tty_) Draw(progress - 1);
     }
@@ -148,11 +177,15 @@ public:
     }
     void PhotoFailed(size_t index, const std::string& reason) override {
         ++done_;
-        std::cerr << Clear() << "[" << index + 1 << "/" << count_ << "] failed: " << reason << "\n";
+        {
+            const auto hold = spinner_.Hold();
+            std::cerr << Clear() << "[" << index + 1 << "/" << count_ << "] failed: " << reason << "\n";
+        }
         if (tty_) Draw(current_);
     }
     void Finish() {
-        if (tty_) std::cerr << Clear();
+        const auto hold = spinner_.Hold();
+        spinner_.Stop();
     }
 
 private:
@@ -171,7 +204,8 @@ private:
         char line[160];
         std::snprintf(line, sizeof line, "[%-*s] %zu/%zu %3d%%  %.2f photos/s  ETA %s", width,
                       std::string(static_cast<size_t>(filled), '#').c_str(), finished, count_, percent, rate, eta);
-        std::cerr << "\r\033[K" << line << std::flush;
+        const auto hold = spinner_.Hold();
+        spinner_.SetLine(line);
     }
 
     std::string on_clash_;
@@ -179,6 +213,7 @@ private:
     size_t count_;
     size_t current_ = 0, done_ = 0;
     std::chrono::steady_clock::time_point start_;
+    StageSpinner spinner_;
 };
 
 // Each written file uploaded with the stored account.
@@ -192,7 +227,7 @@ private:
 };
 
 int Run(const std::vector<std::string>& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    if (WantsHelp(args)) {
         std::cout << kRunUsage;
         return kOk;
     }
@@ -200,8 +235,7 @@ int Run(const std::vector<std::string>& args) {
     try {
         a = Parse(args);
     } catch (const UsageError& e) {
-        std::cerr << "lumetra run: " << e.message << "\n\n" << kRunUsage;
-        return kUsage;
+        return ReportUsageError("run", e.message);
     }
 
     // The design: read and checked once; every worker builds its own layers from it.
@@ -275,6 +309,12 @@ int Run(const std::vector<std::string>& args) {
         return kOk;
     }
 
+    if (a.on_clash == "overwrite" && !a.force) {
+        std::vector<fs::path> paths;
+        for (const auto& photo : job.photos) paths.push_back(photo.path);
+        if (!ConfirmOverwritingInputs(a.output, paths)) return kUsage;
+    }
+
     const codecs::OutputOptions options = a.options;
     const batch::Encoder encode = [options](const fs::path& target, const TFastBMP& composed,
                                             const batch::BatchPhoto& photo, const batch::FrameComposer& compose) {
@@ -293,9 +333,20 @@ int Run(const std::vector<std::string>& args) {
     if (a.ftp) {
         try {
             const platform::Settings settings(platform::DataDir());
-            platform::SecretServiceStore store;
+            std::unique_ptr<platform::CredentialStore> store;
+            if (a.ftp_password_fd) {
+                auto password = ReadPasswordFromFd(*a.ftp_password_fd);
+                if (!password) {
+                    std::cerr << "lumetra run: cannot read the FTP password from file descriptor "
+                              << *a.ftp_password_fd << ".\n";
+                    return kUsage;
+                }
+                store = std::make_unique<platform::OneRunPassword>(std::move(*password));
+            } else {
+                store = std::make_unique<platform::SecretServiceStore>();
+            }
             std::string remote_dir;
-            const batch::FtpAccount account = batch::LoadStoredFtpAccount(settings, store, &remote_dir);
+            const batch::FtpAccount account = batch::LoadStoredFtpAccount(settings, *store, &remote_dir);
             ftp_client = batch::MakeFtpClient();
             ftp_step = std::make_unique<batch::FtpUploadStep>(*ftp_client);
             ftp_step->Start(account, remote_dir);
@@ -309,7 +360,10 @@ int Run(const std::vector<std::string>& args) {
         }
     }
 
-    Progress progress(a.on_clash, job.photos.size());
+    std::vector<std::string> names;
+    for (const auto& photo : job.photos) names.push_back(photo.path.filename().string());
+    Progress progress(a.on_clash, std::move(names));
+    job.stage_observer = [&progress](size_t index, batch::PhotoStage stage) { progress.Stage(index, stage); };
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigaction(SIGINT, &sa, nullptr);

@@ -19,6 +19,10 @@ struct Command {
 
 std::vector<Command>& Registry();
 
+// A mistake on a command line, told in one line that points to the command's help:
+// "lumetra <command>: <message> (see lumetra <command> --help)". Returns kUsage.
+int ReportUsageError(const std::string& command, const std::string& message);
+
 struct Registrar {
     Registrar(std::string name, std::string summary, std::function<int(const std::vector<std::string>&)> run);
 };

@@ -21,6 +21,11 @@ Registrar::Registrar(std::string name, std::string summary,
     Registry().push_back({std::move(name), std::move(summary), std::move(run)});
 }
 
+int ReportUsageError(const std::string& command, const std::string& message) {
+    std::cerr << "lumetra " << command << ": " << message << " (see lumetra " << command << " --help)\n";
+    return kUsage;
+}
+
 static void PrintHelp(std::ostream& out) {
     out << "Usage: lumetra <command> [options]\n"
            "       lumetra --version | --help\n\n"
@@ -63,7 +68,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::cerr << "lumetra: unknown command '" << args[0] << "'\n";
-    PrintHelp(std::cerr);
+    std::cerr << "lumetra: unknown command '" << args[0] << "' (see lumetra --help)\n";
     return kUsage;
 }

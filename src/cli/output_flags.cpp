@@ -1,5 +1,6 @@
 #include "cli/output_flags.h"
 
+#include <cctype>
 #include <charconv>
 #include <utility>
 
@@ -36,6 +37,14 @@ T Lookup(const std::pair<const char*, T> (&table)[N], const std::string& s, cons
 
 }  // namespace
 
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--") return false;
+        if (a == "--help" || a == "-h") return true;
+    }
+    return false;
+}
+
 int ParseInt(const std::string& option, const std::string& s, int lo, int hi) {
     int v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -47,10 +56,11 @@ int ParseInt(const std::string& option, const std::string& s, int lo, int hi) {
 
 const char* const OutputFlags::kHelp =
     "  --format FMT                 jpg (default), gif, bmp, tga, tif, pcx, png, ico, or keep (each\n"
-    "                               photo's own format and extension)\n"
+    "                               photo's own format and extension); any case, jpeg and tiff too\n"
     "  --quality N                  JPEG quality 1..100 (default 98)\n"
     "  --depth D                    colours: gif mono|16|256 (default 256), bmp 16|256|24 (default 24),\n"
-    "                               tga and tif mono|256|24 (default 24), ico 16|256|32 (default 256)\n"
+    "                               tga and tif mono|256|24 (default 24), ico 16|256|32 (default 256),\n"
+    "                               png 256|24 (default 256: a palette; 24: true colour, no palette)\n"
     "  --bw nearest|dither          bmp: reduce to black and white first (dither: Stucki)\n"
     "  --rle                        tga: run-length compression\n"
     "  --tiff-compression C         none (default), lzw, jpeg (always quality 90) or zip\n"
@@ -67,12 +77,16 @@ bool OutputFlags::Take(const std::vector<std::string>& args, size_t& i) {
         return args[++i];
     };
     if (arg == "--format") {
+        // Any case, and the longer names people also type (JPEG, TIFF).
         static const std::pair<const char*, OutputFormat> kFormats[] = {
-            {"keep", OutputFormat::KeepOriginal}, {"jpg", OutputFormat::Jpeg}, {"gif", OutputFormat::Gif},
-            {"bmp", OutputFormat::Bmp},           {"tga", OutputFormat::Tga},  {"tif", OutputFormat::Tiff},
-            {"pcx", OutputFormat::Pcx},           {"png", OutputFormat::Png},  {"ico", OutputFormat::Ico}};
+            {"keep", OutputFormat::KeepOriginal}, {"jpg", OutputFormat::Jpeg}, {"jpeg", OutputFormat::Jpeg},
+            {"gif", OutputFormat::Gif},           {"bmp", OutputFormat::Bmp},  {"tga", OutputFormat::Tga},
+            {"tif", OutputFormat::Tiff},          {"tiff", OutputFormat::Tiff}, {"pcx", OutputFormat::Pcx},
+            {"png", OutputFormat::Png},           {"ico", OutputFormat::Ico}};
         const std::string& f = value();
-        options_.format = Lookup(kFormats, f, "unknown format \"" + f + "\"");
+        std::string lower = f;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        options_.format = Lookup(kFormats, lower, "unknown format \"" + f + "\"");
     } else if (arg == "--quality") {
         options_.jpeg_quality = ParseInt(arg, value(), 1, 100);
     } else if (arg == "--depth") {
@@ -159,7 +173,8 @@ codecs::OutputOptions OutputFlags::Finish() {
             {OutputFormat::Tga, "24", Depth::TrueColor},   {OutputFormat::Tiff, "mono", Depth::Mono},
             {OutputFormat::Tiff, "256", Depth::Colors256}, {OutputFormat::Tiff, "24", Depth::TrueColor},
             {OutputFormat::Ico, "16", Depth::Colors16},    {OutputFormat::Ico, "256", Depth::Colors256},
-            {OutputFormat::Ico, "32", Depth::TrueColor}};
+            {OutputFormat::Ico, "32", Depth::TrueColor},   {OutputFormat::Png, "256", Depth::Colors256},
+            {OutputFormat::Png, "24", Depth::TrueColor}};
         bool found = false;
         for (const Choice& c : kChoices) {
             if (c.format != o.format || *depth_ != c.name) continue;
@@ -169,6 +184,7 @@ codecs::OutputOptions OutputFlags::Finish() {
                 case OutputFormat::Bmp: o.bmp_depth = c.depth; break;
                 case OutputFormat::Tga: o.tga_depth = c.depth; break;
                 case OutputFormat::Tiff: o.tif_depth = c.depth; break;
+                case OutputFormat::Png: o.png_depth = c.depth; break;
                 default: o.ico_depth = c.depth; break;
             }
         }

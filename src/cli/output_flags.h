@@ -10,10 +10,13 @@
 
 namespace lumetra::cli {
 
-// A mistake on the command line; the command prints it with its usage and exits with kUsage.
+// A mistake on the command line; the command reports it in one line (ReportUsageError) and exits with kUsage.
 struct UsageError {
     std::string message;
 };
+
+// Whether --help or -h comes before the first "--".
+bool WantsHelp(const std::vector<std::string>& args);
 
 // Parses a whole number from lo to hi, or throws UsageError naming the option.
 int ParseInt(const std::string& option, const std::string& s, int lo, int hi);

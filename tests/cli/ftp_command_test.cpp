@@ -9,6 +9,8 @@
 
 #include "../support/server_process.h"
 #include "../support/temp_dir.h"
+#include "core/platform/legacy_password.h"
+#include "core/platform/settings.h"
 
 namespace {
 
@@ -72,6 +74,52 @@ TEST(FtpCommand, WithoutAKeyringTheAccountIsSavedButThePasswordIsNot) {
     EXPECT_EQ(ini.find("Sup3r-Secret"), std::string::npos) << ini;
     // The first start made the data folder with its sub-folders.
     EXPECT_TRUE(fs::is_directory(SetupIni(home.path()).parent_path() / "OutputPic"));
+}
+
+TEST(FtpCommand, WithoutAKeyringTheOlderStoredPasswordIsKept) {
+    TempDir home;
+    const fs::path data = SetupIni(home.path()).parent_path();
+    fs::create_directories(data);
+    lumetra::platform::Settings(data).ini().WriteString("Setup", "Ftppassword",
+                                                        lumetra::platform::EncodeLegacyFtpPassword("stillWorks"));
+    WriteAll(home / "pw.txt", "newPw\n");
+    auto r = Lumetra(home.path(), kNoBus,
+                     "ftp account --host ftp.example.org --user anna --password-fd 3 3<'" +
+                         (home / "pw.txt").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    const lumetra::platform::Settings after(data);
+    EXPECT_EQ(after.FtpHostname(), "ftp.example.org");
+    EXPECT_EQ(lumetra::platform::DecodeLegacyFtpPassword(after.Ftppassword()), "stillWorks");
+}
+
+// A server without a desktop keyring: the account's fields are stored, the password comes with each run.
+TEST(FtpCommand, RunTakesThePasswordFromAFileDescriptor) {
+    TempDir scratch;
+    fs::create_directories(scratch / "server" / "inbox");
+    ServerProcess ftp({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
+                       (scratch / "server").string(), "--user", "anna", "--password", "One-Run-Pw"});
+    ASSERT_TRUE(ftp.ready());
+    const fs::path home = scratch / "home";
+    fs::create_directories(home);
+    WriteAll(scratch / "pw.txt", "One-Run-Pw\n");
+    const std::string pw_fd = " --ftp-password-fd 3 3<'" + (scratch / "pw.txt").string() + "'";
+    Lumetra(home, kNoBus, "ftp account --host 127.0.0.1 --port " + ftp.first_line() +
+                              " --user anna --dir /inbox --password-fd 0 </dev/null");
+
+    const std::string run = "run --project '" LUMETRA_SOURCE_DIR "/examples/designs/corner-copyright.wtl' '" +
+                            std::string(LUMETRA_SOURCE_DIR) + "/examples/photos/lake.jpg' --on-clash overwrite --ftp";
+    auto without = Lumetra(home, kNoBus, run + " -o '" + (scratch / "a").string() + "'");
+    EXPECT_EQ(without.status, 2) << without.out;
+    EXPECT_FALSE(fs::exists(scratch / "server" / "inbox" / "lake.jpg"));
+
+    auto with = Lumetra(home, kNoBus, run + " -o '" + (scratch / "b").string() + "'" + pw_fd);
+    EXPECT_EQ(with.status, 0) << with.out;
+    EXPECT_NE(with.out.find("1 image(s) has been uploaded successfully"), std::string::npos) << with.out;
+    EXPECT_EQ(ReadAll(scratch / "server" / "inbox" / "lake.jpg"), ReadAll(scratch / "b" / "lake.jpg"));
+    EXPECT_EQ(with.out.find("One-Run-Pw"), std::string::npos) << with.out;
+    EXPECT_EQ(ReadAll(SetupIni(home)).find("One-Run-Pw"), std::string::npos);
+
+    EXPECT_EQ(Lumetra(home, kNoBus, "run --ftp-password-fd 3 -o x --project p.wtl y.jpg").status, 2);
 }
 
 TEST(FtpCommand, StoredAccountUploadsWithThePasswordFromTheKeyring) {

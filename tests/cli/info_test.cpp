@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -49,6 +53,25 @@ TEST(InfoCommand, JsonAndFailures) {
     EXPECT_NE(text.out.find("/nonexistent/photo.jpg"), std::string::npos) << text.out;
     EXPECT_EQ(Info("").status, 2);
     EXPECT_EQ(Info("--bogus x.jpg").status, 2);
+}
+
+// Every key of the JSON report is lower case with "_" between words, and the README's command-line section
+// lists it.
+TEST(InfoCommand, JsonKeysFollowOneStyleAndAreDocumented) {
+    const Output o = Info("--json '" LUMETRA_SOURCE_DIR "/examples/photos/lake.jpg' /nonexistent.jpg");
+    std::ifstream in(LUMETRA_SOURCE_DIR "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(in), {}};
+    std::set<std::string> keys;
+    const std::regex key("(?:\\{|, )\"([^\"\\\\]+)\": ");
+    for (auto it = std::sregex_iterator(o.out.begin(), o.out.end(), key); it != std::sregex_iterator(); ++it)
+        keys.insert((*it)[1]);
+    EXPECT_GT(keys.size(), 40u) << o.out;
+    for (const char* k : {"file", "error", "exif_present", "exif_iso_speed", "exif_date_time_original"})
+        EXPECT_EQ(keys.count(k), 1u) << k;
+    for (const std::string& k : keys) {
+        EXPECT_TRUE(std::regex_match(k, std::regex("[a-z][a-z0-9]*(_[a-z0-9]+)*"))) << k;
+        EXPECT_NE(readme.find("`" + k + "`"), std::string::npos) << k << " is not described in README.md";
+    }
 }
 
 }  // namespace

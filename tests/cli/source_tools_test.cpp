@@ -40,6 +40,7 @@ TEST(SourceToolsCli, RotateFlipAndExif) {
     r = RunTool("exif " + q);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Resolution   *"), std::string::npos);
+    EXPECT_NE(r.out.find("DPI (Pixels / Inch)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("360 x 480 Pixels"), std::string::npos);
     EXPECT_NE(r.out.find("X100"), std::string::npos);
     EXPECT_NE(r.out.find("Grüße"), std::string::npos);

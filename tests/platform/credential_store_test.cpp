@@ -82,5 +82,38 @@ TEST_F(Keyring, AccountSavedThenReadAtTheNextStart) {
     EXPECT_EQ(ReadFtpPassword(Settings(dir.path()), next_start), "keyring-only-Pw");
 }
 
+// A keyring that cannot be reached, as on a server without a desktop session.
+class NoKeyring final : public CredentialStore {
+public:
+    std::optional<std::string> LoadFtpPassword() override { throw KeyringUnavailable("no keyring"); }
+    void StoreFtpPassword(std::string_view, std::string_view) override { throw KeyringUnavailable("no keyring"); }
+    void ClearFtpPassword() override { throw KeyringUnavailable("no keyring"); }
+};
+
+TEST(SaveFtpAccount, WithoutAKeyringTheWorkingPasswordStays) {
+    TempDir dir;
+    Settings settings(dir.path());
+    settings.ini().WriteString("Setup", "Ftppassword", EncodeLegacyFtpPassword("stillWorks"));
+    NoKeyring store;
+    FtpAccountFields fields{"ftp.example.org", "2121", "anna", "/web", true};
+    EXPECT_EQ(SaveFtpAccount(settings, store, fields, "newPw"), PasswordSaved::kNoKeyring);
+
+    const Settings reread(dir.path());
+    EXPECT_EQ(ReadFtpPassword(reread, store), "stillWorks");
+    EXPECT_EQ(ReadFtpAccountFields(reread).host, "ftp.example.org");
+    EXPECT_EQ(ReadAll(reread.path()).find("newPw"), std::string::npos);
+}
+
+TEST(OneRunPassword, IsHandedOutAndNeverStored) {
+    TempDir dir;
+    Settings settings(dir.path());
+    settings.ini().WriteString("Setup", "Ftppassword", EncodeLegacyFtpPassword("older"));
+    OneRunPassword store("for-this-run");
+    EXPECT_EQ(ReadFtpPassword(settings, store), "for-this-run");
+    // Saving with it stores nothing and erases nothing.
+    EXPECT_EQ(SaveFtpAccount(settings, store, {"h", "21", "u", "", false}, "x"), PasswordSaved::kNoKeyring);
+    EXPECT_EQ(DecodeLegacyFtpPassword(Settings(dir.path()).Ftppassword()), "older");
+}
+
 }  // namespace
 }  // namespace lumetra::platform

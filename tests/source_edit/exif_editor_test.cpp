@@ -41,7 +41,7 @@ TEST(ExifFormat, NumbersSizesAndLocales) {
     EXPECT_EQ(ParseDecimal(" 2.8 ", c), 2.8);
     EXPECT_EQ(ParseDecimal("2,8", german), 2.8);
     for (const char* bad : {"", "2,8", "abc", "1.2.3", "-", "2.8x"}) EXPECT_FALSE(ParseDecimal(bad, c)) << bad;
-    EXPECT_EQ(FieldName("DIP (Pixels / Inch)    *"), "DIP (Pixels / Inch)");
+    EXPECT_EQ(FieldName("DPI (Pixels / Inch)    *"), "DPI (Pixels / Inch)");
     EXPECT_EQ(FieldName("XP Title"), "XP Title");
 }
 
@@ -63,7 +63,7 @@ TEST(ExifEditor, RowsOfAPhotoWithAndWithoutExif) {
     EXPECT_EQ(p.rows[2].value, "24");
     EXPECT_EQ(p.rows[3].value, "1");
     EXPECT_EQ(p.rows[4].value, "JPEG Bitmap");
-    EXPECT_EQ(p.rows[5].name, "DIP (Pixels / Inch)    *");
+    EXPECT_EQ(p.rows[5].name, "DPI (Pixels / Inch)    *");
     EXPECT_EQ(p.rows[9].value, "7.77 KB");  // 7958 bytes
     EXPECT_EQ(p.rows[6].value.size(), 19u);  // yyyy-mm-dd hh:mm:ss
     EXPECT_EQ(p.rows[12].name, "Model");

@@ -46,10 +46,12 @@ public:
         try {
             render::Renderer& r = *w.renderer;
             r.context.photo = &photo.facts;
+            Stage(i, PhotoStage::Reading);
             if (!r.showpic(photo.path)) {
                 p.reason = "cannot be read: " + (r.LastLoadError.empty() ? "unknown error" : r.LastLoadError);
                 return p;
             }
+            Stage(i, PhotoStage::Composing);
             r.uppic(w.stack, true);
             TFastBMP composed = std::move(r.ComposedImage);
             const FrameComposer compose = [&](const TFastBMP& frame) {
@@ -57,12 +59,17 @@ public:
                 r.uppic(w.stack, true);
                 return std::move(r.ComposedImage);
             };
+            Stage(i, PhotoStage::Encoding);
             p.bytes = encode_(Target(i), composed, photo, compose);
             p.ok = true;
         } catch (const std::exception& e) {
             p.reason = e.what();
         }
         return p;
+    }
+
+    void Stage(size_t i, PhotoStage stage) const {
+        if (job_.stage_observer) job_.stage_observer(i, stage);
     }
 
     // The output path of photo i before any clash is settled.
@@ -258,10 +265,14 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
             result.LastOutputPath = target;
         }
         try {
+            run.Stage(i, PhotoStage::Writing);
             WriteFileAtomically(target, p.bytes);
             result.written.push_back(target);
             events.PhotoWritten(i, target);
-            if (upload) upload->Upload(target);
+            if (upload) {
+                run.Stage(i, PhotoStage::Uploading);
+                upload->Upload(target);
+            }
         } catch (const std::exception& e) {
             result.failures.push_back({i, e.what()});
             events.PhotoFailed(i, e.what());

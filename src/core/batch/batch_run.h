@@ -75,6 +75,9 @@ using FrameComposer = std::function<TFastBMP(const TFastBMP& frame)>;
 using Encoder = std::function<std::vector<uint8_t>(const std::filesystem::path& target, const TFastBMP& composed,
                                                    const BatchPhoto& photo, const FrameComposer& compose)>;
 
+// The steps of one photo, for a progress display that shows what a long photo is doing.
+enum class PhotoStage { Reading, Composing, Encoding, Writing, Uploading };
+
 struct BatchJob {
     std::vector<BatchPhoto> photos;
     std::string output_folder;  // as typed; created with its parents when missing
@@ -84,6 +87,8 @@ struct BatchJob {
     // stack's rename layer is on, they are computed from that layer.
     std::vector<std::string> new_names;
     int jobs = 1;
+    // Told when photo `index` enters a stage; called from the workers' threads too, so it must be thread-safe.
+    std::function<void(size_t index, PhotoStage stage)> stage_observer;
 };
 
 enum class BatchOutcome {

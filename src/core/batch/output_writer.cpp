@@ -167,7 +167,7 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
         case OutputFormat::Pcx:
             return codecs::EncodePcx(composed, dpi_x, dpi_y);
         case OutputFormat::Png:
-            return codecs::EncodePng(composed, Depth::Colors256, dpi_x, dpi_y, IccOf(src.info));
+            return codecs::EncodePng(composed, o.png_depth, dpi_x, dpi_y, IccOf(src.info));
         case OutputFormat::Ico: {
             codecs::IcoWriteParams p;
             p.size = o.ico_size;

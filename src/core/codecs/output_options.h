@@ -76,6 +76,9 @@ struct OutputOptions {
     int ico_size = 32;                  // 16, 32 or 64
     Depth ico_depth = Depth::Colors256; // Colors16 (4 bpp), Colors256 (8 bpp) or TrueColor (32 bpp with alpha)
 
+    // PNG: a palette of 256 colours, or TrueColor (24-bit RGB, no palette)
+    Depth png_depth = Depth::Colors256;
+
     // "New DPI"
     bool new_dpi_enabled = false;  // newdpicheck
     double new_dpi = 96;           // new_dpi, 1..10000

@@ -85,14 +85,26 @@ PasswordSaved SaveFtpAccount(Settings& settings, CredentialStore& store, const F
                              std::string_view password) {
     const bool written = settings.SetFtpHostname(fields.host) && settings.SetFtpPort(fields.port) &&
                          settings.SetFtpusername(fields.user) && settings.SetFtpDir(fields.dir) &&
-                         settings.SetFtpTls(fields.tls) && settings.ClearFtppassword();
+                         settings.SetFtpTls(fields.tls);
     if (!written) throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
+    // The scrambled password of an older settings file is the only working password where no keyring is
+    // reachable: it goes only once the new one is safely in the keyring.
     try {
         store.StoreFtpPassword(password, fields.user + "@" + fields.host);
-        return PasswordSaved::kStored;
     } catch (const KeyringUnavailable&) {
         return PasswordSaved::kNoKeyring;
     }
+    if (!settings.ClearFtppassword())
+        throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
+    return PasswordSaved::kStored;
 }
+
+std::optional<std::string> OneRunPassword::LoadFtpPassword() { return password_; }
+
+void OneRunPassword::StoreFtpPassword(std::string_view, std::string_view) {
+    throw KeyringUnavailable("A password given for one run is stored nowhere.");
+}
+
+void OneRunPassword::ClearFtpPassword() {}
 
 }  // namespace lumetra::platform

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/error.h"
 
@@ -40,6 +41,19 @@ public:
     void ClearFtpPassword() override;
 };
 
+// A password given for one run (read from a file descriptor, typed at a prompt): handed out as if the
+// keyring held it, and kept nowhere else. Storing into it fails.
+class OneRunPassword final : public CredentialStore {
+public:
+    explicit OneRunPassword(std::string password) : password_(std::move(password)) {}
+    std::optional<std::string> LoadFtpPassword() override;
+    void StoreFtpPassword(std::string_view password, std::string_view label_detail) override;
+    void ClearFtpPassword() override;
+
+private:
+    std::string password_;
+};
+
 // The password for the account window and the batch run: the keyring's, or when it holds none (or cannot
 // be reached) the unscrambled `Ftppassword` of an older settings file, or "".
 std::string ReadFtpPassword(const Settings& settings, CredentialStore& store);
@@ -55,7 +69,8 @@ struct FtpAccountFields {
 enum class PasswordSaved { kStored, kNoKeyring };
 
 // What the account window's OK does: the four fields into the settings, the password into the keyring, and
-// `Ftppassword` emptied. Returns kNoKeyring when the password could not be stored (it is then kept nowhere).
+// `Ftppassword` emptied once the new password is stored. Returns kNoKeyring when the password could not be
+// stored: it is then kept nowhere, and whatever password was stored before stays as it was.
 // Throws Error when the settings file cannot be written.
 PasswordSaved SaveFtpAccount(Settings& settings, CredentialStore& store, const FtpAccountFields& fields,
                              std::string_view password);

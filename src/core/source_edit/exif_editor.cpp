@@ -109,7 +109,7 @@ constexpr Field kFields[] = {
 static_assert(std::size(kFields) == kRowsWithExif - kRowsWithoutExif);
 
 constexpr const char* kFileRows[] = {
-    "Resolution   *", "Bit depth   *", "Frames   *", "Format   *", "DIP (Pixels / Inch)    *",
+    "Resolution   *", "Bit depth   *", "Frames   *", "Format   *", "DPI (Pixels / Inch)    *",
     "Created   *",    "Modified   *",  "Accessed   *", "Size   *",
 };
 
