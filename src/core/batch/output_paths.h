@@ -47,8 +47,8 @@ struct PlannedOutput {
 std::vector<PlannedOutput> PlanOutputs(const std::vector<std::filesystem::path>& wanted,
                                        const std::vector<std::string>& extensions);
 
-// The photos [begin, end) that shard `index` (1-based) of `count` processes: N consecutive slices of nearly
-// equal size, the first ones one photo longer when the list does not divide evenly.
+// The photos [begin, end) that shard `index` (1-based) of `count` processes: `count` consecutive slices whose
+// sizes differ by at most one photo. An index outside 1..count gets no photos.
 struct ShardRange {
     size_t begin = 0;
     size_t end = 0;
