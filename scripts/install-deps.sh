@@ -23,6 +23,8 @@ packages=(
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool x11-apps gnome-keyring libsecret-tools python3 python3-pyftpdlib
   imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs libtiff-tools
   libimage-exiftool-perl time
+  # the scale-out recipe of docs/scaling.md
+  parallel
 )
 
 missing=()

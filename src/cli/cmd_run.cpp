@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,19 +19,17 @@
 #include "cli/output_guard.h"
 #include "cli/password_input.h"
 #include "cli/stage_spinner.h"
+#include "core/batch/batch_assembly.h"
 #include "core/batch/batch_run.h"
 #include "core/batch/design_loader.h"
 #include "core/batch/ftp_upload.h"
 #include "core/batch/output_writer.h"
 #include "core/batch/photo_list.h"
 #include "core/batch/project_file.h"
-#include "core/codecs/probe.h"
-#include "core/codecs/read_gif.h"
 #include "core/error.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/data_dir.h"
 #include "core/platform/settings.h"
-#include "core/text/font_library.h"
 
 namespace lumetra::cli {
 namespace {
@@ -50,8 +49,11 @@ const std::string kRunUsage = std::string(
     "  --force                      with --on-clash overwrite: replace photos given when OUT_DIR is\n"
     "                               their own folder, without asking\n"
     "  --jobs N                     photos composed at once (default: the number of cores)\n"
-    "  --recursive                  add the pictures of sub-folders too\n"
-    "  --dry-run                    show what would be written, write nothing\n"
+    "  --recursive                  add the pictures of sub-folders too (never the output folder)\n"
+    "  --dry-run                    show the names the run would write, clashes included; write nothing\n"
+    "  --shard K/N                  process only the K-th of N slices of the photos; names and numbers are\n"
+    "                               those of the whole run, so N shards together write what one run writes\n"
+    "  -v, --verbose                list every file skipped while adding folders\n"
     "  --ftp                        upload every written file with the stored FTP account\n"
     "  --ftp-password-fd N          with --ftp: the password for this run from file descriptor N (its\n"
     "                               first line), instead of the keyring's; it is stored nowhere\n"
@@ -75,8 +77,18 @@ struct RunArgs {
     bool force = false;
     bool ftp = false;
     std::optional<int> ftp_password_fd;
+    bool verbose = false;
+    int shard_index = 0, shard_count = 0;  // 0: the whole run
     fs::path program_folder;
 };
+
+// "K/N" with 1 <= K <= N.
+void ParseShard(const std::string& text, RunArgs& a) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos) throw UsageError{"--shard takes K/N (for example 2/5), not \"" + text + "\""};
+    a.shard_count = ParseInt("--shard", text.substr(slash + 1), 1, 1000000);
+    a.shard_index = ParseInt("--shard", text.substr(0, slash), 1, a.shard_count);
+}
 
 RunArgs Parse(const std::vector<std::string>& args) {
     RunArgs a;
@@ -115,6 +127,10 @@ RunArgs Parse(const std::vector<std::string>& args) {
         } else if (arg == "--ftp-password-fd") {
             a.ftp_password_fd = ParseFd(value());
             if (!a.ftp_password_fd) throw UsageError{"--ftp-password-fd takes a file descriptor number"};
+        } else if (arg == "--verbose" || arg == "-v") {
+            a.verbose = true;
+        } else if (arg == "--shard") {
+            ParseShard(value(), a);
         } else if (arg == "--program-folder") {
             a.program_folder = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -216,14 +232,58 @@ private:
     StageSpinner spinner_;
 };
 
-// Each written file uploaded with the stored account.
-class FtpUpload : public batch::UploadStep {
+// "3 file(s) skipped while adding folders: 2 not a picture type, 1 already in the list." and, when asked, one
+// line per file.
+std::string SkippedSummary(const std::vector<batch::SkippedFile>& skipped, bool verbose) {
+    std::map<std::string_view, size_t> by_reason;
+    for (const auto& s : skipped) ++by_reason[batch::SkipReasonText(s.reason)];
+    std::string text = std::to_string(skipped.size()) + " file(s) skipped while adding:";
+    bool first = true;
+    for (const auto& [reason, n] : by_reason) {
+        text += (first ? " " : ", ") + std::to_string(n) + " " + std::string(reason);
+        first = false;
+    }
+    text += verbose ? ".\n" : " (--verbose lists them).\n";
+    if (verbose)
+        for (const auto& s : skipped)
+            text += "  skipped " + s.path.string() + ": " + std::string(batch::SkipReasonText(s.reason)) +
+                    (s.detail.empty() ? "" : " (" + s.detail + ")") + "\n";
+    return text;
+}
+
+// A dry run: every clash is noted with the answer the run would get, and the names are listed at the end.
+class DryRunEvents : public batch::BatchEvents {
 public:
-    explicit FtpUpload(batch::FtpUploadStep& step) : step_(step) {}
-    void Upload(const fs::path& file) override { step_.Upload(file); }
+    explicit DryRunEvents(std::string on_clash) : on_clash_(std::move(on_clash)) {}
+
+    batch::ClashAnswer AskClash(const fs::path&) override {
+        if (on_clash_ == "overwrite") return Note("replaces an existing file"), batch::ClashAnswer::OverwriteAll;
+        if (on_clash_ == "copy") return Note("a file of that name exists: written as a copy"), batch::ClashAnswer::SaveAsCopy;
+        if (on_clash_ == "stop") {
+            Note("a file of that name exists: the run stops here (see --on-clash)");
+            return batch::ClashAnswer::Cancel;
+        }
+        Note("a file of that name exists: the run asks (shown as if saved as a copy)");
+        return batch::ClashAnswer::SaveAsCopy;
+    }
+    void PhotoStarted(size_t index, size_t, size_t) override { current_ = index; }
+    void PhotoWritten(size_t index, const fs::path& target) override { lines_.push_back({index, target}); }
+
+    struct Line {
+        size_t index;
+        fs::path target;
+    };
+    std::vector<Line> lines_;
+    std::map<size_t, std::string> notes_;  // by photo index
+    size_t stopped_at_ = SIZE_MAX;
 
 private:
-    batch::FtpUploadStep& step_;
+    void Note(std::string text) {
+        notes_[current_] = std::move(text);
+        if (on_clash_ == "stop") stopped_at_ = current_;
+    }
+    std::string on_clash_;
+    size_t current_ = 0;
 };
 
 int Run(const std::vector<std::string>& args) {
@@ -246,36 +306,42 @@ int Run(const std::vector<std::string>& args) {
         std::cerr << "lumetra run: " << a.project.string() << ": " << e.what() << "\n";
         return kUsage;
     }
+    if (project.entries.empty()) {
+        std::cerr << "lumetra run: the design has no layers: nothing to apply.\n";
+        return kUsage;
+    }
     const fs::path program_folder = a.program_folder.empty() ? platform::ProgramDataFolder() : a.program_folder;
     const batch::ProjectImportContext import = batch::MakeImportContext(program_folder);
-
-    std::vector<std::string> warnings;
-    {
-        layers::LayerList probe_stack = batch::BuildLayers(project, import, &warnings);
-        if (probe_stack.empty()) {
-            std::cerr << "lumetra run: the design has no layers: nothing to apply.\n";
-            return kUsage;
-        }
+    // Every picture the design needs is loaded before the first photo: a missing logo, texture or pattern
+    // stops the run here instead of writing photos without it.
+    batch::WorkerFactory make_worker;
+    try {
+        make_worker = batch::MakeWorkerFactory(project, import);
+    } catch (const std::exception& e) {
+        std::cerr << "lumetra run: " << a.project.string() << ": " << e.what() << "\n";
+        return kUsage;
     }
-    for (const auto& w : warnings) std::cerr << "lumetra run: note: " << w << "\n";
+    for (const auto& w : batch::ProjectWarnings(project)) std::cerr << "lumetra run: note: " << w << "\n";
 
-    // The photos, in the order given; folders in name order.
+    // The photos, in the order given; folders in name order. The output folder is never read as input.
     batch::PhotoList photos;
-    size_t skipped = 0;  // files named on the command line that could not be added
+    size_t skipped_named = 0;  // files named on the command line that could not be added
     for (const fs::path& input : a.inputs) {
         std::error_code ec;
         if (fs::is_directory(input, ec)) {
-            photos.AddFolder(input, a.recursive);
+            photos.AddFolder(input, a.recursive, a.output);
         } else {
             std::string reason;
             if (!photos.AddFile(input, &reason)) {
                 std::cerr << "lumetra run: skipped " << input.string() << ": " << reason << "\n";
-                ++skipped;
+                ++skipped_named;
             }
         }
     }
+    const size_t skipped_in_folders = photos.skipped().size() - skipped_named;
     if (photos.size() == 0) {
         std::cerr << "lumetra run: no photos to process.\n";
+        if (skipped_in_folders) std::cerr << SkippedSummary(photos.skipped(), true);
         return kUsage;
     }
 
@@ -285,27 +351,32 @@ int Run(const std::vector<std::string>& args) {
     const codecs::OutputFormat format = a.options.format;
     job.output_extension = [format](const fs::path& source) { return batch::OutputExtension(format, source); };
     job.jobs = a.jobs;
-
-    const batch::WorkerFactory make_worker = [&]() {
-        auto w = std::make_unique<batch::Worker>();
-        w->fonts = std::make_unique<text::FontLibrary>();
-        w->renderer = std::make_unique<render::Renderer>();
-        w->renderer->context.fonts = w->fonts.get();
-        batch::ProjectImportContext ctx = import;
-        ctx.working_image = &w->renderer->ComposedImage;
-        w->stack = batch::BuildLayers(project, ctx, nullptr);
-        return w;
-    };
+    job.dry_run = a.dry_run;
+    if (a.shard_count) job.shard = batch::ShardSlice(job.photos.size(), a.shard_index, a.shard_count);
 
     if (a.dry_run) {
-        layers::LayerList stack = batch::BuildLayers(project, import, nullptr);
-        const std::vector<std::string> names = batch::NewNamesFromStack(stack, job.photos);
-        for (size_t i = 0; i < job.photos.size(); ++i) {
-            const auto& photo = job.photos[i];
-            const std::string name = i < names.size() ? names[i] : photo.path.filename().string();
-            std::cout << photo.path.string() << " -> "
-                      << batch::OutputTarget(job.output_folder, name, job.output_extension(photo.path)).string() << "\n";
+        DryRunEvents events(a.on_clash);
+        const std::atomic<bool> no_stop{false};
+        batch::BatchResult result;
+        try {
+            result = batch::RunBatch(job, make_worker, {}, events, nullptr, no_stop);
+        } catch (const std::exception& e) {
+            std::cerr << "lumetra run: " << e.what() << "\n";
+            return kUsage;
         }
+        std::map<size_t, const batch::RenamedOutput*> renamed;
+        for (const auto& r : result.renamed) renamed[r.index] = &r;
+        for (const auto& line : events.lines_) {
+            std::cout << job.photos[line.index].path.string() << " -> " << line.target.string();
+            if (auto it = renamed.find(line.index); it != renamed.end())
+                std::cout << "  (same name as an earlier photo: " << it->second->wanted.filename().string() << ")";
+            if (auto it = events.notes_.find(line.index); it != events.notes_.end()) std::cout << "  (" << it->second << ")";
+            std::cout << "\n";
+        }
+        if (events.stopped_at_ != SIZE_MAX)
+            std::cout << job.photos[events.stopped_at_].path.string() << " -> "
+                      << events.notes_[events.stopped_at_] << "\n";
+        if (skipped_in_folders) std::cout << SkippedSummary(photos.skipped(), a.verbose);
         return kOk;
     }
 
@@ -315,21 +386,10 @@ int Run(const std::vector<std::string>& args) {
         if (!ConfirmOverwritingInputs(a.output, paths)) return kUsage;
     }
 
-    const codecs::OutputOptions options = a.options;
-    const batch::Encoder encode = [options](const fs::path& target, const TFastBMP& composed,
-                                            const batch::BatchPhoto& photo, const batch::FrameComposer& compose) {
-        const codecs::ImageInfo info = codecs::Probe(photo.path);
-        codecs::GifAnimation animation;
-        const bool animated = info.format == codecs::ImageFormat::Gif && info.frame_count > 1;
-        if (animated) animation = codecs::ReadGifAnimation(photo.path);
-        const batch::WriteSource source{photo.path, &info, animated ? &animation : nullptr};
-        return batch::EncodeOutput(target, composed, source, options, compose);
-    };
-
     // The upload session opens before the first photo; a run whose session cannot open does not start.
     std::unique_ptr<batch::FtpClient> ftp_client;
     std::unique_ptr<batch::FtpUploadStep> ftp_step;
-    std::unique_ptr<FtpUpload> upload;
+    std::unique_ptr<batch::FtpBatchUpload> upload;
     if (a.ftp) {
         try {
             const platform::Settings settings(platform::DataDir());
@@ -350,7 +410,7 @@ int Run(const std::vector<std::string>& args) {
             ftp_client = batch::MakeFtpClient();
             ftp_step = std::make_unique<batch::FtpUploadStep>(*ftp_client);
             ftp_step->Start(account, remote_dir);
-            upload = std::make_unique<FtpUpload>(*ftp_step);
+            upload = std::make_unique<batch::FtpBatchUpload>(*ftp_step);
         } catch (const batch::FtpConnectionFailed& e) {
             std::cerr << "lumetra run: " << e.what() << " (" << e.detail() << ")\n";
             return kUsage;
@@ -367,9 +427,10 @@ int Run(const std::vector<std::string>& args) {
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
     batch::BatchResult result;
     try {
-        result = batch::RunBatch(job, make_worker, encode, progress, upload.get(), g_stop);
+        result = batch::RunBatch(job, make_worker, batch::MakeEncoder(a.options), progress, upload.get(), g_stop);
     } catch (const std::exception& e) {
         progress.Finish();
         std::cerr << "lumetra run: " << e.what() << "\n";
@@ -387,6 +448,9 @@ int Run(const std::vector<std::string>& args) {
             return kUsage;
         default: break;
     }
+    if (job.shard)
+        std::cout << "Shard " << a.shard_index << "/" << a.shard_count << ": photos " << job.shard->begin + 1 << " to "
+                  << job.shard->end << " of " << job.photos.size() << ".\n";
     std::cout << result.task_count << " task(s) completed: " << result.written.size() << " written, "
               << result.failures.size() << " failed";
     if (result.outcome == batch::BatchOutcome::Stopped) std::cout << " (stopped)";
@@ -394,11 +458,24 @@ int Run(const std::vector<std::string>& args) {
     std::cout << ".\n";
     for (const auto& f : result.failures)
         std::cout << "  failed: " << job.photos[f.index].path.string() << ": " << f.reason << "\n";
+    size_t same_name = 0, taken = 0;
+    for (const auto& r : result.renamed) (r.why == batch::RenamedOutput::Why::SameNameInRun ? same_name : taken) += 1;
+    if (same_name)
+        std::cout << same_name << " photo(s) had the same output name as an earlier photo of this run and were "
+                  << "written as copies:\n";
+    for (const auto& r : result.renamed)
+        if (r.why == batch::RenamedOutput::Why::SameNameInRun)
+            std::cout << "  " << job.photos[r.index].path.string() << " -> " << r.written.string() << "\n";
+    if (taken) std::cout << taken << " output name(s) were taken by another program during the run; written as:\n";
+    for (const auto& r : result.renamed)
+        if (r.why == batch::RenamedOutput::Why::NameTaken)
+            std::cout << "  " << r.wanted.string() << " -> " << r.written.string() << "\n";
     if (ftp_step) std::cout << ftp_step->SummaryLine() << "\n";
     if (!result.LastOutputPath.empty()) std::cout << "Output: " << fs::path(job.output_folder).string() << "\n";
-    if (skipped) std::cout << skipped << " file(s) given could not be added (see above).\n";
-    const bool all_written = result.outcome == batch::BatchOutcome::Completed && result.failures.empty() && !skipped &&
-                             (!ftp_step || ftp_step->UploadFailures() == 0);
+    if (skipped_in_folders) std::cout << SkippedSummary(photos.skipped(), a.verbose);
+    if (skipped_named) std::cout << skipped_named << " file(s) given could not be added (see above).\n";
+    const bool all_written = result.outcome == batch::BatchOutcome::Completed && result.failures.empty() &&
+                             !skipped_named && result.upload_failures == 0;
     return all_written ? kOk : kSomeFailed;
 }
 

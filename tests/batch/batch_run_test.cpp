@@ -128,20 +128,58 @@ TEST(BatchRun, KeepFormatInThePhotosOwnFolderClashesWithItself) {
     }
 }
 
-TEST(BatchRun, SecondPhotoClashesWithTheFirstOnesOutputAndCopiesFindTheFreeNumber) {
+TEST(BatchRun, OutputsOfOneRunNeverReplaceEachOther) {
+    // a.png and a.jpg with JPEG output, s1/b.jpg and s2/b.jpg: the second of each pair gets a "_CopyN" name
+    // without a question, even when existing files are to be overwritten.
+    TempDir src, out;
+    fs::create_directories(src.path() / "s1");
+    fs::create_directories(src.path() / "s2");
+    const std::vector<fs::path> photos = {src.path() / "a.png", src.path() / "a.jpg", src.path() / "s1" / "b.jpg",
+                                          src.path() / "s2" / "b.jpg", src.path() / "c.jpg"};
+    WriteFile(out.path() / "c.jpg", "old c");
+    Recorder events;
+    events.answers = {ClashAnswer::OverwriteAll};
+    const BatchResult r = RunJob(Job(out.path(), photos, "jpg"), events);
+    EXPECT_EQ(ReadFile(out.path() / "a.jpg"), "from a.png");
+    EXPECT_EQ(ReadFile(out.path() / "a_Copy1.jpg"), "from a.jpg");
+    EXPECT_EQ(ReadFile(out.path() / "b.jpg"), "from b.jpg");
+    EXPECT_EQ(ReadFile(out.path() / "b_Copy1.jpg"), "from b.jpg");
+    EXPECT_EQ(ReadFile(out.path() / "c.jpg"), "from c.jpg") << "an existing file is still overwritten when asked";
+    EXPECT_EQ(std::count_if(events.log.begin(), events.log.end(), [](auto& l) { return l.rfind("ask", 0) == 0; }), 1);
+    EXPECT_EQ(r.written.size(), 5u);
+    ASSERT_EQ(r.renamed.size(), 2u);
+    EXPECT_EQ(r.renamed[0].index, 1u);
+    EXPECT_EQ(r.renamed[0].wanted, out.path() / "a.jpg");
+    EXPECT_EQ(r.renamed[0].written, out.path() / "a_Copy1.jpg");
+    EXPECT_EQ(r.renamed[1].why, RenamedOutput::Why::SameNameInRun);
+}
+
+TEST(BatchRun, CopiesOfAnExistingFileFindTheFreeNumber) {
     TempDir src, out;
     const fs::path a_png = src.path() / "a.png", a_jpg = src.path() / "a.jpg";
-    WriteFile(a_png, "");
-    WriteFile(a_jpg, "");
+    WriteFile(out.path() / "a.jpg", "old");
     WriteFile(out.path() / "a_Copy1.jpg", "old 1");
     WriteFile(out.path() / "a_Copy2.jpg", "old 2");
     Recorder events;
-    events.answers = {ClashAnswer::SaveAsCopy};
+    events.answers = {ClashAnswer::SaveAsCopy, ClashAnswer::SaveAsCopy};
     const BatchResult r = RunJob(Job(out.path(), {a_png, a_jpg}, "jpg"), events);
-    EXPECT_EQ(ReadFile(out.path() / "a.jpg"), "from a.png");
-    EXPECT_EQ(ReadFile(out.path() / "a_Copy3.jpg"), "from a.jpg");
+    EXPECT_EQ(ReadFile(out.path() / "a_Copy3.jpg"), "from a.png");
+    EXPECT_EQ(ReadFile(out.path() / "a_Copy4.jpg"), "from a.jpg");
+    EXPECT_EQ(ReadFile(out.path() / "a.jpg"), "old");
     EXPECT_EQ(ReadFile(out.path() / "a_Copy1.jpg"), "old 1");
-    EXPECT_EQ(r.LastOutputPath, out.path() / "a_Copy3.jpg");
+    EXPECT_EQ(r.LastOutputPath, out.path() / "a_Copy4.jpg");
+}
+
+TEST(BatchRun, AStopSetBeforeTheStartIsNotLost) {
+    TempDir src, out;
+    Recorder events;
+    const std::atomic<bool> stop{true};
+    const BatchResult r = RunBatch(Job(out.path(), {src.path() / "a.jpg", src.path() / "b.jpg"}, "jpg"), MakeWorker,
+                                   FakeEncode, events, nullptr, stop);
+    EXPECT_EQ(r.outcome, BatchOutcome::Stopped);
+    EXPECT_EQ(r.task_count, 0u);
+    EXPECT_TRUE(fs::is_empty(out.path()));
+    EXPECT_TRUE(stop) << "the caller's flag is the caller's";
 }
 
 TEST(BatchRun, StopAndCancelCountTasksWhereTheLoopLeft) {
@@ -149,7 +187,7 @@ TEST(BatchRun, StopAndCancelCountTasksWhereTheLoopLeft) {
     std::vector<fs::path> photos;
     for (int i = 1; i <= 6; ++i) photos.push_back(src.path() / ("p" + std::to_string(i) + ".jpg"));
 
-    // Stop pressed while photo 5 is written: it is completed, and 4 tasks are reported.
+    // Stop pressed while photo 5 is written: it is completed, and counted: 5 tasks, 5 written.
     Recorder stopper;
     std::atomic<bool> stop{false};
     stopper.on_written = [&](size_t i) {
@@ -157,7 +195,7 @@ TEST(BatchRun, StopAndCancelCountTasksWhereTheLoopLeft) {
     };
     BatchResult r = RunBatch(Job(out.path(), photos, "jpg"), MakeWorker, FakeEncode, stopper, nullptr, stop);
     EXPECT_EQ(r.outcome, BatchOutcome::Stopped);
-    EXPECT_EQ(r.task_count, 4u);
+    EXPECT_EQ(r.task_count, 5u);
     EXPECT_EQ(r.written.size(), 5u);
 
     // Cancel at the third photo's clash: two photos written, 2 tasks.
@@ -255,6 +293,122 @@ TEST(BatchRun, AnyNumberOfWorkersGivesTheSameRun) {
     const std::string one = run_with(1);
     EXPECT_NE(one.find("a_Copy1.jpg=from a.jpg"), std::string::npos) << one;
     for (int jobs : {2, 3, 8}) EXPECT_EQ(run_with(jobs), one) << jobs << " workers";
+}
+
+// The union of the shards of a run is the run: same files, same names, same bytes, whether every shard has
+// its own output folder or they share one; rename counters and "_CopyN" names come from the whole list.
+TEST(BatchRun, ShardsTogetherWriteWhatOneRunWrites) {
+    TempDir src;
+    std::vector<fs::path> photos;
+    for (const char* n : {"a.png", "a.jpg", "b.jpg", "bad.jpg", "c.gif", "a.gif", "d.jpg", "e.jpg"})
+        photos.push_back(src.path() / n);
+    auto files_in = [](const fs::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = ReadFile(e.path());
+        return files;
+    };
+    const WorkerFactory renaming = [] {
+        auto w = MakeWorker();
+        auto layer = std::make_unique<layers::TNameLayer>(nullptr);
+        layer->name = "Photo_#";
+        layer->ext = "*";
+        layer->name_layer.by_123 = true;
+        layer->name_layer.begin_point = 1;
+        layer->name_layer.skip = 1;
+        w->stack.Add(std::move(layer));
+        return w;
+    };
+    for (const bool rename : {false, true}) {
+        const WorkerFactory factory = rename ? renaming : WorkerFactory(MakeWorker);
+        std::atomic<bool> stop{false};
+        TempDir whole;
+        Recorder events;
+        RunBatch(Job(whole.path(), photos, "jpg", 2), factory, FakeEncode, events, nullptr, stop);
+        const auto expected = files_in(whole.path());
+        ASSERT_EQ(expected.size(), 7u);
+        if (rename)
+            EXPECT_EQ(expected.at("Photo_8.jpg"), "from e.jpg");
+        else
+            EXPECT_EQ(expected.at("a_Copy2.jpg"), "from a.gif");
+
+        TempDir shared;
+        std::map<std::string, std::string> separate;
+        size_t tasks = 0;
+        for (int k = 1; k <= 3; ++k) {
+            TempDir own;
+            for (const fs::path& folder : {own.path(), shared.path()}) {
+                BatchJob job = Job(folder, photos, "jpg");
+                job.shard = ShardSlice(photos.size(), k, 3);
+                Recorder shard_events;
+                const BatchResult r = RunBatch(job, factory, FakeEncode, shard_events, nullptr, stop);
+                if (folder == own.path()) tasks += r.task_count;
+                for (const auto& line : shard_events.log) EXPECT_NE(line.rfind("ask", 0), 0u) << line;
+            }
+            for (const auto& [name, bytes] : files_in(own.path()))
+                EXPECT_TRUE(separate.emplace(name, bytes).second) << name;
+        }
+        EXPECT_EQ(separate, expected);
+        EXPECT_EQ(files_in(shared.path()), expected);
+        EXPECT_EQ(tasks, photos.size());
+    }
+}
+
+TEST(OutputPaths, PlanGivesEveryPhotoItsOwnName) {
+    const std::vector<fs::path> wanted = {"/o/a.jpg", "/o/a.jpg", "/o/a_Copy1.jpg", "/o/a.jpg", "/o/b.jpg"};
+    const auto plan = PlanOutputs(wanted, {"jpg", "jpg", "jpg", "jpg", "jpg"});
+    ASSERT_EQ(plan.size(), 5u);
+    EXPECT_EQ(plan[0].target, fs::path("/o/a.jpg"));
+    EXPECT_EQ(plan[1].target, fs::path("/o/a_Copy2.jpg")) << "a later photo's own name is not taken";
+    EXPECT_EQ(plan[1].wanted, fs::path("/o/a.jpg"));
+    EXPECT_EQ(plan[2].target, fs::path("/o/a_Copy1.jpg"));
+    EXPECT_TRUE(plan[2].wanted.empty());
+    EXPECT_EQ(plan[3].target, fs::path("/o/a_Copy3.jpg"));
+    EXPECT_EQ(plan[4].target, fs::path("/o/b.jpg"));
+    // Letter case makes two names on Linux.
+    const auto cased = PlanOutputs({"/o/IMG.jpg", "/o/img.jpg"}, {"jpg", "jpg"});
+    EXPECT_EQ(cased[1].target, fs::path("/o/img.jpg"));
+}
+
+TEST(OutputPaths, ShardSlicesCoverTheListOnce) {
+    for (size_t count : {0u, 1u, 2u, 7u, 100u}) {
+        for (int n : {1, 3, 8}) {
+            size_t next = 0;
+            for (int k = 1; k <= n; ++k) {
+                const ShardRange r = ShardSlice(count, k, n);
+                EXPECT_EQ(r.begin, next) << count << " " << k << "/" << n;
+                EXPECT_LE(r.end - r.begin, count / n + 1);
+                next = r.end;
+            }
+            EXPECT_EQ(next, count);
+        }
+    }
+}
+
+TEST(OutputPaths, PlacingNeverReplacesAFileThatAppeared) {
+    TempDir dir;
+    const fs::path target = dir.path() / "a.jpg";
+    const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+    EXPECT_EQ(PlaceWithoutReplacing(target, bytes, {}), target);
+    EXPECT_EQ(ReadFile(target), "new");
+
+    // Another run wrote a.jpg and a_Copy1.jpg after our check: the file moves on to a_Copy2.jpg.
+    WriteFile(dir.path() / "a_Copy1.jpg", "theirs 1");
+    std::vector<std::string> tried;
+    const fs::path placed = PlaceWithoutReplacing(target, bytes, [&](const fs::path& taken) {
+        tried.push_back(taken.filename().string());
+        return CopyTarget(target, "jpg", {taken.string()});
+    });
+    EXPECT_EQ(placed, dir.path() / "a_Copy2.jpg");
+    EXPECT_EQ(tried, std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ReadFile(dir.path() / "a_Copy1.jpg"), "theirs 1");
+    EXPECT_THROW(PlaceWithoutReplacing(target, bytes, {}), Error);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 3u) << "no temporary file is left behind";
+    // A name of 255 bytes still fits: the temporary name does not grow with it.
+    const fs::path longest = dir.path() / (std::string(251, 'x') + ".jpg");
+    EXPECT_EQ(PlaceWithoutReplacing(longest, bytes, {}), longest);
 }
 
 }  // namespace

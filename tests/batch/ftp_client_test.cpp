@@ -11,6 +11,7 @@
 
 #include "../support/server_process.h"
 #include "../support/temp_dir.h"
+#include "core/batch/batch_run.h"
 #include "core/batch/curl_ftp_client.h"
 #include "core/batch/ftp_listing.h"
 #include "core/batch/ftp_upload.h"
@@ -263,6 +264,58 @@ TEST_F(Ftp, StopAskedDuringTheUploadStepCountsAsAFailure) {
     EXPECT_EQ(observer.last_text.rfind("Uploading... ", 0), 0u) << observer.last_text;
     EXPECT_EQ(observer.finished_ok, false);
     EXPECT_EQ(step.UploadFailures(), 1);
+}
+
+// Ctrl-C (or the batch window's Stop) while a photo is being uploaded: the upload is abandoned and counted as
+// failed, the partial file on the server is removed, the photo itself was written and counts as a task, and
+// no further photo starts.
+TEST_F(Ftp, AStopDuringABatchUploadAbandonsItAndRemovesThePartialFile) {
+    Start({"--throttle", "262144"});
+    const std::string big = RandomBytes(8u << 20, 6);
+    CurlFtpClient client;
+    FtpUploadStep step(client);
+    step.Start(server_->Account(), "inbox");
+    FtpBatchUpload upload(step);
+
+    BatchJob job;
+    for (const char* name : {"p1.jpg", "p2.jpg"}) job.photos.push_back({local() / name, {}});
+    job.output_folder = (dir_ / "out").string();
+    job.output_extension = [](const fs::path&) { return std::string("jpg"); };
+    const WorkerFactory make_worker = [] {
+        auto w = std::make_unique<Worker>();
+        w->renderer = std::make_unique<render::Renderer>([](const fs::path&) {
+            render::LoadedPhoto p;
+            p.bitmap = TFastBMP(2, 2);
+            return p;
+        });
+        return w;
+    };
+    const Encoder encode = [&](const fs::path&, const TFastBMP&, const BatchPhoto&, const FrameComposer&) {
+        return std::vector<uint8_t>(big.begin(), big.end());
+    };
+    struct Events : BatchEvents {
+        ClashAnswer AskClash(const fs::path&) override { return ClashAnswer::Cancel; }
+    } events;
+
+    std::atomic<bool> stop{false};
+    std::thread interrupt([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (client.GetJD() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop = true;
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    const BatchResult r = RunBatch(job, make_worker, encode, events, &upload, stop);
+    interrupt.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(25)) << "the upload ran to its end";
+    EXPECT_EQ(r.outcome, BatchOutcome::Stopped);
+    EXPECT_EQ(r.task_count, 1u);
+    EXPECT_EQ(r.written.size(), 1u);
+    EXPECT_EQ(r.upload_failures, 1u);
+    EXPECT_EQ(step.UploadFailures(), 1);
+    EXPECT_EQ(ReadAll(dir_ / "out" / "p1.jpg").size(), big.size());
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "p2.jpg"));
+    EXPECT_FALSE(fs::exists(root() / "inbox" / "p1.jpg")) << "the partial upload stays on the server";
 }
 
 TEST(FtpProgressText, TruncatedPercent) {

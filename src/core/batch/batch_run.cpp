@@ -1,5 +1,6 @@
 #include "core/batch/batch_run.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -36,8 +37,8 @@ void SetCropsWorking(layers::LayerList& stack, bool on) {
 
 class Run {
 public:
-    Run(const BatchJob& job, const Encoder& encode, std::vector<std::string> names)
-        : job_(job), encode_(encode), names_(std::move(names)) {}
+    Run(const BatchJob& job, const Encoder& encode, std::vector<PlannedOutput> plan)
+        : job_(job), encode_(encode), plan_(std::move(plan)) {}
 
     // Loads, composes and encodes photo i with one worker's renderer and stack.
     Prepared Prepare(Worker& w, size_t i) const {
@@ -72,25 +73,22 @@ public:
         if (job_.stage_observer) job_.stage_observer(i, stage);
     }
 
-    // The output path of photo i before any clash is settled.
-    fs::path Target(size_t i) const {
-        const BatchPhoto& photo = job_.photos[i];
-        const std::string name = i < names_.size() ? names_[i] : photo.path.filename().string();
-        return OutputTarget(job_.output_folder, name, job_.output_extension(photo.path));
-    }
+    // The output path of photo i before any clash with a file on disk is settled.
+    const fs::path& Target(size_t i) const { return plan_[i].target; }
+    const PlannedOutput& Planned(size_t i) const { return plan_[i]; }
 
 private:
     const BatchJob& job_;
     const Encoder& encode_;
-    std::vector<std::string> names_;
+    std::vector<PlannedOutput> plan_;
 };
 
 // Workers prepare photos ahead of the writing loop, at most `window` photos beyond the one in hand, so memory
 // stays bounded; the loop takes the results strictly in photo order.
 class WorkerPool {
 public:
-    WorkerPool(const Run& run, std::vector<std::unique_ptr<Worker>> workers, size_t count)
-        : run_(run), results_(count), ready_(count, false), window_(workers.size()) {
+    WorkerPool(const Run& run, std::vector<std::unique_ptr<Worker>> workers, size_t begin, size_t end)
+        : run_(run), results_(end), ready_(end, false), window_(workers.size()), next_(begin), frontier_(begin) {
         for (auto& w : workers)
             threads_.emplace_back([this, worker = std::move(w)]() mutable { Work(*worker); });
     }
@@ -135,8 +133,8 @@ private:
     std::vector<Prepared> results_;
     std::vector<bool> ready_;
     size_t window_;
-    size_t next_ = 0;
-    size_t frontier_ = 0;
+    size_t next_;
+    size_t frontier_;
     bool abort_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -144,26 +142,6 @@ private:
 };
 
 }  // namespace
-
-fs::path OutputTarget(const fs::path& folder, const std::string& name, const std::string& extension) {
-    std::string file = SafeFileName(name);
-    if (!extension.empty()) {
-        // Only the file name's own extension is replaced: a "." in a folder name is never touched.
-        const size_t dot = file.rfind('.');
-        file = (dot == std::string::npos ? file : file.substr(0, dot)) + "." + extension;
-        file = SafeFileName(file);
-    }
-    return folder / file;
-}
-
-fs::path CopyTarget(const fs::path& target, const std::string& extension) {
-    const std::string stem = target.stem().string();
-    for (unsigned long n = 1;; ++n) {
-        fs::path candidate = target.parent_path() / (stem + "_Copy" + std::to_string(n) + "." + extension);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec)) return candidate;
-    }
-}
 
 bool RenameOn(const layers::LayerList& stack) {
     const layers::TNameLayer* layer = FirstNameLayer(stack);
@@ -188,14 +166,26 @@ std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const
     return result;
 }
 
+std::vector<PlannedOutput> PlanJobOutputs(const BatchJob& job, const std::vector<std::string>& new_names) {
+    std::vector<fs::path> wanted;
+    std::vector<std::string> extensions;
+    for (size_t i = 0; i < job.photos.size(); ++i) {
+        const BatchPhoto& photo = job.photos[i];
+        const std::string name = i < new_names.size() ? new_names[i] : photo.path.filename().string();
+        extensions.push_back(job.output_extension(photo.path));
+        wanted.push_back(OutputTarget(job.output_folder, name, extensions.back()));
+    }
+    return PlanOutputs(wanted, extensions);
+}
+
 BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, const Encoder& encode,
-                     BatchEvents& events, UploadStep* upload, std::atomic<bool>& StopRequested) {
+                     BatchEvents& events, UploadStep* upload, const std::atomic<bool>& StopRequested) {
     BatchResult result;
     if (job.output_folder.empty()) {
         result.outcome = BatchOutcome::NoOutputFolder;
         return result;
     }
-    {
+    if (!job.dry_run) {
         std::error_code ec;
         const fs::path folder(job.output_folder);
         if (!fs::is_directory(folder, ec)) {
@@ -206,11 +196,16 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
             }
         }
     }
-    StopRequested = false;
 
-    // Every worker is made here, so a design that cannot be set up fails before any photo.
     const size_t count = job.photos.size();
-    const size_t jobs = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(1, job.jobs)), count));
+    const size_t begin = job.shard ? std::min(job.shard->begin, count) : 0;
+    const size_t end = job.shard ? std::clamp(job.shard->end, begin, count) : count;
+
+    // Every worker is made here, so a design that cannot be set up fails before any photo. A dry run needs
+    // one, for the rename layer.
+    const size_t jobs = job.dry_run ? 1
+                                    : std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(1, job.jobs)),
+                                                                           std::max<size_t>(end - begin, 1)));
     std::vector<std::unique_ptr<Worker>> workers;
     for (size_t k = 0; k < jobs; ++k) {
         auto w = make_worker();
@@ -222,56 +217,91 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
     }
     std::vector<std::string> names = job.new_names;
     if (names.empty() && !workers.empty()) names = NewNamesFromStack(workers[0]->stack, job.photos);
-    const Run run(job, encode, RenameOn(workers[0]->stack) ? std::move(names) : std::vector<std::string>{});
+    if (!RenameOn(workers[0]->stack)) names.clear();
+    const Run run(job, encode, PlanJobOutputs(job, names));
+
+    // Names a "_CopyN" for a clash with a file on disk must not take: those planned for this run's photos
+    // (another shard may be writing them now) and the copies this run has made.
+    ReservedNames reserved;
+    for (size_t i = 0; i < count; ++i) reserved.insert(run.Target(i).string());
 
     // One worker composes on this thread; more run in a pool ahead of the writing loop.
     std::unique_ptr<WorkerPool> pool;
-    if (jobs > 1) pool = std::make_unique<WorkerPool>(run, std::move(workers), count);
+    if (jobs > 1 && !job.dry_run) pool = std::make_unique<WorkerPool>(run, std::move(workers), begin, end);
 
     bool overwrite_all = false;
     bool save_as_copy = false;  // the last answer asked for a copy
     result.outcome = BatchOutcome::Completed;
-    result.task_count = count;
-    for (size_t i = 0; i < count; ++i) {
+    result.task_count = end - begin;
+    for (size_t i = begin; i < end; ++i) {
         const BatchPhoto& photo = job.photos[i];
         if (StopRequested) {
             result.outcome = BatchOutcome::Stopped;
-            result.task_count = i;
+            result.task_count = i - begin;
             break;
         }
         events.PhotoStarted(i, i + 1, count);
-        Prepared p = pool ? pool->Take(i) : run.Prepare(*workers[0], i);
+        Prepared p;
+        if (job.dry_run)
+            p.ok = true;
+        else
+            p = pool ? pool->Take(i) : run.Prepare(*workers[0], i);
         if (!p.ok) {
             result.failures.push_back({i, p.reason});
             events.PhotoFailed(i, p.reason);
             continue;
         }
-        fs::path target = run.Target(i);
+        const PlannedOutput& planned = run.Planned(i);
+        const std::string extension = job.output_extension(photo.path);
+        fs::path target = planned.target;
         result.LastOutputPath = target;
         std::error_code ec;
-        if ((target.string() == photo.path.string() || fs::exists(target, ec)) && !overwrite_all) {
+        const bool clash = target.string() == photo.path.string() || fs::exists(fs::symlink_status(target, ec));
+        if (clash && !overwrite_all) {
             switch (events.AskClash(target)) {
                 case ClashAnswer::OverwriteAll: overwrite_all = true, save_as_copy = false; break;
                 case ClashAnswer::SaveAsCopy: save_as_copy = true; break;
                 case ClashAnswer::Cancel:
                     result.outcome = BatchOutcome::Cancelled;
-                    result.task_count = i;
+                    result.task_count = i - begin;
                     break;
             }
             if (result.outcome == BatchOutcome::Cancelled) break;
         }
-        if (save_as_copy && fs::exists(target, ec)) {
-            target = CopyTarget(target, job.output_extension(photo.path));
+        const bool replace = clash && !save_as_copy;
+        // Copies of a photo whose name another photo of the run has are numbered from that shared name.
+        const fs::path copy_base = planned.wanted.empty() ? planned.target : planned.wanted;
+        if (clash && save_as_copy) {
+            target = CopyTarget(copy_base, extension, reserved);
             result.LastOutputPath = target;
         }
+        bool taken_meanwhile = false;
         try {
-            run.Stage(i, PhotoStage::Writing);
-            WriteFileAtomically(target, p.bytes);
+            if (!job.dry_run) run.Stage(i, PhotoStage::Writing);
+            if (job.dry_run) {
+                // Nothing written: the name stays reserved so later copies move on as they would.
+            } else if (replace) {
+                WriteFileAtomically(target, p.bytes);
+            } else {
+                // Another program (or a second run into the same folder) may have taken the name since the
+                // check: the file then moves on to the next free "_CopyN" and nothing is replaced.
+                target = PlaceWithoutReplacing(target, p.bytes, [&](const fs::path& taken) {
+                    reserved.insert(taken.string());
+                    taken_meanwhile = true;
+                    return CopyTarget(copy_base, extension, reserved);
+                });
+                result.LastOutputPath = target;
+            }
+            reserved.insert(target.string());
+            if (taken_meanwhile)
+                result.renamed.push_back({i, planned.target, target, RenamedOutput::Why::NameTaken});
+            else if (!planned.wanted.empty())
+                result.renamed.push_back({i, planned.wanted, target, RenamedOutput::Why::SameNameInRun});
             result.written.push_back(target);
             events.PhotoWritten(i, target);
-            if (upload) {
+            if (upload && !job.dry_run) {
                 run.Stage(i, PhotoStage::Uploading);
-                upload->Upload(target);
+                if (!upload->Upload(target, StopRequested)) ++result.upload_failures;
             }
         } catch (const std::exception& e) {
             result.failures.push_back({i, e.what()});
@@ -279,8 +309,9 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
             continue;
         }
         if (StopRequested) {
+            // The photo in hand was finished (and its upload done or abandoned): it counts.
             result.outcome = BatchOutcome::Stopped;
-            result.task_count = i;
+            result.task_count = i + 1 - begin;
             break;
         }
     }

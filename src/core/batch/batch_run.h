@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch/output_paths.h"
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/photo_facts.h"
@@ -52,11 +53,12 @@ public:
     virtual void PhotoFailed(size_t /*index*/, const std::string& /*reason*/) {}
 };
 
-// Uploads each written file when the run has upload on.
+// Uploads each written file when the run has upload on. `stop` is the run's stop flag: an upload still
+// running when it is set is abandoned (and counts as failed). Returns whether the file was uploaded.
 class UploadStep {
 public:
     virtual ~UploadStep() = default;
-    virtual void Upload(const std::filesystem::path& file) = 0;
+    virtual bool Upload(const std::filesystem::path& file, const std::atomic<bool>& stop) = 0;
 };
 
 // One worker's own renderer and copy of the layer stack.
@@ -89,6 +91,12 @@ struct BatchJob {
     int jobs = 1;
     // Told when photo `index` enters a stage; called from the workers' threads too, so it must be thread-safe.
     std::function<void(size_t index, PhotoStage stage)> stage_observer;
+    // Only these photos are processed (one shard of a run spread over several processes or machines);
+    // output names, "_CopyN" names and photo numbers are those of the whole list.
+    std::optional<ShardRange> shard;
+    // Every output name and clash is worked out and reported as in a real run, but nothing is composed or
+    // written and nothing is uploaded.
+    bool dry_run = false;
 };
 
 enum class BatchOutcome {
@@ -104,30 +112,41 @@ struct BatchFailure {
     std::string reason;
 };
 
+// A photo written under another name than its own output name, without any question asked.
+struct RenamedOutput {
+    enum class Why {
+        SameNameInRun,  // an earlier photo of the run has the same output name ("a.jpg" and "a.png")
+        NameTaken,      // the name was taken by someone else between the check and the write
+    };
+    size_t index;
+    std::filesystem::path wanted;
+    std::filesystem::path written;
+    Why why;
+};
+
 struct BatchResult {
     BatchOutcome outcome = BatchOutcome::Completed;
-    // Where the loop stopped: the photo count when it ran through, else the index of the photo in hand.
-    // Photos that failed count as tasks.
+    // The photos the loop finished, written or failed: all of them when it ran through; when it was
+    // stopped or cancelled, those before the photo in hand, plus that photo when it was finished before the
+    // stop was seen. For a shard, counted within its slice.
     size_t task_count = 0;
     // The output path worked out for the last photo the loop reached; empty when it never got that far.
     std::filesystem::path LastOutputPath;
-    std::vector<std::filesystem::path> written;
+    std::vector<std::filesystem::path> written;  // in a dry run: what would be written
     std::vector<BatchFailure> failures;
+    std::vector<RenamedOutput> renamed;
+    size_t upload_failures = 0;
 };
 
-// Runs the batch. `StopRequested` may be set from any thread; the loop checks it before each photo and after
-// each photo's upload.
+// Runs the batch. The caller owns `StopRequested`: the run only reads it (a stop set before the run starts
+// stops it before the first photo). It may be set from any thread; the loop checks it before each photo and
+// after each photo's upload, and an upload in progress is abandoned.
 BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, const Encoder& encode,
-                     BatchEvents& events, UploadStep* upload, std::atomic<bool>& StopRequested);
+                     BatchEvents& events, UploadStep* upload, const std::atomic<bool>& StopRequested);
 
-// The output path of one photo: `name` (its own file name or its new name, made safe) in `folder`, with
-// everything after its last "." replaced by `extension` when that is not empty ("." + extension appended
-// when the name has no ".").
-std::filesystem::path OutputTarget(const std::filesystem::path& folder, const std::string& name,
-                                   const std::string& extension);
-
-// "name_CopyN.ext" beside `target`, N the smallest number from 1 for which no file exists.
-std::filesystem::path CopyTarget(const std::filesystem::path& target, const std::string& extension);
+// Each photo's output path before any clash with a file on disk is settled: its own or new name in the
+// output folder, and a "_CopyN" name for a photo whose name an earlier one of the run already has.
+std::vector<PlannedOutput> PlanJobOutputs(const BatchJob& job, const std::vector<std::string>& new_names);
 
 // The rename layer's new names for the photos, or an empty list when the stack has no visible rename layer.
 std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const std::vector<BatchPhoto>& photos);

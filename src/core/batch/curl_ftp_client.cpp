@@ -272,7 +272,11 @@ bool CurlFtpClient::FTPPUT(const std::filesystem::path& local_file) {
         curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &CurlFtpCallbacks::Progress);
         curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &state);
         const CURLcode rc = curl_easy_perform(curl_);
-        if (stop_.load()) throw FtpError("The upload was stopped.");
+        if (stop_.load()) {
+            // What arrived of an abandoned upload is not a picture: remove it where the server lets us.
+            RemoveRemoteFile(name);
+            throw FtpError("The upload was stopped.");
+        }
         if (rc != CURLE_OK) throw FtpError(Describe(rc, error_buffer_));
         curl_off_t uploaded = 0;
         curl_easy_getinfo(curl_, CURLINFO_SIZE_UPLOAD_T, &uploaded);
@@ -281,6 +285,21 @@ bool CurlFtpClient::FTPPUT(const std::filesystem::path& local_file) {
         return true;
     } catch (const Error& e) {
         last_error_ = e.what();
+        return false;
+    }
+}
+
+bool CurlFtpClient::RemoveRemoteFile(const std::string& name) {
+    // The command goes before any change of folder, so it names the file by its absolute path.
+    try {
+        Prepare(Url(cwd_));
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> commands(
+            curl_slist_append(nullptr, ("DELE " + JoinRemotePath(cwd_, name)).c_str()), &curl_slist_free_all);
+        if (!commands) return false;
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, commands.get());
+        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        return curl_easy_perform(curl_) == CURLE_OK;
+    } catch (const Error&) {
         return false;
     }
 }

@@ -48,6 +48,8 @@ private:
     std::string ServerUrl(const std::string& path) const;
     void RequireSession() const;
     void EnterDir(const std::string& dir);
+    // DELE of a file in the current folder; false when the server refuses it.
+    bool RemoveRemoteFile(const std::string& name);
 
     FtpTimeouts timeouts_;
     CURL* curl_ = nullptr;

@@ -76,6 +76,29 @@ bool FtpUploadStep::Upload(const std::filesystem::path& file, UploadObserver* ob
     return ok;
 }
 
+bool FtpBatchUpload::Upload(const std::filesystem::path& file, const std::atomic<bool>& stop) {
+    // Passes everything on to the caller's observer and adds the run's stop flag.
+    class StopWatch : public UploadObserver {
+    public:
+        StopWatch(UploadObserver* inner, const std::atomic<bool>& stop) : inner_(inner), stop_(stop) {}
+        void UploadStarted(uint64_t size) override {
+            if (inner_) inner_->UploadStarted(size);
+        }
+        void UploadProgress(uint64_t sent, uint64_t size) override {
+            if (inner_) inner_->UploadProgress(sent, size);
+        }
+        void UploadFinished(uint64_t size, bool ok) override {
+            if (inner_) inner_->UploadFinished(size, ok);
+        }
+        bool StopRequested() override { return stop_.load() || (inner_ && inner_->StopRequested()); }
+
+    private:
+        UploadObserver* inner_;
+        const std::atomic<bool>& stop_;
+    } watch(observer_, stop);
+    return step_.Upload(file, &watch);
+}
+
 void FtpUploadStep::Finish() {
     if (open_) client_.FreeFTP();
     open_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/batch/batch_run.h"
 #include "core/batch/ftp_client.h"
 #include "core/error.h"
 
@@ -74,6 +75,19 @@ private:
     bool open_ = false;
     int failures_ = 0;
     int uploaded_ = 0;
+};
+
+// The upload step of a batch run over an FtpUploadStep: the run's stop flag abandons an upload in progress.
+// `observer` (may be null) sees the progress; its own StopRequested stops the upload too.
+class FtpBatchUpload : public UploadStep {
+public:
+    explicit FtpBatchUpload(FtpUploadStep& step, UploadObserver* observer = nullptr)
+        : step_(step), observer_(observer) {}
+    bool Upload(const std::filesystem::path& file, const std::atomic<bool>& stop) override;
+
+private:
+    FtpUploadStep& step_;
+    UploadObserver* observer_;
 };
 
 // The account a run uploads with: host, port, user, folder and FTPS choice from the settings, the password

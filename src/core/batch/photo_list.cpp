@@ -1,12 +1,16 @@
 #include "core/batch/photo_list.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "core/codecs/exif_read.h"
 #include "core/codecs/probe.h"
+#include "core/utf.h"
 
 namespace lumetra::batch {
 
@@ -19,7 +23,66 @@ std::string Upper(std::string s) {
     return s;
 }
 
-bool SamePathIgnoringCase(const fs::path& a, const fs::path& b) { return Upper(a.string()) == Upper(b.string()); }
+// The one path a file has: absolute, links followed, "." and ".." gone. Letter case counts, as it does for
+// the file system.
+std::string CanonicalPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) p = fs::absolute(path, ec).lexically_normal();
+    return p.string();
+}
+
+// The size text's pixel count: the numbers before and after " x ".
+long long PixelCount(const std::string& size_text) {
+    const size_t x = size_text.find(" x ");
+    if (x == std::string::npos) return 0;
+    try {
+        return std::stoll(size_text.substr(0, x)) * std::stoll(size_text.substr(x + 3));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The quicksort of the photo list: Hoare partition on the key of the middle entry. The order it leaves equal
+// keys in is part of what users see, so it is kept exactly; the larger side is looped over instead of
+// recursed into, which changes nothing in the result and bounds the stack.
+template <class Key>
+void QuickSort(std::vector<Key>& keys, std::vector<PhotoEntry>& entries, ptrdiff_t lo, ptrdiff_t hi, bool ascending) {
+    while (lo < hi) {
+        ptrdiff_t i = lo, j = hi;
+        const Key p = keys[static_cast<size_t>((lo + hi) / 2)];
+        do {
+            if (ascending) {
+                while (keys[static_cast<size_t>(i)] < p) ++i;
+                while (p < keys[static_cast<size_t>(j)]) --j;
+            } else {
+                while (p < keys[static_cast<size_t>(i)]) ++i;
+                while (keys[static_cast<size_t>(j)] < p) --j;
+            }
+            if (i <= j) {
+                std::swap(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)]);
+                std::swap(entries[static_cast<size_t>(i)], entries[static_cast<size_t>(j)]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (j - lo < hi - i) {
+            if (lo < j) QuickSort(keys, entries, lo, j, ascending);
+            lo = i;
+        } else {
+            if (i < hi) QuickSort(keys, entries, i, hi, ascending);
+            hi = j;
+        }
+    }
+}
+
+template <class Key, class Fn>
+void SortBy(std::vector<PhotoEntry>& entries, bool ascending, Fn key_of) {
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (const auto& e : entries) keys.push_back(key_of(e));
+    QuickSort(keys, entries, 0, static_cast<ptrdiff_t>(entries.size()) - 1, ascending);
+}
 
 }  // namespace
 
@@ -28,36 +91,89 @@ bool AcceptedExtension(const fs::path& path) {
     return !ext.empty() && std::string_view(kAcceptedMask).find(ext) != std::string_view::npos;
 }
 
-bool PhotoList::AddFile(const fs::path& path, std::string* reason) {
-    auto refuse = [&](std::string why) {
-        if (reason) *reason = std::move(why);
-        return false;
+const std::vector<FileFilter>& AddFilesFilters() {
+    static const std::vector<FileFilter> filters = {
+        {"All Bitmap (*.bmp;*.jpg;*.jpeg;*.jp2;*.gif;*.tga;*.png;*.tif;*.tiff;*.psd;*.pcx;*.ico;*.cur;*.pxm;*.wbmp;"
+         "*.crw;*.raw;*.webp;*.heic;*.heif)",
+         "*.bmp;*.jpg;*.jpeg;*.jp2;*.gif;*.tga;*.png;*.tif;*.tiff;*.psd;*.pcx;*.ico;*.cur;*.pxm;*.wbmp;*.crw;*.raw;"
+         "*.webp;*.heic;*.heif;*.cr2;*.cr3;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.dng;*.orf;*.rw2;*.raf;*.pef;*.srw;*.x3f;"
+         "*.mrw;*.3fr;*.erf;*.kdc;*.dcr;*.iiq;*.rwl"},
+        {"TIFF Bitmap (*.tif;*.tiff)", "*.tif;*.tiff"},
+        {"CompuServe Bitmap (*.gif)", "*.gif"},
+        {"JPEG Bitmap (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
+        {"PaintBrush (*.pcx)", "*.pcx"},
+        {"Windows Bitmap (*.bmp)", "*.bmp"},
+        {"Windows Icon (*.ico)", "*.ico"},
+        {"Windows Cursor (*.cur)", "*.cur"},
+        {"Portable Network Graphics (*.png)", "*.png"},
+        {"Targa Bitmap (*.tga)", "*.tga"},
+        {"Wireless Bitmap (*.wbmp)", "*.wbmp"},
+        {"JPEG2000 (*.jp2)", "*.jp2"},
+        {"WebP (*.webp)", "*.webp"},
+        {"HEIF / HEIC (*.heic;*.heif)", "*.heic;*.heif"},
+        {"Camera RAW (*.crw;*.raw;*.cr2;*.cr3;*.nef;*.arw;*.dng;*.orf;*.rw2;*.raf;*.pef;*.srw ...)",
+         "*.crw;*.raw;*.cr2;*.cr3;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.dng;*.orf;*.rw2;*.raf;*.pef;*.srw;*.x3f;*.mrw;"
+         "*.3fr;*.erf;*.kdc;*.dcr;*.iiq;*.rwl"},
+        {"Photoshop PSD (*.psd)", "*.psd"},
+        {"Portable Pixmap, GrayMap, BitMap (*.pxm)", "*.pxm"},
     };
-    if (!AcceptedExtension(path)) return refuse("not an accepted picture type");
-    for (const auto& e : entries_)
-        if (SamePathIgnoringCase(e.path, path)) return refuse("already in the list");
+    return filters;
+}
+
+std::string_view SkipReasonText(SkipReason reason) {
+    switch (reason) {
+        case SkipReason::NotAcceptedType: return "not a picture type";
+        case SkipReason::Duplicate: return "already in the list";
+        case SkipReason::Empty: return "empty file";
+        case SkipReason::Unreadable: return "cannot be read";
+        case SkipReason::NotAPicture: return "not a readable picture";
+    }
+    return "skipped";
+}
+
+bool PhotoList::Skip(const fs::path& path, SkipReason reason, std::string detail, std::string* out) {
+    if (out) *out = detail.empty() ? std::string(SkipReasonText(reason)) : std::string(SkipReasonText(reason)) + " (" + detail + ")";
+    skipped_.push_back({path, reason, std::move(detail)});
+    return false;
+}
+
+bool PhotoList::AddFile(const fs::path& path, std::string* reason) {
+    if (!AcceptedExtension(path)) return Skip(path, SkipReason::NotAcceptedType, {}, reason);
+    std::string canonical = CanonicalPath(path);
+    if (canonical_.count(canonical)) return Skip(path, SkipReason::Duplicate, {}, reason);
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec)
+        return Skip(path, SkipReason::Empty, {}, reason);
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return Skip(path, SkipReason::Unreadable, std::generic_category().message(errno), reason);
+        ::close(fd);
+    }
     codecs::ImageInfo info;
     try {
         info = codecs::Probe(path);
     } catch (const std::exception& e) {
-        return refuse(e.what());
+        return Skip(path, SkipReason::NotAPicture, e.what(), reason);
     }
-    if (info.width <= 0 || info.height <= 0) return refuse("the picture has no size");
+    if (info.width <= 0 || info.height <= 0) return Skip(path, SkipReason::NotAPicture, "no width or height", reason);
 
     PhotoEntry entry;
+    entry.id = next_id_++;
     entry.name = path.filename().string();
     entry.type = Upper(path.extension().string().substr(1));
     entry.size_text = std::to_string(info.width) + " x " + std::to_string(info.height);
     entry.path = path;
     entry.exif = codecs::MakeExifRecord(info, path);
     entry.date_text = entry.exif.exif_datetime;
+    canonical_.emplace(canonical, entry.id);
+    canonical_of_.emplace(entry.id, std::move(canonical));
     entries_.push_back(std::move(entry));
     return true;
 }
 
-size_t PhotoList::AddFolder(const fs::path& folder, bool recursive) {
-    // Windows lists a folder in name order; the order here is the same on every file system, so rename
-    // counters and outputs do not depend on where the photos are stored.
+size_t PhotoList::AddFolder(const fs::path& folder, bool recursive, const fs::path& excluded) {
+    // Listed in name order, the same on every file system, so rename counters and outputs do not depend on
+    // where the photos are stored.
     std::vector<fs::path> files, folders;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -77,9 +193,85 @@ size_t PhotoList::AddFolder(const fs::path& folder, bool recursive) {
     std::sort(folders.begin(), folders.end(), by_name);
     size_t added = 0;
     for (const auto& f : files) added += AddFile(f) ? 1 : 0;
-    if (recursive)
-        for (const auto& d : folders) added += AddFolder(d, true);
+    if (recursive) {
+        const std::string skip = excluded.empty() ? std::string() : CanonicalPath(excluded);
+        for (const auto& d : folders) {
+            // The output folder inside an input folder: its files are this run's results, never its input.
+            if (!skip.empty() && CanonicalPath(d) == skip) continue;
+            added += AddFolder(d, true, excluded);
+        }
+    }
     return added;
+}
+
+size_t PhotoList::Remove(std::span<const PhotoId> ids) {
+    const std::unordered_set<PhotoId> gone(ids.begin(), ids.end());
+    const size_t before = entries_.size();
+    std::erase_if(entries_, [&](const PhotoEntry& e) {
+        if (!gone.count(e.id)) return false;
+        auto it = canonical_of_.find(e.id);
+        if (it != canonical_of_.end()) {
+            canonical_.erase(it->second);
+            canonical_of_.erase(it);
+        }
+        return true;
+    });
+    return before - entries_.size();
+}
+
+void PhotoList::Clear() {
+    entries_.clear();
+    canonical_.clear();
+    canonical_of_.clear();
+}
+
+void PhotoList::Sort(SortKey key) {
+    if (entries_.size() < 2) return;
+    bool& ascending = ascending_[static_cast<size_t>(key)];
+    ascending = !ascending;
+    switch (key) {
+        // Names and types compare code unit by code unit in UTF-16, letter case significant.
+        case SortKey::FileName:
+            SortBy<std::u16string>(entries_, ascending, [](const PhotoEntry& e) { return Utf8ToUtf16(e.name); });
+            break;
+        case SortKey::Type:
+            SortBy<std::u16string>(entries_, ascending, [](const PhotoEntry& e) { return Utf8ToUtf16(e.type); });
+            break;
+        case SortKey::Size:
+            SortBy<long long>(entries_, ascending, [](const PhotoEntry& e) { return PixelCount(e.size_text); });
+            break;
+        case SortKey::DateTime:
+            SortBy<std::u16string>(entries_, ascending, [](const PhotoEntry& e) { return Utf8ToUtf16(e.date_text); });
+            break;
+    }
+}
+
+bool PhotoList::Refresh(PhotoId id) {
+    const auto index = IndexOf(id);
+    if (!index) return false;
+    PhotoEntry& entry = entries_[*index];
+    codecs::ImageInfo info;
+    try {
+        info = codecs::Probe(entry.path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (info.width <= 0 || info.height <= 0) return false;
+    entry.size_text = std::to_string(info.width) + " x " + std::to_string(info.height);
+    entry.exif = codecs::MakeExifRecord(info, entry.path);
+    entry.exif.exif_datetime = entry.date_text;
+    return true;
+}
+
+std::optional<size_t> PhotoList::IndexOf(PhotoId id) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].id == id) return i;
+    return std::nullopt;
+}
+
+const PhotoEntry* PhotoList::Find(PhotoId id) const {
+    const auto i = IndexOf(id);
+    return i ? &entries_[*i] : nullptr;
 }
 
 }  // namespace lumetra::batch

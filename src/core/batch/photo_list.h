@@ -1,9 +1,16 @@
 #pragma once
-// Collecting photos for a batch: which files are accepted, what is read about each (header and metadata only,
-// never the pixels) and the facts that placeholders and rename patterns use.
+// The photo list: the photos a batch run processes and the editor previews. Each photo is read for its
+// header and metadata only, never its pixels. Photos keep a stable id for as long as they are in the list,
+// so threads and windows refer to them by id, never by a position that sorting or removing changes.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/codecs/exif_record.h"
@@ -11,15 +18,28 @@
 
 namespace lumetra::batch {
 
-// The accepted file types, as one mask text.
+// The accepted file types, as one mask text: the program's classic types, then the phone and camera types
+// the engine also reads (WebP, HEIF/HEIC, camera RAW).
 inline constexpr const char* kAcceptedMask =
-    "*.BMP;*.JPG;*.JPEG;*.JP2;*.GIF;*.TGA;*.PNG;*.TIF;*.TIFF;*.PSD;*.PCX;*.ICO;*.CUR;*.PXM;*.WBMP;*.CRW;*.RAW";
+    "*.BMP;*.JPG;*.JPEG;*.JP2;*.GIF;*.TGA;*.PNG;*.TIF;*.TIFF;*.PSD;*.PCX;*.ICO;*.CUR;*.PXM;*.WBMP;*.CRW;*.RAW;"
+    "*.WEBP;*.HEIC;*.HEIF;*.CR2;*.CR3;*.NEF;*.NRW;*.ARW;*.SRF;*.SR2;*.DNG;*.ORF;*.RW2;*.RAF;*.PEF;*.SRW;*.X3F;"
+    "*.MRW;*.3FR;*.ERF;*.KDC;*.DCR;*.IIQ;*.RWL";
 
 // The extension (with its dot, upper-cased) occurs in the mask. A plain substring test, so ".JP" passes too;
 // a name without an extension never does.
 bool AcceptedExtension(const std::filesystem::path& path);
 
+// One entry of the Add Files dialog's filter list: a description and its patterns ("*.tif;*.tiff").
+struct FileFilter {
+    std::string description;
+    std::string patterns;
+};
+const std::vector<FileFilter>& AddFilesFilters();
+
+using PhotoId = uint64_t;
+
 struct PhotoEntry {
+    PhotoId id = 0;
     std::string name;       // file name with its extension
     std::string type;       // extension without the dot, upper case
     std::string size_text;  // "4000 x 3000"
@@ -30,21 +50,71 @@ struct PhotoEntry {
     layers::PhotoFacts Facts() const { return {name, size_text, date_text, exif}; }
 };
 
+// Why a file was not added.
+enum class SkipReason {
+    NotAcceptedType,  // its extension is not one of the accepted types
+    Duplicate,        // the same file (after following links and "." / "..") is already in the list
+    Empty,            // a file of 0 bytes
+    Unreadable,       // it cannot be opened
+    NotAPicture,      // its header does not read as a picture with a width and a height
+};
+std::string_view SkipReasonText(SkipReason reason);
+
+struct SkippedFile {
+    std::filesystem::path path;
+    SkipReason reason;
+    std::string detail;  // what the reader said, when there is more to say
+};
+
+enum class SortKey { FileName = 0, Type = 1, Size = 2, DateTime = 3 };
+
 class PhotoList {
 public:
-    // Adds one file: accepted by extension, not yet in the list (letter case ignored), and a header that
-    // reads with a width and height above 0. Returns false (and says why in `reason`) otherwise.
+    // Adds one file: accepted by extension, not yet in the list, and a header that reads with a width and
+    // height above 0. Returns false (says why in `reason`, and notes it in skipped()) otherwise.
     bool AddFile(const std::filesystem::path& path, std::string* reason = nullptr);
 
-    // Adds the files of a folder, hidden entries (names starting with ".") skipped, in name order; with
-    // `recursive` the sub-folders too. Returns how many were added.
-    size_t AddFolder(const std::filesystem::path& folder, bool recursive = false);
+    // Adds the files of a folder in name order, hidden entries (names starting with ".") passed over; with
+    // `recursive` the sub-folders too, except `excluded` (the output folder, say), which is never read.
+    // Returns how many were added.
+    size_t AddFolder(const std::filesystem::path& folder, bool recursive = false,
+                     const std::filesystem::path& excluded = {});
 
+    // The files not added since the list was made or ForgetSkipped was called, in the order they came.
+    const std::vector<SkippedFile>& skipped() const { return skipped_; }
+    void ForgetSkipped() { skipped_.clear(); }
+
+    // Takes the photos with these ids out of the list; ids not in it are passed over. Returns how many
+    // photos left the list.
+    size_t Remove(std::span<const PhotoId> ids);
+    void Clear();
+
+    // Inverts the key's direction flag (false at start, so the first sort by a key is ascending), then
+    // sorts. Equal keys end up in the order the list's quicksort gives them. Lists of fewer than 2 photos
+    // are left alone, flag included.
+    void Sort(SortKey key);
+    bool SortAscending(SortKey key) const { return ascending_[static_cast<size_t>(key)]; }
+
+    // Reads the photo's header and metadata again: its size text and EXIF values are replaced; its name,
+    // type, path and date text stay. False (the entry unchanged) when the photo is not in the list or its
+    // file cannot be read or has no size.
+    bool Refresh(PhotoId id);
+
+    std::optional<size_t> IndexOf(PhotoId id) const;
+    const PhotoEntry* Find(PhotoId id) const;
     const std::vector<PhotoEntry>& entries() const { return entries_; }
     size_t size() const { return entries_.size(); }
 
 private:
+    bool Skip(const std::filesystem::path& path, SkipReason reason, std::string detail, std::string* out);
+
     std::vector<PhotoEntry> entries_;
+    // The canonical path of every photo in the list, for the duplicate check.
+    std::unordered_map<std::string, PhotoId> canonical_;
+    std::unordered_map<PhotoId, std::string> canonical_of_;
+    std::vector<SkippedFile> skipped_;
+    std::array<bool, 4> ascending_{};
+    PhotoId next_id_ = 1;
 };
 
 }  // namespace lumetra::batch

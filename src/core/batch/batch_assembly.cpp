@@ -1,0 +1,190 @@
+#include "core/batch/batch_assembly.h"
+
+#include <memory>
+#include <optional>
+
+#include "core/batch/output_writer.h"
+#include "core/codecs/probe.h"
+#include "core/codecs/read_gif.h"
+#include "core/layers/frame_layer.h"
+#include "core/layers/image_layer.h"
+#include "core/text/font_library.h"
+
+namespace lumetra::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MissingLine(const MissingPicture& m) {
+    return "layer " + std::to_string(m.layer_index + 1) + ": the " + m.what + " \"" + m.path.string() + "\" " +
+           m.reason;
+}
+
+std::string MissingMessage(const std::vector<MissingPicture>& pictures) {
+    std::string text = "the design needs pictures that cannot be loaded:";
+    for (const auto& m : pictures) text += "\n  " + MissingLine(m);
+    return text;
+}
+
+// Why `path` cannot be read, or empty when it can.
+std::string ReadProblem(const fs::path& path, const layers::PictureReader& reader) {
+    if (path.empty()) return "is not set";
+    if (!reader.Exists(path)) return "was not found";
+    try {
+        reader.Read(path);
+    } catch (const std::exception& e) {
+        return std::string("cannot be read (") + e.what() + ")";
+    }
+    return {};
+}
+
+// The pictures a snapshot of the editor's stack holds in memory, by layer position.
+struct HeldPictures {
+    struct Logo {
+        TFastBMP map, mask, map_bak, mask_bak;
+    };
+    struct Pattern {
+        TFastBMP map, mask;
+    };
+    std::vector<std::optional<Logo>> logos;
+    std::vector<std::optional<Pattern>> patterns;
+};
+
+HeldPictures CopyHeldPictures(const layers::LayerList& stack) {
+    HeldPictures held;
+    for (const auto& layer : stack) {
+        held.logos.emplace_back();
+        held.patterns.emplace_back();
+        if (layer->ID == layers::kImageLayer) {
+            const auto& l = static_cast<const layers::TImageLayer&>(*layer);
+            held.logos.back() = HeldPictures::Logo{TFastBMP::CreateCopy(l.logo_map), TFastBMP::CreateCopy(l.logo_mask),
+                                                   TFastBMP::CreateCopy(l.logo_map_bak),
+                                                   TFastBMP::CreateCopy(l.logo_mask_bak)};
+        } else if (layer->ID == layers::kFrameLayer) {
+            const auto& f = static_cast<const layers::TFrameLayer&>(*layer);
+            held.patterns.back() = HeldPictures::Pattern{TFastBMP::CreateCopy(f.frame_map), TFastBMP::CreateCopy(f.frame_mask)};
+        }
+    }
+    return held;
+}
+
+void PutHeldPictures(layers::LayerList& stack, const HeldPictures& held) {
+    size_t i = 0;
+    for (auto& layer : stack) {
+        if (i < held.logos.size() && held.logos[i] && layer->ID == layers::kImageLayer) {
+            auto& l = static_cast<layers::TImageLayer&>(*layer);
+            l.logo_map = TFastBMP::CreateCopy(held.logos[i]->map);
+            l.logo_mask = TFastBMP::CreateCopy(held.logos[i]->mask);
+            l.logo_map_bak = TFastBMP::CreateCopy(held.logos[i]->map_bak);
+            l.logo_mask_bak = TFastBMP::CreateCopy(held.logos[i]->mask_bak);
+        } else if (i < held.patterns.size() && held.patterns[i] && layer->ID == layers::kFrameLayer) {
+            auto& f = static_cast<layers::TFrameLayer&>(*layer);
+            f.frame_map = TFastBMP::CreateCopy(held.patterns[i]->map);
+            f.frame_mask = TFastBMP::CreateCopy(held.patterns[i]->mask);
+            // The pattern in hand is the one wanted: nothing is read again while drawing.
+            if (!f.frame_map.empty()) f.Frame_layer.frame_index_old = f.Frame_layer.frame_index_new;
+        }
+        ++i;
+    }
+}
+
+// Everything a worker is built from, shared read-only by the factory's calls (which may come from any thread
+// but are made one at a time by the run).
+struct Blueprint {
+    ProjectData design;
+    ProjectImportContext import;
+    std::optional<HeldPictures> held;
+    WorkerOptions options;
+};
+
+std::unique_ptr<Worker> BuildWorker(const Blueprint& b) {
+    auto w = std::make_unique<Worker>();
+    w->fonts = std::make_unique<text::FontLibrary>();
+    w->renderer = b.options.loader ? std::make_unique<render::Renderer>(b.options.loader)
+                                   : std::make_unique<render::Renderer>();
+    w->renderer->context.fonts = w->fonts.get();
+    ProjectImportContext ctx = b.import;
+    ctx.working_image = &w->renderer->ComposedImage;
+    w->stack = BuildLayers(b.design, ctx, nullptr);
+    if (b.held) PutHeldPictures(w->stack, *b.held);
+    return w;
+}
+
+WorkerFactory Checked(std::shared_ptr<const Blueprint> blueprint) {
+    {
+        const auto first = BuildWorker(*blueprint);
+        auto missing = FindMissingPictures(first->stack);
+        if (!missing.empty()) throw MissingPictureError(std::move(missing));
+    }
+    return [blueprint]() { return BuildWorker(*blueprint); };
+}
+
+}  // namespace
+
+MissingPictureError::MissingPictureError(std::vector<MissingPicture> pictures)
+    : Error(MissingMessage(pictures)), pictures_(std::move(pictures)) {}
+
+std::vector<MissingPicture> FindMissingPictures(const layers::LayerList& stack, const layers::PictureReader& reader) {
+    std::vector<MissingPicture> missing;
+    size_t index = 0;
+    for (const auto& layer : stack) {
+        const size_t i = index++;
+        if (!layer->CanShow) continue;
+        if (layer->ID == layers::kImageLayer) {
+            const auto& l = static_cast<const layers::TImageLayer&>(*layer);
+            if (l.logo_map.empty()) {
+                std::string why = ReadProblem(l.Path, reader);
+                missing.push_back({i, "logo", l.Path, why.empty() ? "was not loaded" : why});
+            }
+        } else if (layer->ID == layers::kFrameLayer) {
+            const auto& f = static_cast<const layers::TFrameLayer&>(*layer);
+            // The texture is read while drawing, at the size of each photo: it must be readable now.
+            if (f.Frame_layer.Texture) {
+                std::string why = ReadProblem(f.Texture_Path, reader);
+                if (!why.empty()) missing.push_back({i, "texture", f.Texture_Path, why});
+            }
+            if (f.Frame_layer.Frame && f.frame_map.empty()) {
+                std::string why = ReadProblem(f.Frame_Path, reader);
+                missing.push_back({i, "pattern frame", f.Frame_Path, why.empty() ? "has no transparency" : why});
+            }
+        }
+    }
+    return missing;
+}
+
+WorkerFactory MakeWorkerFactory(const ProjectData& design, const ProjectImportContext& import, WorkerOptions options) {
+    auto b = std::make_shared<Blueprint>();
+    b->design = design;
+    b->import = import;
+    b->options = std::move(options);
+    return Checked(std::move(b));
+}
+
+WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, const layers::ResizePanelState* resize_panel,
+                                const ProjectImportContext& import, WorkerOptions options) {
+    auto b = std::make_shared<Blueprint>();
+    b->design = CaptureProject(stack, resize_panel);
+    b->import = import;
+    // The pictures come from the snapshot, not from the files: what the editor shows is what is written.
+    b->import.load_logomap = nullptr;
+    b->import.loadframe = nullptr;
+    b->import.load_logoTexture = nullptr;
+    b->held = CopyHeldPictures(stack);
+    b->options = std::move(options);
+    return Checked(std::move(b));
+}
+
+Encoder MakeEncoder(const codecs::OutputOptions& options) {
+    return [options](const fs::path& target, const TFastBMP& composed, const BatchPhoto& photo,
+                     const FrameComposer& compose) {
+        const codecs::ImageInfo info = codecs::Probe(photo.path);
+        codecs::GifAnimation animation;
+        const bool animated = info.format == codecs::ImageFormat::Gif && info.frame_count > 1;
+        if (animated) animation = codecs::ReadGifAnimation(photo.path);
+        const WriteSource source{photo.path, &info, animated ? &animation : nullptr};
+        return EncodeOutput(target, composed, source, options, compose);
+    };
+}
+
+}  // namespace lumetra::batch
