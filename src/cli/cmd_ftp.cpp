@@ -111,9 +111,13 @@ int StoreAccount(Settings& settings, const std::vector<std::string>& args) {
     if (!f.tls)
         std::cerr << "lumetra ftp: note: plain FTP sends the password in clear; use --tls when the server "
                      "offers FTPS.\n";
-    if (saved == platform::PasswordSaved::kNoKeyring) {
+    if (saved != platform::PasswordSaved::kStored) {
         std::cerr << "lumetra ftp: the account was saved but the new password was NOT stored: no keyring is "
-                     "available (any password stored before is kept). Start the desktop keyring (Secret Service) "
+                     "available"
+                  << (saved == platform::PasswordSaved::kNoKeyring
+                          ? " (the password stored before is kept)"
+                          : " (the password stored before belongs to another server or user and was removed)")
+                  << ". Start the desktop keyring (Secret Service) "
                      "and store the account again, or give the password to each run with "
                      "'lumetra run --ftp --ftp-password-fd N'.\n";
         return kSomeFailed;

@@ -80,8 +80,12 @@ TEST(FtpCommand, WithoutAKeyringTheOlderStoredPasswordIsKept) {
     TempDir home;
     const fs::path data = SetupIni(home.path()).parent_path();
     fs::create_directories(data);
-    lumetra::platform::Settings(data).ini().WriteString("Setup", "Ftppassword",
-                                                        lumetra::platform::EncodeLegacyFtpPassword("stillWorks"));
+    {
+        lumetra::platform::Settings older(data);
+        older.ini().WriteString("Setup", "Ftppassword", lumetra::platform::EncodeLegacyFtpPassword("stillWorks"));
+        older.SetFtpHostname("ftp.example.org");
+        older.SetFtpusername("anna");
+    }
     WriteAll(home / "pw.txt", "newPw\n");
     auto r = Lumetra(home.path(), kNoBus,
                      "ftp account --host ftp.example.org --user anna --password-fd 3 3<'" +

@@ -90,28 +90,40 @@ public:
     void ClearFtpPassword() override { throw KeyringUnavailable("no keyring"); }
 };
 
-TEST(SaveFtpAccount, WithoutAKeyringTheWorkingPasswordStays) {
+TEST(SaveFtpAccount, WithoutAKeyringTheWorkingPasswordStaysWithItsOwnServer) {
     TempDir dir;
     Settings settings(dir.path());
     settings.ini().WriteString("Setup", "Ftppassword", EncodeLegacyFtpPassword("stillWorks"));
+    settings.SetFtpHostname("ftp.example.org");
+    settings.SetFtpusername("anna");
     NoKeyring store;
-    FtpAccountFields fields{"ftp.example.org", "2121", "anna", "/web", true};
-    EXPECT_EQ(SaveFtpAccount(settings, store, fields, "newPw"), PasswordSaved::kNoKeyring);
 
+    // Same server and user: the other fields change, the working password stays.
+    EXPECT_EQ(SaveFtpAccount(settings, store, {"ftp.example.org", "2121", "anna", "/web", true}, "newPw"),
+              PasswordSaved::kNoKeyring);
     const Settings reread(dir.path());
     EXPECT_EQ(ReadFtpPassword(reread, store), "stillWorks");
-    EXPECT_EQ(ReadFtpAccountFields(reread).host, "ftp.example.org");
+    EXPECT_EQ(ReadFtpAccountFields(reread).dir, "/web");
     EXPECT_EQ(ReadAll(reread.path()).find("newPw"), std::string::npos);
+
+    // Another server: the older password is dropped rather than offered to it.
+    EXPECT_EQ(SaveFtpAccount(settings, store, {"other.example.net", "21", "anna", "/", true}, "newPw"),
+              PasswordSaved::kNoKeyringOtherLogin);
+    const Settings after(dir.path());
+    EXPECT_EQ(ReadFtpAccountFields(after).host, "other.example.net");
+    EXPECT_EQ(ReadFtpPassword(after, store), "");
 }
 
 TEST(OneRunPassword, IsHandedOutAndNeverStored) {
     TempDir dir;
     Settings settings(dir.path());
     settings.ini().WriteString("Setup", "Ftppassword", EncodeLegacyFtpPassword("older"));
+    settings.SetFtpHostname("h");
+    settings.SetFtpusername("u");
     OneRunPassword store("for-this-run");
     EXPECT_EQ(ReadFtpPassword(settings, store), "for-this-run");
-    // Saving with it stores nothing and erases nothing.
-    EXPECT_EQ(SaveFtpAccount(settings, store, {"h", "21", "u", "", false}, "x"), PasswordSaved::kNoKeyring);
+    // Saving the same account with it stores nothing and erases nothing.
+    EXPECT_NE(SaveFtpAccount(settings, store, {"h", "21", "u", "", false}, "x"), PasswordSaved::kStored);
     EXPECT_EQ(DecodeLegacyFtpPassword(Settings(dir.path()).Ftppassword()), "older");
 }
 

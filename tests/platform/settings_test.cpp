@@ -227,7 +227,7 @@ TEST(FtpAccountSettings, SavingNeverPutsThePasswordInTheFile) {
 
     FakeStore none;
     none.available = false;
-    EXPECT_EQ(SaveFtpAccount(s, none, fields, "other-Secret"), PasswordSaved::kNoKeyring);
+    EXPECT_EQ(SaveFtpAccount(s, none, fields, "other-Secret"), PasswordSaved::kNoKeyring);  // same login
     EXPECT_EQ(ReadAll(s.path()).find("other-Secret"), std::string::npos);
 }
 

@@ -83,17 +83,25 @@ FtpAccountFields ReadFtpAccountFields(const Settings& settings) {
 
 PasswordSaved SaveFtpAccount(Settings& settings, CredentialStore& store, const FtpAccountFields& fields,
                              std::string_view password) {
-    const bool written = settings.SetFtpHostname(fields.host) && settings.SetFtpPort(fields.port) &&
-                         settings.SetFtpusername(fields.user) && settings.SetFtpDir(fields.dir) &&
-                         settings.SetFtpTls(fields.tls);
-    if (!written) throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
+    const auto write_fields = [&] {
+        const bool written = settings.SetFtpHostname(fields.host) && settings.SetFtpPort(fields.port) &&
+                             settings.SetFtpusername(fields.user) && settings.SetFtpDir(fields.dir) &&
+                             settings.SetFtpTls(fields.tls);
+        if (!written) throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
+    };
+    const bool same_login = settings.FtpHostname() == fields.host && settings.Ftpusername() == fields.user;
     // The scrambled password of an older settings file is the only working password where no keyring is
     // reachable: it goes only once the new one is safely in the keyring.
     try {
         store.StoreFtpPassword(password, fields.user + "@" + fields.host);
     } catch (const KeyringUnavailable&) {
-        return PasswordSaved::kNoKeyring;
+        write_fields();
+        if (same_login) return PasswordSaved::kNoKeyring;
+        if (!settings.ClearFtppassword())
+            throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
+        return PasswordSaved::kNoKeyringOtherLogin;
     }
+    write_fields();
     if (!settings.ClearFtppassword())
         throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
     return PasswordSaved::kStored;

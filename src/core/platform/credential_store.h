@@ -66,11 +66,16 @@ struct FtpAccountFields {
     bool tls = false;
 };
 
-enum class PasswordSaved { kStored, kNoKeyring };
+enum class PasswordSaved {
+    kStored,
+    kNoKeyring,             // same host and user: the fields saved, the older password kept
+    kNoKeyringOtherLogin,   // another host or user: the fields saved, the older password dropped
+};
 
 // What the account window's OK does: the four fields into the settings, the password into the keyring, and
-// `Ftppassword` emptied once the new password is stored. Returns kNoKeyring when the password could not be
-// stored: it is then kept nowhere, and whatever password was stored before stays as it was.
+// `Ftppassword` emptied once the new password is stored. When the password cannot be stored it is kept
+// nowhere; a password stored before stays as it was when the account keeps its host and user, and is dropped
+// when they change, so it is never sent to a server it was not meant for.
 // Throws Error when the settings file cannot be written.
 PasswordSaved SaveFtpAccount(Settings& settings, CredentialStore& store, const FtpAccountFields& fields,
                              std::string_view password);
