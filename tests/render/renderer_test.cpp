@@ -36,7 +36,7 @@ private:
 };
 
 PhotoLoader SizedLoader(int w, int h) {
-    return [w, h](const std::filesystem::path&) {
+    return [w, h](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto p;
         p.bitmap = TFastBMP(w, h);
         p.bitmap.Fill({200, 150, 100});
@@ -71,7 +71,7 @@ TEST(Renderer, ReducesOnlyLargePreviewsOutsideABatch) {
 }
 
 TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTif) {
-    auto loader = [](const std::filesystem::path&) {
+    auto loader = [](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto p;
         p.bitmap = TFastBMP(2, 1);
         p.bitmap.Fill({255, 255, 255});
@@ -92,7 +92,7 @@ TEST(Renderer, FailedOrExtensionlessLoadsKeepTheSource) {
     Renderer r(SizedLoader(10, 10));
     ASSERT_TRUE(r.showpic("first.jpg"));
     int calls = 0;
-    Renderer failing([&](const std::filesystem::path&) -> LoadedPhoto {
+    Renderer failing([&](const std::filesystem::path&, const PhotoRequest&) -> LoadedPhoto {
         ++calls;
         throw Error("damaged");
     });
