@@ -97,5 +97,19 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     EXPECT_EQ(option_off.image_show.Height, 1600);
 }
 
+TEST(PhotoLoader, TruncatedJpegFailsThePhotoWithAMessage) {
+    testing::TempDir dir;
+    // Cut in the headers, and in the picture data.
+    for (int side : {32, 512}) {
+        const std::vector<uint8_t> whole = JpegWithExif(FourQuarters(side, side), OrientationExif(1));
+        Save(dir / "cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 3 / 4)));
+        Renderer r;
+        r.BatchRunning = true;
+        EXPECT_FALSE(r.showpic(dir / "cut.jpg"));
+        EXPECT_NE(r.LastLoadError.find("damaged or truncated"), std::string::npos) << r.LastLoadError;
+        EXPECT_TRUE(r.image_show.empty());
+    }
+}
+
 }  // namespace
 }  // namespace lumetra::render

@@ -70,7 +70,7 @@ TEST(Renderer, ReducesOnlyLargePreviewsOutsideABatch) {
     }
 }
 
-TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTif) {
+TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTiff) {
     auto loader = [](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto p;
         p.bitmap = TFastBMP(2, 1);
@@ -78,11 +78,11 @@ TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTif) {
         p.alpha = {0, 255};
         return p;
     };
-    for (const char* name : {"a.png", "a.TGA", "a.tif", "a.gif", "a.tiff"}) {
+    for (const char* name : {"a.png", "a.TGA", "a.tif", "a.gif", "a.tiff", "a.TIFF", "a.jpg"}) {
         Renderer r(loader);
         ASSERT_TRUE(r.showpic(name));
         const std::string ext = std::filesystem::path(name).extension().string();
-        const bool flattened = ext == ".png" || ext == ".TGA" || ext == ".tif";
+        const bool flattened = ext != ".gif" && ext != ".jpg";
         EXPECT_EQ(r.image_show.at(0, 0).g, flattened ? 0 : 255) << name;
         EXPECT_EQ(r.image_show.at(1, 0).g, 255) << name;
     }
