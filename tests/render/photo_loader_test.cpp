@@ -7,7 +7,9 @@
 
 #include "../support/oriented_pictures.h"
 #include "../support/temp_dir.h"
+#include "core/batch/output_writer.h"
 #include "core/codecs/decode.h"
+#include "core/codecs/probe.h"
 #include "core/render/renderer.h"
 
 namespace lumetra::render {
@@ -43,6 +45,26 @@ TEST(PhotoLoader, PhotosAreComposedUprightInTheEditorAndTheBatch) {
             EXPECT_GT(r.image_show.at(48, 24).r, 200) << o;
         }
     }
+}
+
+TEST(PhotoLoader, ASidewaysPhotoIsWrittenUprightWithOrientationOne) {
+    testing::TempDir dir;
+    const auto path = dir / "portrait.jpg";
+    Save(path, JpegWithExif(StoredFor(FourQuarters(32, 64), 6), OrientationExif(6)));
+    Renderer r;
+    r.BatchRunning = true;
+    ASSERT_TRUE(r.showpic(path));
+    const codecs::ImageInfo source = codecs::Probe(path);
+    ASSERT_EQ(source.orientation, 6);
+    codecs::OutputOptions options;
+    options.format = codecs::OutputFormat::Jpeg;
+    const std::vector<uint8_t> out =
+        batch::EncodeOutput(dir / "out.jpg", r.image_show, batch::WriteSource{path, &source, nullptr}, options);
+    const codecs::ImageInfo written = codecs::ProbeMemory(out);
+    EXPECT_EQ(written.width, 32);
+    EXPECT_EQ(written.height, 64);
+    EXPECT_EQ(written.orientation, 1);
+    ASSERT_FALSE(written.metadata.exif.empty());
 }
 
 TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
