@@ -47,9 +47,15 @@ TEST(ExifOrientation, EveryOrientationTurnsTheStoredPictureUpright) {
     TFastBMP upright(3, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) upright.at(x, y) = {static_cast<uint8_t>(10 * x), static_cast<uint8_t>(100 * y), 7};
+    // A picture larger than the tiles the turn works in, with no two neighbours alike.
+    TFastBMP large(150, 70);
+    uint32_t seed = 1;
+    for (int y = 0; y < large.Height; ++y)
+        for (int i = 0; i < 3 * large.Width; ++i) large.row(y)[i] = static_cast<uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
     for (int o = 1; o <= 8; ++o) {
         const TFastBMP stored = StoredFor(upright, o);
         EXPECT_TRUE(SamePixels(OrientBitmap(stored, o), upright)) << "orientation " << o;
+        EXPECT_TRUE(SamePixels(OrientBitmap(StoredFor(large, o), o), large)) << "orientation " << o;
 
         DecodedImage image;
         image.bitmap = TFastBMP::CreateCopy(stored);

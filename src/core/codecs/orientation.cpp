@@ -1,5 +1,6 @@
 #include "core/codecs/orientation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -77,17 +78,25 @@ TFastBMP OrientBitmap(const TFastBMP& stored, int orientation) {
     TFastBMP out(swap ? H : W, swap ? W : H);
     if (stored.empty()) return out;
     const Walk w = WalkFor(orientation, W, H);
-    // Byte steps through the stored rows, so the inner loop is one load and one store per pixel.
+    // Byte steps through the stored rows. A quarter turn reads the stored picture down its columns, so the
+    // upright picture is written in 64 × 64 tiles whose reads stay within a few cache lines per row.
     const std::ptrdiff_t step_x = static_cast<std::ptrdiff_t>(w.yx) * stored.RowInc + w.xx * 3;
-    for (int y = 0; y < out.Height; ++y) {
-        std::ptrdiff_t at = static_cast<std::ptrdiff_t>(w.y0 + y * w.yy) * stored.RowInc +
-                            static_cast<std::ptrdiff_t>(w.x0 + y * w.xy) * 3;
-        uint8_t* d = out.row(y);
-        for (int x = 0; x < out.Width; ++x, at += step_x, d += 3) {
-            const uint8_t* s = stored.Bits + at;
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
+    constexpr int kTile = 64;
+    for (int ty = 0; ty < out.Height; ty += kTile) {
+        const int y_end = std::min(out.Height, ty + kTile);
+        for (int tx = 0; tx < out.Width; tx += kTile) {
+            const int x_end = std::min(out.Width, tx + kTile);
+            for (int y = ty; y < y_end; ++y) {
+                std::ptrdiff_t at = static_cast<std::ptrdiff_t>(w.y0 + y * w.yy + tx * w.yx) * stored.RowInc +
+                                    static_cast<std::ptrdiff_t>(w.x0 + y * w.xy + tx * w.xx) * 3;
+                uint8_t* d = out.row(y) + static_cast<std::ptrdiff_t>(tx) * 3;
+                for (int x = tx; x < x_end; ++x, at += step_x, d += 3) {
+                    const uint8_t* src = stored.Bits + at;
+                    d[0] = src[0];
+                    d[1] = src[1];
+                    d[2] = src[2];
+                }
+            }
         }
     }
     return out;
