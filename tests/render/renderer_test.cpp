@@ -36,7 +36,7 @@ private:
 };
 
 PhotoLoader SizedLoader(int w, int h) {
-    return [w, h](const std::filesystem::path&) {
+    return [w, h](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto p;
         p.bitmap = TFastBMP(w, h);
         p.bitmap.Fill({200, 150, 100});
@@ -70,19 +70,19 @@ TEST(Renderer, ReducesOnlyLargePreviewsOutsideABatch) {
     }
 }
 
-TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTif) {
-    auto loader = [](const std::filesystem::path&) {
+TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTiff) {
+    auto loader = [](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto p;
         p.bitmap = TFastBMP(2, 1);
         p.bitmap.Fill({255, 255, 255});
         p.alpha = {0, 255};
         return p;
     };
-    for (const char* name : {"a.png", "a.TGA", "a.tif", "a.gif", "a.tiff"}) {
+    for (const char* name : {"a.png", "a.TGA", "a.tif", "a.gif", "a.tiff", "a.TIFF", "a.jpg"}) {
         Renderer r(loader);
         ASSERT_TRUE(r.showpic(name));
         const std::string ext = std::filesystem::path(name).extension().string();
-        const bool flattened = ext == ".png" || ext == ".TGA" || ext == ".tif";
+        const bool flattened = ext != ".gif" && ext != ".jpg";
         EXPECT_EQ(r.image_show.at(0, 0).g, flattened ? 0 : 255) << name;
         EXPECT_EQ(r.image_show.at(1, 0).g, 255) << name;
     }
@@ -92,7 +92,7 @@ TEST(Renderer, FailedOrExtensionlessLoadsKeepTheSource) {
     Renderer r(SizedLoader(10, 10));
     ASSERT_TRUE(r.showpic("first.jpg"));
     int calls = 0;
-    Renderer failing([&](const std::filesystem::path&) -> LoadedPhoto {
+    Renderer failing([&](const std::filesystem::path&, const PhotoRequest&) -> LoadedPhoto {
         ++calls;
         throw Error("damaged");
     });

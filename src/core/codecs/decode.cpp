@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/codecs/decode_internal.h"
 #include "core/codecs/format_detect.h"
+#include "core/codecs/orientation.h"
 #include "core/codecs/probe.h"
 #include "core/codecs/read_file_bytes.h"
 
@@ -41,9 +43,11 @@ void DropOpaqueAlpha(DecodedImage& image) {
 
 namespace {
 
-DecodedImage DecodeAny(std::span<const uint8_t> data, const DecodeOptions& options) {
+DecodedImage DecodeAny(std::span<const uint8_t> data, ImageInfo info, DecodeOptions options) {
     using namespace detail;
-    ImageInfo info = ProbeMemory(data);
+    const int orientation = options.upright ? info.orientation : 1;
+    // The decoders work on the picture as stored: an upright target of a turned picture is turned back.
+    if (OrientationSwapsSides(orientation)) std::swap(options.target_width, options.target_height);
     DecodedImage image;
     switch (info.format) {
         case ImageFormat::Jpeg: image = DecodeJpeg(data, options); break;
@@ -65,14 +69,21 @@ DecodedImage DecodeAny(std::span<const uint8_t> data, const DecodeOptions& optio
     }
     info.has_alpha = image.has_alpha();
     image.info = std::move(info);
+    image.reduced = options.target_width > 0 && options.target_height > 0 &&
+                    (image.bitmap.Width < image.info.width || image.bitmap.Height < image.info.height);
+    ApplyOrientation(image, orientation);
     return image;
 }
 
 }  // namespace
 
 DecodedImage DecodeMemory(std::span<const uint8_t> data, const DecodeOptions& options) {
+    return DecodeMemory(data, ProbeMemory(data), options);
+}
+
+DecodedImage DecodeMemory(std::span<const uint8_t> data, ImageInfo probed, const DecodeOptions& options) {
     try {
-        return DecodeAny(data, options);
+        return DecodeAny(data, std::move(probed), options);
     } catch (const Error&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -17,6 +17,9 @@ struct DecodeOptions {
     // full. The caller resamples to the exact size it needs.
     int target_width = 0, target_height = 0;
     int64_t max_pixels = 268'000'000;
+    // Turn the picture upright by its EXIF orientation. The target size above is then that of the upright
+    // picture, and the result's info gives the upright size with orientation 1.
+    bool upright = false;
 };
 
 // The whole picture (for a GIF or multi-page file, its first frame or page). The result's info holds the
@@ -24,5 +27,7 @@ struct DecodeOptions {
 // reduced decode. Throws lumetra::Error with a message for the user.
 DecodedImage Decode(const std::filesystem::path& path, const DecodeOptions& options = {});
 DecodedImage DecodeMemory(std::span<const uint8_t> data, const DecodeOptions& options = {});
+// The same for data whose header the caller has already read with ProbeMemory (saves reading it twice).
+DecodedImage DecodeMemory(std::span<const uint8_t> data, ImageInfo probed, const DecodeOptions& options);
 
 }  // namespace lumetra::codecs

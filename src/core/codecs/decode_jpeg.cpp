@@ -19,6 +19,7 @@ struct JpegHeader {
     bool adobe = false;  // an Adobe APP14 marker: CMYK is stored inverted
     int jfif_units = 0, jfif_x = 0, jfif_y = 0;
     int quality = 0;
+    size_t scan_start = 0;  // offset of the first scan's entropy-coded data
 };
 
 const uint8_t kStdLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
@@ -45,22 +46,32 @@ int EstimateQuality(const int* table) {
     return best;
 }
 
+JpegHeader WalkMarkers(std::span<const uint8_t> data, Metadata* metadata);
+
 // Walks the markers up to the first scan. Metadata blocks go into `metadata` when it is given.
 JpegHeader ReadHeader(std::span<const uint8_t> data, Metadata* metadata) {
+    try {
+        return WalkMarkers(data, metadata);
+    } catch (const Error& e) {
+        Fail(std::string("The JPEG file is damaged or truncated (") + e.what() + ")");
+    }
+}
+
+JpegHeader WalkMarkers(std::span<const uint8_t> data, Metadata* metadata) {
     JpegHeader h;
     ByteReader r(data, 2);
     bool have_frame = false;
     std::map<int, std::vector<uint8_t>> icc_chunks;
     for (;;) {
         uint8_t b = r.u8();
-        if (b != 0xFF) Fail("The JPEG file is damaged (no marker where one must be).");
+        if (b != 0xFF) Fail("no marker where one must be");
         uint8_t marker;
         do marker = r.u8();
         while (marker == 0xFF);
         if (marker == 0xD9) break;                                         // EOI
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
         const uint16_t len = r.be16();
-        if (len < 2) Fail("The JPEG file is damaged (a marker segment is too short).");
+        if (len < 2) Fail("a marker segment is too short");
         ByteReader seg(r.bytes(len - 2u));
         const size_t n = seg.size();
         auto has_prefix = [&](const char* p, size_t pl) {
@@ -121,13 +132,24 @@ JpegHeader ReadHeader(std::span<const uint8_t> data, Metadata* metadata) {
                 if (id == 0x0404 && metadata->iptc.empty()) metadata->iptc.assign(block.begin(), block.end());
             }
         } else if (marker == 0xDA) {
+            h.scan_start = r.pos();
             break;  // first scan: everything after is entropy-coded data
         }
     }
-    if (!have_frame) Fail("The JPEG file has no frame header.");
+    if (!have_frame) Fail("no frame header");
     if (metadata)
         for (auto& [seq, chunk] : icc_chunks) metadata->icc.insert(metadata->icc.end(), chunk.begin(), chunk.end());
     return h;
+}
+
+// Whether the data after the first scan holds the end-of-image marker. Entropy-coded data stuffs every 0xFF
+// byte (0xFF 0x00) and restart markers are 0xFF 0xD0 … 0xD7, so 0xFF 0xD9 there can only be the real end; a
+// file cut short lacks it. Data after the end (camera trailers, a second picture) is searched backwards
+// from the file's end, where the marker normally stands.
+bool HasEndOfImage(std::span<const uint8_t> data, size_t scan_start) {
+    for (size_t i = data.size(); i >= scan_start + 2; --i)
+        if (data[i - 1] == 0xD9 && data[i - 2] == 0xFF) return true;
+    return false;
 }
 
 struct TjDeleter {
@@ -158,12 +180,16 @@ ImageInfo ProbeJpeg(std::span<const uint8_t> data) {
 
 DecodedImage DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& options) {
     const JpegHeader header = ReadHeader(data, nullptr);
+    // libjpeg pads a picture whose data ends early with grey and only warns; that is a damaged photo, not
+    // a picture to watermark.
+    if (!HasEndOfImage(data, header.scan_start))
+        Fail("The JPEG file is damaged or truncated (its picture data ends early).");
     std::unique_ptr<void, TjDeleter> tj(tjInitDecompress());
     if (!tj) Fail("The JPEG decoder could not start.");
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(tj.get(), data.data(), static_cast<unsigned long>(data.size()), &w, &h, &subsamp,
                             &colorspace) != 0)
-        Fail(std::string("The JPEG file is damaged (") + tjGetErrorStr2(tj.get()) + ").");
+        Fail(std::string("The JPEG file is damaged or truncated (") + tjGetErrorStr2(tj.get()) + ").");
     CheckPictureSize(w, h, options);
 
     // The smallest DCT scale whose result still covers the target, so the caller only ever shrinks.
@@ -193,7 +219,7 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& opti
         std::vector<uint8_t> cmyk(static_cast<size_t>(out_w) * 4 * static_cast<size_t>(out_h));
         if (!ok(tjDecompress2(tj.get(), data.data(), static_cast<unsigned long>(data.size()), cmyk.data(), out_w,
                               out_w * 4, out_h, TJPF_CMYK, flags)))
-            Fail(std::string("The JPEG file is damaged (") + tjGetErrorStr2(tj.get()) + ").");
+            Fail(std::string("The JPEG file is damaged or truncated (") + tjGetErrorStr2(tj.get()) + ").");
         for (int y = 0; y < out_h; ++y) {
             const uint8_t* s = cmyk.data() + static_cast<size_t>(y) * out_w * 4;
             uint8_t* d = image.bitmap.row(y);
@@ -209,7 +235,7 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& opti
     } else {
         if (!ok(tjDecompress2(tj.get(), data.data(), static_cast<unsigned long>(data.size()), image.bitmap.Bits,
                               out_w, image.bitmap.RowInc, out_h, TJPF_BGR, flags)))
-            Fail(std::string("The JPEG file is damaged (") + tjGetErrorStr2(tj.get()) + ").");
+            Fail(std::string("The JPEG file is damaged or truncated (") + tjGetErrorStr2(tj.get()) + ").");
     }
     return image;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/codecs/decode_internal.h"
+#include "core/codecs/orientation.h"
 
 namespace lumetra::codecs::detail {
 namespace {
@@ -39,6 +40,13 @@ DecodedImage FromProcessed(const libraw_processed_image_t* p, const DecodeOption
     return image;
 }
 
+// The camera's preview is stored as the sensor saw it; LibRaw's flip says how the developed picture is
+// turned (0 none, 3 half a turn, 5 a quarter turn counter-clockwise, 6 clockwise).
+DecodedImage Upright(DecodedImage preview, int flip) {
+    ApplyOrientation(preview, flip == 3 ? 3 : flip == 5 ? 8 : flip == 6 ? 6 : 1);
+    return preview;
+}
+
 }  // namespace
 
 ImageInfo ProbeRaw(std::span<const uint8_t> data) {
@@ -64,11 +72,11 @@ DecodedImage DecodeRaw(std::span<const uint8_t> data, const DecodeOptions& optio
         const bool big_enough = t.twidth >= options.target_width && t.theight >= options.target_height;
         try {
             if (big_enough && t.tformat == LIBRAW_THUMBNAIL_JPEG && t.thumb && t.tlength > 0)
-                return DecodeJpeg({reinterpret_cast<const uint8_t*>(t.thumb), t.tlength}, options);
+                return Upright(DecodeJpeg({reinterpret_cast<const uint8_t*>(t.thumb), t.tlength}, options), s.flip);
             if (big_enough && t.tformat == LIBRAW_THUMBNAIL_BITMAP) {
                 int err = 0;
                 std::unique_ptr<libraw_processed_image_t, ProcessedDeleter> p(raw->dcraw_make_mem_thumb(&err));
-                if (p) return FromProcessed(p.get(), options);
+                if (p) return Upright(FromProcessed(p.get(), options), s.flip);
             }
         } catch (const Error&) {
             // A damaged preview: develop the raw data instead.

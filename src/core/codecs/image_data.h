@@ -52,6 +52,9 @@ struct ImageInfo {
     double dpi_y = 0;
     bool has_alpha = false;
     int jpeg_quality = 0;  // estimated from the quantisation tables (JPEG only), 0 when unknown
+    // How the decoded pixels must still be turned to be seen upright (EXIF Orientation, 1 … 8; see
+    // orientation.h). 1 for formats whose decoder turns the picture itself.
+    int orientation = 1;
     Metadata metadata;
     int bits_per_pixel() const { return bits_per_sample * samples_per_pixel; }
 };
@@ -62,6 +65,9 @@ struct DecodedImage {
     TFastBMP bitmap;
     std::vector<uint8_t> alpha;
     ImageInfo info;
+    // A reduced decode: the bitmap shows the whole picture at a smaller size; info.width × info.height is
+    // the full size.
+    bool reduced = false;
     bool has_alpha() const { return !alpha.empty(); }
 };
 

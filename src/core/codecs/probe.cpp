@@ -6,6 +6,7 @@
 #include "core/codecs/decode_internal.h"
 #include "core/codecs/format_detect.h"
 #include "core/codecs/metadata_read.h"
+#include "core/codecs/orientation.h"
 #include "core/codecs/read_file_bytes.h"
 
 namespace lumetra::codecs {
@@ -61,6 +62,7 @@ ImageInfo ProbeAny(std::span<const uint8_t> data) {
     // JPEG and HEIF fill their blocks from their own containers; the others go through Exiv2.
     if (info.metadata.empty() && format != ImageFormat::Jpeg && format != ImageFormat::Heif)
         info.metadata = ReadMetadata(data, format);
+    if (ExifOrientationApplies(format)) info.orientation = ExifOrientation(info.metadata.exif);
     if (info.dpi_x <= 0 || info.dpi_y <= 0) {
         double x = 0, y = 0;
         if (ExifResolution(info.metadata.exif, x, y)) {

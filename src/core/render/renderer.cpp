@@ -46,12 +46,14 @@ bool Renderer::showpic(const std::filesystem::path& path) {
     if (ext.empty()) return true;
     LoadedPhoto photo;
     try {
-        photo = loader_(path);
+        photo = loader_(path, PhotoRequest{!BatchRunning && ReduceLargePreviews});
     } catch (const std::exception& e) {
         LastLoadError = e.what();
         return false;
     }
-    const int W = photo.bitmap.Width, H = photo.bitmap.Height;
+    // The photo's full size; a reduced decode hands over a smaller bitmap.
+    const int W = photo.reduced ? photo.info.width : photo.bitmap.Width;
+    const int H = photo.reduced ? photo.info.height : photo.bitmap.Height;
     if (W <= 0 || H <= 0) {
         LastLoadError = "the picture is empty";
         return false;
@@ -59,9 +61,10 @@ bool Renderer::showpic(const std::filesystem::path& path) {
     LastLoadError.clear();
 
     double scale_x = 1.0, scale_y = 1.0;
-    const bool keep = BatchRunning || static_cast<int64_t>(W) * H < kPreviewPixelLimit + 1 || !ReduceLargePreviews;
+    const bool keep = !photo.reduced &&
+                      (BatchRunning || static_cast<int64_t>(W) * H < kPreviewPixelLimit + 1 || !ReduceLargePreviews);
     // Pictures whose transparency the editor shows are laid on black; other formats ignore their alpha.
-    if (ext == ".png" || ext == ".tga" || ext == ".tif") codecs::FlattenOnto(photo, TFColor{0, 0, 0});
+    if (ext == ".png" || ext == ".tga" || ext == ".tif" || ext == ".tiff") codecs::FlattenOnto(photo, TFColor{0, 0, 0});
     if (keep) {
         image_show = std::move(photo.bitmap);
     } else {

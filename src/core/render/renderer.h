@@ -18,8 +18,16 @@ namespace lumetra::render {
 // A photo as read for composing: 24-bit pixels, the alpha plane when the file has one, and its depth.
 using LoadedPhoto = codecs::DecodedImage;
 
-// Reads a photo file; throws on an unreadable or damaged file. The default reads through the codecs.
-using PhotoLoader = std::function<LoadedPhoto(const std::filesystem::path&)>;
+// What the renderer asks of a loader. reduce_for_preview: the editor will reduce a picture of more than
+// kPreviewPixelLimit pixels to the preview, so the loader may hand over a reduced decode of such a picture
+// (LoadedPhoto::reduced set, info giving the full size).
+struct PhotoRequest {
+    bool reduce_for_preview = false;
+};
+
+// Reads a photo file, turned upright; throws on an unreadable or damaged file. The default reads through
+// the codecs (photo_loader.cpp).
+using PhotoLoader = std::function<LoadedPhoto(const std::filesystem::path&, const PhotoRequest&)>;
 PhotoLoader CodecPhotoLoader(int64_t max_pixels = 268'000'000);
 
 // The editor's property panels whose pending (not yet added) settings are previewed on top of the stack.

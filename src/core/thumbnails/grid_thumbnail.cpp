@@ -1,0 +1,92 @@
+#include "core/thumbnails/grid_thumbnail.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "core/codecs/decode.h"
+#include "core/codecs/exif_thumbnail.h"
+#include "core/codecs/orientation.h"
+#include "core/codecs/probe.h"
+#include "core/codecs/read_file_bytes.h"
+#include "core/error.h"
+#include "core/imaging/filtered_resample.h"
+#include "core/imaging/rounding.h"
+
+namespace lumetra::thumbnails {
+
+namespace {
+
+constexpr TFColor kWhite{255, 255, 255};
+
+int Scaled(int side, int numerator, int denominator) {
+    return static_cast<int>(std::max<int64_t>(1, Round(static_cast<double>(side) * numerator / denominator)));
+}
+
+// Copies src onto dst with src's top-left at (x, y), clipped on every side.
+void DrawClipped(const TFastBMP& src, TFastBMP& dst, int x, int y) {
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(dst.Width, x + src.Width), y1 = std::min(dst.Height, y + src.Height);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int row = y0; row < y1; ++row)
+        std::memcpy(dst.row(row) + static_cast<size_t>(x0) * 3,
+                    src.row(row - y) + static_cast<size_t>(x0 - x) * 3, static_cast<size_t>(x1 - x0) * 3);
+}
+
+}  // namespace
+
+Placement GridThumbnailPlacement(int w, int h) {
+    Placement p;
+    if (w <= 0 || h <= 0) return p;
+    if (w > h) {
+        p.width = kGridThumbnailWidth;
+        p.height = Scaled(h, kGridThumbnailWidth, w);
+        p.y = (kGridThumbnailHeight - p.height) / 2;
+    } else {
+        p.height = kGridThumbnailHeight;
+        p.width = Scaled(w, kGridThumbnailHeight, h);
+        p.x = (kGridThumbnailWidth - p.width) / 2;
+    }
+    return p;
+}
+
+TFastBMP ReadGridThumbnailSource(const std::filesystem::path& path) {
+    try {
+        codecs::FileBytes file(path);
+        codecs::ImageInfo info = codecs::ProbeMemory(file.bytes());
+        if (!info.metadata.exif.empty()) {
+            TFastBMP thumb = codecs::ExtractExifThumbnail(info.metadata);
+            // The camera's thumbnail is stored the way the photo is.
+            if (!thumb.empty()) return codecs::OrientBitmap(thumb, info.orientation);
+        }
+        // A reduced decode just large enough for the place the picture takes in the thumbnail. The
+        // decoder reads a GIF's first frame.
+        const bool turned = codecs::OrientationSwapsSides(info.orientation);
+        const Placement fit = GridThumbnailPlacement(turned ? info.height : info.width, turned ? info.width : info.height);
+        codecs::DecodeOptions options;
+        options.upright = true;
+        options.target_width = std::max(fit.width, 1);
+        options.target_height = std::max(fit.height, 1);
+        return std::move(codecs::DecodeMemory(file.bytes(), std::move(info), options).bitmap);
+    } catch (const std::exception&) {  // unreadable, damaged or too large: the blank thumbnail
+    }
+    return {};
+}
+
+TFastBMP BuildGridThumbnail(const TFastBMP& picture) {
+    TFastBMP thumb(kGridThumbnailWidth, kGridThumbnailHeight);
+    thumb.Fill(kWhite);
+    if (!picture.empty()) {
+        const Placement fit = GridThumbnailPlacement(picture.Width, picture.Height);
+        TFastBMP fitted(fit.width, fit.height);
+        FilteredResize(picture, fitted, ResampleFilter::Hermite);
+        DrawClipped(fitted, thumb, fit.x, fit.y);
+    }
+    for (int x = 0; x < kGridThumbnailWidth; ++x) thumb.at(x, 0) = thumb.at(x, kGridThumbnailHeight - 1) = kWhite;
+    for (int y = 0; y < kGridThumbnailHeight; ++y) thumb.at(0, y) = thumb.at(kGridThumbnailWidth - 1, y) = kWhite;
+    return thumb;
+}
+
+TFastBMP MakeGridThumbnail(const std::filesystem::path& path) { return BuildGridThumbnail(ReadGridThumbnailSource(path)); }
+
+}  // namespace lumetra::thumbnails
