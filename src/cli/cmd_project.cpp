@@ -56,8 +56,8 @@ std::string Quote(const std::string& s) {
     return out + "\"";
 }
 
-// TColor is 0x00BBGGRR; people read #RRGGBB.
-std::string Colour(TColor c) {
+// Color is 0x00BBGGRR; people read #RRGGBB.
+std::string Colour(Color c) {
     const auto v = static_cast<uint32_t>(c);
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);

@@ -257,9 +257,7 @@ int Run(const std::vector<std::string>& args) {
         w->fonts = std::make_unique<text::FontLibrary>();
         w->renderer = std::make_unique<render::Renderer>();
         w->renderer->context.fonts = w->fonts.get();
-        batch::ProjectImportContext ctx = import;
-        ctx.working_image = &w->renderer->ComposedImage;
-        w->stack = batch::BuildLayers(project, ctx, nullptr);
+        w->stack = batch::BuildLayers(project, import, nullptr);
         return w;
     };
 

@@ -61,21 +61,22 @@ TFastBMP Gradient(int w, int h) {
     return b;
 }
 
-// Draws a layer holding lines onto a copy of image the way the renderer does: Update, then Draw.
+// Draws a layer holding lines onto a copy of image the way the renderer does: the layer remembers the preview
+// scale, draws, and keeps what it measured in its record.
 struct Drawn {
     TFastBMP image;
     TMyTEXT_LAYER record;
 };
 Drawn DrawOn(const TFastBMP& image, std::vector<std::string> lines, const TMyTEXT_LAYER& t,
              RenderContext ctx = {}, double pws = 1.0, double phs = 1.0, double remembered_scale = 1.0) {
-    TFastBMP work = TFastBMP::CreateCopy(image);
-    TTextLayer layer(&work, std::move(lines), t);
+    TTextLayer layer(std::move(lines), t);
     layer.Fontname = "Arial";
-    if (remembered_scale != 1.0) layer.Update(work, remembered_scale, remembered_scale, false);
-    layer.Update(work, pws, phs, ctx.PointerDown);
+    layer.RememberPreviewScale(remembered_scale);
+    layer.RememberPreviewScale(pws);
     ctx.fonts = &Fonts();
-    Drawn d{layer.Draw(ctx), layer.text_layer};
-    return d;
+    DrawResult result = layer.Draw(TFastBMP::CreateCopy(image), {pws, phs}, ctx);
+    layer.KeepMeasurements(result.measured);
+    return Drawn{std::move(result.image), layer.text_layer};
 }
 
 int Tm(int height) { return Fonts().MakeFont({"Arial", 0, height})->tmHeight(); }
@@ -283,38 +284,30 @@ TEST(TextLayer, EmptyTextDrawsOnlyTransparentPadding) {
     EXPECT_EQ(d.record.add_textwidth, 5);
 }
 
-struct FakePanel : TextPanelLink {
-    TTextLayer* layer = nullptr;
-    std::vector<std::pair<int, int>> sizes;
-    int reapplied = 0;
-    void SetTextBoxSize(int w, int h) override { sizes.emplace_back(w, h); }
-    void ReapplyTextPositionPreset() override {
-        ++reapplied;
-        if (layer) layer->text_layer.X = 0.25;  // the left preset of a test panel
-    }
-};
-
-TEST(TextLayer, PanelSeesTheSizeAndItsPresetMovesTheText) {
-    TFastBMP img(400, 100);
-    const TFastBMP black(400, 100);
+// The editor places a preset position by the box before drawing; the draw reports the same box, and the text
+// picture's own size for the record.
+TEST(TextLayer, BoxIsMeasuredBeforeDrawingAndReportedAfter) {
     TMyTEXT_LAYER t = Settings();
-    t.BackOpen = true;
-    t.BackColor = RGBColor(255, 255, 255);
-    TTextLayer layer(&img, {"Hi"}, t);
+    TTextLayer layer({"Hi", "there"}, t);
     layer.Fontname = "Arial";
-    FakePanel panel;
-    panel.layer = &layer;
     RenderContext ctx;
     ctx.fonts = &Fonts();
-    ctx.text_panel = &panel;
-    layer.Update(img, 1.0, 1.0, false);
-    const TFastBMP out = layer.Draw(ctx);
-    ASSERT_EQ(panel.sizes.size(), 2u);
-    EXPECT_EQ(panel.sizes[0], std::make_pair(layer.text_layer.add_textwidth, layer.text_layer.add_textheight));
-    EXPECT_EQ(panel.sizes[1], panel.sizes[0]);
-    EXPECT_EQ(panel.reapplied, 1);
-    const Box b = Changed(black, out);
-    EXPECT_NEAR((b.x0 - 5 + b.x1) / 2.0, 100, 2);  // centred on 0.25 of 400, not on 200
+    const BoxSize before = layer.MeasureBox(400, 100, {0.5, 0.5}, ctx);
+    const DrawResult drawn = layer.Draw(TFastBMP(400, 100), {0.5, 0.5}, ctx);
+    ASSERT_TRUE(drawn.measured.panel_box && drawn.measured.drawn_size && drawn.measured.true_width);
+    EXPECT_EQ(*drawn.measured.panel_box, before);
+    EXPECT_EQ(*drawn.measured.drawn_size, before);
+    EXPECT_GT(before.width, *drawn.measured.true_width);
+
+    // With auto-size the box is a share of the image's width; the picture as drawn is reported apart.
+    layer.text_layer.autosize = true;
+    layer.text_layer.text_ratio_x = 0.5;
+    layer.text_layer.text_ratio_y = 0.25;
+    const BoxSize sized = layer.MeasureBox(400, 100, {0.5, 0.5}, ctx);
+    EXPECT_EQ(sized, (BoxSize{200, 50}));
+    const DrawResult auto_drawn = layer.Draw(TFastBMP(400, 100), {0.5, 0.5}, ctx);
+    EXPECT_EQ(*auto_drawn.measured.panel_box, sized);
+    EXPECT_EQ(*auto_drawn.measured.drawn_size, before);
 }
 
 TEST(TextLayer, PlaceholdersExpandPerPhotoAndLineBreaksAddLines) {
@@ -377,11 +370,9 @@ TEST(TextLayer, DamagedRecordsFailCleanly) {
 }
 
 TEST(TextLayer, NoFontsIsAnError) {
-    TFastBMP img(10, 10);
-    TTextLayer layer(&img, {"x"}, Settings());
-    layer.Update(img, 1, 1, false);
+    TTextLayer layer({"x"}, Settings());
     RenderContext ctx;
-    EXPECT_THROW(layer.Draw(ctx), Error);
+    EXPECT_THROW(layer.Draw(TFastBMP(10, 10), {}, ctx), Error);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ bool ResizeImage(TFastBMP& image, int w, int h, int32_t smooth) {
     return true;
 }
 
-TResizeLayer::TResizeLayer(TFastBMP* image) : TLayer(image, kResizeLayer) {}
+TResizeLayer::TResizeLayer() : TLayer(kResizeLayer) {}
+
+std::unique_ptr<TLayer> TResizeLayer::Clone() const { return std::make_unique<TResizeLayer>(*this); }
 
 ResizePanelState TResizeLayer::EffectivePanel(const RenderContext& ctx) const {
     if (ctx.resize_panel) return *ctx.resize_panel;
@@ -57,12 +59,11 @@ ResizePanelState TResizeLayer::EffectivePanel(const RenderContext& ctx) const {
     return state;
 }
 
-TFastBMP TResizeLayer::Draw(RenderContext& ctx) {
-    TFastBMP image = TakeBack();
-    if (image.empty()) return image;
+DrawResult TResizeLayer::Draw(TFastBMP image, const PreviewScales& /*scales*/, const RenderContext& ctx) const {
+    if (image.empty()) return {std::move(image), {}};
     const ResizeSize target = ResizeTarget(EffectivePanel(ctx), image.Width, image.Height);
     ResizeImage(image, target.width, target.height, Resize_layer.smooth);
-    return image;
+    return {std::move(image), {}};
 }
 
 }  // namespace lumetra::layers

@@ -33,9 +33,10 @@ bool ResizeImage(TFastBMP& image, int w, int h, int32_t smooth);
 
 class TResizeLayer : public TLayer {
 public:
-    explicit TResizeLayer(TFastBMP* image);
+    TResizeLayer();
 
-    TFastBMP Draw(RenderContext& ctx) override;
+    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<TLayer> Clone() const override;
 
     // The panel state this layer resizes by: the editor's live panel, else the saved one, else the record.
     ResizePanelState EffectivePanel(const RenderContext& ctx) const;
