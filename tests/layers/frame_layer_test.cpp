@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/error.h"
 #include "core/layers/frame_layer.h"
+#include "core/layers/picture_cache.h"
 #include "layer_fixtures.h"
 
 namespace lumetra::layers {
@@ -228,6 +231,49 @@ TEST(FrameOutline, NegativeDistanceInsetsAndPreviewScalesWidth) {
     EXPECT_EQ(out.Width, 110);
     EXPECT_TRUE(Same(out.at(1, 40), kBlue));
     EXPECT_TRUE(Same(out.at(2, 40), TFColor{0, 0, 0}));  // the margin colour (black)
+}
+
+// Redraws read the texture and the pattern once per file and scale; a file changed on disk is read again.
+TEST(FramePictureCache, DecodesOncePerFileScaleAndModification) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumetra_frame_cache_test";
+    std::filesystem::create_directories(dir);
+    const std::string tex = (dir / "tex.png").string(), pattern = (dir / "frame.tga").string();
+    for (const std::string& p : {tex, pattern}) std::ofstream(p) << "x";  // the table stands for the contents
+
+    FrameScene s(Solid(200, 100, kGrey));
+    s.Texture(0, 20);
+    s.reader.pictures[tex] = OpaquePicture(8, 8, kGreen);
+    s.reader.pictures[pattern] = Picture(4, 2, kRed, [](int x, int) { return uint8_t(x == 0 ? 255 : 0); });
+    s.layer.Texture_Path = tex;
+    s.layer.Frame_Path = pattern;
+    s.layer.Frame_layer.Frame = true;
+    s.layer.Frame_layer.Frame_Low = true;
+    s.layer.Frame_layer.Frame_Opacity = 100;
+    s.layer.Frame_layer.frame_index_new = 2;  // wanted but not loaded: read for the draw
+    PictureCache cache;
+    s.ctx.picture_cache = &cache;
+
+    const TFastBMP first = s.Draw(0.5);
+    EXPECT_EQ(s.reader.reads, 2);
+    EXPECT_TRUE(SameBytes(s.Draw(0.5), first));
+    EXPECT_EQ(s.reader.reads, 2);
+    s.Draw(1.0);  // another scale: the texture again, the pattern not
+    EXPECT_EQ(s.reader.reads, 3);
+
+    std::filesystem::last_write_time(tex, std::filesystem::last_write_time(tex) + std::chrono::seconds(5));
+    s.Draw(0.5);
+    EXPECT_EQ(s.reader.reads, 4);
+
+    // Without a cache every draw reads, with the same result.
+    FrameScene plain(Solid(200, 100, kGrey));
+    plain.Texture(0, 20);
+    plain.reader.pictures[tex] = OpaquePicture(8, 8, kGreen);
+    plain.reader.pictures[pattern] = Picture(4, 2, kRed, [](int x, int) { return uint8_t(x == 0 ? 255 : 0); });
+    plain.layer.Texture_Path = tex;
+    plain.layer.Frame_Path = pattern;
+    plain.layer.Frame_layer = s.layer.Frame_layer;
+    EXPECT_TRUE(SameBytes(plain.Draw(0.5), first));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

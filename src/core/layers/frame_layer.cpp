@@ -8,6 +8,7 @@
 #include "core/imaging/filtered_resample.h"
 #include "core/imaging/rounding.h"
 #include "core/imaging/rounding.h"
+#include "core/layers/picture_cache.h"
 #include "core/layers/shape_fill.h"
 
 namespace lumetra::layers {
@@ -80,15 +81,20 @@ void TFrameLayer::KeepMeasurements(const LayerMeasurements& measured) {
 
 namespace {
 
-// The texture picture flattened onto white, scaled to the preview.
-TFastBMP ScaledTexture(const codecs::DecodedImage& picture, const PreviewScales& scales) {
-    TFastBMP tex = FlattenedOnto(picture, kWhite);
-    if (!scales.AtOutputSize()) {
-        TFastBMP scaled(RoundSat(tex.Width * scales.x), RoundSat(tex.Height * scales.y));
-        tex.SmoothResize(scaled);
-        tex = std::move(scaled);
-    }
-    return tex;
+// The texture picture flattened onto white, scaled to the preview; through the context's cache when it has
+// one.
+std::shared_ptr<const TFastBMP> ScaledTexture(const PictureReader& reader, const std::filesystem::path& path,
+                                              const PreviewScales& scales, const RenderContext& ctx) {
+    if (ctx.picture_cache) return ctx.picture_cache->Texture(reader, path, scales.x, scales.y);
+    PictureCache once;
+    return once.Texture(reader, path, scales.x, scales.y);
+}
+
+std::shared_ptr<const PatternPicture> ReadPattern(const PictureReader& reader, const std::filesystem::path& path,
+                                                  const RenderContext& ctx) {
+    if (ctx.picture_cache) return ctx.picture_cache->Pattern(reader, path);
+    PictureCache once;
+    return once.Pattern(reader, path);
 }
 
 }  // namespace
@@ -145,7 +151,8 @@ DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
 
     if (rec.Texture && !image.empty() && reader.Exists(Texture_Path)) {
         const int W = image.Width, H = image.Height;
-        const TFastBMP texture = ScaledTexture(reader.Read(Texture_Path), scales);
+        const std::shared_ptr<const TFastBMP> texture_picture = ScaledTexture(reader, Texture_Path, scales, ctx);
+        const TFastBMP& texture = *texture_picture;
         std::array<IntPoint, 5> diamond{};
         TFastBMP mask = TextureMask(rec, W, H, scales, &diamond);
         if (rec.Texture_line_Type == 2) result.measured.texture_diamond = diamond;
@@ -187,14 +194,12 @@ DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
         // Another pattern than the one loaded is read for this draw.
         const TFastBMP* pattern = &frame_map;
         const TFastBMP* pattern_mask = &frame_mask;
-        TFastBMP wanted_map, wanted_mask;
+        std::shared_ptr<const PatternPicture> wanted;
         if (rec.frame_index_old != rec.frame_index_new && reader.Exists(Frame_Path)) {
-            const codecs::DecodedImage picture = reader.Read(Frame_Path);
-            if (picture.has_alpha()) {
-                wanted_map = TFastBMP::CreateCopy(picture.bitmap);
-                wanted_mask = AlphaAsGrey(picture);
-                pattern = &wanted_map;
-                pattern_mask = &wanted_mask;
+            wanted = ReadPattern(reader, Frame_Path, ctx);
+            if (wanted) {
+                pattern = &wanted->map;
+                pattern_mask = &wanted->mask;
             }
         }
         const int W = image.Width, H = image.Height;

@@ -17,6 +17,8 @@ class FontLibrary;
 
 namespace lumetra::layers {
 
+class PictureCache;
+
 struct RenderContext {
     // Composing for output (a batch run, a full-size preview) rather than for the editor's canvas: preview-pixel
     // lengths are divided by each layer's remembered scale, and the crop layer cuts the picture instead of
@@ -32,6 +34,8 @@ struct RenderContext {
     const ResizePanelState* resize_panel = nullptr;
     // Reads the frame layer's texture and pattern files; the files on disk when null.
     const PictureReader* pictures = nullptr;
+    // Keeps textures and patterns decoded between compositions; without one they are read at every draw.
+    PictureCache* picture_cache = nullptr;
     // Fonts for text layers; a text layer cannot draw without one.
     text::FontLibrary* fonts = nullptr;
     // Date formatting for the current-time placeholder.

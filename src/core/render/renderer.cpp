@@ -85,6 +85,7 @@ void Renderer::Compose(layers::LayerList& stack, PanelPreviews* previews) {
     ComposedImage = ComposeInPlace ? std::move(image_show) : TFastBMP::CreateCopy(image_show);
     context.BatchRunning = BatchRunning;
     context.PointerDown = PointerDown;
+    context.picture_cache = &pictures_;
     const layers::PreviewScales scales{PreviewScaleX, PreviewScaleY};
 
     auto apply = [&](layers::TLayer& layer) {

@@ -13,6 +13,7 @@
 #include "core/codecs/image_data.h"
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/layer_list.h"
+#include "core/layers/picture_cache.h"
 #include "core/layers/render_context.h"
 
 namespace lumetra::render {
@@ -91,6 +92,8 @@ public:
 
 private:
     PhotoLoader loader_;
+    // Textures and patterns of frame layers, decoded once per file and scale.
+    layers::PictureCache pictures_;
 };
 
 // The preview size of a W × H picture that is reduced: 800 on the longer side, the other by the ratio.
