@@ -197,6 +197,37 @@ TEST(ImageLayer, TurnedShadowIsSampledByNearestNeighbourAndThePictureBilinearly)
     EXPECT_GT(picture_colours.size(), 10u);
 }
 
+// A tiled, turned logo casts its shadow (d, d) away at every angle, as a single logo does. Every bare shadow
+// pixel then has logo d pixels up and to the left of it in the drawing without a shadow.
+TEST(ImageLayer, TiledTurnedShadowSitsTheDistanceAwayAtEveryAngle) {
+    constexpr int d = 8;
+    const TFColor shadow_colour{229, 25, 25};  // blue over grey at a = 255 − 50
+    for (int angle : {90, 180, 270, 30}) {
+        SCOPED_TRACE(angle);
+        auto scene = [&](bool shadow) {
+            Scene s(160, 120, Solid(12, 12, kRed));
+            auto& r = s.layer.image_layer;
+            r.rotate = angle;
+            r.isTile = true;
+            r.tile_space = 40;
+            r.isshadow = shadow;
+            r.shadowColor = RGBColor(0, 0, 255);
+            r.shadowDis = d;
+            s.ctx.PointerDown = true;  // picture and shadow both sampled by nearest neighbour
+            return s.Draw();
+        };
+        const TFastBMP bare = scene(false), shadowed = scene(true);
+        int shadow_pixels = 0;
+        for (int y = d; y < 120; ++y)
+            for (int x = d; x < 160; ++x) {
+                if (!Same(shadowed.at(x, y), shadow_colour)) continue;
+                ++shadow_pixels;
+                ASSERT_FALSE(Same(bare.at(x - d, y - d), kGrey)) << x << "," << y;
+            }
+        EXPECT_GT(shadow_pixels, 200);
+    }
+}
+
 // The panel's position presets need the box before drawing; the draw reports the box as drawn and the
 // logo's size for the record.
 TEST(ImageLayer, BoxIsMeasuredBeforeDrawingAndReportedAfter) {

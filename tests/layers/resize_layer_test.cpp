@@ -48,6 +48,35 @@ TEST(ResizeLayer, PercentageAndPixelTargets) {
     EXPECT_EQ(out.Height, 30);
 }
 
+// With "Constrain Proportion" each photo keeps its own proportions inside the layer's width × height; a photo
+// of the editor's proportions still comes out at exactly that size.
+TEST(ResizeLayer, ConstrainedProportionsFitEachPhotoInsideTheBox) {
+    TResizeLayer layer;
+    layer.Resize_layer = {.width = 400, .height = 300, .lock = true};
+    struct Case {
+        int W, H;
+        ResizeSize want;
+    };
+    const Case cases[] = {
+        {1600, 1200, {400, 300}},  // the editor's photo
+        {800, 1200, {200, 300}},   // a portrait: not squashed to 400 × 300
+        {3000, 1000, {400, 133}},  // a panorama: the width is the limit
+        {4001, 3000, {400, 300}},  // proportions equal to the pixel
+        {100, 75, {400, 300}},     // smaller photos grow to the box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+        const TFastBMP out = Resize(layer, Gradient(c.W, c.H), nullptr);
+        EXPECT_EQ((ResizeSize{out.Width, out.Height}), c.want);
+    }
+    // The editor's 4000 × 2999 photo and a width of 800 whose height the lock made 600.
+    const ResizePanelState editor{.pic_width = 800, .pic_height = 600};
+    EXPECT_EQ(ResizeTarget(editor, 4000, 2999, true), (ResizeSize{800, 600}));
+    // Unlocked, or in percentages, the target is taken as it is.
+    EXPECT_EQ(ResizeTarget(editor, 800, 1200, false), (ResizeSize{800, 600}));
+    EXPECT_EQ(ResizeTarget(Percent(50, 25), 800, 1200, true), (ResizeSize{400, 300}));
+}
+
 TEST(ResizeLayer, FiltersAndTheirOnePixelLimit) {
     ResizePanelState to_one{.pic_width = 1, .pic_height = 10};
     for (int32_t smooth : {1, 2}) {

@@ -175,21 +175,23 @@ TEST(TextLayer, PictureSizeFollowsLinesPitchAndPadding) {
     }
 }
 
-TEST(TextLayer, VerticalColumnsFollowTheWidestLine) {
+TEST(TextLayer, VerticalColumnsFollowTheLongestLine) {
     const TFastBMP img(300, 300);
     TMyTEXT_LAYER t = Settings();
     t.is90 = true;
     t.FontWidth = 12;
     const int tm = Tm(30);
     ASSERT_LE(tm, 30);
-    // "CDE" is the wider line: three rows.
+    // "CDE" is the longer line: three rows.
     Drawn d = DrawOn(img, {"AB", "CDE"}, t);
     EXPECT_EQ(d.record.add_textwidth, 2 * 2 * 12 + 5);
     EXPECT_EQ(d.record.add_textheight, 30 * 3 + 5);
-    // The column height follows the pixel width, not the character count: "WW" is wider than "iii".
-    ASSERT_GT(Fonts().MakeFont({"Arial", 12, 30})->TextWidth("WW"), Fonts().MakeFont({"Arial", 12, 30})->TextWidth("iii"));
-    d = DrawOn(img, {"iii", "WW"}, t);
-    EXPECT_EQ(d.record.add_textheight, 30 * 2 + 5);
+    // The column height follows the largest character count, not the widest line in pixels: "WW" is wider
+    // than "iiiiii", whose six characters would otherwise be cut to two.
+    ASSERT_GT(Fonts().MakeFont({"Arial", 12, 30})->TextWidth("WW"),
+              Fonts().MakeFont({"Arial", 12, 30})->TextWidth("iiiiii"));
+    d = DrawOn(img, {"WW", "iiiiii"}, t);
+    EXPECT_EQ(d.record.add_textheight, 30 * 6 + 5);
     // A character outside the basic plane counts two code units.
     d = DrawOn(img, {"A\xF0\x9F\x98\x80"}, t);
     EXPECT_EQ(d.record.add_textheight, 30 * 3 + 5);

@@ -98,19 +98,16 @@ TextLayout LayOut(const TTextLayer& layer, int W, const PreviewScales& scales, c
     const int tmHeight = font->tmHeight();
     // Size at full scale; the text origin inside the picture is (5, 5).
     int64_t A = 0;
-    int widest = -1;
-    for (int i = 0; i < count; ++i) {
-        const int w = TTextLayer::GetTextWidth(*font, lines[static_cast<size_t>(i)]);
-        if (widest < 0 || w > A) {
-            A = w;
-            widest = i;
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        A = std::max<int64_t>(A, TTextLayer::GetTextWidth(*font, lines[static_cast<size_t>(i)]));
     const int64_t line_number = t.line_number;
     const int64_t cell_growth = line_number < tmHeight ? tmHeight - line_number : 0;
     int64_t B = 0;
     if (t.is90) {
-        const int64_t n = widest < 0 ? 0 : static_cast<int64_t>(Utf16Length(lines[static_cast<size_t>(widest)]));
+        // Each column is as long as the line with the most characters (not the widest in pixels, which may
+        // hold fewer narrow ones).
+        int64_t n = 0;
+        for (const std::string& line : lines) n = std::max<int64_t>(n, static_cast<int64_t>(Utf16Length(line)));
         // A face's own average width stands in when the record asks for the natural width (0).
         const int64_t column_width = t.FontWidth > 0 ? t.FontWidth : font->tmAveCharWidth();
         A = 2 * count * column_width;
