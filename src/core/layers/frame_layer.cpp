@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
@@ -143,6 +145,57 @@ bool TFrameLayer::SetPattern(const codecs::DecodedImage& picture) {
     return true;
 }
 
+namespace {
+
+// The texture part laid out for one image size: the tiled texture with its lines, and its mask.
+struct TexturePlate {
+    TFastBMP textured;  // empty when the texture is
+    TFastBMP mask;
+    std::optional<std::array<IntPoint, 5>> diamond;
+};
+
+TexturePlate BuildTexturePlate(const TMyFrame_LAYER& rec, const TFastBMP& texture, int W, int H,
+                               const PreviewScales& scales) {
+    const double pws = scales.x;
+    TexturePlate plate;
+    std::array<IntPoint, 5> diamond{};
+    plate.mask = TextureMask(rec, W, H, scales, &diamond);
+    if (rec.Texture_line_Type == 2) plate.diamond = diamond;
+    if (texture.empty()) return plate;
+    TFastBMP textured(W, H);
+    texture.Tile(textured, 0);
+    if (rec.Texture_line) {
+        const TFColor lc = ToFColor(rec.Texture_line_color);
+        const int size = rec.Texture_line_Size;
+        if (rec.Texture_line_Type == 0) {
+            // A band of 1-pixel rectangles just outside the shape.
+            const int lines = RoundSat(rec.Texture_Line_Width * pws);
+            // Rectangles inset past the middle are empty and those outside the image invisible, so only the
+            // lines in between are drawn (a hostile width cannot stall the draw).
+            const double reach = std::max(W, H) / std::max(pws, 1e-9) + 1;
+            const double first = std::max(1.0, std::floor(size - reach));
+            for (int i = first > lines ? lines + 1 : int(first); i <= lines; ++i) {
+                const double inset = (double(size) - i) * pws;
+                if (RoundSat(inset) < 0) break;
+                FrameRect(textured, RoundSat(inset), RoundSat(inset), RoundSat(W - inset), RoundSat(H - inset), lc);
+            }
+        } else {
+            const int pen = RoundSat((rec.Texture_Line_Width + 1) * pws);
+            if (rec.Texture_line_Type == 1)
+                FrameEllipse(textured, RoundSat(size * pws), RoundSat(size * pws), RoundSat(W - size * pws),
+                             RoundSat(H - size * pws), pen, lc);
+            else
+                FramePolyline(textured, diamond, pen, lc);
+        }
+    }
+    // Without a line the inside edge is softened instead.
+    if (!rec.Texture_line) Blur(plate.mask, 1);
+    plate.textured = std::move(textured);
+    return plate;
+}
+
+}  // namespace
+
 DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
     DrawResult result;
     const TMyFrame_LAYER& rec = Frame_layer;
@@ -151,43 +204,22 @@ DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
 
     if (rec.Texture && !image.empty() && reader.Exists(Texture_Path)) {
         const int W = image.Width, H = image.Height;
-        const std::shared_ptr<const TFastBMP> texture_picture = ScaledTexture(reader, Texture_Path, scales, ctx);
-        const TFastBMP& texture = *texture_picture;
-        std::array<IntPoint, 5> diamond{};
-        TFastBMP mask = TextureMask(rec, W, H, scales, &diamond);
-        if (rec.Texture_line_Type == 2) result.measured.texture_diamond = diamond;
-        if (!texture.empty()) {
-            TFastBMP textured(W, H);
-            texture.Tile(textured, 0);
-            if (rec.Texture_line) {
-                const TFColor lc = ToFColor(rec.Texture_line_color);
-                const int size = rec.Texture_line_Size;
-                if (rec.Texture_line_Type == 0) {
-                    // A band of 1-pixel rectangles just outside the shape.
-                    const int lines = RoundSat(rec.Texture_Line_Width * pws);
-                    // Rectangles inset past the middle are empty and those outside the image invisible, so
-                    // only the lines in between are drawn (a hostile width cannot stall the draw).
-                    const double reach = std::max(W, H) / std::max(pws, 1e-9) + 1;
-                    const double first = std::max(1.0, std::floor(size - reach));
-                    for (int i = first > lines ? lines + 1 : int(first); i <= lines; ++i) {
-                        const double inset = (double(size) - i) * pws;
-                        if (RoundSat(inset) < 0) break;
-                        FrameRect(textured, RoundSat(inset), RoundSat(inset), RoundSat(W - inset), RoundSat(H - inset),
-                                  lc);
-                    }
-                } else {
-                    const int pen = RoundSat((rec.Texture_Line_Width + 1) * pws);
-                    if (rec.Texture_line_Type == 1)
-                        FrameEllipse(textured, RoundSat(size * pws), RoundSat(size * pws), RoundSat(W - size * pws),
-                                     RoundSat(H - size * pws), pen, lc);
-                    else
-                        FramePolyline(textured, diamond, pen, lc);
-                }
-            }
-            // Without a line the inside edge is softened instead.
-            if (!rec.Texture_line) Blur(mask, 1);
-            BlendMasked(textured, mask, image, 0, 0, rec.Texture_Opacity);
+        auto build = [&] { return BuildTexturePlate(rec, *ScaledTexture(reader, Texture_Path, scales, ctx), W, H, scales); };
+        // The editor redraws the same plate while a watermark is dragged; output sizes vary from photo to
+        // photo and are too large to keep.
+        std::shared_ptr<const TexturePlate> plate;
+        if (ctx.picture_cache && !ctx.BatchRunning) {
+            const std::string key = std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(scales.x) +
+                                    " " + std::to_string(scales.y) + " " + std::to_string(rec.Texture_line_Type) +
+                                    " " + std::to_string(rec.Texture_line_Size) + " " +
+                                    std::to_string(rec.Texture_line) + " " + std::to_string(rec.Texture_Line_Width) +
+                                    " " + std::to_string(rec.Texture_line_color);
+            plate = ctx.picture_cache->Derived<TexturePlate>(reader, Texture_Path, key, build);
+        } else {
+            plate = std::make_shared<const TexturePlate>(build());
         }
+        if (plate->diamond) result.measured.texture_diamond = plate->diamond;
+        if (!plate->textured.empty()) BlendMasked(plate->textured, plate->mask, image, 0, 0, rec.Texture_Opacity);
     }
 
     if (rec.Frame && !image.empty()) {

@@ -11,23 +11,24 @@ namespace {
 constexpr size_t kMaxEntries = 16;
 }  // namespace
 
-PictureCache::Key PictureCache::MakeKey(const PictureReader& reader, int kind, const std::filesystem::path& path,
-                                        double sx, double sy) {
+PictureCache::Key PictureCache::MakeKey(const PictureReader& reader, int kind, const std::string& path, double sx,
+                                        double sy) {
     std::error_code ec;
-    const auto time = std::filesystem::last_write_time(path, ec);
+    const auto time = std::filesystem::last_write_time(path.substr(0, path.find('\n')), ec);
     const int64_t stamp = ec ? 0 : static_cast<int64_t>(time.time_since_epoch().count());
-    return {&reader, kind, path.string(), stamp, sx, sy};
+    return {&reader, kind, path, stamp, sx, sy};
 }
 
 void PictureCache::MakeRoom() {
-    if (textures_.size() + patterns_.size() < kMaxEntries) return;
+    if (textures_.size() + patterns_.size() + derived_.size() < kMaxEntries) return;
     textures_.clear();
     patterns_.clear();
+    derived_.clear();
 }
 
 std::shared_ptr<const TFastBMP> PictureCache::Texture(const PictureReader& reader, const std::filesystem::path& path,
                                                       double scale_x, double scale_y) {
-    const Key key = MakeKey(reader, 0, path, scale_x, scale_y);
+    const Key key = MakeKey(reader, 0, path.string(), scale_x, scale_y);
     {
         std::lock_guard lock(mutex_);
         if (auto it = textures_.find(key); it != textures_.end()) return it->second;
@@ -47,7 +48,7 @@ std::shared_ptr<const TFastBMP> PictureCache::Texture(const PictureReader& reade
 
 std::shared_ptr<const PatternPicture> PictureCache::Pattern(const PictureReader& reader,
                                                             const std::filesystem::path& path) {
-    const Key key = MakeKey(reader, 1, path, 1.0, 1.0);
+    const Key key = MakeKey(reader, 1, path.string(), 1.0, 1.0);
     {
         std::lock_guard lock(mutex_);
         if (auto it = patterns_.find(key); it != patterns_.end()) return it->second;
@@ -66,11 +67,12 @@ void PictureCache::Clear() {
     std::lock_guard lock(mutex_);
     textures_.clear();
     patterns_.clear();
+    derived_.clear();
 }
 
 size_t PictureCache::size() const {
     std::lock_guard lock(mutex_);
-    return textures_.size() + patterns_.size();
+    return textures_.size() + patterns_.size() + derived_.size();
 }
 
 }  // namespace lumetra::layers
