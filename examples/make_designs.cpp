@@ -19,7 +19,7 @@ namespace {
 TMyTEXT_LAYER TextSettings() {
     TMyTEXT_LAYER t;
     t.opacity = 255;
-    t.isCenter = true;
+    SetAlignment(t, TextAlignment::kCenter);
     t.FontHeight = 40;
     t.line_number = 44;
     t.FontColor = RGBColor(255, 255, 255);
@@ -29,8 +29,7 @@ TMyTEXT_LAYER TextSettings() {
 // A copyright line with the photo's facts in the lower right corner, with a soft shadow.
 LayerList CornerCopyright() {
     TMyTEXT_LAYER t = TextSettings();
-    t.isCenter = false;
-    t.isRight = true;
+    SetAlignment(t, TextAlignment::kRight);
     t.X = 0.80;
     t.Y = 0.90;
     t.isBold = true;

@@ -23,7 +23,7 @@ namespace {
 std::unique_ptr<TTextLayer> CornerText() {
     TMyTEXT_LAYER t;
     t.opacity = 255;
-    t.isRight = true;
+    SetAlignment(t, TextAlignment::kRight);
     t.X = 0.80;
     t.Y = 0.92;
     t.isBold = true;
@@ -71,7 +71,7 @@ LayerList JobB() {
     t.tile_space = 200;
     t.X = 0.5;
     t.Y = 0.5;
-    t.isCenter = true;
+    SetAlignment(t, TextAlignment::kCenter);
     t.FontHeight = 120;
     t.line_number = 130;
     t.FontColor = RGBColor(255, 255, 255);

@@ -16,7 +16,7 @@ TMyTEXT_LAYER Settings(bool tiled) {
     t.opacity = 200;
     t.X = 0.5;
     t.Y = 0.5;
-    t.isCenter = true;
+    SetAlignment(t, TextAlignment::kCenter);
     t.FontHeight = 120;
     t.line_number = 130;
     t.FontColor = 0xFFFFFF;

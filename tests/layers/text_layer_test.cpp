@@ -24,7 +24,7 @@ TMyTEXT_LAYER Settings() {
     t.opacity = 255;
     t.X = 0.5;
     t.Y = 0.5;
-    t.isLeft = true;
+    SetAlignment(t, TextAlignment::kLeft);
     t.FontWidth = 0;
     t.FontHeight = 30;
     t.line_number = 30;
@@ -79,7 +79,7 @@ Drawn DrawOn(const TFastBMP& image, std::vector<std::string> lines, const TMyTEX
     return Drawn{std::move(result.image), layer.text_layer};
 }
 
-int Tm(int height) { return Fonts().MakeFont({"Arial", 0, height})->tmHeight(); }
+int Tm(int height) { return Fonts().MakeFont({"Arial", 0, height})->CellHeight(); }
 int Width(const std::string& s, int height = 30) { return Fonts().MakeFont({"Arial", 0, height})->TextWidth(s); }
 
 TEST(TextPlacement, SingleCopyIsFittedInsideTheImage) {

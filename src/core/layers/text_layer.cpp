@@ -65,8 +65,6 @@ void TTextLayer::KeepMeasurements(const LayerMeasurements& measured) {
     }
 }
 
-int TTextLayer::GetTextWidth(text::Font& font, const std::string& s) { return font.TextWidth(s); }
-
 namespace {
 
 // The text of one draw laid out: its lines with this photo's values, the font at the drawing size and the
@@ -95,13 +93,13 @@ TextLayout LayOut(const TTextLayer& layer, int W, const PreviewScales& scales, c
     // Font at output size.
     text::FontSpec spec{layer.Fontname, t.FontWidth, t.FontHeight, t.isBold ? 700 : 400, t.isItalic, t.isUnderline};
     std::unique_ptr<text::Font> font = ctx.fonts->MakeFont(spec);
-    const int tmHeight = font->tmHeight();
+    const int cell_height = font->CellHeight();
     // Size at full scale; the text origin inside the picture is (5, 5).
     int64_t A = 0;
     for (int i = 0; i < count; ++i)
-        A = std::max<int64_t>(A, TTextLayer::GetTextWidth(*font, lines[static_cast<size_t>(i)]));
+        A = std::max<int64_t>(A, font->TextWidth(lines[static_cast<size_t>(i)]));
     const int64_t line_number = t.line_number;
-    const int64_t cell_growth = line_number < tmHeight ? tmHeight - line_number : 0;
+    const int64_t cell_growth = line_number < cell_height ? cell_height - line_number : 0;
     int64_t B = 0;
     if (t.is90) {
         // Each column is as long as the line with the most characters (not the widest in pixels, which may
@@ -109,7 +107,7 @@ TextLayout LayOut(const TTextLayer& layer, int W, const PreviewScales& scales, c
         int64_t n = 0;
         for (const std::string& line : lines) n = std::max<int64_t>(n, static_cast<int64_t>(Utf16Length(line)));
         // A face's own average width stands in when the record asks for the natural width (0).
-        const int64_t column_width = t.FontWidth > 0 ? t.FontWidth : font->tmAveCharWidth();
+        const int64_t column_width = t.FontWidth > 0 ? t.FontWidth : font->AverageCharWidth();
         A = 2 * count * column_width;
         B = line_number * n + cell_growth;
     } else {
@@ -168,7 +166,7 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     const std::vector<std::string>& lines = layout.lines;
     const int count = static_cast<int>(lines.size());
     std::unique_ptr<text::Font>& font = layout.font;
-    const int column_pitch = 2 * font->tmAveCharWidth();
+    const int column_pitch = 2 * font->AverageCharWidth();
     const int line_pitch = layout.line_pitch;
     int64_t A = layout.A, B = layout.B;
     result.measured.true_width = layout.true_width;
@@ -190,7 +188,7 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
                     y += line_pitch * static_cast<int>(Utf16Length(ch));
                 }
             } else {
-                const int w = GetTextWidth(*font, line);
+                const int w = font->TextWidth(line);
                 int x = 5;
                 if (alignment == TextAlignment::kCenter)
                     x = (layout.true_width - w) / 2 + 5;

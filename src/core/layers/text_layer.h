@@ -68,8 +68,6 @@ public:
     // position presets place the text by it before drawing).
     BoxSize MeasureBox(int W, int H, const PreviewScales& scales, const RenderContext& ctx) const;
 
-    // The pixel width of s in font; the third argument of the classic call had no effect and is gone.
-    static int GetTextWidth(text::Font& font, const std::string& s);
 
     std::vector<std::string> text;  // lines, possibly holding placeholders
     std::string Fontname;
