@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
+#include "core/layers/crop_layer.h"
+#include "core/layers/image_layer.h"
 
 namespace lumetra::render {
 namespace {
@@ -169,6 +172,39 @@ TEST(Renderer, NothingToComposeWithoutASourcePicture) {
     r.Compose(stack);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(r.ComposedImage.empty());
+}
+
+// A copy of the live stack composes to the same bytes (what batch workers and the full-size preview do), even
+// for a logo held only in memory, and at output size the crop cuts without any flag set on the layer.
+TEST(Renderer, ACopyOfTheStackComposesTheSame) {
+    TFastBMP logo(30, 20), opacity(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            logo.at(x, y) = TFColor{uint8_t(8 * x), uint8_t(12 * y), 200};
+            opacity.at(x, y) = TFColor{uint8_t(9 * x), uint8_t(9 * x), uint8_t(9 * x)};
+        }
+    LayerList stack;
+    auto image = std::make_unique<layers::TImageLayer>(logo, opacity);
+    image->image_layer = {.width_scale = 150, .height_scale = 150, .opacity = 220, .rotate = 30, .X = 0.6, .Y = 0.4,
+                          .isshadow = true, .shadowDis = 4, .shadowSoft = 2};
+    stack.Add(std::move(image));
+    auto crop = std::make_unique<layers::TCropLayer>(10, 10, 90, 60, 0, 0, 0, 0);
+    stack.Add(std::move(crop));
+    const LayerList copy = stack.Clone();
+
+    for (bool output : {false, true}) {
+        Renderer a(SizedLoader(120, 80)), b(SizedLoader(120, 80));
+        a.BatchRunning = b.BatchRunning = output;
+        ASSERT_TRUE(a.LoadPhoto("p.jpg") && b.LoadPhoto("p.jpg"));
+        a.Compose(stack);
+        LayerList again = copy.Clone();
+        b.Compose(again);
+        ASSERT_EQ(a.ComposedImage.Width, output ? 80 : 120);
+        ASSERT_EQ(a.ComposedImage.Height, b.ComposedImage.Height);
+        for (int y = 0; y < a.ComposedImage.Height; ++y)
+            ASSERT_EQ(std::memcmp(a.ComposedImage.row(y), b.ComposedImage.row(y), size_t(3 * a.ComposedImage.Width)),
+                      0);
+    }
 }
 
 }  // namespace
