@@ -19,7 +19,7 @@ namespace {
 TMyTEXT_LAYER TextSettings() {
     TMyTEXT_LAYER t;
     t.opacity = 255;
-    t.isCenter = true;
+    SetAlignment(t, TextAlignment::kCenter);
     t.FontHeight = 40;
     t.line_number = 44;
     t.FontColor = RGBColor(255, 255, 255);
@@ -29,8 +29,7 @@ TMyTEXT_LAYER TextSettings() {
 // A copyright line with the photo's facts in the lower right corner, with a soft shadow.
 LayerList CornerCopyright() {
     TMyTEXT_LAYER t = TextSettings();
-    t.isCenter = false;
-    t.isRight = true;
+    SetAlignment(t, TextAlignment::kRight);
     t.X = 0.80;
     t.Y = 0.90;
     t.isBold = true;
@@ -41,7 +40,7 @@ LayerList CornerCopyright() {
     t.autosize = true;
     t.text_ratio_x = 0.36;
     t.text_ratio_y = 0.16;
-    auto layer = std::make_unique<TTextLayer>(nullptr,
+    auto layer = std::make_unique<TTextLayer>(
         std::vector<std::string>{"\xC2\xA9 </%A*\\> </%OTIME*\\>", "</%MND*\\> \xC2\xB7 </%NAME*\\>"}, t);
     layer->Fontname = "DejaVu Sans";
     LayerList stack;
@@ -60,7 +59,7 @@ LayerList TiledText() {
     t.Y = 0.5;
     t.FontHeight = 48;
     t.line_number = 52;
-    auto layer = std::make_unique<TTextLayer>(nullptr, std::vector<std::string>{"LUMETRA PREVIEW"}, t);
+    auto layer = std::make_unique<TTextLayer>(std::vector<std::string>{"LUMETRA PREVIEW"}, t);
     layer->Fontname = "Liberation Sans";
     LayerList stack;
     stack.Add(std::move(layer));
@@ -71,7 +70,7 @@ LayerList TiledText() {
 LayerList LogoWithFrame() {
     LayerList stack;
     TFastBMP none(1, 1);
-    auto frame = std::make_unique<TFrameLayer>(nullptr, none, none, none, none, -1, 0);
+    auto frame = std::make_unique<TFrameLayer>(none, none, -1, 0);
     frame->Frame_layer.Frame = true;
     frame->Frame_layer.Frame_High = true;
     frame->Frame_layer.Frame_Opacity = 100;
@@ -79,7 +78,7 @@ LayerList LogoWithFrame() {
     frame->Frame_Path = "C:\\Program Files\\Lumetra Studio\\pattern\\wood-frame.png";
     stack.Add(std::move(frame));
 
-    auto logo = std::make_unique<TImageLayer>(nullptr, none, none);
+    auto logo = std::make_unique<TImageLayer>(none, none);
     logo->Path = "C:\\Program Files\\Lumetra Studio\\Example\\Logos\\lumetra-logo.png";
     TMyImage_LAYER& l = logo->image_layer;
     l.Lock = true;

@@ -75,7 +75,7 @@ void DrawOne(Input& in) {
     switch (in.Small(0, 3)) {
         case 0: {
             TFastBMP logo = Picture(in, 12);
-            TImageLayer layer(&image, logo, TFastBMP::CreateCopy(logo));
+            TImageLayer layer(logo, TFastBMP::CreateCopy(logo));
             auto& r = layer.image_layer;
             r.width_scale = in.Small(-10, 600);
             r.height_scale = in.Small(-10, 600);
@@ -95,12 +95,13 @@ void DrawOne(Input& in) {
             r.isColor = in.Flag();
             r.ColorSub = in.Take<int32_t>();
             r.ColorValue = in.Take<int32_t>();
-            layer.Update(image, pws, pws, in.Flag());
-            layer.Draw(ctx);
+            ctx.PointerDown = in.Flag();
+            layer.RememberPreviewScale(pws);
+            layer.Draw(std::move(image), {pws, pws}, ctx);
             break;
         }
         case 1: {
-            TFrameLayer layer(&image, TFastBMP(), TFastBMP(), TFastBMP(), TFastBMP(), 0, 1);
+            TFrameLayer layer(TFastBMP(), TFastBMP(), 0, 1);
             auto& r = layer.Frame_layer;
             layer.Texture_Path = "pic";
             layer.Frame_Path = "pic";
@@ -122,24 +123,23 @@ void DrawOne(Input& in) {
             r.Outline_Color1 = in.Take<int32_t>();
             r.Outline_Color2 = in.Take<int32_t>();
             r.Outline_Color3 = in.Take<int32_t>();
-            layer.Update(image, pws, pws, false);
-            layer.Draw(ctx);
+            layer.Draw(std::move(image), {pws, pws}, ctx);
             break;
         }
         case 2: {
-            TCropLayer layer(&image, in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(),
+            TCropLayer layer(in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(),
                              in.Take<double>(), in.Take<double>(), in.Take<double>(), in.Take<double>());
             layer.Crop_layer.Mode_Bfb = in.Flag();
-            layer.main_work = true;
-            layer.Update(image, pws, pws, false);
-            layer.Draw(ctx);
+            ctx.BatchRunning = true;
+            const int W = image.Width, H = image.Height;
+            layer.Draw(std::move(image), {pws, pws}, ctx);
             CropPercent crop;
             const char* texts[] = {"12.5", "-1", "nan", "1e308", "abc", "", "99"};
-            EditCropPercent(crop, CropEdge(in.Small(0, 3)), texts[in.Small(0, 6)], true, image.Width, image.Height);
+            EditCropPercent(crop, CropEdge(in.Small(0, 3)), texts[in.Small(0, 6)], true, W, H);
             break;
         }
         default: {
-            TResizeLayer layer(&image);
+            TResizeLayer layer;
             layer.Resize_layer.smooth = in.Take<int32_t>();
             ResizePanelState panel;
             panel.pixel_mode = in.Flag();
@@ -148,8 +148,7 @@ void DrawOne(Input& in) {
             panel.width_percent = in.Small(-5, 400);
             panel.height_percent = in.Small(-5, 400);
             ctx.resize_panel = &panel;
-            layer.Update(image, pws, pws, false);
-            layer.Draw(ctx);
+            layer.Draw(std::move(image), {pws, pws}, ctx);
             break;
         }
     }

@@ -35,7 +35,7 @@ void BM_FrameLayer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TFastBMP image = TFastBMP::CreateCopy(Photo());
-        TFrameLayer layer(&image, TFastBMP(), TFastBMP(), TFastBMP(), TFastBMP(), 0, 1);
+        TFrameLayer layer(TFastBMP(), TFastBMP(), 0, 1);
         auto& r = layer.Frame_layer;
         layer.Texture_Path = layer.Frame_Path = "picture";
         r.Texture = part <= 2;
@@ -50,9 +50,8 @@ void BM_FrameLayer(benchmark::State& state) {
         r.Outline = part == 4;
         r.Outline_width = 40;
         r.Outline_Frame_width = 60;
-        layer.Update(image, 1, 1, false);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(layer.Draw(ctx));
+        benchmark::DoNotOptimize(layer.Draw(std::move(image), {}, ctx));
     }
 }
 BENCHMARK(BM_FrameLayer)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
@@ -66,14 +65,13 @@ void BM_ImageLayer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TFastBMP image = TFastBMP::CreateCopy(Photo());
-        TImageLayer layer(&image, logo, mask);
+        TImageLayer layer(logo, mask);
         auto& r = layer.image_layer;
         r = {.width_scale = 100, .height_scale = 100, .opacity = 230, .rotate = mode == 0 ? 0 : 30,
              .isTile = mode == 2, .tile_space = 40, .X = 0.7, .Y = 0.7, .isshadow = true, .shadowDis = 8,
              .shadowSoft = 4};
-        layer.Update(image, 1, 1, false);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(layer.Draw(ctx));
+        benchmark::DoNotOptimize(layer.Draw(std::move(image), {}, ctx));
     }
 }
 BENCHMARK(BM_ImageLayer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,7 @@ TMyTEXT_LAYER Settings(bool tiled) {
     t.opacity = 200;
     t.X = 0.5;
     t.Y = 0.5;
-    t.isCenter = true;
+    SetAlignment(t, TextAlignment::kCenter);
     t.FontHeight = 120;
     t.line_number = 130;
     t.FontColor = 0xFFFFFF;
@@ -37,14 +37,13 @@ void DrawTextLayer(benchmark::State& state) {
     for (int y = 0; y < photo.Height; ++y)
         for (int x = 0; x < photo.Width; ++x)
             photo.at(x, y) = TFColor{uint8_t(x >> 4), uint8_t(y >> 4), uint8_t((x + y) >> 5)};
-    TTextLayer layer(&photo, {"Lumetra Studio", "(c) 2024 Ann Example", "All rights reserved"}, Settings(tiled));
+    TTextLayer layer({"Lumetra Studio", "(c) 2024 Ann Example", "All rights reserved"}, Settings(tiled));
     layer.Fontname = "Arial";
     RenderContext ctx;
     ctx.BatchRunning = true;
     ctx.fonts = &fonts;
     for (auto _ : state) {
-        layer.Update(photo, 1.0, 1.0, false);
-        photo = layer.Draw(ctx);
+        photo = layer.Draw(std::move(photo), {}, ctx).image;
         benchmark::DoNotOptimize(photo.Bits);
     }
     state.SetLabel(tiled ? "tiled, 30 degrees" : "single copy");

@@ -56,8 +56,8 @@ std::string Quote(const std::string& s) {
     return out + "\"";
 }
 
-// TColor is 0x00BBGGRR; people read #RRGGBB.
-std::string Colour(TColor c) {
+// Color is 0x00BBGGRR; people read #RRGGBB.
+std::string Colour(Color c) {
     const auto v = static_cast<uint32_t>(c);
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
@@ -106,7 +106,10 @@ public:
                                 {r.is90, "vertical"}}) {
             if (on) font += std::string(", ") + name;
         }
-        font += std::string(", align ") + (r.isCenter ? "centre" : r.isRight ? "right" : "left");
+        const layers::TextAlignment align = layers::AlignmentOf(r);
+        font += std::string(", align ") + (align == layers::TextAlignment::kCenter  ? "centre"
+                                           : align == layers::TextAlignment::kRight ? "right"
+                                                                                    : "left");
         Line(font);
         Line(Placement(r.X, r.Y, r.opacity, r.rotate, r.isTile, r.tile_space));
         if (r.autosize) Line("autosize: width ratio " + Num(r.text_ratio_x) + ", height ratio " + Num(r.text_ratio_y));

@@ -18,7 +18,7 @@ std::optional<double> ParseNumber(const std::string& s) {
     return v;
 }
 
-codecs::TColor ParseColour(const std::string& s) {
+codecs::Color ParseColour(const std::string& s) {
     std::string hex = !s.empty() && s[0] == '#' ? s.substr(1) : s;
     unsigned v = 0;
     const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
@@ -138,7 +138,7 @@ codecs::OutputOptions OutputFlags::Finish() {
     only_for(colour_.has_value(), "--transparent-color", {OutputFormat::Gif, OutputFormat::Ico});
     o.tga_compression = rle_;
     if (colour_) {
-        const codecs::TColor c = ParseColour(*colour_);
+        const codecs::Color c = ParseColour(*colour_);
         o.gif_transparent = o.ico_transparent = true;
         o.gif_color = o.ico_color = c;
     }

@@ -64,10 +64,10 @@ TEST(BatchAssembly, TheEditorsStackIsCopiedWithItsPicturesInMemory) {
     TFastBMP mask(3, 2);
     mask.Fill(TFColor{255, 255, 255});
     auto& layer = static_cast<layers::TImageLayer&>(
-        stack.Add(std::make_unique<layers::TImageLayer>(nullptr, logo, mask)));
+        stack.Add(std::make_unique<layers::TImageLayer>(logo, mask)));
     layer.Path = dir / "no-such-file.png";  // the picture exists only in memory (an inverted logo, say)
 
-    const WorkerFactory make = MakeWorkerFactory(stack, nullptr, MakeImportContext(dir.path()));
+    const WorkerFactory make = MakeWorkerFactory(stack, nullptr);
     layer.logo_map.Fill(TFColor{0, 0, 0});  // edits after the start do not reach the run
     const auto worker = make();
     ASSERT_EQ(worker->stack.Count(), 1u);

@@ -251,13 +251,13 @@ TEST(BatchRun, RenameLayerNamesTheOutputsWhenVisible) {
     auto worker_with_rename = [](bool visible) {
         return [visible]() {
             auto w = MakeWorker();
-            auto layer = std::make_unique<layers::TNameLayer>(nullptr);
+            auto layer = std::make_unique<layers::TNameLayer>();
             layer->name = "Photo_###";
             layer->ext = "*";
             layer->name_layer.by_123 = true;
             layer->name_layer.begin_point = 7;
             layer->name_layer.skip = 1;
-            layer->CanShow = visible;
+            layer->Visible = visible;
             w->stack.Add(std::move(layer));
             return w;
         };
@@ -309,7 +309,7 @@ TEST(BatchRun, ShardsTogetherWriteWhatOneRunWrites) {
     };
     const WorkerFactory renaming = [] {
         auto w = MakeWorker();
-        auto layer = std::make_unique<layers::TNameLayer>(nullptr);
+        auto layer = std::make_unique<layers::TNameLayer>();
         layer->name = "Photo_#";
         layer->ext = "*";
         layer->name_layer.by_123 = true;

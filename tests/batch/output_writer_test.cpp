@@ -12,6 +12,7 @@
 #include "../codecs/encode_test_util.h"
 #include "core/batch/output_writer.h"
 #include "core/codecs/encode.h"
+#include "core/codecs/probe.h"
 #include "core/codecs/quantize.h"
 #include "core/error.h"
 
@@ -74,6 +75,29 @@ TEST(OutputWriter, KeepOriginalFormatFollowsTheExtension) {
     for (const char* name : {"raw.CR2", "phone.heic", "noext"}) {
         EXPECT_THROW(Write(dir / name, pic, WriteSource{dir / name, nullptr, nullptr}, o), Error) << name;
         EXPECT_FALSE(fs::exists(dir / name));
+    }
+}
+
+// The EXIF box's placeholder and an empty description never reach a photo: its own tags stay.
+TEST(OutputWriter, PlaceholderOrEmptyDescriptionLeavesThePhotosTags) {
+    ScratchDir dir;
+    const TFastBMP pic = MakePicture(48, 32);
+    OutputOptions o;
+    o.format = OutputFormat::Jpeg;
+    o.exif_text_enabled = true;
+    o.exif_text = "Own";
+    Write(dir / "own.jpg", pic, WriteSource{dir / "own.jpg", nullptr, nullptr}, o);
+    const codecs::ImageInfo own = codecs::Probe(dir / "own.jpg");
+    ASSERT_FALSE(own.metadata.exif.empty());
+
+    for (const std::string text : {"Enter image description here...", "", "Mine"}) {
+        SCOPED_TRACE(text);
+        o.exif_text = text;
+        const fs::path target = dir / "out.jpg";
+        Write(target, pic, WriteSource{dir / "own.jpg", &own, nullptr}, o);
+        const std::string want = text == "Mine" ? "Mine\n" : "Own\n";
+        EXPECT_EQ(RunCommand("exiftool -s -s -s -ImageDescription " + Quote(target)).out, want);
+        EXPECT_EQ(RunCommand("exiftool -s -s -s -Copyright " + Quote(target)).out, want);
     }
 }
 

@@ -216,35 +216,35 @@ TEST(ProjectRecords, FieldsSitAtTheirOffsetsLittleEndian) {
 
 LayerList SampleStack() {
     LayerList stack;
-    auto text = std::make_unique<TTextLayer>(nullptr, std::vector<std::string>{"Hello \xE2\x82\xAC", "{date}"},
+    auto text = std::make_unique<TTextLayer>(std::vector<std::string>{"Hello \xE2\x82\xAC", "{date}"},
                                              SampleText());
     text->Fontname = "Liberation Sans";
     text->scale = 0.25;
     stack.Add(std::move(text));
 
-    auto image = std::make_unique<TImageLayer>(nullptr, lumetra::TFastBMP(2, 2), lumetra::TFastBMP(2, 2));
+    auto image = std::make_unique<TImageLayer>(lumetra::TFastBMP(2, 2), lumetra::TFastBMP(2, 2));
     image->image_layer = SampleImage();
     image->Path = "/photos/logos/sun.png";
-    image->CanShow = false;  // visibility is not stored: it comes back visible
+    image->Visible = false;  // visibility is not stored: it comes back visible
     stack.Add(std::move(image));
 
-    auto frame = std::make_unique<TFrameLayer>(nullptr, lumetra::TFastBMP(), lumetra::TFastBMP(), lumetra::TFastBMP(),
+    auto frame = std::make_unique<TFrameLayer>(lumetra::TFastBMP(),
                                                lumetra::TFastBMP(), 0, 0);
     frame->Frame_layer = SampleFrame();
     frame->Texture_Path = "/data/tex/wood.jpg";
     frame->Frame_Path = "/data/pat/p1.png";
     stack.Add(std::move(frame));
 
-    auto crop = std::make_unique<TCropLayer>(nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+    auto crop = std::make_unique<TCropLayer>(0, 0, 0, 0, 0, 0, 0, 0);
     crop->Crop_layer = SampleCrop();
     stack.Add(std::move(crop));
 
-    auto resize = std::make_unique<TResizeLayer>(nullptr);
+    auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = SampleResize();
     resize->panel_state = ResizePanelState{false, 800, std::nullopt, 50, 40, "Sharpen"};
     stack.Add(std::move(resize));
 
-    auto name = std::make_unique<TNameLayer>(nullptr);
+    auto name = std::make_unique<TNameLayer>();
     name->name_layer = SampleName();
     name->name = "Photo_###";
     name->ext = "*";
@@ -267,7 +267,7 @@ TEST(ProjectFile, ExportAndImportGiveBackTheStack) {
     ASSERT_EQ(back.Count(), original.Count());
     for (size_t i = 0; i < back.Count(); ++i) {
         EXPECT_EQ(back[i].ID, original[i].ID) << i;
-        EXPECT_TRUE(back[i].CanShow) << i;
+        EXPECT_TRUE(back[i].Visible) << i;
     }
 
     const auto& t = dynamic_cast<const TTextLayer&>(back[0]);
@@ -307,7 +307,7 @@ TEST(ProjectFile, ExportAndImportGiveBackTheStack) {
 
 TEST(ProjectFile, EditorsLiveResizePanelWinsOverTheLayersOwn) {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>(nullptr);
+    auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};
     resize->panel_state = ResizePanelState{false, std::nullopt, std::nullopt, 50, 50, "Smooth"};
     stack.Add(std::move(resize));
@@ -332,7 +332,7 @@ TEST(ProjectFile, TextLayerBytes) {
     };
     for (const auto& c : cases) {
         LayerList stack;
-        auto text = std::make_unique<TTextLayer>(nullptr, c.lines, SampleText());
+        auto text = std::make_unique<TTextLayer>(c.lines, SampleText());
         text->Fontname = "Arial";
         stack.Add(std::move(text));
         const Bytes b = SerializeProject(CaptureProject(stack, nullptr));
@@ -423,15 +423,15 @@ TEST(ProjectFile, FrameImportLooksUpListsAndRunsTheLoaders) {
     ctx.texture_list = {"/opt/lumetra/Texture/a.jpg", "/opt/lumetra/Texture/wood.jpg"};
     ctx.pattern_list = {"/opt/lumetra/pattern/p.png"};
     std::vector<std::string> calls;
-    ctx.load_logoTexture = [&](TFrameLayer& f) {
+    ctx.load_texture = [&](TFrameLayer& f) {
         calls.push_back("texture " + f.Texture_Path.string() + " " + std::to_string(f.Frame_layer.Texture_index));
     };
-    ctx.loadframe = [&](TFrameLayer& f) {
+    ctx.load_pattern = [&](TFrameLayer& f) {
         calls.push_back("pattern " + f.Frame_Path.string() + " " + std::to_string(f.Frame_layer.Frame_index) + " " +
                         std::to_string(f.Frame_layer.frame_index_old) + "/" +
                         std::to_string(f.Frame_layer.frame_index_new));
     };
-    ctx.load_logomap = [&](TImageLayer& m) {
+    ctx.load_logo = [&](TImageLayer& m) {
         calls.push_back("logo " + m.Path.string());
         throw lumetra::Error("the logo is gone");  // a loader failure keeps the layer
     };
@@ -450,7 +450,7 @@ TEST(ProjectFile, FrameImportLooksUpListsAndRunsTheLoaders) {
 
 Bytes OneResizeLayer() {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>(nullptr);
+    auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {640, 480, true, 0};
     stack.Add(std::move(resize));
     return SerializeProject(CaptureProject(stack, nullptr));
@@ -514,7 +514,7 @@ TEST(ProjectFile, EveryCutOfAFileIsRefused) {
 
 TEST(ProjectFile, StringsOfImpossibleLengthAreRefused) {
     LayerList stack;
-    auto name = std::make_unique<TNameLayer>(nullptr);
+    auto name = std::make_unique<TNameLayer>();
     name->name = "ab";
     stack.Add(std::move(name));
     Bytes b = SerializeProject(CaptureProject(stack, nullptr));
@@ -553,8 +553,12 @@ TEST(ProjectFile, AFailedImportLeavesTheCurrentStackAndTheFile) {
 // A layer the format has no kind for.
 class TStrayLayer : public TLayer {
 public:
-    TStrayLayer() : TLayer(nullptr, 9) {}
-    lumetra::TFastBMP Draw(RenderContext&) override { return TakeBack(); }
+    TStrayLayer() : TLayer(9) {}
+    lumetra::layers::DrawResult Draw(lumetra::TFastBMP image, const lumetra::layers::PreviewScales&,
+                                     const RenderContext&) const override {
+        return {std::move(image), {}};
+    }
+    std::unique_ptr<TLayer> Clone() const override { return std::make_unique<TStrayLayer>(); }
 };
 
 TEST(ProjectFile, AFailedExportLeavesTheExistingFile) {
@@ -573,7 +577,7 @@ TEST(ProjectFile, AFailedExportLeavesTheExistingFile) {
 
 TEST(ProjectFile, PlainLayoutResizeKeepsItsRecordAndWarnsAboutPercentages) {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>(nullptr);
+    auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};  // percentage mode, as older versions store it
     stack.Add(std::move(resize));
     auto project = ParseProject(SerializeProject(CaptureProject(stack, nullptr)));
@@ -592,7 +596,7 @@ TEST(ProjectFile, PlainLayoutResizeKeepsItsRecordAndWarnsAboutPercentages) {
 // The block of one resize layer with a panel: 16 bytes of block header, then one record.
 Bytes WithPanel() {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>(nullptr);
+    auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};
     resize->panel_state = ResizePanelState{false, std::nullopt, std::nullopt, 50, 50, "Smooth"};
     stack.Add(std::move(resize));

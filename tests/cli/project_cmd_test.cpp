@@ -41,16 +41,16 @@ TEST_F(ProjectCommand, ShowsEveryLayerInStackOrder) {
     TMyTEXT_LAYER t;
     t.opacity = 180;
     t.isCenter = true;
-    auto text = std::make_unique<TTextLayer>(nullptr, std::vector<std::string>{"Hello", "{date}"}, t);
+    auto text = std::make_unique<TTextLayer>(std::vector<std::string>{"Hello", "{date}"}, t);
     text->Fontname = "Liberation Sans";
     stack.Add(std::move(text));
-    auto image = std::make_unique<TImageLayer>(nullptr, lumetra::TFastBMP(), lumetra::TFastBMP());
+    auto image = std::make_unique<TImageLayer>(lumetra::TFastBMP(), lumetra::TFastBMP());
     image->Path = "D:\\old\\Example\\Logos\\sun.png";
     stack.Add(std::move(image));
-    auto resize = std::make_unique<TResizeLayer>(nullptr);
+    auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 2};
     stack.Add(std::move(resize));
-    auto name = std::make_unique<TNameLayer>(nullptr);
+    auto name = std::make_unique<TNameLayer>();
     name->name = "Trip_###";
     stack.Add(std::move(name));
     const fs::path file = dir_ / "design.wtl";
@@ -76,7 +76,7 @@ TEST_F(ProjectCommand, ShowsEveryLayerInStackOrder) {
 
 TEST_F(ProjectCommand, PlainPercentageResizeIsShownWithAWarning) {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>(nullptr);
+    auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};
     stack.Add(std::move(resize));
     const fs::path file = dir_ / "old.wtl";

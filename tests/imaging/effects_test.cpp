@@ -90,7 +90,7 @@ TFastBMP ReferenceRotated(const TFastBMP& src, const TFastBMP& mask, const TFast
             const double l = 2.0 * X - 2 * x + 1, k = 2.0 * Y - 2 * y + 1;
             if (smooth) {
                 double t = (S * l + C * k - 1) / 2, u = (C * l - S * k - 1) / 2;
-                if (tiled) t += y - g, u += x - f;
+                if (tiled) t += dst.Height / 2 - g, u += dst.Width / 2 - f;
                 const int64_t v = Round(u), r = Round(t);
                 if (v < 0 || v >= src.Width || r < 0 || r >= src.Height) continue;
                 const int rn = ClampRange(int(r) + 1, 0, src.Height - 1), vn = ClampRange(int(v) + 1, 0, src.Width - 1);
@@ -107,7 +107,7 @@ TFastBMP ReferenceRotated(const TFastBMP& src, const TFastBMP& mask, const TFast
                 blend(dst.at(X, Y), s, m);
             } else {
                 int64_t v = (Round(C * l - S * k) - 1) / 2, r = (Round(S * l + C * k) - 1) / 2;
-                if (tiled) v += x - f, r += y - g;
+                if (tiled) v += dst.Width / 2 - f, r += dst.Height / 2 - g;
                 if (v < 0 || v >= src.Width || r < 0 || r >= src.Height) continue;
                 blend(dst.at(X, Y), &src.at(int(v), int(r)).b, &mask.at(int(v), int(r)).b);
             }
@@ -140,6 +140,24 @@ TEST(BlendRotated, MatchesThePerPixelDefinitionAtManyAngles) {
 // Watermark masks are mostly empty with hard edges: pixels whose mask neighbours are all faint are left alone
 // without sampling. Sharp steps make the bilinear samples overshoot their neighbours, so masks of random
 // faint, strong and empty pixels at several opacities check that the shortcut never drops a visible pixel.
+// Tiled, the picture's centre lands on (x, y) and turns about it: moving (x, y) moves the whole turned
+// picture by as much (a shadow sits its distance from the picture at every angle).
+TEST(BlendRotated, TiledPictureMovesWithItsCentre) {
+    const TFastBMP src = Gradient(23, 11), mask = Solid(23, 11, {255, 255, 255});
+    for (double angle : {30.0, 90.0, 180.0, 270.0}) {
+        for (bool smooth : {true, false}) {
+            TFastBMP centred = Solid(64, 48, {9, 9, 9}), moved = Solid(64, 48, {9, 9, 9});
+            const int d = 7;
+            (smooth ? BlendRotatedSmooth : BlendRotatedFast)(src, mask, centred, 32, 24, 255, angle, true);
+            (smooth ? BlendRotatedSmooth : BlendRotatedFast)(src, mask, moved, 32 + d, 24 - d, 255, angle, true);
+            for (int Y = d; Y < 48 - d; ++Y)
+                for (int X = d; X < 64 - d; ++X)
+                    ASSERT_TRUE(test::SamePixel(moved.at(X + d, Y - d), centred.at(X, Y)))
+                        << angle << (smooth ? " smooth " : " fast ") << X << "," << Y;
+        }
+    }
+}
+
 TEST(BlendRotated, FaintMaskShortcutMatchesThePerPixelDefinition) {
     std::mt19937 rng(11);
     TFastBMP src = Gradient(31, 17);

@@ -10,21 +10,21 @@ namespace {
 
 using namespace test;
 
-TFastBMP Crop(TCropLayer& layer, TFastBMP& image, double pws = 1.0) {
+// The crop cuts only when composing for output; the editor draws a frame instead.
+TFastBMP Crop(const TCropLayer& layer, TFastBMP& image, double pws = 1.0, bool output = true) {
     RenderContext ctx;
-    layer.Update(image, pws, pws, false);
-    return layer.Draw(ctx);
+    ctx.BatchRunning = output;
+    return layer.Draw(std::move(image), {pws, pws}, ctx).image;
 }
 
 TEST(CropLayer, PercentagesCutDuringABatchRunOnly) {
     const TFastBMP src = Gradient(1000, 500);
-    TCropLayer layer(nullptr, 0, 0, 0, 0, 20, 20, 80, 80);
+    TCropLayer layer(0, 0, 0, 0, 20, 20, 80, 80);
     layer.Crop_layer.Mode_Bfb = true;
     TFastBMP image = TFastBMP::CreateCopy(src);
-    TFastBMP out = Crop(layer, image);
+    TFastBMP out = Crop(layer, image, 1.0, false);
     EXPECT_TRUE(SameBytes(out, src));  // the editor shows a frame instead
 
-    layer.main_work = true;
     image = TFastBMP::CreateCopy(src);
     out = Crop(layer, image);
     // 20 … 80 % of 1000 × 500: columns 200 … 799 and rows 100 … 399.
@@ -42,8 +42,7 @@ TEST(CropLayer, PercentagesCutDuringABatchRunOnly) {
 
 TEST(CropLayer, PixelEdgesFollowThePreviewScaleAndOddEdgesAreSound) {
     const TFastBMP src = Gradient(200, 100);
-    TCropLayer layer(nullptr, 20, 10, 120, 60, 0, 0, 0, 0);
-    layer.main_work = true;
+    TCropLayer layer(20, 10, 120, 60, 0, 0, 0, 0);
     TFastBMP image = TFastBMP::CreateCopy(src);
     TFastBMP out = Crop(layer, image, 0.5);  // a preview at half size
     ASSERT_EQ(out.Width, 50);
@@ -51,22 +50,19 @@ TEST(CropLayer, PixelEdgesFollowThePreviewScaleAndOddEdgesAreSound) {
     EXPECT_TRUE(Same(out.at(0, 0), src.at(10, 5)));
 
     // Edges given the wrong way round mean the same rectangle; edges past the picture are clipped.
-    TCropLayer swapped(nullptr, 120, 60, 20, 10, 0, 0, 0, 0);
-    swapped.main_work = true;
+    TCropLayer swapped(120, 60, 20, 10, 0, 0, 0, 0);
     image = TFastBMP::CreateCopy(src);
     out = Crop(swapped, image);
     ASSERT_EQ(out.Width, 100);
     EXPECT_TRUE(Same(out.at(0, 0), src.at(20, 10)));
-    TCropLayer wide(nullptr, 150, 0, 5000, 4000, 0, 0, 0, 0);
-    wide.main_work = true;
+    TCropLayer wide(150, 0, 5000, 4000, 0, 0, 0, 0);
     image = TFastBMP::CreateCopy(src);
     out = Crop(wide, image);
     EXPECT_EQ(out.Width, 50);
     EXPECT_EQ(out.Height, 100);
 
     // Nothing of the picture inside the crop: an error for this photo, not an empty file.
-    TCropLayer outside(nullptr, 300, 0, 400, 50, 0, 0, 0, 0);
-    outside.main_work = true;
+    TCropLayer outside(300, 0, 400, 50, 0, 0, 0, 0);
     image = TFastBMP::CreateCopy(src);
     EXPECT_THROW(Crop(outside, image), Error);
 }
@@ -142,7 +138,7 @@ TEST(CropPanel, PixelFieldsReadOutsResetAndTheLayerMade) {
     EXPECT_EQ(a.width, 600);
     EXPECT_EQ(a.height, 300);
 
-    auto layer = MakeCropLayer(nullptr, {1, 2, 3, 4}, {5, 6, 7, 8}, true, true);
+    auto layer = MakeCropLayer({1, 2, 3, 4}, {5, 6, 7, 8}, true, true);
     EXPECT_TRUE(layer->Crop_layer.Mode_Bfb);
     EXPECT_FALSE(layer->Crop_layer.Mode_pels);
     EXPECT_TRUE(layer->Crop_layer.lock);

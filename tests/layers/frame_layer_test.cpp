@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/error.h"
 #include "core/layers/frame_layer.h"
+#include "core/layers/picture_cache.h"
 #include "layer_fixtures.h"
 
 namespace lumetra::layers {
@@ -15,12 +18,14 @@ struct FrameScene {
     TableReader reader;
     RenderContext ctx;
     explicit FrameScene(TFastBMP img)
-        : image(std::move(img)), layer(&image, TFastBMP(), TFastBMP(), TFastBMP(), TFastBMP(), 0, 0) {
+        : image(std::move(img)), layer(TFastBMP(), TFastBMP(), 0, 0) {
         ctx.pictures = &reader;
     }
+    // Draws as the renderer does: what the draw measured goes into the record.
     TFastBMP Draw(double pws = 1.0) {
-        layer.Update(image, pws, pws, false);
-        return layer.Draw(ctx);
+        DrawResult drawn = layer.Draw(TFastBMP::CreateCopy(image), {pws, pws}, ctx);
+        layer.KeepMeasurements(drawn.measured);
+        return std::move(drawn.image);
     }
     void Texture(int type, int size) {
         reader.pictures["tex.png"] = OpaquePicture(8, 8, kGreen);
@@ -88,17 +93,15 @@ TEST(FrameTexture, EllipseAndDiamondShapesAndPreviewScale) {
     FrameScene p(Solid(200, 100, kGrey));
     p.Texture(0, 40);
     out = p.Draw(0.5);
-    EXPECT_EQ(p.layer.texture_bmp.Width, 4);
     EXPECT_TRUE(Near(out.at(10, 50), kGreenOnGrey, 1));
     EXPECT_TRUE(Same(out.at(30, 50), kGrey));
 }
 
-TEST(FrameTexture, MissingFileSwitchesTheTexturePartOff) {
+TEST(FrameTexture, MissingFileLeavesTheTexturePartOut) {
     FrameScene s(Gradient(50, 40));
     s.Texture(0, 5);
     s.layer.Texture_Path = "gone.png";
     const TFastBMP out = s.Draw();
-    EXPECT_FALSE(s.layer.Frame_layer.Texture);
     EXPECT_TRUE(SameBytes(out, Gradient(50, 40)));
 }
 
@@ -135,20 +138,24 @@ TEST(FramePattern, OnlyPicturesWithAlphaAreTakenAndBlendedOverTheWholePhoto) {
     s.reader.pictures["frame.tga"] = Picture(4, 2, kRed, [](int x, int) { return uint8_t(x == 0 ? 255 : 0); });
 
     s.layer.Frame_Path = "flat.tga";
-    TFastBMP out = s.Draw();
+    EXPECT_FALSE(s.layer.LoadPattern(s.reader));
     EXPECT_TRUE(s.layer.frame_map.empty());  // refused: no transparency
     EXPECT_EQ(s.layer.Frame_layer.frame_index_old, 0);
+    TFastBMP out = s.Draw();
     EXPECT_TRUE(SameBytes(out, Solid(40, 20, kGrey)));
 
+    // A pattern wanted but not loaded yet is read for the draw, the layer left as it was.
     s.layer.Frame_Path = "frame.tga";
-    s.image = Solid(40, 20, kGrey);
     out = s.Draw();
-    EXPECT_EQ(s.layer.Frame_layer.frame_index_old, 3);
+    EXPECT_EQ(s.layer.Frame_layer.frame_index_old, 0);
     EXPECT_TRUE(Same(out.at(5, 10), kRedOnGrey));  // the opaque first column, stretched ×10
     EXPECT_TRUE(Same(out.at(9, 10), kRedOnGrey));
     EXPECT_TRUE(Same(out.at(10, 10), kGrey));
-    // The same pattern is not read again.
+    // Once loaded, drawing reads nothing more and shows the same.
+    ASSERT_TRUE(s.layer.LoadPattern(s.reader));
+    EXPECT_EQ(s.layer.Frame_layer.frame_index_old, 3);
     const int reads = s.reader.reads;
+    EXPECT_TRUE(SameBytes(s.Draw(), out));
     s.image = Solid(40, 20, kGrey);
     s.Draw();
     EXPECT_EQ(s.reader.reads, reads);
@@ -163,7 +170,7 @@ TEST(FramePattern, OnlyPicturesWithAlphaAreTakenAndBlendedOverTheWholePhoto) {
 }
 
 TEST(FrameOutline, GradientStripOfNColours) {
-    const TColor red = RGBColor(255, 0, 0), yellow = RGBColor(255, 255, 0), blue = RGBColor(0, 0, 255);
+    const Color red = RGBColor(255, 0, 0), yellow = RGBColor(255, 255, 0), blue = RGBColor(0, 0, 255);
     const auto strip = OutlineStrip(8, red, yellow, blue);
     ASSERT_EQ(strip.size(), 8u);
     EXPECT_TRUE(Same(strip[0], (TFColor{0, 64, 255})));  // a quarter from red to yellow (63.75)
@@ -224,6 +231,49 @@ TEST(FrameOutline, NegativeDistanceInsetsAndPreviewScalesWidth) {
     EXPECT_EQ(out.Width, 110);
     EXPECT_TRUE(Same(out.at(1, 40), kBlue));
     EXPECT_TRUE(Same(out.at(2, 40), TFColor{0, 0, 0}));  // the margin colour (black)
+}
+
+// Redraws read the texture and the pattern once per file and scale; a file changed on disk is read again.
+TEST(FramePictureCache, DecodesOncePerFileScaleAndModification) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumetra_frame_cache_test";
+    std::filesystem::create_directories(dir);
+    const std::string tex = (dir / "tex.png").string(), pattern = (dir / "frame.tga").string();
+    for (const std::string& p : {tex, pattern}) std::ofstream(p) << "x";  // the table stands for the contents
+
+    FrameScene s(Solid(200, 100, kGrey));
+    s.Texture(0, 20);
+    s.reader.pictures[tex] = OpaquePicture(8, 8, kGreen);
+    s.reader.pictures[pattern] = Picture(4, 2, kRed, [](int x, int) { return uint8_t(x == 0 ? 255 : 0); });
+    s.layer.Texture_Path = tex;
+    s.layer.Frame_Path = pattern;
+    s.layer.Frame_layer.Frame = true;
+    s.layer.Frame_layer.Frame_Low = true;
+    s.layer.Frame_layer.Frame_Opacity = 100;
+    s.layer.Frame_layer.frame_index_new = 2;  // wanted but not loaded: read for the draw
+    PictureCache cache;
+    s.ctx.picture_cache = &cache;
+
+    const TFastBMP first = s.Draw(0.5);
+    EXPECT_EQ(s.reader.reads, 2);
+    EXPECT_TRUE(SameBytes(s.Draw(0.5), first));
+    EXPECT_EQ(s.reader.reads, 2);
+    s.Draw(1.0);  // another scale: the texture again, the pattern not
+    EXPECT_EQ(s.reader.reads, 3);
+
+    std::filesystem::last_write_time(tex, std::filesystem::last_write_time(tex) + std::chrono::seconds(5));
+    s.Draw(0.5);
+    EXPECT_EQ(s.reader.reads, 4);
+
+    // Without a cache every draw reads, with the same result.
+    FrameScene plain(Solid(200, 100, kGrey));
+    plain.Texture(0, 20);
+    plain.reader.pictures[tex] = OpaquePicture(8, 8, kGreen);
+    plain.reader.pictures[pattern] = Picture(4, 2, kRed, [](int x, int) { return uint8_t(x == 0 ? 255 : 0); });
+    plain.layer.Texture_Path = tex;
+    plain.layer.Frame_Path = pattern;
+    plain.layer.Frame_layer = s.layer.Frame_layer;
+    EXPECT_TRUE(SameBytes(plain.Draw(0.5), first));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -17,18 +17,22 @@ struct Scene {
     TImageLayer layer;
     RenderContext ctx;
     Scene(int W, int H, TFastBMP logo, double X = 0.5, double Y = 0.5)
-        : image(Solid(W, H, kGrey)), layer(&image, logo, Solid(logo.Width, logo.Height, kWhiteC)) {
+        : image(Solid(W, H, kGrey)), layer(logo, Solid(logo.Width, logo.Height, kWhiteC)) {
         layer.image_layer.width_scale = 100;
         layer.image_layer.height_scale = 100;
         layer.image_layer.opacity = 255;
         layer.image_layer.X = X;
         layer.image_layer.Y = Y;
     }
-    TFastBMP Draw(double pws = 1.0, bool batch = false) {
-        layer.Update(image, pws, pws, false);
+    // Draws as the renderer does: the layer remembers the preview scale and keeps what it measured.
+    DrawResult DrawMeasured(double pws = 1.0, bool batch = false) {
+        layer.RememberPreviewScale(pws);
         ctx.BatchRunning = batch;
-        return layer.Draw(ctx);
+        DrawResult drawn = layer.Draw(TFastBMP::CreateCopy(image), {pws, pws}, ctx);
+        layer.KeepMeasurements(drawn.measured);
+        return drawn;
     }
+    TFastBMP Draw(double pws = 1.0, bool batch = false) { return DrawMeasured(pws, batch).image; }
 };
 
 TEST(ColourKey, FiveGreyStepsAroundTheTolerance) {
@@ -46,7 +50,7 @@ TEST(ColourKey, FiveGreyStepsAroundTheTolerance) {
         const uint8_t v = uint8_t(100 + cases[i].offset);
         mask.at(int(i), 0) = cases[i].all_channels ? TFColor{v, v, v} : TFColor{100, 100, v};
     }
-    Make_COLOR_alpha(mask, RGBColor(100, 100, 100), 10);
+    KeyColorToMask(mask, RGBColor(100, 100, 100), 10);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(Same(mask.at(int(i), 0), TFColor{cases[i].grey, cases[i].grey, cases[i].grey}));
@@ -101,21 +105,18 @@ TEST(ImageLayer, HalfOutsideLogoShrinksToEndAtTheBorder) {
 TEST(ImageLayer, AlphaOrColourKeyDecidesWhereTheLogoShows) {
     // Red logo whose left half is transparent; its right half is keyed out by colour where it is red.
     TFastBMP image = Solid(40, 20, kGrey);
-    TImageLayer layer(&image, TFastBMP(1, 1), TFastBMP(1, 1));
+    TImageLayer layer(TFastBMP(1, 1), TFastBMP(1, 1));
     layer.SetLogo(Picture(10, 10, kRed, [](int x, int) { return uint8_t(x < 5 ? 0 : 255); }));
     layer.image_layer = {.width_scale = 100, .height_scale = 100, .opacity = 255, .X = 0.5, .Y = 0.5};
     RenderContext ctx;
-    layer.Update(image, 1, 1, false);
-    TFastBMP out = layer.Draw(ctx);
+    TFastBMP out = layer.Draw(std::move(image), {}, ctx).image;
     EXPECT_TRUE(Same(out.at(16, 10), kGrey));  // alpha 0
     EXPECT_TRUE(Same(out.at(22, 10), kRedOnGrey));
     // The colour key ignores the alpha: the flattened left half is white and stays, the red half vanishes.
     layer.image_layer.isColor = true;
     layer.image_layer.ColorValue = RGBColor(255, 0, 0);
     layer.image_layer.ColorSub = 10;
-    out = Solid(40, 20, kGrey);
-    layer.Update(out, 1, 1, false);
-    out = layer.Draw(ctx);
+    out = layer.Draw(Solid(40, 20, kGrey), {}, ctx).image;
     EXPECT_TRUE(Same(out.at(16, 10), Over(kGrey, kWhiteC)));
     EXPECT_TRUE(Same(out.at(22, 10), kGrey));
     // The copies as loaded are untouched by the key.
@@ -196,48 +197,70 @@ TEST(ImageLayer, TurnedShadowIsSampledByNearestNeighbourAndThePictureBilinearly)
     EXPECT_GT(picture_colours.size(), 10u);
 }
 
-class RecordingPanel : public ImagePanelLink {
-public:
-    std::vector<std::pair<int, int>> boxes;
-    TMyImage_LAYER* selected = nullptr;
-    int reapplied = 0;
-    void SetImageBoxSize(int w, int h) override { boxes.emplace_back(w, h); }
-    void ReapplyImagePositionPreset() override {
-        ++reapplied;
-        // A "bottom right" preset: the panel moves the selected layer's centre from the box size.
-        selected->X = 0.9;
-        selected->Y = 0.9;
+// A tiled, turned logo casts its shadow (d, d) away at every angle, as a single logo does. Every bare shadow
+// pixel then has logo d pixels up and to the left of it in the drawing without a shadow.
+TEST(ImageLayer, TiledTurnedShadowSitsTheDistanceAwayAtEveryAngle) {
+    constexpr int d = 8;
+    const TFColor shadow_colour{229, 25, 25};  // blue over grey at a = 255 − 50
+    for (int angle : {90, 180, 270, 30}) {
+        SCOPED_TRACE(angle);
+        auto scene = [&](bool shadow) {
+            Scene s(160, 120, Solid(12, 12, kRed));
+            auto& r = s.layer.image_layer;
+            r.rotate = angle;
+            r.isTile = true;
+            r.tile_space = 40;
+            r.isshadow = shadow;
+            r.shadowColor = RGBColor(0, 0, 255);
+            r.shadowDis = d;
+            s.ctx.PointerDown = true;  // picture and shadow both sampled by nearest neighbour
+            return s.Draw();
+        };
+        const TFastBMP bare = scene(false), shadowed = scene(true);
+        int shadow_pixels = 0;
+        for (int y = d; y < 120; ++y)
+            for (int x = d; x < 160; ++x) {
+                if (!Same(shadowed.at(x, y), shadow_colour)) continue;
+                ++shadow_pixels;
+                ASSERT_FALSE(Same(bare.at(x - d, y - d), kGrey)) << x << "," << y;
+            }
+        EXPECT_GT(shadow_pixels, 200);
     }
-};
+}
 
-TEST(ImageLayer, PanelPresetRunsBeforePlacementAndReadsTheBoxSize) {
+// The panel's position presets need the box before drawing; the draw reports the box as drawn and the
+// logo's size for the record.
+TEST(ImageLayer, BoxIsMeasuredBeforeDrawingAndReportedAfter) {
     Scene s(200, 100, Solid(20, 10, kRed));
-    RecordingPanel panel;
-    panel.selected = &s.layer.image_layer;
-    s.ctx.image_panel = &panel;
-    const Box b = BoundsOf(s.Draw(0.5), kRedOnGrey);
-    EXPECT_EQ(panel.reapplied, 1);
-    ASSERT_EQ(panel.boxes.size(), 2u);
-    EXPECT_EQ(panel.boxes[0], std::make_pair(10, 5));  // logo size × percentages × preview scale
-    EXPECT_EQ(b.x, 180 - 10);                          // placed at the preset's X = 0.9
+    EXPECT_EQ(s.layer.MeasureBox(200, 100, {0.5, 0.5}), (BoxSize{10, 5}));  // logo × percentages × scale
+    const DrawResult drawn = s.DrawMeasured(0.5);
+    ASSERT_TRUE(drawn.measured.panel_box);
+    EXPECT_EQ(*drawn.measured.panel_box, (BoxSize{10, 5}));
+    EXPECT_EQ(*drawn.measured.drawn_size, (BoxSize{10, 5}));
+    s.layer.KeepMeasurements(drawn.measured);
+    EXPECT_EQ(s.layer.image_layer.add_ImageWidth, 10);
+    // With auto-size the box is a share of the image's width.
+    s.layer.image_layer.autosize = true;
+    s.layer.image_layer.Image_ratio_x = 0.25;
+    s.layer.image_layer.Image_ratio_y = 0.5;
+    EXPECT_EQ(s.layer.MeasureBox(200, 100, {0.5, 0.5}), (BoxSize{50, 25}));
 }
 
 TEST(ImageLayer, LoadingReadsThroughTheReaderAndKeepsPicturesOnFailure) {
-    TFastBMP image(4, 4);
-    TImageLayer layer(&image, Solid(3, 3, kBlue), Solid(3, 3, kWhiteC));
+    TImageLayer layer(Solid(3, 3, kBlue), Solid(3, 3, kWhiteC));
     TableReader reader;
     reader.pictures["logo.png"] = Picture(2, 1, kRed, [](int x, int) { return uint8_t(x == 0 ? 0 : 128); });
     reader.broken["bad.png"] = true;
 
     layer.Path = "missing.png";
-    EXPECT_FALSE(layer.load_logomap(reader));
+    EXPECT_FALSE(layer.LoadLogo(reader));
     layer.Path = "bad.png";
-    EXPECT_THROW(layer.load_logomap(reader), Error);
+    EXPECT_THROW(layer.LoadLogo(reader), Error);
     EXPECT_EQ(layer.logo_map.Width, 3);
     EXPECT_TRUE(Same(layer.logo_map_bak.at(0, 0), kBlue));
 
     layer.Path = "logo.png";
-    ASSERT_TRUE(layer.load_logomap(reader));
+    ASSERT_TRUE(layer.LoadLogo(reader));
     ASSERT_EQ(layer.logo_map.Width, 2);
     EXPECT_TRUE(Same(layer.logo_map.at(0, 0), kWhiteC));  // fully transparent: white
     EXPECT_TRUE(Same(layer.logo_map.at(1, 0), (TFColor{127, 127, 255})));  // half over white

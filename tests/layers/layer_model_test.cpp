@@ -26,18 +26,18 @@ bool SameBytes(const TFastBMP& a, const TFastBMP& b) {
 }
 
 TEST(LayerModel, KindsCarryTheirIdsAndStartVisible) {
-    TFastBMP img(4, 4), pic(2, 2);
+    TFastBMP pic(2, 2);
     LayerList list;
-    list.Add(std::make_unique<TTextLayer>(&img, std::vector<std::string>{"a"}, TMyTEXT_LAYER{}));
-    list.Add(std::make_unique<TImageLayer>(&img, pic, pic));
-    list.Add(std::make_unique<TFrameLayer>(&img, pic, pic, pic, pic, 3, 7));
-    list.Add(std::make_unique<TCropLayer>(&img, 1, 2, 3, 4, 5.0, 6.0, 7.0, 8.0));
-    list.Add(std::make_unique<TResizeLayer>(&img));
-    list.Add(std::make_unique<TNameLayer>(&img));
+    list.Add(std::make_unique<TTextLayer>(std::vector<std::string>{"a"}, TMyTEXT_LAYER{}));
+    list.Add(std::make_unique<TImageLayer>(pic, pic));
+    list.Add(std::make_unique<TFrameLayer>(pic, pic, 3, 7));
+    list.Add(std::make_unique<TCropLayer>(1, 2, 3, 4, 5.0, 6.0, 7.0, 8.0));
+    list.Add(std::make_unique<TResizeLayer>());
+    list.Add(std::make_unique<TNameLayer>());
     ASSERT_EQ(list.Count(), 6u);
     for (size_t i = 0; i < list.Count(); ++i) {
         EXPECT_EQ(list[i].ID, int32_t(i));
-        EXPECT_TRUE(list[i].CanShow);
+        EXPECT_TRUE(list[i].Visible);
     }
     auto& frame = static_cast<TFrameLayer&>(list[2]);
     EXPECT_EQ(frame.Frame_layer.frame_index_old, 3);
@@ -45,16 +45,14 @@ TEST(LayerModel, KindsCarryTheirIdsAndStartVisible) {
     auto& crop = static_cast<TCropLayer&>(list[3]);
     EXPECT_EQ(crop.Crop_layer.trim_x1_old, 3);
     EXPECT_EQ(crop.Crop_layer.rect_y1, 8.0);
-    EXPECT_FALSE(crop.main_work);
     EXPECT_EQ(list.CountOf(kCropLayer), 1u);
 }
 
 TEST(LayerModel, ListRemovesAndSwaps) {
-    TFastBMP img(1, 1);
     LayerList list;
-    list.Add(std::make_unique<TNameLayer>(&img));
-    list.Add(std::make_unique<TResizeLayer>(&img));
-    list.Add(std::make_unique<TCropLayer>(&img, 0, 0, 0, 0, 0, 0, 0, 0));
+    list.Add(std::make_unique<TNameLayer>());
+    list.Add(std::make_unique<TResizeLayer>());
+    list.Add(std::make_unique<TCropLayer>(0, 0, 0, 0, 0, 0, 0, 0));
     EXPECT_TRUE(list.Swap(0, 1));
     EXPECT_EQ(list[0].ID, kResizeLayer);
     EXPECT_FALSE(list.Swap(1, 3));
@@ -66,33 +64,73 @@ TEST(LayerModel, ListRemovesAndSwaps) {
 }
 
 TEST(LayerModel, ImageLayerKeepsItsOwnCopiesOfTheLogo) {
-    TFastBMP img(1, 1);
     TFastBMP map = Gradient(3, 2), mask = Gradient(3, 2);
-    TImageLayer layer(&img, map, mask);
+    TImageLayer layer(map, mask);
     map.at(0, 0) = TFColor{1, 2, 3};
     EXPECT_FALSE(SameBytes(layer.logo_map, map));
     EXPECT_TRUE(SameBytes(layer.logo_map, layer.logo_map_bak));
     EXPECT_TRUE(SameBytes(layer.logo_mask, mask));
 }
 
-// Text and image layers remember the last preview scale that was not 1, so that a later render at output
-// size can convert preview-pixel lengths; every kind stores the values of each Update.
-TEST(LayerModel, UpdateStoresScalesAndKeepsLastPreviewScale) {
-    TFastBMP img(2, 2), pic(1, 1);
-    TTextLayer text(&img, {}, TMyTEXT_LAYER{});
-    TImageLayer logo(&img, pic, pic);
-    TResizeLayer resize(&img);
+// Text and image layers remember the last preview scale that was neither 1 nor 0, so that a later render at
+// output size can convert preview-pixel lengths.
+TEST(LayerModel, TextAndImageLayersKeepTheLastPreviewScale) {
+    TFastBMP pic(1, 1);
+    TTextLayer text({}, TMyTEXT_LAYER{});
+    TImageLayer logo(pic, pic);
+    TResizeLayer resize;
     for (TLayer* l : std::initializer_list<TLayer*>{&text, &logo, &resize}) {
-        l->Update(img, 0.5, 0.4, true);
-        l->Update(img, 1.0, 1.0, false);
-        EXPECT_EQ(l->pic_width_scale, 1.0);
-        EXPECT_EQ(l->pic_height_scale, 1.0);
-        EXPECT_FALSE(l->application_mousedown);
+        l->RememberPreviewScale(0.5);
+        l->RememberPreviewScale(1.0);
+        l->RememberPreviewScale(0.0);
     }
     EXPECT_EQ(text.scale, 0.5);
     EXPECT_EQ(logo.scale, 0.5);
-    text.Update(img, 0.0, 0.0, false);
-    EXPECT_EQ(text.scale, 0.5);
+}
+
+// A copy of the stack is a stack of its own: the pictures held only in memory (a built-in logo, an inverted
+// one) come along, and changing the original afterwards leaves the copy as it was.
+TEST(LayerModel, CloneCopiesEveryLayerWithItsPictures) {
+    TFastBMP logo = Gradient(6, 4), opacity = Gradient(6, 4);
+    LayerList list;
+    TMyTEXT_LAYER t;
+    t.X = 0.25;
+    list.Add(std::make_unique<TTextLayer>(std::vector<std::string>{"a", "b"}, t));
+    auto& image = static_cast<TImageLayer&>(list.Add(std::make_unique<TImageLayer>(logo, opacity)));
+    // "Invert" replaces only the unscaled logo that drawing reads.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            TFColor& c = image.logo_map_bak.at(x, y);
+            c = TFColor{uint8_t(255 - c.b), uint8_t(255 - c.g), uint8_t(255 - c.r)};
+        }
+    image.scale = 0.4;
+    list.Add(std::make_unique<TFrameLayer>(Gradient(3, 3), Gradient(3, 3), 2, 2));
+    list.Add(std::make_unique<TCropLayer>(1, 2, 3, 4, 5, 6, 7, 8));
+    list.Add(std::make_unique<TResizeLayer>());
+    list.Add(std::make_unique<TNameLayer>()).Visible = false;
+
+    LayerList copy = list.Clone();
+    ASSERT_EQ(copy.Count(), list.Count());
+    for (size_t i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(copy[i].ID, list[i].ID);
+        EXPECT_NE(&copy[i], &list[i]);
+    }
+    EXPECT_FALSE(copy[5].Visible);
+    const auto& image_copy = static_cast<const TImageLayer&>(copy[1]);
+    EXPECT_TRUE(SameBytes(image_copy.logo_map_bak, image.logo_map_bak));
+    EXPECT_TRUE(SameBytes(image_copy.logo_mask_bak, image.logo_mask_bak));
+    EXPECT_EQ(image_copy.scale, 0.4);
+    EXPECT_TRUE(SameBytes(static_cast<const TFrameLayer&>(copy[2]).frame_map, Gradient(3, 3)));
+
+    // The original changes; the copy does not.
+    const TFastBMP inverted = TFastBMP::CreateCopy(image.logo_map_bak);
+    image.logo_map_bak = Gradient(2, 2);
+    static_cast<TTextLayer&>(list[0]).text_layer.X = 0.75;
+    static_cast<TCropLayer&>(list[3]).Crop_layer.trim_x_old = 99;
+    EXPECT_TRUE(SameBytes(image_copy.logo_map_bak, inverted));
+    EXPECT_EQ(static_cast<const TTextLayer&>(copy[0]).text_layer.X, 0.25);
+    EXPECT_EQ(static_cast<const TTextLayer&>(copy[0]).text, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(static_cast<const TCropLayer&>(copy[3]).Crop_layer.trim_x_old, 1);
 }
 
 TEST(LayerModel, NameAndIdleCropLayersReturnTheImageUntouched) {
@@ -102,11 +140,10 @@ TEST(LayerModel, NameAndIdleCropLayersReturnTheImageUntouched) {
         const TFastBMP before = TFastBMP::CreateCopy(img);
         std::unique_ptr<TLayer> layer;
         if (kind == kNameLayer)
-            layer = std::make_unique<TNameLayer>(&img);
+            layer = std::make_unique<TNameLayer>();
         else
-            layer = std::make_unique<TCropLayer>(&img, 1, 1, 4, 4, 10, 10, 50, 50);
-        layer->Update(img, 1.0, 1.0, false);
-        TFastBMP out = layer->Draw(ctx);
+            layer = std::make_unique<TCropLayer>(1, 1, 4, 4, 10, 10, 50, 50);
+        TFastBMP out = layer->Draw(std::move(img), {}, ctx).image;
         EXPECT_TRUE(SameBytes(out, before)) << "kind " << kind;
     }
 }

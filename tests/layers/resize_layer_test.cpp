@@ -17,15 +17,14 @@ ResizePanelState Percent(int width, int height) {
     return p;
 }
 
-TFastBMP Resize(TResizeLayer& layer, TFastBMP image, const ResizePanelState* panel, double pws = 1.0) {
+TFastBMP Resize(const TResizeLayer& layer, TFastBMP image, const ResizePanelState* panel, double pws = 1.0) {
     RenderContext ctx;
     ctx.resize_panel = panel;
-    layer.Update(image, pws, pws, false);
-    return layer.Draw(ctx);
+    return layer.Draw(std::move(image), {pws, pws}, ctx).image;
 }
 
 TEST(ResizeLayer, PercentageAndPixelTargets) {
-    TResizeLayer layer(nullptr);
+    TResizeLayer layer;
     const ResizePanelState percent = Percent(50, 50);
     // Relative to the working image: half the output, and half the preview in the editor.
     TFastBMP out = Resize(layer, Gradient(400, 300), &percent);
@@ -49,21 +48,50 @@ TEST(ResizeLayer, PercentageAndPixelTargets) {
     EXPECT_EQ(out.Height, 30);
 }
 
+// With "Constrain Proportion" each photo keeps its own proportions inside the layer's width × height; a photo
+// of the editor's proportions still comes out at exactly that size.
+TEST(ResizeLayer, ConstrainedProportionsFitEachPhotoInsideTheBox) {
+    TResizeLayer layer;
+    layer.Resize_layer = {.width = 400, .height = 300, .lock = true};
+    struct Case {
+        int W, H;
+        ResizeSize want;
+    };
+    const Case cases[] = {
+        {1600, 1200, {400, 300}},  // the editor's photo
+        {800, 1200, {200, 300}},   // a portrait: not squashed to 400 × 300
+        {3000, 1000, {400, 133}},  // a panorama: the width is the limit
+        {4001, 3000, {400, 300}},  // proportions equal to the pixel
+        {100, 75, {400, 300}},     // smaller photos grow to the box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+        const TFastBMP out = Resize(layer, Gradient(c.W, c.H), nullptr);
+        EXPECT_EQ((ResizeSize{out.Width, out.Height}), c.want);
+    }
+    // The editor's 4000 × 2999 photo and a width of 800 whose height the lock made 600.
+    const ResizePanelState editor{.pic_width = 800, .pic_height = 600};
+    EXPECT_EQ(ResizeTarget(editor, 4000, 2999, true), (ResizeSize{800, 600}));
+    // Unlocked, or in percentages, the target is taken as it is.
+    EXPECT_EQ(ResizeTarget(editor, 800, 1200, false), (ResizeSize{800, 600}));
+    EXPECT_EQ(ResizeTarget(Percent(50, 25), 800, 1200, true), (ResizeSize{400, 300}));
+}
+
 TEST(ResizeLayer, FiltersAndTheirOnePixelLimit) {
     ResizePanelState to_one{.pic_width = 1, .pic_height = 10};
     for (int32_t smooth : {1, 2}) {
-        TResizeLayer layer(nullptr);
+        TResizeLayer layer;
         layer.Resize_layer.smooth = smooth;
         EXPECT_TRUE(SameBytes(Resize(layer, Gradient(40, 30), &to_one), Gradient(40, 30))) << smooth;
     }
-    TResizeLayer smooth(nullptr);
+    TResizeLayer smooth;
     EXPECT_EQ(Resize(smooth, Gradient(40, 30), &to_one).Width, 1);
 
     // The three filters give different pictures from the same source.
     ResizePanelState half{.pic_width = 17, .pic_height = 13};
     TFastBMP results[3];
     for (int32_t i = 0; i < 3; ++i) {
-        TResizeLayer layer(nullptr);
+        TResizeLayer layer;
         layer.Resize_layer.smooth = i;
         results[i] = Resize(layer, Gradient(40, 30), &half);
         EXPECT_EQ(results[i].Width, 17);
@@ -73,7 +101,7 @@ TEST(ResizeLayer, FiltersAndTheirOnePixelLimit) {
 }
 
 TEST(ResizeLayer, LivePanelThenSavedPanelThenRecord) {
-    TResizeLayer layer(nullptr);
+    TResizeLayer layer;
     layer.Resize_layer.width = 30;
     layer.Resize_layer.height = 20;
     EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 30);  // the record
@@ -82,7 +110,7 @@ TEST(ResizeLayer, LivePanelThenSavedPanelThenRecord) {
     ResizePanelState live{.pic_width = 12, .pic_height = 8};
     EXPECT_EQ(Resize(layer, Gradient(60, 40), &live).Width, 12);  // the editor's panel wins
     // A percentage-mode record without a saved panel keeps 100 %.
-    TResizeLayer percent(nullptr);
+    TResizeLayer percent;
     percent.Resize_layer.width = -1;
     percent.Resize_layer.height = -1;
     EXPECT_TRUE(SameBytes(Resize(percent, Gradient(60, 40), nullptr), Gradient(60, 40)));

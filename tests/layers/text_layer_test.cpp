@@ -24,7 +24,7 @@ TMyTEXT_LAYER Settings() {
     t.opacity = 255;
     t.X = 0.5;
     t.Y = 0.5;
-    t.isLeft = true;
+    SetAlignment(t, TextAlignment::kLeft);
     t.FontWidth = 0;
     t.FontHeight = 30;
     t.line_number = 30;
@@ -61,24 +61,25 @@ TFastBMP Gradient(int w, int h) {
     return b;
 }
 
-// Draws a layer holding lines onto a copy of image the way the renderer does: Update, then Draw.
+// Draws a layer holding lines onto a copy of image the way the renderer does: the layer remembers the preview
+// scale, draws, and keeps what it measured in its record.
 struct Drawn {
     TFastBMP image;
     TMyTEXT_LAYER record;
 };
 Drawn DrawOn(const TFastBMP& image, std::vector<std::string> lines, const TMyTEXT_LAYER& t,
              RenderContext ctx = {}, double pws = 1.0, double phs = 1.0, double remembered_scale = 1.0) {
-    TFastBMP work = TFastBMP::CreateCopy(image);
-    TTextLayer layer(&work, std::move(lines), t);
+    TTextLayer layer(std::move(lines), t);
     layer.Fontname = "Arial";
-    if (remembered_scale != 1.0) layer.Update(work, remembered_scale, remembered_scale, false);
-    layer.Update(work, pws, phs, ctx.PointerDown);
+    layer.RememberPreviewScale(remembered_scale);
+    layer.RememberPreviewScale(pws);
     ctx.fonts = &Fonts();
-    Drawn d{layer.Draw(ctx), layer.text_layer};
-    return d;
+    DrawResult result = layer.Draw(TFastBMP::CreateCopy(image), {pws, phs}, ctx);
+    layer.KeepMeasurements(result.measured);
+    return Drawn{std::move(result.image), layer.text_layer};
 }
 
-int Tm(int height) { return Fonts().MakeFont({"Arial", 0, height})->tmHeight(); }
+int Tm(int height) { return Fonts().MakeFont({"Arial", 0, height})->CellHeight(); }
 int Width(const std::string& s, int height = 30) { return Fonts().MakeFont({"Arial", 0, height})->TextWidth(s); }
 
 TEST(TextPlacement, SingleCopyIsFittedInsideTheImage) {
@@ -174,21 +175,23 @@ TEST(TextLayer, PictureSizeFollowsLinesPitchAndPadding) {
     }
 }
 
-TEST(TextLayer, VerticalColumnsFollowTheWidestLine) {
+TEST(TextLayer, VerticalColumnsFollowTheLongestLine) {
     const TFastBMP img(300, 300);
     TMyTEXT_LAYER t = Settings();
     t.is90 = true;
     t.FontWidth = 12;
     const int tm = Tm(30);
     ASSERT_LE(tm, 30);
-    // "CDE" is the wider line: three rows.
+    // "CDE" is the longer line: three rows.
     Drawn d = DrawOn(img, {"AB", "CDE"}, t);
     EXPECT_EQ(d.record.add_textwidth, 2 * 2 * 12 + 5);
     EXPECT_EQ(d.record.add_textheight, 30 * 3 + 5);
-    // The column height follows the pixel width, not the character count: "WW" is wider than "iii".
-    ASSERT_GT(Fonts().MakeFont({"Arial", 12, 30})->TextWidth("WW"), Fonts().MakeFont({"Arial", 12, 30})->TextWidth("iii"));
-    d = DrawOn(img, {"iii", "WW"}, t);
-    EXPECT_EQ(d.record.add_textheight, 30 * 2 + 5);
+    // The column height follows the largest character count, not the widest line in pixels: "WW" is wider
+    // than "iiiiii", whose six characters would otherwise be cut to two.
+    ASSERT_GT(Fonts().MakeFont({"Arial", 12, 30})->TextWidth("WW"),
+              Fonts().MakeFont({"Arial", 12, 30})->TextWidth("iiiiii"));
+    d = DrawOn(img, {"WW", "iiiiii"}, t);
+    EXPECT_EQ(d.record.add_textheight, 30 * 6 + 5);
     // A character outside the basic plane counts two code units.
     d = DrawOn(img, {"A\xF0\x9F\x98\x80"}, t);
     EXPECT_EQ(d.record.add_textheight, 30 * 3 + 5);
@@ -283,38 +286,30 @@ TEST(TextLayer, EmptyTextDrawsOnlyTransparentPadding) {
     EXPECT_EQ(d.record.add_textwidth, 5);
 }
 
-struct FakePanel : TextPanelLink {
-    TTextLayer* layer = nullptr;
-    std::vector<std::pair<int, int>> sizes;
-    int reapplied = 0;
-    void SetTextBoxSize(int w, int h) override { sizes.emplace_back(w, h); }
-    void ReapplyTextPositionPreset() override {
-        ++reapplied;
-        if (layer) layer->text_layer.X = 0.25;  // the left preset of a test panel
-    }
-};
-
-TEST(TextLayer, PanelSeesTheSizeAndItsPresetMovesTheText) {
-    TFastBMP img(400, 100);
-    const TFastBMP black(400, 100);
+// The editor places a preset position by the box before drawing; the draw reports the same box, and the text
+// picture's own size for the record.
+TEST(TextLayer, BoxIsMeasuredBeforeDrawingAndReportedAfter) {
     TMyTEXT_LAYER t = Settings();
-    t.BackOpen = true;
-    t.BackColor = RGBColor(255, 255, 255);
-    TTextLayer layer(&img, {"Hi"}, t);
+    TTextLayer layer({"Hi", "there"}, t);
     layer.Fontname = "Arial";
-    FakePanel panel;
-    panel.layer = &layer;
     RenderContext ctx;
     ctx.fonts = &Fonts();
-    ctx.text_panel = &panel;
-    layer.Update(img, 1.0, 1.0, false);
-    const TFastBMP out = layer.Draw(ctx);
-    ASSERT_EQ(panel.sizes.size(), 2u);
-    EXPECT_EQ(panel.sizes[0], std::make_pair(layer.text_layer.add_textwidth, layer.text_layer.add_textheight));
-    EXPECT_EQ(panel.sizes[1], panel.sizes[0]);
-    EXPECT_EQ(panel.reapplied, 1);
-    const Box b = Changed(black, out);
-    EXPECT_NEAR((b.x0 - 5 + b.x1) / 2.0, 100, 2);  // centred on 0.25 of 400, not on 200
+    const BoxSize before = layer.MeasureBox(400, 100, {0.5, 0.5}, ctx);
+    const DrawResult drawn = layer.Draw(TFastBMP(400, 100), {0.5, 0.5}, ctx);
+    ASSERT_TRUE(drawn.measured.panel_box && drawn.measured.drawn_size && drawn.measured.true_width);
+    EXPECT_EQ(*drawn.measured.panel_box, before);
+    EXPECT_EQ(*drawn.measured.drawn_size, before);
+    EXPECT_GT(before.width, *drawn.measured.true_width);
+
+    // With auto-size the box is a share of the image's width; the picture as drawn is reported apart.
+    layer.text_layer.autosize = true;
+    layer.text_layer.text_ratio_x = 0.5;
+    layer.text_layer.text_ratio_y = 0.25;
+    const BoxSize sized = layer.MeasureBox(400, 100, {0.5, 0.5}, ctx);
+    EXPECT_EQ(sized, (BoxSize{200, 50}));
+    const DrawResult auto_drawn = layer.Draw(TFastBMP(400, 100), {0.5, 0.5}, ctx);
+    EXPECT_EQ(*auto_drawn.measured.panel_box, sized);
+    EXPECT_EQ(*auto_drawn.measured.drawn_size, before);
 }
 
 TEST(TextLayer, PlaceholdersExpandPerPhotoAndLineBreaksAddLines) {
@@ -377,11 +372,9 @@ TEST(TextLayer, DamagedRecordsFailCleanly) {
 }
 
 TEST(TextLayer, NoFontsIsAnError) {
-    TFastBMP img(10, 10);
-    TTextLayer layer(&img, {"x"}, Settings());
-    layer.Update(img, 1, 1, false);
+    TTextLayer layer({"x"}, Settings());
     RenderContext ctx;
-    EXPECT_THROW(layer.Draw(ctx), Error);
+    EXPECT_THROW(layer.Draw(TFastBMP(10, 10), {}, ctx), Error);
 }
 
 }  // namespace

@@ -127,20 +127,27 @@ TEST(Settings, ValuesAreReadFromTheFileEveryTime) {
     EXPECT_EQ(b.UpdateAddress(), "https://updates.example.org/update/qz.txt");
 }
 
-TEST(Settings, NumbersThatAreNotNumbersThrowButTheDailyCounterReadsZero) {
+// A damaged number reads as its default: the program still starts.
+TEST(Settings, NumbersThatAreNotNumbersReadAsTheirDefaults) {
     TempDir dir;
     WriteAll(dir / "Setup.ini",
-             "[Setup]\nDisplayTextSize=big\nGifAniOption=\nOutputFormat=1x\nDate_count=many\n");
+             "[Setup]\nDisplayTextSize=big\nGifAniOption=\nOutputFormat=99999999999\nDate_count=many\n");
     Settings s(dir.path());
-    EXPECT_THROW(s.DisplayTextSize(), Error);
-    EXPECT_THROW(s.GifAniOption(), Error);
-    EXPECT_THROW(s.OutputFormat(), Error);
+    EXPECT_EQ(s.DisplayTextSize(), 12);
+    EXPECT_EQ(s.GifAniOption(), 0);
+    EXPECT_EQ(s.OutputFormat(), 1);
     EXPECT_EQ(s.Date_count(), 0);
+    ASSERT_TRUE(s.SetOutputFormat(3));
+    EXPECT_EQ(s.OutputFormat(), 3);
 }
 
-TEST(Settings, EmptiedExifTextIsRefilled) {
+TEST(Settings, EmptiedExifTextIsRefilledButNeverWritten) {
     EXPECT_EQ(RefillImageMemo(""), "Enter image description here...");
     EXPECT_EQ(RefillImageMemo("(c) me"), "(c) me");
+    EXPECT_FALSE(WritesImageDescription(""));
+    EXPECT_FALSE(WritesImageDescription(RefillImageMemo("")));
+    EXPECT_TRUE(WritesImageDescription("(c) me"));
+    EXPECT_TRUE(WritesImageDescription("Enter image description here"));
 }
 
 TEST(LegacyPassword, ScrambledValuesOfOlderFiles) {

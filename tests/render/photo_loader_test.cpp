@@ -33,7 +33,7 @@ TEST(PhotoLoader, PhotosAreComposedUprightInTheEditorAndTheBatch) {
         for (bool batch : {false, true}) {
             Renderer r;
             r.BatchRunning = batch;
-            ASSERT_TRUE(r.showpic(path)) << r.LastLoadError;
+            ASSERT_TRUE(r.LoadPhoto(path)) << r.LastLoadError;
             ASSERT_EQ(r.image_show.Width, 64) << o;
             ASSERT_EQ(r.image_show.Height, 32) << o;
             EXPECT_GT(r.image_show.at(16, 8).r, 200) << "red stays top left, orientation " << o;
@@ -53,7 +53,7 @@ TEST(PhotoLoader, ASidewaysPhotoIsWrittenUprightWithOrientationOne) {
     Save(path, JpegWithExif(StoredFor(FourQuarters(32, 64), 6), OrientationExif(6)));
     Renderer r;
     r.BatchRunning = true;
-    ASSERT_TRUE(r.showpic(path));
+    ASSERT_TRUE(r.LoadPhoto(path));
     const codecs::ImageInfo source = codecs::Probe(path);
     ASSERT_EQ(source.orientation, 6);
     codecs::OutputOptions options;
@@ -89,7 +89,7 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
         EXPECT_EQ(photo.bitmap.Height, 800);
         return photo;
     });
-    ASSERT_TRUE(r.showpic(path));
+    ASSERT_TRUE(r.LoadPhoto(path));
     EXPECT_TRUE(seen.reduce_for_preview);
     EXPECT_EQ(r.image_show.Width, 600);
     EXPECT_EQ(r.image_show.Height, 800);
@@ -111,11 +111,11 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     // A batch run and the option off both load the full picture.
     Renderer batch;
     batch.BatchRunning = true;
-    ASSERT_TRUE(batch.showpic(path));
+    ASSERT_TRUE(batch.LoadPhoto(path));
     EXPECT_EQ(batch.image_show.Width, 1200);
     Renderer option_off;
     option_off.ReduceLargePreviews = false;
-    ASSERT_TRUE(option_off.showpic(path));
+    ASSERT_TRUE(option_off.LoadPhoto(path));
     EXPECT_EQ(option_off.image_show.Height, 1600);
 }
 
@@ -127,7 +127,7 @@ TEST(PhotoLoader, TruncatedJpegFailsThePhotoWithAMessage) {
         Save(dir / "cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 3 / 4)));
         Renderer r;
         r.BatchRunning = true;
-        EXPECT_FALSE(r.showpic(dir / "cut.jpg"));
+        EXPECT_FALSE(r.LoadPhoto(dir / "cut.jpg"));
         EXPECT_NE(r.LastLoadError.find("damaged or truncated"), std::string::npos) << r.LastLoadError;
         EXPECT_TRUE(r.image_show.empty());
     }

@@ -35,9 +35,9 @@ TEST_F(FontTest, CellHeightIsTheRequestedHeight) {
     for (const char* face : {"Arial", "Times New Roman", "Courier New", "DejaVu Sans", "WenQuanYi Micro Hei"})
         for (int h : {7, 16, 35, 120}) {
             auto f = Make(face, 0, h);
-            EXPECT_EQ(f->tmHeight(), h) << face;
-            EXPECT_EQ(f->tmAscent() + f->tmDescent(), h) << face;
-            EXPECT_GT(f->tmAscent(), f->tmDescent()) << face;
+            EXPECT_EQ(f->CellHeight(), h) << face;
+            EXPECT_EQ(f->Ascent() + f->Descent(), h) << face;
+            EXPECT_GT(f->Ascent(), f->Descent()) << face;
         }
 }
 
@@ -68,13 +68,13 @@ TEST_F(FontTest, FamilyListIsSortedAndHoldsTheInstalledFaces) {
 // has Round(35 × 904 / 2288) = 14; Times New Roman has 821 over 2269 (Round(35 × 821 / 2269) = 13).
 TEST_F(FontTest, AverageWidthScalesTheHorizontalAxisOnly) {
     auto natural = Make("Arial", 0, 40);
-    EXPECT_EQ(Make("Arial", 0, 35)->tmAveCharWidth(), 14);
-    EXPECT_EQ(Make("Times New Roman", 0, 35)->tmAveCharWidth(), 13);
-    const int nat_w = natural->tmAveCharWidth();
+    EXPECT_EQ(Make("Arial", 0, 35)->AverageCharWidth(), 14);
+    EXPECT_EQ(Make("Times New Roman", 0, 35)->AverageCharWidth(), 13);
+    const int nat_w = natural->AverageCharWidth();
     auto wide = Make("Arial", nat_w * 2, 40);
     auto narrow = Make("Arial", nat_w / 2, 40);
-    EXPECT_EQ(wide->tmAveCharWidth(), nat_w * 2);
-    EXPECT_EQ(wide->tmHeight(), 40);
+    EXPECT_EQ(wide->AverageCharWidth(), nat_w * 2);
+    EXPECT_EQ(wide->CellHeight(), 40);
     const std::string s = "The quick brown fox jumps";
     const int w1 = natural->TextWidth(s);
     EXPECT_NEAR(wide->TextWidth(s), 2 * w1, w1 / 50 + 2);
@@ -168,7 +168,7 @@ TEST_F(FontTest, UnderlineDrawsAFullRowInsideTheCell) {
     under->DrawText(b, 0, 0, "ab c", {255, 255, 255});
     const int w = under->TextWidth("ab c");
     int full_rows = 0;
-    for (int y = under->tmAscent(); y < 30; ++y) {
+    for (int y = under->Ascent(); y < 30; ++y) {
         bool full = true;
         for (int x = 0; x < w; ++x) full = full && b.at(x, y).r == 255;
         full_rows += full;
@@ -187,7 +187,7 @@ TEST_F(FontTest, DrawingClipsAndSurvivesHostileText) {
     const TFColor back{1, 2, 3};
     f->DrawText(small, -5000, 8, "x", {1, 1, 1}, &back);
     EXPECT_GE(f->TextWidth(hostile), 0);
-    EXPECT_EQ(Make("Arial", 0, 0)->tmHeight(), 1);
+    EXPECT_EQ(Make("Arial", 0, 0)->CellHeight(), 1);
 }
 
 

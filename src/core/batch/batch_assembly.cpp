@@ -8,6 +8,7 @@
 #include "core/codecs/read_gif.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
+#include "core/layers/resize_layer.h"
 #include "core/text/font_library.h"
 
 namespace lumetra::batch {
@@ -39,62 +40,10 @@ std::string ReadProblem(const fs::path& path, const layers::PictureReader& reade
     return {};
 }
 
-// The pictures a snapshot of the editor's stack holds in memory, by layer position.
-struct HeldPictures {
-    struct Logo {
-        TFastBMP map, mask, map_bak, mask_bak;
-    };
-    struct Pattern {
-        TFastBMP map, mask;
-    };
-    std::vector<std::optional<Logo>> logos;
-    std::vector<std::optional<Pattern>> patterns;
-};
-
-HeldPictures CopyHeldPictures(const layers::LayerList& stack) {
-    HeldPictures held;
-    for (const auto& layer : stack) {
-        held.logos.emplace_back();
-        held.patterns.emplace_back();
-        if (layer->ID == layers::kImageLayer) {
-            const auto& l = static_cast<const layers::TImageLayer&>(*layer);
-            held.logos.back() = HeldPictures::Logo{TFastBMP::CreateCopy(l.logo_map), TFastBMP::CreateCopy(l.logo_mask),
-                                                   TFastBMP::CreateCopy(l.logo_map_bak),
-                                                   TFastBMP::CreateCopy(l.logo_mask_bak)};
-        } else if (layer->ID == layers::kFrameLayer) {
-            const auto& f = static_cast<const layers::TFrameLayer&>(*layer);
-            held.patterns.back() = HeldPictures::Pattern{TFastBMP::CreateCopy(f.frame_map), TFastBMP::CreateCopy(f.frame_mask)};
-        }
-    }
-    return held;
-}
-
-void PutHeldPictures(layers::LayerList& stack, const HeldPictures& held) {
-    size_t i = 0;
-    for (auto& layer : stack) {
-        if (i < held.logos.size() && held.logos[i] && layer->ID == layers::kImageLayer) {
-            auto& l = static_cast<layers::TImageLayer&>(*layer);
-            l.logo_map = TFastBMP::CreateCopy(held.logos[i]->map);
-            l.logo_mask = TFastBMP::CreateCopy(held.logos[i]->mask);
-            l.logo_map_bak = TFastBMP::CreateCopy(held.logos[i]->map_bak);
-            l.logo_mask_bak = TFastBMP::CreateCopy(held.logos[i]->mask_bak);
-        } else if (i < held.patterns.size() && held.patterns[i] && layer->ID == layers::kFrameLayer) {
-            auto& f = static_cast<layers::TFrameLayer&>(*layer);
-            f.frame_map = TFastBMP::CreateCopy(held.patterns[i]->map);
-            f.frame_mask = TFastBMP::CreateCopy(held.patterns[i]->mask);
-            // The pattern in hand is the one wanted: nothing is read again while drawing.
-            if (!f.frame_map.empty()) f.Frame_layer.frame_index_old = f.Frame_layer.frame_index_new;
-        }
-        ++i;
-    }
-}
-
 // Everything a worker is built from, shared read-only by the factory's calls (which may come from any thread
-// but are made one at a time by the run).
+// but are made one at a time by the run): the stack as the batch composes it, copied whole for each worker.
 struct Blueprint {
-    ProjectData design;
-    ProjectImportContext import;
-    std::optional<HeldPictures> held;
+    layers::LayerList stack;
     WorkerOptions options;
 };
 
@@ -104,19 +53,13 @@ std::unique_ptr<Worker> BuildWorker(const Blueprint& b) {
     w->renderer = b.options.loader ? std::make_unique<render::Renderer>(b.options.loader)
                                    : std::make_unique<render::Renderer>();
     w->renderer->context.fonts = w->fonts.get();
-    ProjectImportContext ctx = b.import;
-    ctx.working_image = &w->renderer->ComposedImage;
-    w->stack = BuildLayers(b.design, ctx, nullptr);
-    if (b.held) PutHeldPictures(w->stack, *b.held);
+    w->stack = b.stack.Clone();
     return w;
 }
 
 WorkerFactory Checked(std::shared_ptr<const Blueprint> blueprint) {
-    {
-        const auto first = BuildWorker(*blueprint);
-        auto missing = FindMissingPictures(first->stack);
-        if (!missing.empty()) throw MissingPictureError(std::move(missing));
-    }
+    auto missing = FindMissingPictures(blueprint->stack);
+    if (!missing.empty()) throw MissingPictureError(std::move(missing));
     return [blueprint]() { return BuildWorker(*blueprint); };
 }
 
@@ -130,7 +73,7 @@ std::vector<MissingPicture> FindMissingPictures(const layers::LayerList& stack, 
     size_t index = 0;
     for (const auto& layer : stack) {
         const size_t i = index++;
-        if (!layer->CanShow) continue;
+        if (!layer->Visible) continue;
         if (layer->ID == layers::kImageLayer) {
             const auto& l = static_cast<const layers::TImageLayer&>(*layer);
             if (l.logo_map.empty()) {
@@ -155,22 +98,21 @@ std::vector<MissingPicture> FindMissingPictures(const layers::LayerList& stack, 
 
 WorkerFactory MakeWorkerFactory(const ProjectData& design, const ProjectImportContext& import, WorkerOptions options) {
     auto b = std::make_shared<Blueprint>();
-    b->design = design;
-    b->import = import;
+    b->stack = BuildLayers(design, import, nullptr);
     b->options = std::move(options);
     return Checked(std::move(b));
 }
 
 WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, const layers::ResizePanelState* resize_panel,
-                                const ProjectImportContext& import, WorkerOptions options) {
+                                WorkerOptions options) {
     auto b = std::make_shared<Blueprint>();
-    b->design = CaptureProject(stack, resize_panel);
-    b->import = import;
-    // The pictures come from the snapshot, not from the files: what the editor shows is what is written.
-    b->import.load_logomap = nullptr;
-    b->import.loadframe = nullptr;
-    b->import.load_logoTexture = nullptr;
-    b->held = CopyHeldPictures(stack);
+    // A deep copy, pictures included: what the editor shows is what is written, and later edits in the
+    // editor never reach a running batch.
+    b->stack = stack.Clone();
+    if (resize_panel) {
+        for (auto& layer : b->stack)
+            if (layer->ID == layers::kResizeLayer) static_cast<layers::TResizeLayer&>(*layer).panel_state = *resize_panel;
+    }
     b->options = std::move(options);
     return Checked(std::move(b));
 }

@@ -54,9 +54,9 @@ WorkerFactory MakeWorkerFactory(const ProjectData& design, const ProjectImportCo
 
 // Workers composing a snapshot of the editor's live stack, taken now: later edits do not reach a running
 // batch. `resize_panel` is the editor's resize panel, or null. Pictures held only in memory (a logo that no
-// file holds) are carried over. Throws MissingPictureError as above.
+// file holds) are carried over with the copy. Throws MissingPictureError as above.
 WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, const layers::ResizePanelState* resize_panel,
-                                const ProjectImportContext& import, WorkerOptions options = {});
+                                WorkerOptions options = {});
 
 // The output file's bytes in the chosen format with its options; an animated GIF source has every frame
 // composed.

@@ -8,7 +8,6 @@
 
 #include "core/atomic_file.h"
 #include "core/batch/rename.h"
-#include "core/layers/crop_layer.h"
 #include "core/layers/name_layer.h"
 
 namespace lumetra::batch {
@@ -30,11 +29,6 @@ const layers::TNameLayer* FirstNameLayer(const layers::LayerList& stack) {
     return nullptr;
 }
 
-void SetCropsWorking(layers::LayerList& stack, bool on) {
-    for (auto& layer : stack)
-        if (layer->ID == layers::kCropLayer) static_cast<layers::TCropLayer&>(*layer).main_work = on;
-}
-
 class Run {
 public:
     Run(const BatchJob& job, const Encoder& encode, std::vector<PlannedOutput> plan)
@@ -48,16 +42,16 @@ public:
             render::Renderer& r = *w.renderer;
             r.context.photo = &photo.facts;
             Stage(i, PhotoStage::Reading);
-            if (!r.showpic(photo.path)) {
+            if (!r.LoadPhoto(photo.path)) {
                 p.reason = "cannot be read: " + (r.LastLoadError.empty() ? "unknown error" : r.LastLoadError);
                 return p;
             }
             Stage(i, PhotoStage::Composing);
-            r.uppic(w.stack, true);
+            r.Compose(w.stack);
             TFastBMP composed = std::move(r.ComposedImage);
             const FrameComposer compose = [&](const TFastBMP& frame) {
                 r.image_show = TFastBMP::CreateCopy(frame);
-                r.uppic(w.stack, true);
+                r.Compose(w.stack);
                 return std::move(r.ComposedImage);
             };
             Stage(i, PhotoStage::Encoding);
@@ -145,12 +139,12 @@ private:
 
 bool RenameOn(const layers::LayerList& stack) {
     const layers::TNameLayer* layer = FirstNameLayer(stack);
-    return layer && layer->CanShow;
+    return layer && layer->Visible;
 }
 
 std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const std::vector<BatchPhoto>& photos) {
     const layers::TNameLayer* layer = FirstNameLayer(stack);
-    if (!layer || !layer->CanShow) return {};
+    if (!layer || !layer->Visible) return {};
     RenameOptions o;
     o.name_pattern = layer->name;
     o.ext_pattern = layer->ext;
@@ -212,7 +206,6 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         w->renderer->BatchRunning = true;
         w->renderer->ComposeInPlace = true;
         w->renderer->PointerDown = false;
-        SetCropsWorking(w->stack, true);
         workers.push_back(std::move(w));
     }
     std::vector<std::string> names = job.new_names;
@@ -316,8 +309,6 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         }
     }
     pool.reset();
-    for (auto& w : workers)
-        if (w) SetCropsWorking(w->stack, false);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "core/codecs/quantize.h"
 #include "core/codecs/write_gif_animation.h"
 #include "core/error.h"
+#include "core/platform/settings.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::batch {
@@ -61,7 +62,8 @@ std::vector<uint8_t> WriteJpeg(const TFastBMP& pic, const WriteSource& src, int 
     p.dpi_x = dpi_x;
     p.dpi_y = dpi_y;
     p.metadata = src.info ? &src.info->metadata : nullptr;
-    p.set_exif_text = with_text && o.exif_text_enabled;
+    // An empty description, or the EXIF box's placeholder, leaves the photo's own tags as they are.
+    p.set_exif_text = with_text && o.exif_text_enabled && platform::WritesImageDescription(o.exif_text);
     p.exif_text = o.exif_text;
     return codecs::EncodeJpeg(pic, p);
 }

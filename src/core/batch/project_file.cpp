@@ -456,23 +456,21 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
             [&](const auto& e) {
                 using T = std::decay_t<decltype(e)>;
                 if constexpr (std::is_same_v<T, ProjectTextEntry>) {
-                    auto layer = std::make_unique<TTextLayer>(ctx.working_image, ctx.memo_lines, e.record);
+                    auto layer = std::make_unique<TTextLayer>(ctx.memo_lines, e.record);
                     layer->Fontname = e.Fontname;
                     layer->text = SplitProjectText(e.text);
                     layer->scale = e.scale;
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectImageEntry>) {
-                    auto layer = std::make_unique<TImageLayer>(ctx.working_image, OrEmpty(ctx.logo_map),
-                                                               OrEmpty(ctx.logo_mask));
+                    auto layer = std::make_unique<TImageLayer>(OrEmpty(ctx.logo_map), OrEmpty(ctx.logo_mask));
                     layer->image_layer = e.record;
                     layer->Path = ResolveStoredPath(e.Path, "Example", 2, ctx.program_folder);
                     layer->scale = e.scale;
-                    RunLoader(ctx.load_logomap, *layer, i, warnings);
+                    RunLoader(ctx.load_logo, *layer, i, warnings);
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectFrameEntry>) {
-                    auto layer = std::make_unique<TFrameLayer>(
-                        ctx.working_image, OrEmpty(ctx.texture_bmp), OrEmpty(ctx.texture_mask),
-                        OrEmpty(ctx.frame_map), OrEmpty(ctx.frame_mask), ctx.frame_index_old, ctx.frame_index);
+                    auto layer = std::make_unique<TFrameLayer>(OrEmpty(ctx.frame_map), OrEmpty(ctx.frame_mask),
+                                                               ctx.frame_index_old, ctx.frame_index);
                     layer->Frame_layer = e.record;
                     layer->Texture_Path = ResolveStoredPath(e.Texture_Path, "Texture", 1, ctx.program_folder);
                     layer->Frame_layer.Texture_index = PositionIn(ctx.texture_list, layer->Texture_Path);
@@ -481,22 +479,22 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     // Differing indexes make the pattern picture load again.
                     layer->Frame_layer.frame_index_new = 0;
                     layer->Frame_layer.frame_index_old = -1;
-                    RunLoader(ctx.load_logoTexture, *layer, i, warnings);
-                    RunLoader(ctx.loadframe, *layer, i, warnings);
+                    RunLoader(ctx.load_texture, *layer, i, warnings);
+                    RunLoader(ctx.load_pattern, *layer, i, warnings);
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectCropEntry>) {
-                    auto layer = std::make_unique<TCropLayer>(ctx.working_image, ctx.crop_px[0], ctx.crop_px[1],
+                    auto layer = std::make_unique<TCropLayer>(ctx.crop_px[0], ctx.crop_px[1],
                                                               ctx.crop_px[2], ctx.crop_px[3], ctx.crop_pct[0],
                                                               ctx.crop_pct[1], ctx.crop_pct[2], ctx.crop_pct[3]);
                     layer->Crop_layer = e.record;
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectResizeEntry>) {
-                    auto layer = std::make_unique<TResizeLayer>(ctx.working_image);
+                    auto layer = std::make_unique<TResizeLayer>();
                     layer->Resize_layer = e.record;
                     layer->panel_state = e.panel;
                     stack.Add(std::move(layer));
                 } else {
-                    auto layer = std::make_unique<TNameLayer>(ctx.working_image);
+                    auto layer = std::make_unique<TNameLayer>();
                     layer->name_layer = e.record;
                     layer->name = e.name;
                     layer->ext = e.ext;

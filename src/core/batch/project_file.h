@@ -103,12 +103,9 @@ struct ProjectImportContext {
 
     // Constructor arguments of the new layers. The file overwrites all of them except the pictures, which the
     // loaders below replace.
-    TFastBMP* working_image = nullptr;  // the image new layers draw onto (the renderer's ComposedImage)
     std::vector<std::string> memo_lines;
     const TFastBMP* logo_map = nullptr;
     const TFastBMP* logo_mask = nullptr;
-    const TFastBMP* texture_bmp = nullptr;
-    const TFastBMP* texture_mask = nullptr;
     const TFastBMP* frame_map = nullptr;
     const TFastBMP* frame_mask = nullptr;
     int32_t frame_index_old = -1;
@@ -118,9 +115,9 @@ struct ProjectImportContext {
 
     // Loaders, called once each layer's record and paths are in place. A loader that throws lumetra::Error
     // (a logo that no longer exists, say) does not stop the import: the layer is kept and a warning noted.
-    std::function<void(layers::TImageLayer&)> load_logomap;
-    std::function<void(layers::TFrameLayer&)> load_logoTexture;
-    std::function<void(layers::TFrameLayer&)> loadframe;
+    std::function<void(layers::TImageLayer&)> load_logo;
+    std::function<void(layers::TFrameLayer&)> load_texture;
+    std::function<void(layers::TFrameLayer&)> load_pattern;
 };
 
 // Re-roots a path stored by another installation under program_folder when the folder `levels_up` above the

@@ -54,18 +54,18 @@ struct IcoWriteParams {
     int size = 32;                   // 16, 32 or 64
     Depth depth = Depth::Colors256;  // Colors16 (4 bpp), Colors256 (8 bpp) or TrueColor (32 bpp)
     bool transparent = false;        // pixels of exactly `color` become fully transparent
-    TColor color = kWhite;
+    Color color = kWhite;
 };
 std::vector<uint8_t> EncodeIco(const TFastBMP& pic, const IcoWriteParams& params);
 
 struct GifWriteParams {
     Depth depth = Depth::Colors256;  // Mono, Colors16 or Colors256
     bool transparent = false;
-    TColor color = kWhite;
+    Color color = kWhite;
 };
 std::vector<uint8_t> EncodeGif(const TFastBMP& pic, const GifWriteParams& params);
 
-inline PaletteColor ToPaletteColor(TColor c) {
+inline PaletteColor ToPaletteColor(Color c) {
     return {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>((c >> 8) & 0xFF), static_cast<uint8_t>((c >> 16) & 0xFF)};
 }
 

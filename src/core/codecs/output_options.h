@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/imaging/color.h"
+
 namespace lumetra::codecs {
 
-// A colour as 0x00BBGGRR: red in the low byte.
-using TColor = uint32_t;
-constexpr TColor kWhite = 0x00FFFFFF;
+using lumetra::Color;
+constexpr Color kWhite = kWhiteColor;
 
 // Index into the batch window's format list (the `OutputFormat` setting).
 enum class OutputFormat : int {
@@ -55,7 +56,7 @@ struct OutputOptions {
 
     // gif_setup (single-frame GIF output)
     bool gif_transparent = false;  // GIF_TC
-    TColor gif_color = kWhite;     // GIF_C
+    Color gif_color = kWhite;     // GIF_C
     Depth gif_depth = Depth::Colors256;  // Mono, Colors16 or Colors256
 
     // bmp_setup
@@ -72,7 +73,7 @@ struct OutputOptions {
 
     // ICO_SETUP
     bool ico_transparent = false;       // ico_tc
-    TColor ico_color = kWhite;          // ico_c
+    Color ico_color = kWhite;          // ico_c
     int ico_size = 32;                  // 16, 32 or 64
     Depth ico_depth = Depth::Colors256; // Colors16 (4 bpp), Colors256 (8 bpp) or TrueColor (32 bpp with alpha)
 

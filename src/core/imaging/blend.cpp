@@ -65,10 +65,13 @@ Rotation MakeRotation(const Src& src, const TFastBMP& dst, int x, int y, double 
     const double theta = -angle * std::numbers::pi / 180.0;
     Rotation rot{std::sin(theta), std::cos(theta), 0, 0};
     if (tiled) {
+        // src's centre lands on (x, y) and turns about it: at (x, y) sampling reads the point of src that a
+        // copy centred on dst would have at dst's centre. (Reading from x itself would turn the picture
+        // about a point off its centre, moving it by (x, y) − centre turned.)
         const int g = (dst.Height - src.Height) / 2;  // div: truncates toward zero
         const int f = (dst.Width - src.Width) / 2;
-        rot.du = x - f;
-        rot.dv = y - g;
+        rot.du = dst.Width / 2 - f;
+        rot.dv = dst.Height / 2 - g;
     }
     return rot;
 }

@@ -22,8 +22,8 @@ inline uint8_t BlendByte(uint8_t t, uint8_t s, int a) {
 void BlendMasked(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity);
 
 // src through mask onto dst, turned clockwise by angle degrees, bilinear sampling. Untiled, (x, y) is where
-// src's top-left corner lands and src turns about it; tiled, (x, y) is dst's centre and src's centre lands
-// there. Every dst pixel is visited once.
+// src's top-left corner lands and src turns about it; tiled, src's centre lands on (x, y) (dst's centre for
+// the picture itself, a shadow's offset from it) and src turns about it. Every dst pixel is visited once.
 void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
                         double angle, bool tiled);
 

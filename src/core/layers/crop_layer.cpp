@@ -4,24 +4,26 @@
 #include <cstdlib>
 
 #include "core/error.h"
-#include "core/layers/saturate.h"
+#include "core/imaging/rounding.h"
 
 namespace lumetra::layers {
 
-TCropLayer::TCropLayer(TFastBMP* image, int32_t v1, int32_t v2, int32_t v3, int32_t v4, double v5, double v6,
-                       double v7, double v8)
-    : TLayer(image, kCropLayer) {
-    Crop_layer.trim_x_old = v1;
-    Crop_layer.trim_y_old = v2;
-    Crop_layer.trim_x1_old = v3;
-    Crop_layer.trim_y1_old = v4;
-    Crop_layer.rect_x = v5;
-    Crop_layer.rect_y = v6;
-    Crop_layer.rect_x1 = v7;
-    Crop_layer.rect_y1 = v8;
+TCropLayer::TCropLayer(int32_t left, int32_t top, int32_t right, int32_t bottom, double left_percent,
+                       double top_percent, double right_percent, double bottom_percent)
+    : TLayer(kCropLayer) {
+    Crop_layer.trim_x_old = left;
+    Crop_layer.trim_y_old = top;
+    Crop_layer.trim_x1_old = right;
+    Crop_layer.trim_y1_old = bottom;
+    Crop_layer.rect_x = left_percent;
+    Crop_layer.rect_y = top_percent;
+    Crop_layer.rect_x1 = right_percent;
+    Crop_layer.rect_y1 = bottom_percent;
 }
 
-CropEdges TCropLayer::Edges(int W, int H) const {
+std::unique_ptr<TLayer> TCropLayer::Clone() const { return std::make_unique<TCropLayer>(*this); }
+
+CropEdges TCropLayer::Edges(int W, int H, const PreviewScales& scales) const {
     const TMyCrop_LAYER& c = Crop_layer;
     CropEdges e;
     if (c.Mode_Bfb) {
@@ -34,7 +36,7 @@ CropEdges TCropLayer::Edges(int W, int H) const {
         e.y0 = c.trim_y_old;
         e.x1 = c.trim_x1_old;
         e.y1 = c.trim_y1_old;
-        const double pws = pic_width_scale, phs = pic_height_scale;
+        const double pws = scales.x, phs = scales.y;
         if (pws != 1.0 || phs != 1.0) {
             e.x0 = RoundSat(e.x0 * pws);
             e.y0 = RoundSat(e.y0 * phs);
@@ -45,11 +47,10 @@ CropEdges TCropLayer::Edges(int W, int H) const {
     return e;
 }
 
-TFastBMP TCropLayer::Draw(RenderContext& /*ctx*/) {
-    TFastBMP image = TakeBack();
-    // In the editor the crop is shown as a frame on the canvas; only a batch run cuts the picture.
-    if (!main_work || image.empty()) return image;
-    const CropEdges e = Edges(image.Width, image.Height);
+DrawResult TCropLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
+    // In the editor the crop is shown as a frame on the canvas; only output cuts the picture.
+    if (!ctx.BatchRunning || image.empty()) return {std::move(image), {}};
+    const CropEdges e = Edges(image.Width, image.Height, scales);
     // Edges given right to left or bottom to top still mean the same rectangle, and the part of it that
     // lies outside the picture (pixel edges set on a larger photo) has nothing to take.
     const int64_t left = std::clamp<int64_t>(std::min(e.x0, e.x1), 0, image.Width);
@@ -61,7 +62,7 @@ TFastBMP TCropLayer::Draw(RenderContext& /*ctx*/) {
                     std::to_string(image.Height) + ").");
     TFastBMP out(int(right - left), int(bottom - top));
     image.CopyRect(out, 0, 0, int(left), int(top), out.Width, out.Height);
-    return out;
+    return {std::move(out), {}};
 }
 
 }  // namespace lumetra::layers

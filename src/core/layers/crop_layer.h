@@ -28,18 +28,20 @@ struct CropEdges {
 
 class TCropLayer : public TLayer {
 public:
-    TCropLayer(TFastBMP* image, int32_t v1, int32_t v2, int32_t v3, int32_t v4, double v5, double v6, double v7,
-               double v8);
+    // Pixel edges (left, top, right, bottom) and percentage edges of the photo.
+    TCropLayer(int32_t left, int32_t top, int32_t right, int32_t bottom, double left_percent, double top_percent,
+               double right_percent, double bottom_percent);
 
-    TFastBMP Draw(RenderContext& ctx) override;
+    // Cuts the picture when composing for output (ctx.BatchRunning); in the editor the picture passes
+    // through and the canvas draws the crop frame instead.
+    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<TLayer> Clone() const override;
 
     // The edges on a W × H working image: the percentages when Mode_Bfb is set, otherwise the pixel edges
     // scaled to the preview. The canvas draws its crop frame from these.
-    CropEdges Edges(int W, int H) const;
+    CropEdges Edges(int W, int H, const PreviewScales& scales) const;
 
     TMyCrop_LAYER Crop_layer;
-    // The crop changes the image only while set: a batch run sets it, the editor shows a frame instead.
-    bool main_work = false;
 };
 
 }  // namespace lumetra::layers

@@ -58,7 +58,7 @@ CropReset CropPanelReset(int Wc, int Hc);
 
 // The crop layer the panel's add button makes: pixel edges and percentages both kept, the mode chosen by
 // percentage_mode.
-std::unique_ptr<TCropLayer> MakeCropLayer(TFastBMP* image, const CropPixels& pixels, const CropPercent& percent,
+std::unique_ptr<TCropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
                                           bool percentage_mode, bool lock);
 
 }  // namespace lumetra::layers

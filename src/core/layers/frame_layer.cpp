@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/filtered_resample.h"
 #include "core/imaging/rounding.h"
-#include "core/layers/saturate.h"
+#include "core/imaging/rounding.h"
+#include "core/layers/picture_cache.h"
 #include "core/layers/shape_fill.h"
 
 namespace lumetra::layers {
 
 namespace {
-
-int RoundInt(double v) { return RoundSat(v); }
 
 constexpr TFColor kWhite{255, 255, 255};
 constexpr TFColor kBlack{0, 0, 0};
@@ -23,10 +24,10 @@ constexpr TFColor kBlack{0, 0, 0};
 constexpr int kMaxOutlineWidth = 1000;
 constexpr int kMaxOutlineDistance = 1000;
 
-uint8_t Channel(TColor c, int shift) { return uint8_t((uint32_t(c) >> shift) & 0xFF); }
+uint8_t Channel(Color c, int shift) { return uint8_t((uint32_t(c) >> shift) & 0xFF); }
 
 // c1 + k · (c2 − c1) / d per channel, rounded to a byte.
-TFColor Between(TColor c1, TColor c2, int k, int d) {
+TFColor Between(Color c1, Color c2, int k, int d) {
     auto mix = [&](int shift) {
         const int a = Channel(c1, shift), b = Channel(c2, shift);
         return ClampByte(static_cast<int>(Round(a + double(k) * (b - a) / d)));
@@ -45,11 +46,11 @@ void DrawShifted(const TFastBMP& src, TFastBMP& dst, int dx, int dy) {
 
 }  // namespace
 
-std::vector<TFColor> OutlineStrip(int n, TColor c1, TColor c2, TColor c3) {
+std::vector<TFColor> OutlineStrip(int n, Color c1, Color c2, Color c3) {
     std::vector<TFColor> strip;
     if (n <= 0) return strip;
     if (n <= 3) {
-        const TColor three[3] = {c1, c2, c3};
+        const Color three[3] = {c1, c2, c3};
         for (int i = 0; i < n; ++i) strip.push_back(ToFColor(three[i]));
         return strip;
     }
@@ -59,63 +60,75 @@ std::vector<TFColor> OutlineStrip(int n, TColor c1, TColor c2, TColor c3) {
     return strip;
 }
 
-TFrameLayer::TFrameLayer(TFastBMP* image, const TFastBMP& _texture_bmp, const TFastBMP& _texture_mask,
-                         const TFastBMP& _frame_map, const TFastBMP& _frame_mask, int32_t _frame_index_old,
-                         int32_t _frame_index)
-    : TLayer(image, kFrameLayer),
-      texture_bmp(TFastBMP::CreateCopy(_texture_bmp)),
-      texture_mask(TFastBMP::CreateCopy(_texture_mask)),
-      frame_map(TFastBMP::CreateCopy(_frame_map)),
-      frame_mask(TFastBMP::CreateCopy(_frame_mask)) {
-    Frame_layer.frame_index_old = _frame_index_old;
-    Frame_layer.frame_index_new = _frame_index;
+TFrameLayer::TFrameLayer(const TFastBMP& pattern, const TFastBMP& pattern_opacity, int32_t pattern_index_loaded,
+                         int32_t pattern_index)
+    : TLayer(kFrameLayer), frame_map(TFastBMP::CreateCopy(pattern)), frame_mask(TFastBMP::CreateCopy(pattern_opacity)) {
+    Frame_layer.frame_index_old = pattern_index_loaded;
+    Frame_layer.frame_index_new = pattern_index;
 }
 
-void TFrameLayer::load_logoTexture(int W, int H, const PictureReader& reader) {
-    if (!reader.Exists(Texture_Path)) {
-        Frame_layer.Texture = false;
-        return;
-    }
-    SetTexture(reader.Read(Texture_Path));
-    BuildTextureMask(W, H);
+TFrameLayer::TFrameLayer(const TFrameLayer& other)
+    : TLayer(other),
+      Frame_layer(other.Frame_layer),
+      Texture_Path(other.Texture_Path),
+      Frame_Path(other.Frame_Path),
+      frame_map(TFastBMP::CreateCopy(other.frame_map)),
+      frame_mask(TFastBMP::CreateCopy(other.frame_mask)) {}
+
+std::unique_ptr<TLayer> TFrameLayer::Clone() const { return std::make_unique<TFrameLayer>(*this); }
+
+void TFrameLayer::KeepMeasurements(const LayerMeasurements& measured) {
+    if (measured.texture_diamond) Frame_layer.texture_point = *measured.texture_diamond;
 }
 
-void TFrameLayer::SetTexture(const codecs::DecodedImage& picture) {
-    TFastBMP tex = FlattenedOnto(picture, kWhite);
-    const double pws = pic_width_scale, phs = pic_height_scale;
-    if (pws != 1.0 || phs != 1.0) {
-        TFastBMP scaled(RoundInt(tex.Width * pws), RoundInt(tex.Height * phs));
-        tex.SmoothResize(scaled);
-        tex = std::move(scaled);
-    }
-    texture_bmp = std::move(tex);
+namespace {
+
+// The texture picture flattened onto white, scaled to the preview; through the context's cache when it has
+// one.
+std::shared_ptr<const TFastBMP> ScaledTexture(const PictureReader& reader, const std::filesystem::path& path,
+                                              const PreviewScales& scales, const RenderContext& ctx) {
+    if (ctx.picture_cache) return ctx.picture_cache->Texture(reader, path, scales.x, scales.y);
+    PictureCache once;
+    return once.Texture(reader, path, scales.x, scales.y);
 }
 
-void TFrameLayer::BuildTextureMask(int W, int H) {
-    const double pws = pic_width_scale;
-    const int size = Frame_layer.Texture_line_Size;
-    const int s = RoundInt(size * pws);
-    const int r = RoundInt(W - size * pws);
-    const int b = RoundInt(H - size * pws);
+std::shared_ptr<const PatternPicture> ReadPattern(const PictureReader& reader, const std::filesystem::path& path,
+                                                  const RenderContext& ctx) {
+    if (ctx.picture_cache) return ctx.picture_cache->Pattern(reader, path);
+    PictureCache once;
+    return once.Pattern(reader, path);
+}
+
+}  // namespace
+
+TFastBMP TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScales& scales,
+                     std::array<IntPoint, 5>* diamond) {
+    const double pws = scales.x;
+    const int size = rec.Texture_line_Size;
+    const int s = RoundSat(size * pws);
+    const int r = RoundSat(W - size * pws);
+    const int b = RoundSat(H - size * pws);
     TFastBMP mask(W, H);
     mask.Fill(kWhite);
-    switch (Frame_layer.Texture_line_Type) {
+    switch (rec.Texture_line_Type) {
         case 1:
             FillEllipse(mask, s, s, r, b, kBlack);
             break;
-        case 2:
-            Frame_layer.texture_point = {IntPoint{W / 2, s}, IntPoint{r, H / 2}, IntPoint{W / 2, b},
-                                         IntPoint{s, H / 2}, IntPoint{W / 2, s}};
-            FillPolygon(mask, Frame_layer.texture_point, kBlack);
+        case 2: {
+            const std::array<IntPoint, 5> points{IntPoint{W / 2, s}, IntPoint{r, H / 2}, IntPoint{W / 2, b},
+                                                 IntPoint{s, H / 2}, IntPoint{W / 2, s}};
+            FillPolygon(mask, points, kBlack);
+            if (diamond) *diamond = points;
             break;
+        }
         default:
             FillRect(mask, s, s, r, b, kBlack);
             break;
     }
-    texture_mask = std::move(mask);
+    return mask;
 }
 
-bool TFrameLayer::loadframe(const PictureReader& reader) {
+bool TFrameLayer::LoadPattern(const PictureReader& reader) {
     if (Frame_layer.frame_index_old == Frame_layer.frame_index_new) return false;
     if (!reader.Exists(Frame_Path)) return false;
     return SetPattern(reader.Read(Frame_Path));
@@ -132,79 +145,122 @@ bool TFrameLayer::SetPattern(const codecs::DecodedImage& picture) {
     return true;
 }
 
-TFastBMP TFrameLayer::Draw(RenderContext& ctx) {
-    TFastBMP image = TakeBack();
-    TMyFrame_LAYER& rec = Frame_layer;
-    const double pws = pic_width_scale, phs = pic_height_scale;
+namespace {
+
+// The texture part laid out for one image size: the tiled texture with its lines, and its mask.
+struct TexturePlate {
+    TFastBMP textured;  // empty when the texture is
+    TFastBMP mask;
+    std::optional<std::array<IntPoint, 5>> diamond;
+};
+
+TexturePlate BuildTexturePlate(const TMyFrame_LAYER& rec, const TFastBMP& texture, int W, int H,
+                               const PreviewScales& scales) {
+    const double pws = scales.x;
+    TexturePlate plate;
+    std::array<IntPoint, 5> diamond{};
+    plate.mask = TextureMask(rec, W, H, scales, &diamond);
+    if (rec.Texture_line_Type == 2) plate.diamond = diamond;
+    if (texture.empty()) return plate;
+    TFastBMP textured(W, H);
+    texture.Tile(textured, 0);
+    if (rec.Texture_line) {
+        const TFColor lc = ToFColor(rec.Texture_line_color);
+        const int size = rec.Texture_line_Size;
+        if (rec.Texture_line_Type == 0) {
+            // A band of 1-pixel rectangles just outside the shape.
+            const int lines = RoundSat(rec.Texture_Line_Width * pws);
+            // Rectangles inset past the middle are empty and those outside the image invisible, so only the
+            // lines in between are drawn (a hostile width cannot stall the draw).
+            const double reach = std::max(W, H) / std::max(pws, 1e-9) + 1;
+            const double first = std::max(1.0, std::floor(size - reach));
+            for (int i = first > lines ? lines + 1 : int(first); i <= lines; ++i) {
+                const double inset = (double(size) - i) * pws;
+                if (RoundSat(inset) < 0) break;
+                FrameRect(textured, RoundSat(inset), RoundSat(inset), RoundSat(W - inset), RoundSat(H - inset), lc);
+            }
+        } else {
+            const int pen = RoundSat((rec.Texture_Line_Width + 1) * pws);
+            if (rec.Texture_line_Type == 1)
+                FrameEllipse(textured, RoundSat(size * pws), RoundSat(size * pws), RoundSat(W - size * pws),
+                             RoundSat(H - size * pws), pen, lc);
+            else
+                FramePolyline(textured, diamond, pen, lc);
+        }
+    }
+    // Without a line the inside edge is softened instead.
+    if (!rec.Texture_line) Blur(plate.mask, 1);
+    plate.textured = std::move(textured);
+    return plate;
+}
+
+}  // namespace
+
+DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
+    DrawResult result;
+    const TMyFrame_LAYER& rec = Frame_layer;
+    const double pws = scales.x, phs = scales.y;
     const PictureReader& reader = ctx.pictures ? *ctx.pictures : FilePictureReader();
 
-    if (rec.Texture && !image.empty()) {
+    if (rec.Texture && !image.empty() && reader.Exists(Texture_Path)) {
         const int W = image.Width, H = image.Height;
-        load_logoTexture(W, H, reader);
-        if (rec.Texture && !texture_bmp.empty()) {
-            TFastBMP textured(W, H);
-            texture_bmp.Tile(textured, 0);
-            if (rec.Texture_line) {
-                const TFColor lc = ToFColor(rec.Texture_line_color);
-                const int size = rec.Texture_line_Size;
-                if (rec.Texture_line_Type == 0) {
-                    // A band of 1-pixel rectangles just outside the shape.
-                    const int lines = RoundInt(rec.Texture_Line_Width * pws);
-                    // Rectangles inset past the middle are empty and those outside the image invisible, so
-                    // only the lines in between are drawn (a hostile width cannot stall the draw).
-                    const double reach = std::max(W, H) / std::max(pws, 1e-9) + 1;
-                    const double first = std::max(1.0, std::floor(size - reach));
-                    for (int i = first > lines ? lines + 1 : int(first); i <= lines; ++i) {
-                        const double inset = (double(size) - i) * pws;
-                        if (RoundInt(inset) < 0) break;
-                        FrameRect(textured, RoundInt(inset), RoundInt(inset), RoundInt(W - inset), RoundInt(H - inset),
-                                  lc);
-                    }
-                } else {
-                    const int pen = RoundInt((rec.Texture_Line_Width + 1) * pws);
-                    if (rec.Texture_line_Type == 1)
-                        FrameEllipse(textured, RoundInt(size * pws), RoundInt(size * pws), RoundInt(W - size * pws),
-                                     RoundInt(H - size * pws), pen, lc);
-                    else
-                        FramePolyline(textured, rec.texture_point, pen, lc);
-                }
-            }
-            TFastBMP mask = TFastBMP::CreateCopy(texture_mask);
-            // Without a line the inside edge is softened instead.
-            if (!rec.Texture_line) Blur(mask, 1);
-            BlendMasked(textured, mask, image, 0, 0, rec.Texture_Opacity);
+        auto build = [&] { return BuildTexturePlate(rec, *ScaledTexture(reader, Texture_Path, scales, ctx), W, H, scales); };
+        // The editor redraws the same plate while a watermark is dragged; output sizes vary from photo to
+        // photo and are too large to keep.
+        std::shared_ptr<const TexturePlate> plate;
+        if (ctx.picture_cache && !ctx.BatchRunning) {
+            const std::string key = std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(scales.x) +
+                                    " " + std::to_string(scales.y) + " " + std::to_string(rec.Texture_line_Type) +
+                                    " " + std::to_string(rec.Texture_line_Size) + " " +
+                                    std::to_string(rec.Texture_line) + " " + std::to_string(rec.Texture_Line_Width) +
+                                    " " + std::to_string(rec.Texture_line_color);
+            plate = ctx.picture_cache->Derived<TexturePlate>(reader, Texture_Path, key, build);
+        } else {
+            plate = std::make_shared<const TexturePlate>(build());
         }
+        if (plate->diamond) result.measured.texture_diamond = plate->diamond;
+        if (!plate->textured.empty()) BlendMasked(plate->textured, plate->mask, image, 0, 0, rec.Texture_Opacity);
     }
 
     if (rec.Frame && !image.empty()) {
-        loadframe(reader);
+        // Another pattern than the one loaded is read for this draw.
+        const TFastBMP* pattern = &frame_map;
+        const TFastBMP* pattern_mask = &frame_mask;
+        std::shared_ptr<const PatternPicture> wanted;
+        if (rec.frame_index_old != rec.frame_index_new && reader.Exists(Frame_Path)) {
+            wanted = ReadPattern(reader, Frame_Path, ctx);
+            if (wanted) {
+                pattern = &wanted->map;
+                pattern_mask = &wanted->mask;
+            }
+        }
         const int W = image.Width, H = image.Height;
-        const int dx = RoundInt(rec.X * pws), dy = RoundInt(rec.Y * pws);
+        const int dx = RoundSat(rec.X * pws), dy = RoundSat(rec.Y * pws);
         if (dx != 0 || dy != 0) {
             TFastBMP moved(W, H);
             moved.Fill(ToFColor(rec.Frame_Color));
             DrawShifted(image, moved, dx, dy);
             image = std::move(moved);
         }
-        if ((rec.Frame_High || rec.Frame_Low) && !frame_map.empty() && frame_map.Width == frame_mask.Width &&
-            frame_map.Height == frame_mask.Height) {
+        if ((rec.Frame_High || rec.Frame_Low) && !pattern->empty() && pattern->Width == pattern_mask->Width &&
+            pattern->Height == pattern_mask->Height) {
             TFastBMP map(W, H), mask(W, H);
             if (rec.Frame_High) {
-                FilteredResize(frame_map, map, ResampleFilter::Lanczos3);
-                FilteredResize(frame_mask, mask, ResampleFilter::Lanczos3);
+                FilteredResize(*pattern, map, ResampleFilter::Lanczos3);
+                FilteredResize(*pattern_mask, mask, ResampleFilter::Lanczos3);
             } else {
-                frame_map.Resize(map);
-                frame_mask.Resize(mask);
+                pattern->Resize(map);
+                pattern_mask->Resize(mask);
             }
-            BlendMasked(map, mask, image, 0, 0, RoundInt(rec.Frame_Opacity * 2.55));
+            BlendMasked(map, mask, image, 0, 0, RoundSat(rec.Frame_Opacity * 2.55));
         }
     }
 
     if (rec.Outline && !image.empty()) {
         int n = rec.Outline_width, m = rec.Outline_Frame_width;
         if (pws != 1.0 || phs != 1.0) {
-            n = RoundInt(n * pws);
-            m = RoundInt(m * pws);
+            n = RoundSat(n * pws);
+            m = RoundSat(m * pws);
         }
         n = ClampRange(n, 1, kMaxOutlineWidth);
         if (m < -kMaxOutlineDistance || m > kMaxOutlineDistance) m = 0;
@@ -219,7 +275,8 @@ TFastBMP TFrameLayer::Draw(RenderContext& ctx) {
         for (int i = 0; i < n; ++i)
             FrameRect(image, e + i, e + i, image.Width - e - i, image.Height - e - i, strip[size_t(i)]);
     }
-    return image;
+    result.image = std::move(image);
+    return result;
 }
 
 }  // namespace lumetra::layers

@@ -9,7 +9,7 @@
 #include "core/imaging/geometry.h"
 #include "core/layers/layer.h"
 #include "core/layers/picture_reader.h"
-#include "core/layers/tcolor.h"
+#include "core/imaging/color.h"
 
 namespace lumetra::layers {
 
@@ -19,61 +19,62 @@ struct TMyFrame_LAYER {
     bool Outline = false;
     int32_t Texture_index = 0;
     int32_t Frame_index = 0;
-    TColor OutlineColor = 0;
+    Color OutlineColor = 0;
     int32_t Texture_line_Type = 0;   // 0 rectangle, 1 ellipse, 2 diamond
     int32_t Texture_line_Size = 0;   // inset of the shape, output pixels
     bool Texture_line = false;
     int32_t Texture_Line_Width = 0;
-    TColor Texture_line_color = 0;
+    Color Texture_line_color = 0;
     int32_t Texture_Opacity = 0;
-    std::array<IntPoint, 5> texture_point{};  // diamond corners, first repeated; computed when drawing
+    std::array<IntPoint, 5> texture_point{};  // diamond corners, first repeated; measured when drawing
     int32_t X = 0;                   // offset of the photo under the pattern frame, output pixels
     int32_t Y = 0;
-    TColor Frame_Color = 0;
+    Color Frame_Color = 0;
     int32_t Frame_Opacity = 0;       // percent
     bool Frame_High = false;
     bool Frame_Low = false;
     int32_t Outline_width = 0;
     int32_t Outline_Frame_width = 0;
-    TColor Outline_Color1 = 0;
-    TColor Outline_Color2 = 0;
-    TColor Outline_Color3 = 0;
+    Color Outline_Color1 = 0;
+    Color Outline_Color2 = 0;
+    Color Outline_Color3 = 0;
     int32_t frame_index_old = 0;     // pattern whose picture is loaded in frame_map
     int32_t frame_index_new = 0;     // pattern wanted
 };
 
 // The n colours of the outer lines, outermost first: a gradient from just after c1 through c2 (at the middle)
 // to c3; for n ≤ 3 the three colours themselves.
-std::vector<TFColor> OutlineStrip(int n, TColor c1, TColor c2, TColor c3);
+std::vector<TFColor> OutlineStrip(int n, Color c1, Color c2, Color c3);
+
+// The texture's mask for a W × H image: white in the border, black inside the shape of Texture_line_Type inset
+// by Texture_line_Size (scaled to the preview). `diamond` receives the diamond's corners (first repeated)
+// when the shape is one.
+TFastBMP TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScales& scales,
+                     std::array<IntPoint, 5>* diamond);
 
 class TFrameLayer : public TLayer {
 public:
-    TFrameLayer(TFastBMP* image, const TFastBMP& _texture_bmp, const TFastBMP& _texture_mask,
-                const TFastBMP& _frame_map, const TFastBMP& _frame_mask, int32_t _frame_index_old,
-                int32_t _frame_index);
+    // The pattern frame picture already loaded (colours and opacity) and which pattern it is.
+    TFrameLayer(const TFastBMP& pattern, const TFastBMP& pattern_opacity, int32_t pattern_index_loaded,
+                int32_t pattern_index);
+    TFrameLayer(const TFrameLayer& other);
 
-    TFastBMP Draw(RenderContext& ctx) override;
+    // The texture is read from Texture_Path at every draw (a missing file leaves the texture part out); the
+    // pattern is frame_map unless another one is wanted (frame_index_old ≠ frame_index_new), which is then
+    // read from Frame_Path.
+    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<TLayer> Clone() const override;
+    void KeepMeasurements(const LayerMeasurements& measured) override;
 
-    // Reads Texture_Path into texture_bmp (scaled to the preview) and builds texture_mask for a W × H image.
-    // A path that is empty or names no file switches the texture part off. Throws lumetra::Error when the
-    // file cannot be read, leaving the pictures as they were.
-    void load_logoTexture(int W, int H, const PictureReader& reader = FilePictureReader());
-    // The texture part from a picture already read.
-    void SetTexture(const codecs::DecodedImage& picture);
-    // Builds texture_mask for a W × H image: white in the border, black inside the shape; stores the
-    // diamond's corners in texture_point.
-    void BuildTextureMask(int W, int H);
     // Reads Frame_Path into frame_map and frame_mask when another pattern is wanted (frame_index_old differs
     // from frame_index_new). Only a picture with transparency is taken; false when nothing was loaded.
-    bool loadframe(const PictureReader& reader = FilePictureReader());
+    bool LoadPattern(const PictureReader& reader = FilePictureReader());
     // The same from a picture already read: false (and nothing changed) when it has no alpha.
     bool SetPattern(const codecs::DecodedImage& picture);
 
     TMyFrame_LAYER Frame_layer;
     std::filesystem::path Texture_Path;
     std::filesystem::path Frame_Path;
-    TFastBMP texture_bmp;
-    TFastBMP texture_mask;
     TFastBMP frame_map;
     TFastBMP frame_mask;
 };

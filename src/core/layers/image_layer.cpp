@@ -6,21 +6,19 @@
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/rounding.h"
-#include "core/layers/saturate.h"
+#include "core/imaging/rounding.h"
 #include "core/layers/placement.h"
 
 namespace lumetra::layers {
 
 namespace {
 
-int RoundInt(double v) { return RoundSat(v); }
-
 // The shadow's margin around the picture in the editor, in preview pixels.
 constexpr int kShadowMargin = 30;
 
 }  // namespace
 
-void Make_COLOR_alpha(TFastBMP& mask_pic, TColor srgb, int value) {
+void KeyColorToMask(TFastBMP& mask_pic, Color srgb, int value) {
     const TFColor key = ToFColor(srgb);
     // One lookup per largest channel difference (0 … 255).
     uint8_t grey[256];
@@ -51,19 +49,46 @@ void Make_COLOR_alpha(TFastBMP& mask_pic, TColor srgb, int value) {
     }
 }
 
-TImageLayer::TImageLayer(TFastBMP* image, const TFastBMP& _logo_map, const TFastBMP& _logo_mask)
-    : TLayer(image, kImageLayer),
-      logo_map(TFastBMP::CreateCopy(_logo_map)),
-      logo_mask(TFastBMP::CreateCopy(_logo_mask)),
+TImageLayer::TImageLayer(const TFastBMP& logo, const TFastBMP& logo_opacity)
+    : TLayer(kImageLayer),
+      logo_map(TFastBMP::CreateCopy(logo)),
+      logo_mask(TFastBMP::CreateCopy(logo_opacity)),
       logo_map_bak(TFastBMP::CreateCopy(logo_map)),
       logo_mask_bak(TFastBMP::CreateCopy(logo_mask)) {}
 
-void TImageLayer::Update(TFastBMP& image, double pws, double phs, bool a_m) {
-    TLayer::Update(image, pws, phs, a_m);
-    if (pws != 1.0 && pws != 0.0) scale = pws;
+TImageLayer::TImageLayer(const TImageLayer& other)
+    : TLayer(other),
+      Path(other.Path),
+      logo_map(TFastBMP::CreateCopy(other.logo_map)),
+      logo_mask(TFastBMP::CreateCopy(other.logo_mask)),
+      logo_map_bak(TFastBMP::CreateCopy(other.logo_map_bak)),
+      logo_mask_bak(TFastBMP::CreateCopy(other.logo_mask_bak)),
+      image_layer(other.image_layer),
+      scale(other.scale) {}
+
+std::unique_ptr<TLayer> TImageLayer::Clone() const { return std::make_unique<TImageLayer>(*this); }
+
+void TImageLayer::RememberPreviewScale(double scale_x) {
+    if (scale_x != 1.0 && scale_x != 0.0) scale = scale_x;
 }
 
-bool TImageLayer::load_logomap(const PictureReader& reader) {
+void TImageLayer::KeepMeasurements(const LayerMeasurements& measured) {
+    if (!measured.drawn_size) return;
+    image_layer.add_ImageWidth = measured.drawn_size->width;
+    image_layer.add_ImageHeight = measured.drawn_size->height;
+}
+
+BoxSize TImageLayer::MeasureBox(int W, int /*H*/, const PreviewScales& scales) const {
+    const TMyImage_LAYER& rec = image_layer;
+    if (rec.autosize) {
+        const int w = RoundSat(W * rec.Image_ratio_x);
+        return {w, RoundSat(w * rec.Image_ratio_y)};
+    }
+    return {RoundSat(logo_map_bak.Width * (rec.width_scale / 100.0) * scales.x),
+            RoundSat(logo_map_bak.Height * (rec.height_scale / 100.0) * scales.y)};
+}
+
+bool TImageLayer::LoadLogo(const PictureReader& reader) {
     if (!reader.Exists(Path)) return false;
     SetLogo(reader.Read(Path));
     return true;
@@ -81,77 +106,65 @@ void TImageLayer::SetLogo(const codecs::DecodedImage& picture) {
     logo_mask_bak = std::move(mask_bak);
 }
 
-TFastBMP TImageLayer::Draw(RenderContext& ctx) {
-    TFastBMP image = TakeBack();
-    if (image.empty()) return image;
-    TMyImage_LAYER& rec = image_layer;
+DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
+    DrawResult result;
+    // Drawing reads the unscaled logo; the mask is its own alpha, or with the colour key one made from its
+    // colours alone.
+    const TFastBMP& logo = logo_map_bak;
+    if (image.empty() || logo.empty()) {
+        result.image = std::move(image);
+        return result;
+    }
+    const TMyImage_LAYER& rec = image_layer;
     const int W = image.Width, H = image.Height;
-    const double pws = pic_width_scale, phs = pic_height_scale, s = scale;
+    const double pws = scales.x, phs = scales.y, s = scale;
     const bool batch = ctx.BatchRunning;
     const double wsc = rec.width_scale / 100.0, hsc = rec.height_scale / 100.0;
-
-    // The panel's box size first, so that an active position preset can follow it.
-    int box_w, box_h;
-    if (rec.autosize) {
-        box_w = RoundInt(W * rec.Image_ratio_x);
-        box_h = RoundInt(box_w * rec.Image_ratio_y);
-    } else {
-        box_w = RoundInt(logo_map_bak.Width * wsc * pws);
-        box_h = RoundInt(logo_map_bak.Height * hsc * phs);
+    TFastBMP keyed;
+    if (rec.isColor) {
+        keyed = TFastBMP::CreateCopy(logo_map_bak);
+        KeyColorToMask(keyed, rec.ColorValue, rec.ColorSub);
     }
-    if (ctx.image_panel) {
-        ctx.image_panel->SetImageBoxSize(box_w, box_h);
-        ctx.image_panel->ReapplyImagePositionPreset();
-    }
-
-    if (pws != 1.0 || phs != 1.0) logo_map = TFastBMP::CreateCopy(logo_map_bak);
-
-    // The mask: the logo's own alpha, or with the colour key a mask made from its colours alone.
-    logo_mask = TFastBMP::CreateCopy(rec.isColor ? logo_map_bak : logo_mask_bak);
-    if (rec.isColor) Make_COLOR_alpha(logo_mask, rec.ColorValue, rec.ColorSub);
-    if (logo_map.empty()) return image;
+    const TFastBMP& opacity_mask = rec.isColor ? keyed : logo_mask_bak;
+    BoxSize box = MeasureBox(W, H, scales);
 
     // Size: a share of the photo's width, or the logo's percentages in preview pixels (so at output size
     // they grow by 1 / s, the preview scale last in force).
     int h, l;
     if (rec.autosize) {
-        h = RoundInt(W * rec.Image_ratio_x);
-        l = RoundInt(h * rec.Image_ratio_y);
+        h = RoundSat(W * rec.Image_ratio_x);
+        l = RoundSat(h * rec.Image_ratio_y);
     } else {
-        h = RoundInt(logo_map.Width * wsc);
-        l = RoundInt(logo_map.Height * hsc);
+        h = RoundSat(logo.Width * wsc);
+        l = RoundSat(logo.Height * hsc);
         if (batch) {
-            h = RoundInt(h / s);
-            l = RoundInt(l / s);
+            h = RoundSat(h / s);
+            l = RoundSat(l / s);
         }
     }
     h = std::max(h, 1);
     l = std::max(l, 1);
-    TFastBMP pic = SmoothResized(logo_map, h, l);
-    TFastBMP mask = SmoothResized(logo_mask, h, l);
-    rec.add_ImageWidth = h;
-    rec.add_ImageHeight = l;
+    TFastBMP pic = SmoothResized(logo, h, l);
+    TFastBMP mask = SmoothResized(opacity_mask, h, l);
+    BoxSize drawn{h, l};
 
     int p = 0, q = 0;
     if (rec.isTile) {
         const int D = DiagonalSide(W, H);
-        const int space = RoundInt(rec.tile_space * pws);
+        const int space = RoundSat(rec.tile_space * pws);
         pic = TileSquare(pic, D, space);
         mask = TileSquare(mask, D, space);
-        box_w = h;
-        box_h = l;
+        box = BoxSize{h, l};
     } else {
         const Fit fit = FitInsideImage(W, H, rec.X, rec.Y, pic.Width, pic.Height);
         if (fit.resized) {
-            pic = SmoothResized(logo_map, fit.width, fit.height);
-            mask = SmoothResized(logo_mask, fit.width, fit.height);
+            pic = SmoothResized(logo, fit.width, fit.height);
+            mask = SmoothResized(opacity_mask, fit.width, fit.height);
         }
         p = fit.p;
         q = fit.q;
-        rec.add_ImageWidth = RoundInt(pic.Width * pws);
-        rec.add_ImageHeight = RoundInt(pic.Height * phs);
-        box_w = rec.add_ImageWidth;
-        box_h = rec.add_ImageHeight;
+        drawn = BoxSize{RoundSat(pic.Width * pws), RoundSat(pic.Height * phs)};
+        box = drawn;
     }
     if (rec.isTile) {
         // A tiled picture is centred on the image.
@@ -167,8 +180,8 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
 
     // The shadow goes under the picture: the picture's mask blurred inside a margin, in one colour.
     if (rec.isshadow) {
-        const int m = batch ? RoundInt(kShadowMargin / s) : kShadowMargin;
-        const int m2 = batch ? RoundInt(2 * kShadowMargin / s) : 2 * kShadowMargin;
+        const int m = batch ? RoundSat(kShadowMargin / s) : kShadowMargin;
+        const int m2 = batch ? RoundSat(2 * kShadowMargin / s) : 2 * kShadowMargin;
         const int sw = pic.Width + m2, sh = pic.Height + m2;
         const TFColor sc = ToFColor(rec.shadowColor);
         TFastBMP shadow(sw, sh);
@@ -176,9 +189,9 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
         TFastBMP shadow_mask(sw, sh);
         mask.CopyRect(shadow_mask, m, m, 0, 0, mask.Width, mask.Height);
         // A blur distance past the buffer's size only averages its corners again, so passes stop there.
-        const int soft = batch ? RoundInt(rec.shadowSoft / s) : rec.shadowSoft;
+        const int soft = batch ? RoundSat(rec.shadowSoft / s) : rec.shadowSoft;
         Blur(shadow_mask, std::min(soft, std::max(sw, sh)));
-        const int d = batch ? RoundInt(rec.shadowDis / s) : SatInt(rec.shadowDis);
+        const int d = batch ? RoundSat(rec.shadowDis / s) : SatInt(rec.shadowDis);
         if (!turned) {
             BlendMasked(shadow, shadow_mask, image, p - m + d, q - m + d, opacity - 50);
         } else {
@@ -199,18 +212,16 @@ TFastBMP TImageLayer::Draw(RenderContext& ctx) {
         BlendMasked(pic, mask, image, p, q, opacity);
     } else {
         const IntPoint c = rec.isTile ? IntPoint{W / 2, H / 2} : TurnedCorner(p, q, pic.Width, pic.Height, rotate);
-        if (application_mousedown)
+        if (ctx.PointerDown)
             BlendRotatedFast(pic, mask, image, c.x, c.y, opacity, rotate, rec.isTile);
         else
             BlendRotatedSmooth(pic, mask, image, c.x, c.y, opacity, rotate, rec.isTile);
     }
 
-    if (logo_map.Width != logo_map_bak.Width) {
-        logo_map = TFastBMP::CreateCopy(logo_map_bak);
-        logo_mask = TFastBMP::CreateCopy(logo_mask_bak);
-    }
-    if (ctx.image_panel) ctx.image_panel->SetImageBoxSize(box_w, box_h);
-    return image;
+    result.measured.panel_box = box;
+    result.measured.drawn_size = drawn;
+    result.image = std::move(image);
+    return result;
 }
 
 }  // namespace lumetra::layers

@@ -6,7 +6,7 @@
 
 #include "core/layers/layer.h"
 #include "core/layers/picture_reader.h"
-#include "core/layers/tcolor.h"
+#include "core/imaging/color.h"
 
 namespace lumetra::layers {
 
@@ -22,43 +22,52 @@ struct TMyImage_LAYER {
     double Y = 0;
     bool autosize = false;
     int32_t true_width = 0;     // kept in the record; drawing does not use it
-    int32_t add_ImageWidth = 0;   // written by Draw
+    int32_t add_ImageWidth = 0;   // measured by Draw
     int32_t add_ImageHeight = 0;
     double Image_ratio_x = 0;
     double Image_ratio_y = 0;
     bool isshadow = false;
     int32_t shadowDis = 0;
     int32_t shadowSoft = 0;
-    TColor shadowColor = 0;
+    Color shadowColor = 0;
     bool isColor = false;       // key out the pixels near ColorValue
     int32_t ColorSub = 0;
-    TColor ColorValue = 0;
+    Color ColorValue = 0;
 };
 
-// The colour key: every pixel of mask_pic becomes a grey opacity by how far its red, green and blue all lie
+// The colour key (KeyColorToMask): every pixel of mask_pic becomes a grey opacity by how far its red, green and blue all lie
 // from those of srgb: within value → 0 (transparent), then 20, 40, 60, 80, 100 for each further two levels,
 // and 255 (opaque) beyond value + 9.
-void Make_COLOR_alpha(TFastBMP& mask_pic, TColor srgb, int value);
+void KeyColorToMask(TFastBMP& mask_pic, Color srgb, int value);
 
 class TImageLayer : public TLayer {
 public:
     // The logo's colours (flattened onto white) and its opacity as grey (white opaque); both are copied.
-    TImageLayer(TFastBMP* image, const TFastBMP& _logo_map, const TFastBMP& _logo_mask);
+    TImageLayer(const TFastBMP& logo, const TFastBMP& logo_opacity);
+    TImageLayer(const TImageLayer& other);
 
-    TFastBMP Draw(RenderContext& ctx) override;
-    void Update(TFastBMP& image, double pws, double phs, bool a_m) override;
+    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<TLayer> Clone() const override;
+    void RememberPreviewScale(double scale_x) override;
+    void KeepMeasurements(const LayerMeasurements& measured) override;
+
+    // The logo's box on a W × H working image before drawing (the editor's position presets place the logo
+    // by it): a share of W with auto-size, else the logo's percentages at the preview scale.
+    BoxSize MeasureBox(int W, int H, const PreviewScales& scales) const;
 
     // Reads Path into logo_map (flattened onto white) and logo_mask (its alpha as grey, white when it has
     // none), and their copies. A path that is empty or names no file changes nothing and gives false; a file
     // that cannot be read throws lumetra::Error and also leaves the pictures as they were.
-    bool load_logomap(const PictureReader& reader = FilePictureReader());
+    bool LoadLogo(const PictureReader& reader = FilePictureReader());
     // The same from a picture already read.
     void SetLogo(const codecs::DecodedImage& picture);
 
     std::filesystem::path Path;
+    // The logo as last loaded, and the unscaled logo that drawing reads (the editor's "Invert" replaces only
+    // the latter).
     TFastBMP logo_map;
     TFastBMP logo_mask;
-    TFastBMP logo_map_bak;   // the two as loaded
+    TFastBMP logo_map_bak;
     TFastBMP logo_mask_bak;
     TMyImage_LAYER image_layer;
     double scale = 1.0;

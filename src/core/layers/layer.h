@@ -1,10 +1,16 @@
 #pragma once
-// TLayer: one layer of a watermark design. The renderer passes the working image through the stack: Update
-// hands a layer the current image and scales, Draw applies the layer and returns the image for the next one.
+// TLayer: one layer of a watermark design. A layer is a function of its inputs: Draw receives the working
+// image, the preview scales and the render context, and returns the image for the next layer together with
+// the sizes the editor's panels read. Drawing never changes the layer, so one stack can be copied (Clone) and
+// composed on several threads.
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "core/imaging/fast_bmp.h"
+#include "core/imaging/geometry.h"
 #include "core/layers/render_context.h"
 
 namespace lumetra::layers {
@@ -19,35 +25,63 @@ enum LayerKind : int32_t {
     kNameLayer = 5,
 };
 
+// Preview width ÷ full width and preview height ÷ full height of the picture being composed; 1 and 1 at
+// output size.
+struct PreviewScales {
+    double x = 1.0;
+    double y = 1.0;
+    bool AtOutputSize() const { return x == 1.0 && y == 1.0; }
+};
+
+struct BoxSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const BoxSize&, const BoxSize&) = default;
+};
+
+// What a layer measured while drawing; kinds that measure nothing leave it empty.
+struct LayerMeasurements {
+    // The size the panel's position buttons and auto-resize box read: the text picture after auto-size, or
+    // the logo as drawn (its tiled copy's size when tiled).
+    std::optional<BoxSize> panel_box;
+    // Text: the text picture as drawn before auto-size (add_textwidth, add_textheight) and the widest line
+    // (true_width). Image: the logo's size (add_ImageWidth, add_ImageHeight).
+    std::optional<BoxSize> drawn_size;
+    std::optional<int32_t> true_width;
+    // Frame: the corners of the texture's diamond (texture_point) when it has one.
+    std::optional<std::array<IntPoint, 5>> texture_diamond;
+};
+
+struct DrawResult {
+    TFastBMP image;  // the working image for the next layer
+    LayerMeasurements measured;
+};
+
 class TLayer {
 public:
     virtual ~TLayer() = default;
-    TLayer(const TLayer&) = delete;
     TLayer& operator=(const TLayer&) = delete;
 
-    // Applies the layer to the image of the last Update and returns the working image for the next layer.
-    // The image is moved out of the renderer's buffer: in-place kinds return the same pixels, kinds that
-    // replace the image return a new one and the received one is freed with it.
-    virtual TFastBMP Draw(RenderContext& ctx) = 0;
+    // Applies the layer to `image` (taken over: in-place kinds return the same pixels, kinds that replace the
+    // picture return a new one) at the given preview scales.
+    virtual DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const = 0;
 
-    // Remembers the working image (not owned; valid until the following Draw), the preview scales and
-    // whether the pointer is held.
-    virtual void Update(TFastBMP& image, double pws, double phs, bool a_m);
+    // A deep copy, pictures included (a logo held only in memory survives it).
+    virtual std::unique_ptr<TLayer> Clone() const = 0;
+
+    // Text and image layers keep the last preview scale that was neither 1 nor 0: their preview-pixel lengths
+    // are divided by it at output size. The renderer calls this before drawing at a preview scale.
+    virtual void RememberPreviewScale(double /*scale_x*/) {}
+    // Writes what a draw measured into the layer's record (the sizes saved with the design).
+    virtual void KeepMeasurements(const LayerMeasurements& /*measured*/) {}
 
     int32_t ID = 0;
-    bool CanShow = true;
-    // The working image this layer draws onto; the renderer owns it.
-    TFastBMP* fastbmp_back = nullptr;
-    // Values of the last Update.
-    double pic_width_scale = 1.0;
-    double pic_height_scale = 1.0;
-    bool application_mousedown = false;
+    // Shown in the editor's layer list as visible; a hidden layer is not drawn.
+    bool Visible = true;
 
 protected:
-    TLayer(TFastBMP* image, int32_t id) : ID(id), fastbmp_back(image) {}
-
-    // The working image of the last Update, taken over for drawing; empty when there is none.
-    TFastBMP TakeBack();
+    explicit TLayer(int32_t id) : ID(id) {}
+    TLayer(const TLayer&) = default;
 };
 
 }  // namespace lumetra::layers

@@ -25,6 +25,13 @@ bool LayerList::Swap(size_t a, size_t b) {
     return true;
 }
 
+LayerList LayerList::Clone() const {
+    LayerList copy;
+    copy.layers_.reserve(layers_.size());
+    for (const auto& layer : layers_) copy.layers_.push_back(layer->Clone());
+    return copy;
+}
+
 size_t LayerList::CountOf(int32_t id) const {
     return static_cast<size_t>(
         std::count_if(layers_.begin(), layers_.end(), [id](const auto& l) { return l->ID == id; }));

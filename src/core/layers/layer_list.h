@@ -19,6 +19,9 @@ public:
     // Swaps two layers (the editor moves a layer by swapping neighbours); false when an index is out of range.
     bool Swap(size_t a, size_t b);
     void Clear() { layers_.clear(); }
+    // A deep copy of every layer, pictures included: batch workers and the full-size preview compose a copy
+    // of the live stack.
+    LayerList Clone() const;
 
     size_t Count() const { return layers_.size(); }
     bool empty() const { return layers_.empty(); }

@@ -2,9 +2,13 @@
 
 namespace lumetra::layers {
 
-TNameLayer::TNameLayer(TFastBMP* image) : TLayer(image, kNameLayer) {}
+TNameLayer::TNameLayer() : TLayer(kNameLayer) {}
+
+std::unique_ptr<TLayer> TNameLayer::Clone() const { return std::make_unique<TNameLayer>(*this); }
 
 // The rename settings act on file names only (the batch run reads them); the pixels pass through.
-TFastBMP TNameLayer::Draw(RenderContext& /*ctx*/) { return TakeBack(); }
+DrawResult TNameLayer::Draw(TFastBMP image, const PreviewScales& /*scales*/, const RenderContext& /*ctx*/) const {
+    return {std::move(image), {}};
+}
 
 }  // namespace lumetra::layers

@@ -19,9 +19,10 @@ struct TMyNAMe_LAYER {
 
 class TNameLayer : public TLayer {
 public:
-    explicit TNameLayer(TFastBMP* image);
+    TNameLayer();
 
-    TFastBMP Draw(RenderContext& ctx) override;
+    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<TLayer> Clone() const override;
 
     TMyNAMe_LAYER name_layer;
     std::string name;  // rename pattern

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/layers/saturate.h"
+#include "core/imaging/rounding.h"
 
 namespace lumetra::layers {
 

@@ -1,11 +1,13 @@
 #include "core/layers/resize_layer.h"
 
+#include <algorithm>
+
 #include "core/imaging/filtered_resample.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::layers {
 
-ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H) {
+ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H, bool keep_proportions) {
     int64_t w, h;
     if (panel.pixel_mode) {
         w = panel.pic_width.value_or(W);
@@ -17,6 +19,16 @@ ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H) {
     // Nothing sensible shrinks a side to nothing; such a target keeps the side.
     if (w <= 0) w = W;
     if (h <= 0) h = H;
+    if (keep_proportions && panel.pixel_mode && W > 0 && H > 0) {
+        const double to_height = static_cast<double>(H) / W;
+        const bool same_proportions = Round(w * to_height) == h || Round(h / to_height) == w;
+        if (!same_proportions) {
+            if (static_cast<double>(w) * H <= static_cast<double>(h) * W)
+                h = std::max<int64_t>(1, Round(w * to_height));  // the width is the limit
+            else
+                w = std::max<int64_t>(1, Round(h / to_height));
+        }
+    }
     return {int(std::min<int64_t>(w, TFastBMP::kMaxSide)), int(std::min<int64_t>(h, TFastBMP::kMaxSide))};
 }
 
@@ -42,7 +54,9 @@ bool ResizeImage(TFastBMP& image, int w, int h, int32_t smooth) {
     return true;
 }
 
-TResizeLayer::TResizeLayer(TFastBMP* image) : TLayer(image, kResizeLayer) {}
+TResizeLayer::TResizeLayer() : TLayer(kResizeLayer) {}
+
+std::unique_ptr<TLayer> TResizeLayer::Clone() const { return std::make_unique<TResizeLayer>(*this); }
 
 ResizePanelState TResizeLayer::EffectivePanel(const RenderContext& ctx) const {
     if (ctx.resize_panel) return *ctx.resize_panel;
@@ -57,12 +71,11 @@ ResizePanelState TResizeLayer::EffectivePanel(const RenderContext& ctx) const {
     return state;
 }
 
-TFastBMP TResizeLayer::Draw(RenderContext& ctx) {
-    TFastBMP image = TakeBack();
-    if (image.empty()) return image;
-    const ResizeSize target = ResizeTarget(EffectivePanel(ctx), image.Width, image.Height);
+DrawResult TResizeLayer::Draw(TFastBMP image, const PreviewScales& /*scales*/, const RenderContext& ctx) const {
+    if (image.empty()) return {std::move(image), {}};
+    const ResizeSize target = ResizeTarget(EffectivePanel(ctx), image.Width, image.Height, Resize_layer.lock);
     ResizeImage(image, target.width, target.height, Resize_layer.smooth);
-    return image;
+    return {std::move(image), {}};
 }
 
 }  // namespace lumetra::layers

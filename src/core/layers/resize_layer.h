@@ -12,17 +12,20 @@ namespace lumetra::layers {
 struct TMyResize_LAYER {
     int32_t width = 0;    // target size in pixels; -1 and -1 when set in percent
     int32_t height = 0;
-    bool lock = false;
+    bool lock = false;    // "Constrain Proportion": each photo keeps its proportions within width × height
     int32_t smooth = 0;   // 0 "Smooth", 1 "Sharpen", 2 "Sawtooth"
 };
 
 // The size a resize gives a W × H image under the panel state: the pixel fields (W or H where a field holds no
-// integer) or the percentages rounded; a target of 0 or less keeps that side.
+// integer) or the percentages rounded; a target of 0 or less keeps that side. With keep_proportions (the
+// "Constrain Proportion" lock) a pixel target is a box: the image keeps its own proportions and fits inside
+// it, and an image of the box's proportions (to the pixel) gets exactly the box's size.
 struct ResizeSize {
     int width = 0;
     int height = 0;
+    friend bool operator==(const ResizeSize&, const ResizeSize&) = default;
 };
-ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H);
+ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H, bool keep_proportions = false);
 
 // The filter list's text as the record's smooth value: "Smooth" 0, "Sharpen" 1, "Sawtooth" 2 (0 for others).
 int32_t SmoothIndex(const std::string& filter);
@@ -33,9 +36,10 @@ bool ResizeImage(TFastBMP& image, int w, int h, int32_t smooth);
 
 class TResizeLayer : public TLayer {
 public:
-    explicit TResizeLayer(TFastBMP* image);
+    TResizeLayer();
 
-    TFastBMP Draw(RenderContext& ctx) override;
+    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<TLayer> Clone() const override;
 
     // The panel state this layer resizes by: the editor's live panel, else the saved one, else the record.
     ResizePanelState EffectivePanel(const RenderContext& ctx) const;

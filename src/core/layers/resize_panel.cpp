@@ -33,8 +33,6 @@ constexpr std::array<CommonResolution, 17> kResolutions{{
 constexpr int kMinPercent = 1;
 constexpr int kMaxPercent = 999;
 
-int RoundInt(double v) { return static_cast<int>(Round(v)); }
-
 // "0.00" of a positive ratio, rounded half to even at the second decimal.
 std::string TwoDecimals(double v) {
     const int64_t hundredths = Round(v * 100);
@@ -57,13 +55,13 @@ void ChooseCommonResolution(ResizePanelState& panel, int index) {
 void EditPicWidth(ResizePanelState& panel, int width, bool lock, double aspect) {
     width = std::clamp(width, 0, kMaxResizeWidth);
     panel.pic_width = width;
-    if (lock && aspect > 0) panel.pic_height = std::clamp(RoundInt(width / aspect), 0, kMaxResizeHeight);
+    if (lock && aspect > 0) panel.pic_height = std::clamp(RoundSat(width / aspect), 0, kMaxResizeHeight);
 }
 
 void EditPicHeight(ResizePanelState& panel, int height, bool lock, double aspect) {
     height = std::clamp(height, 0, kMaxResizeHeight);
     panel.pic_height = height;
-    if (lock && aspect > 0) panel.pic_width = std::clamp(RoundInt(height * aspect), 0, kMaxResizeWidth);
+    if (lock && aspect > 0) panel.pic_width = std::clamp(RoundSat(height * aspect), 0, kMaxResizeWidth);
 }
 
 void EditWidthPercent(ResizePanelState& panel, int percent, bool follow) {

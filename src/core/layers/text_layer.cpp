@@ -22,8 +22,6 @@ namespace {
 
 constexpr TFColor kWhite{255, 255, 255};
 
-int RoundI(double v) { return SafeRound(v); }
-
 // Sizes come from stored records: computed in 64 bits and refused when no picture could hold them.
 int PictureSide(int64_t v) {
     if (v > TFastBMP::kMaxSide) throw Error("The text is too large to draw.");
@@ -38,82 +36,145 @@ TFastBMP Resampled(const TFastBMP& src, int w, int h) {
 
 }  // namespace
 
-TTextLayer::TTextLayer(TFastBMP* image, std::vector<std::string> lines, const TMyTEXT_LAYER& settings)
-    : TLayer(image, kTextLayer), text(std::move(lines)), text_layer(settings) {}
-
-void TTextLayer::Update(TFastBMP& image, double pws, double phs, bool a_m) {
-    TLayer::Update(image, pws, phs, a_m);
-    if (pws != 1.0 && pws != 0.0) scale = pws;
+TextAlignment AlignmentOf(const TMyTEXT_LAYER& record) {
+    if (record.isCenter) return TextAlignment::kCenter;
+    if (record.isRight) return TextAlignment::kRight;
+    return TextAlignment::kLeft;
 }
 
-int TTextLayer::GetTextWidth(text::Font& font, const std::string& s) { return font.TextWidth(s); }
+void SetAlignment(TMyTEXT_LAYER& record, TextAlignment alignment) {
+    record.isLeft = alignment == TextAlignment::kLeft;
+    record.isCenter = alignment == TextAlignment::kCenter;
+    record.isRight = alignment == TextAlignment::kRight;
+}
 
-TFastBMP TTextLayer::Draw(RenderContext& ctx) {
-    TFastBMP image = TakeBack();
-    if (image.empty()) return image;
+TTextLayer::TTextLayer(std::vector<std::string> lines, const TMyTEXT_LAYER& settings)
+    : TLayer(kTextLayer), text(std::move(lines)), text_layer(settings) {}
+
+std::unique_ptr<TLayer> TTextLayer::Clone() const { return std::make_unique<TTextLayer>(*this); }
+
+void TTextLayer::RememberPreviewScale(double scale_x) {
+    if (scale_x != 1.0 && scale_x != 0.0) scale = scale_x;
+}
+
+void TTextLayer::KeepMeasurements(const LayerMeasurements& measured) {
+    if (measured.true_width) text_layer.true_width = *measured.true_width;
+    if (measured.drawn_size) {
+        text_layer.add_textwidth = measured.drawn_size->width;
+        text_layer.add_textheight = measured.drawn_size->height;
+    }
+}
+
+namespace {
+
+// The text of one draw laid out: its lines with this photo's values, the font at the drawing size and the
+// size of the text picture.
+struct TextLayout {
+    std::vector<std::string> lines;
+    std::unique_ptr<text::Font> font;
+    int32_t true_width = 0;
+    int64_t A = 0;  // the text picture as drawn
+    int64_t B = 0;
+    int line_pitch = 0;
+    BoxSize box;    // after auto-size
+};
+
+TextLayout LayOut(const TTextLayer& layer, int W, const PreviewScales& scales, const RenderContext& ctx) {
     if (!ctx.fonts) throw Error("Text cannot be drawn: no fonts are available.");
-    TMyTEXT_LAYER& t = text_layer;
-    const double pws = pic_width_scale, phs = pic_height_scale, s = scale;
-    const int W = image.Width, H = image.Height;
+    const TMyTEXT_LAYER& t = layer.text_layer;
+    const double pws = scales.x, phs = scales.y, s = layer.scale;
+    TextLayout out;
 
     // Text, with this photo's values in place of the placeholders.
-    const std::vector<std::string> lines = ExpandLines(text, ctx.photo, ctx.date_formats, ctx.now);
+    out.lines = ExpandLines(layer.text, ctx.photo, ctx.date_formats, ctx.now);
+    const std::vector<std::string>& lines = out.lines;
     const int count = static_cast<int>(lines.size());
 
     // Font at output size.
-    text::FontSpec spec{Fontname, t.FontWidth, t.FontHeight, t.isBold ? 700 : 400, t.isItalic, t.isUnderline};
+    text::FontSpec spec{layer.Fontname, t.FontWidth, t.FontHeight, t.isBold ? 700 : 400, t.isItalic, t.isUnderline};
     std::unique_ptr<text::Font> font = ctx.fonts->MakeFont(spec);
-    const int tmHeight = font->tmHeight();
-
+    const int cell_height = font->CellHeight();
     // Size at full scale; the text origin inside the picture is (5, 5).
     int64_t A = 0;
-    int widest = -1;
-    for (int i = 0; i < count; ++i) {
-        const int w = GetTextWidth(*font, lines[static_cast<size_t>(i)]);
-        if (widest < 0 || w > A) {
-            A = w;
-            widest = i;
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        A = std::max<int64_t>(A, font->TextWidth(lines[static_cast<size_t>(i)]));
     const int64_t line_number = t.line_number;
-    const int64_t cell_growth = line_number < tmHeight ? tmHeight - line_number : 0;
+    const int64_t cell_growth = line_number < cell_height ? cell_height - line_number : 0;
     int64_t B = 0;
     if (t.is90) {
-        const int64_t n = widest < 0 ? 0 : static_cast<int64_t>(Utf16Length(lines[static_cast<size_t>(widest)]));
+        // Each column is as long as the line with the most characters (not the widest in pixels, which may
+        // hold fewer narrow ones).
+        int64_t n = 0;
+        for (const std::string& line : lines) n = std::max<int64_t>(n, static_cast<int64_t>(Utf16Length(line)));
         // A face's own average width stands in when the record asks for the natural width (0).
-        const int64_t column_width = t.FontWidth > 0 ? t.FontWidth : font->tmAveCharWidth();
+        const int64_t column_width = t.FontWidth > 0 ? t.FontWidth : font->AverageCharWidth();
         A = 2 * count * column_width;
         B = line_number * n + cell_growth;
     } else {
         B = count * line_number + cell_growth;
     }
-    t.true_width = static_cast<int32_t>(std::clamp<int64_t>(A, INT32_MIN, INT32_MAX));
+    out.true_width = static_cast<int32_t>(std::clamp<int64_t>(A, INT32_MIN, INT32_MAX));
     // Padding in preview pixels. The shadow offset counts by its size: a shadow up and left needs the room
     // as much as one down and right, and a negative term would cut the text's far edge off.
-    const int64_t padding = int64_t{RoundI(5 / s)} + RoundI(std::abs(static_cast<double>(t.ShadowDic)) / s) +
-                            int64_t{RoundI(2 / s)} * std::max(0, t.ShadowSoft);
+    const int64_t padding = int64_t{SafeRound(5 / s)} + SafeRound(std::abs(static_cast<double>(t.ShadowDic)) / s) +
+                            int64_t{SafeRound(2 / s)} * std::max(0, t.ShadowSoft);
     A += padding;
     B += padding;
 
     // Preview scaling.
     if (pws != 1.0 || phs != 1.0) {
-        t.true_width = RoundI(pws * t.true_width);
-        A = int64_t{RoundI(static_cast<double>(A - 5) * pws)} + 5;
-        B = int64_t{RoundI(static_cast<double>(B - 5) * phs)} + 5;
-        spec.width = RoundI(t.FontWidth * pws);
-        spec.height = RoundI(t.FontHeight * phs);
+        out.true_width = SafeRound(pws * out.true_width);
+        A = int64_t{SafeRound(static_cast<double>(A - 5) * pws)} + 5;
+        B = int64_t{SafeRound(static_cast<double>(B - 5) * phs)} + 5;
+        spec.width = SafeRound(t.FontWidth * pws);
+        spec.height = SafeRound(t.FontHeight * phs);
         font = ctx.fonts->MakeFont(spec);
     }
-    const int column_pitch = 2 * font->tmAveCharWidth();
-    const int line_pitch = RoundI(t.line_number * phs);
+    out.line_pitch = SafeRound(t.line_number * phs);
     A = PictureSide(A);
     B = PictureSide(B);
 
-    t.add_textwidth = A;
-    t.add_textheight = B;
+    out.A = A;
+    out.B = B;
+    // Auto-size: the picture takes a share of the image's width.
+    if (t.autosize) {
+        A = PictureSide(SafeRound(W * t.text_ratio_x));
+        B = PictureSide(SafeRound(static_cast<double>(A) * t.text_ratio_y));
+    }
+    out.box = BoxSize{static_cast<int>(A), static_cast<int>(B)};
+    out.font = std::move(font);
+    return out;
+}
+
+}  // namespace
+
+BoxSize TTextLayer::MeasureBox(int W, int /*H*/, const PreviewScales& scales, const RenderContext& ctx) const {
+    return LayOut(*this, W, scales, ctx).box;
+}
+
+DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
+    DrawResult result;
+    if (image.empty()) {
+        result.image = std::move(image);
+        return result;
+    }
+    const TMyTEXT_LAYER& t = text_layer;
+    const double pws = scales.x, s = scale;
+    const bool quick = ctx.PointerDown;
+    const int W = image.Width, H = image.Height;
+    TextLayout layout = LayOut(*this, W, scales, ctx);
+    const std::vector<std::string>& lines = layout.lines;
+    const int count = static_cast<int>(lines.size());
+    std::unique_ptr<text::Font>& font = layout.font;
+    const int column_pitch = 2 * font->AverageCharWidth();
+    const int line_pitch = layout.line_pitch;
+    int64_t A = layout.A, B = layout.B;
+    result.measured.true_width = layout.true_width;
+    result.measured.drawn_size = BoxSize{static_cast<int>(A), static_cast<int>(B)};
     TFastBMP pic(static_cast<int>(A), static_cast<int>(B)), mask(static_cast<int>(A), static_cast<int>(B));
     if (t.isShadow) pic.Fill(ToFColor(t.ShadowColor));
 
+    const TextAlignment alignment = AlignmentOf(t);
     // Every line (or, vertically, every character) at its place, moved by (dx, dy).
     auto draw_lines = [&](TFastBMP& dst, int dx, int dy, TFColor color, const TFColor* back) {
         for (int i = 0; i < count; ++i) {
@@ -127,12 +188,12 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
                     y += line_pitch * static_cast<int>(Utf16Length(ch));
                 }
             } else {
-                const int w = GetTextWidth(*font, line);
+                const int w = font->TextWidth(line);
                 int x = 5;
-                if (t.isCenter)
-                    x = (t.true_width - w) / 2 + 5;
-                else if (t.isRight)
-                    x = t.true_width + 5 - w;
+                if (alignment == TextAlignment::kCenter)
+                    x = (layout.true_width - w) / 2 + 5;
+                else if (alignment == TextAlignment::kRight)
+                    x = layout.true_width + 5 - w;
                 font->DrawText(dst, x + dx, 5 + i * line_pitch + dy, line, color, back);
             }
         }
@@ -154,7 +215,7 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
     const TFColor font_color = ToFColor(t.FontColor);
     draw_lines(mask, 0, 0, kWhite, mask_back);
     draw_lines(pic, 0, 0, font_color, pic_back);
-    if (!application_mousedown) {
+    if (!quick) {
         draw_lines(pic, -1, 0, font_color, nullptr);
         draw_lines(pic, 1, 0, font_color, nullptr);
         draw_lines(pic, 0, 1, font_color, nullptr);
@@ -177,24 +238,18 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
 
     // Auto-size.
     if (t.autosize) {
-        A = PictureSide(RoundI(W * t.text_ratio_x));
-        B = PictureSide(RoundI(static_cast<double>(A) * t.text_ratio_y));
+        A = layout.box.width;
+        B = layout.box.height;
         resample_drawn(static_cast<int>(A), static_cast<int>(B));
-    }
-
-    // The editor's text panel follows the new size; a position preset may move this layer.
-    if (ctx.text_panel) {
-        ctx.text_panel->SetTextBoxSize(static_cast<int>(A), static_cast<int>(B));
-        ctx.text_panel->ReapplyTextPositionPreset();
     }
 
     int p = 0, q = 0;
     // Tiled over the image's diagonal squared, so that any rotation still covers every pixel. The smooth
     // rotated blend reads that square straight from the one copy: building it (two pictures of hundreds of
     // megabytes for a photo) cost more than the blend itself.
-    const int tile_space = RoundI(t.tile_space * pws);
-    const int tiled_side = t.isTile ? RoundI(std::sqrt(static_cast<double>(W) * W + static_cast<double>(H) * H)) : 0;
-    const bool tile_virtually = t.isTile && t.rotate != 0 && t.rotate != 360 && !application_mousedown &&
+    const int tile_space = SafeRound(t.tile_space * pws);
+    const int tiled_side = t.isTile ? SafeRound(std::sqrt(static_cast<double>(W) * W + static_cast<double>(H) * H)) : 0;
+    const bool tile_virtually = t.isTile && t.rotate != 0 && t.rotate != 360 && !quick &&
                                 tile_space >= 0;
     if (tile_virtually) {
         // Blended below.
@@ -235,14 +290,15 @@ TFastBMP TTextLayer::Draw(RenderContext& ctx) {
         }
         if (tile_virtually)
             BlendRotatedSmoothTiled(*cur_pic, *cur_mask, tile_space, tiled_side, image, p, q, t.opacity, t.rotate);
-        else if (application_mousedown)
+        else if (quick)
             BlendRotatedFast(*cur_pic, *cur_mask, image, p, q, t.opacity, t.rotate, t.isTile);
         else
             BlendRotatedSmooth(*cur_pic, *cur_mask, image, p, q, t.opacity, t.rotate, t.isTile);
     }
 
-    if (ctx.text_panel) ctx.text_panel->SetTextBoxSize(static_cast<int>(A), static_cast<int>(B));
-    return image;
+    result.measured.panel_box = BoxSize{static_cast<int>(A), static_cast<int>(B)};
+    result.image = std::move(image);
+    return result;
 }
 
 }  // namespace lumetra::layers

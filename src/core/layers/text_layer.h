@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/layers/layer.h"
-#include "core/layers/tcolor.h"
+#include "core/imaging/color.h"
 
 namespace lumetra::text {
 class Font;
@@ -23,8 +23,8 @@ struct TMyTEXT_LAYER {
     double X = 0;              // centre as a fraction of the working image's width
     double Y = 0;              // … and height
     bool autosize = false;
-    int32_t true_width = 0;    // written by Draw: width of the widest line (or of all columns)
-    int32_t add_textwidth = 0;   // written by Draw: size of the text picture
+    int32_t true_width = 0;    // measured by Draw: width of the widest line (or of all columns)
+    int32_t add_textwidth = 0;   // measured by Draw: size of the text picture
     int32_t add_textheight = 0;
     double text_ratio_x = 0;   // with autosize: picture width ÷ working image width
     double text_ratio_y = 0;   // with autosize: picture height ÷ picture width
@@ -32,32 +32,42 @@ struct TMyTEXT_LAYER {
     bool isItalic = false;
     bool isUnderline = false;
     bool is90 = false;         // vertical text: each line a column read downwards
-    bool isLeft = false;
+    bool isLeft = false;       // alignment flags: AlignmentOf
     bool isCenter = false;
     bool isRight = false;
     int32_t FontIndex = 0;     // position of the face in the editor's font list
     int32_t FontWidth = 0;     // average character width, output pixels (0: the face's own)
     int32_t FontHeight = 0;    // character cell height, output pixels
     int32_t line_number = 0;   // line pitch, output pixels
-    TColor FontColor = 0;
+    Color FontColor = 0;
     bool FontLock = false;
     bool isShadow = false;
-    TColor ShadowColor = 0;
+    Color ShadowColor = 0;
     int32_t ShadowDic = 0;     // shadow offset right and down, preview pixels
     int32_t ShadowSoft = 0;    // shadow blur passes
     bool BackOpen = false;     // background box behind each line
-    TColor BackColor = 0;
+    Color BackColor = 0;
 };
+
+// How the lines of horizontal text line up. The record keeps it as three flags (isLeft, isCenter, isRight);
+// centre wins over right, and no flag set means left.
+enum class TextAlignment { kLeft, kCenter, kRight };
+TextAlignment AlignmentOf(const TMyTEXT_LAYER& record);
+void SetAlignment(TMyTEXT_LAYER& record, TextAlignment alignment);
 
 class TTextLayer : public TLayer {
 public:
-    TTextLayer(TFastBMP* image, std::vector<std::string> lines, const TMyTEXT_LAYER& settings);
+    TTextLayer(std::vector<std::string> lines, const TMyTEXT_LAYER& settings);
 
-    TFastBMP Draw(RenderContext& ctx) override;
-    void Update(TFastBMP& image, double pws, double phs, bool a_m) override;
+    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<TLayer> Clone() const override;
+    void RememberPreviewScale(double scale_x) override;
+    void KeepMeasurements(const LayerMeasurements& measured) override;
 
-    // The pixel width of s in font; the third argument of the classic call had no effect and is gone.
-    static int GetTextWidth(text::Font& font, const std::string& s);
+    // The size of the text box on a W × H working image, as Draw would report it in panel_box (the editor's
+    // position presets place the text by it before drawing).
+    BoxSize MeasureBox(int W, int H, const PreviewScales& scales, const RenderContext& ctx) const;
+
 
     std::vector<std::string> text;  // lines, possibly holding placeholders
     std::string Fontname;

@@ -7,19 +7,8 @@
 
 namespace lumetra::layers {
 
-int SafeRound(double v) {
-    constexpr double kLimit = 1 << 30;
-    if (!(v == v)) return 0;
-    return static_cast<int>(Round(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v)));
-}
-
-namespace {
-int RoundI(double v) { return SafeRound(v); }
-}  // namespace
-
-
 ShadowParams ShadowFor(int ShadowDic, int ShadowSoft, double s, bool batch_running) {
-    if (batch_running) return {RoundI(ShadowDic / s), RoundI(ShadowSoft / s)};
+    if (batch_running) return {SafeRound(ShadowDic / s), SafeRound(ShadowSoft / s)};
     return {ShadowDic, ClampRange(ShadowSoft, 0, 10)};
 }
 

@@ -13,8 +13,5 @@ struct ShadowParams {
 // 10), a batch run divides them by the preview scale s that was last in force.
 ShadowParams ShadowFor(int ShadowDic, int ShadowSoft, double s, bool batch_running);
 
-// Round for lengths and positions computed from stored fractions and scales: a NaN or an absurd value from
-// a damaged design gives 0 or a large but representable number instead of an undefined conversion.
-int SafeRound(double v);
 
 }  // namespace lumetra::layers

@@ -14,6 +14,8 @@ std::string RefillImageMemo(std::string_view text) {
     return text.empty() ? std::string(kImageMemoPlaceholder) : std::string(text);
 }
 
+bool WritesImageDescription(std::string_view text) { return !text.empty() && text != kImageMemoPlaceholder; }
+
 Settings::Settings(const fs::path& data_dir) : data_dir_(data_dir), path_(data_dir / "Setup.ini") {}
 
 std::string Settings::Get(std::string_view key, std::string_view def) const {
@@ -29,17 +31,15 @@ bool Settings::Put(std::string_view key, std::string_view value) {
     }
 }
 
-int Settings::GetNumber(std::string_view key, std::string_view def) const {
-    const std::string text = Get(key, def);
-    const auto v = ParseIniInteger(text);
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        throw Error("'" + text + "' is not a valid integer value (setting " + std::string(key) + ").");
+int Settings::GetNumber(std::string_view key, int def) const {
+    const auto v = ParseIniInteger(Get(key, std::to_string(def)));
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return def;
     return static_cast<int>(*v);
 }
 
-int Settings::DisplayTextSize() const { return GetNumber("DisplayTextSize", "12"); }
+int Settings::DisplayTextSize() const { return GetNumber("DisplayTextSize", 12); }
 bool Settings::SetDisplayTextSize(int v) { return Put("DisplayTextSize", std::to_string(v)); }
-int Settings::GifAniOption() const { return GetNumber("GifAniOption", "0"); }
+int Settings::GifAniOption() const { return GetNumber("GifAniOption", 0); }
 bool Settings::SetGifAniOption(int v) { return Put("GifAniOption", std::to_string(v)); }
 bool Settings::Sound() const { return ini().ReadBool(kSetupSection, "Sound", true); }
 bool Settings::SetSound(bool v) { return Put("Sound", v ? "1" : "0"); }
@@ -66,7 +66,7 @@ fs::path Settings::OutputDirOrDefault(const fs::path& documents) const {
 }
 bool Settings::SetOutputDir(std::string_view v) { return Put("OutputDir", v); }
 bool Settings::SetOutputOption(std::string_view v) { return Put("OutputOption", v); }
-int Settings::OutputFormat() const { return GetNumber("OutputFormat", "1"); }
+int Settings::OutputFormat() const { return GetNumber("OutputFormat", 1); }
 bool Settings::SetOutputFormat(int v) { return Put("OutputFormat", std::to_string(v)); }
 
 std::string Settings::FtpHostname() const { return Get("FtpHostname", ""); }

@@ -2,9 +2,9 @@
 // Typed access to every key of Setup.ini. Each call opens the file, reads or writes its key and closes it
 // again: nothing is cached, so a value written by one window is what the next reader sees.
 //
-// Reads never fail on a missing file or key: they give the key's default. The three numbers the program
-// needs as numbers (DisplayTextSize, GifAniOption, OutputFormat) throw Error when the file holds text that
-// is not a number. Writes return false when the file cannot be written; callers that report nothing (the
+// Reads never fail on a missing file or key: they give the key's default. A number the file holds as
+// something else (damaged, edited by hand) also reads as its default, so a bad value never keeps the program
+// from starting. Writes return false when the file cannot be written; callers that report nothing (the
 // settings window, the end of a batch run) may ignore that.
 
 #include <filesystem>
@@ -16,7 +16,8 @@
 namespace lumetra::platform {
 
 inline constexpr std::string_view kSetupSection = "Setup";
-// What the EXIF text box holds whenever it is emptied; it is saved and written into photos like any text.
+// What the EXIF text box holds whenever it is emptied. It is saved like any text but never written into a
+// photo (WritesImageDescription).
 inline constexpr std::string_view kImageMemoPlaceholder = "Enter image description here...";
 // Base addresses of the maker's update and download servers (scheme and host); the paths are fixed.
 inline constexpr std::string_view kDefaultUpdateServer = "https://www.fennicphoto.com";
@@ -26,6 +27,10 @@ inline constexpr std::string_view kDownloadPath = "/products/lumetra-studio/lume
 
 // The text the EXIF box shows for a given text: the placeholder in place of an empty one.
 std::string RefillImageMemo(std::string_view text);
+
+// Whether a description is written into a photo's ImageDescription and Copyright: not when it is empty or
+// still the EXIF box's placeholder, which leave the photo's own tags as they are.
+bool WritesImageDescription(std::string_view text);
 
 class Settings {
 public:
@@ -96,7 +101,7 @@ public:
 private:
     std::string Get(std::string_view key, std::string_view def) const;
     bool Put(std::string_view key, std::string_view value);
-    int GetNumber(std::string_view key, std::string_view def) const;
+    int GetNumber(std::string_view key, int def) const;
 
     std::filesystem::path data_dir_;
     std::filesystem::path path_;

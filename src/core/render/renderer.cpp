@@ -41,7 +41,7 @@ PreviewSize ReducedPreviewSize(int W, int H) {
 
 Renderer::Renderer(PhotoLoader loader) : loader_(std::move(loader)) {}
 
-bool Renderer::showpic(const std::filesystem::path& path) {
+bool Renderer::LoadPhoto(const std::filesystem::path& path) {
     const std::string ext = LowerExtension(path);
     if (ext.empty()) return true;
     LoadedPhoto photo;
@@ -83,34 +83,44 @@ bool Renderer::showpic(const std::filesystem::path& path) {
     return true;
 }
 
-void Renderer::uppic(layers::LayerList& stack, bool /*update*/, PanelPreviews* previews) {
+void Renderer::Compose(layers::LayerList& stack, PanelPreviews* previews) {
     if (ListPainting || image_show.empty()) return;
     ComposedImage = ComposeInPlace ? std::move(image_show) : TFastBMP::CreateCopy(image_show);
-    context.PreviewScaleX = PreviewScaleX;
-    context.PreviewScaleY = PreviewScaleY;
     context.BatchRunning = BatchRunning;
     context.PointerDown = PointerDown;
+    context.picture_cache = &pictures_;
+    const layers::PreviewScales scales{PreviewScaleX, PreviewScaleY};
 
     auto apply = [&](layers::TLayer& layer) {
-        layer.Update(ComposedImage, PreviewScaleX, PreviewScaleY, PointerDown);
-        if (layer.CanShow) ComposedImage = layer.Draw(context);
+        layers::DrawResult drawn = layer.Draw(std::move(ComposedImage), scales, context);
+        ComposedImage = std::move(drawn.image);
+        layer.KeepMeasurements(drawn.measured);
+        return drawn.measured;
     };
+    // Hidden layers remember the scale too: it is the design's, not the draw's.
+    for (auto& layer : stack) layer->RememberPreviewScale(PreviewScaleX);
+    Measurements.assign(stack.Count(), {});
+    PendingMeasurements.clear();
     // The crop always comes last, wherever it stands in the stack.
-    layers::TLayer* crop = nullptr;
-    for (auto& layer : stack) {
-        if (layer->ID == layers::kCropLayer)
-            crop = layer.get();
-        else
-            apply(*layer);
+    size_t crop = stack.Count();
+    for (size_t i = 0; i < stack.Count(); ++i) {
+        layers::TLayer& layer = stack[i];
+        if (layer.ID == layers::kCropLayer)
+            crop = i;
+        else if (layer.Visible)
+            Measurements[i] = apply(layer);
     }
-    if (crop) apply(*crop);
+    if (crop < stack.Count() && stack[crop].Visible) Measurements[crop] = apply(stack[crop]);
     CanvasWidth = ComposedImage.Width;
     CanvasHeight = ComposedImage.Height;
 
     if (!previews || BatchRunning) return;
     for (auto kind : {layers::kTextLayer, layers::kImageLayer, layers::kFrameLayer, layers::kResizeLayer}) {
         if (stack.CountOf(kind) != 0) continue;
-        if (auto pending = previews->PendingLayer(kind)) apply(*pending);
+        if (auto pending = previews->PendingLayer(kind)) {
+            pending->RememberPreviewScale(PreviewScaleX);
+            PendingMeasurements[kind] = apply(*pending);
+        }
     }
     if (previews->CropPreviewOn() && stack.CountOf(layers::kCropLayer) == 0) previews->ShowCropFrame(ComposedImage);
 }

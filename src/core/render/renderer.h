@@ -5,12 +5,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/codecs/image_data.h"
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/layer_list.h"
+#include "core/layers/picture_cache.h"
 #include "core/layers/render_context.h"
 
 namespace lumetra::render {
@@ -58,23 +61,28 @@ public:
 
     explicit Renderer(PhotoLoader loader = CodecPhotoLoader());
 
-    // showpic: loads the photo at `path` into the source picture and sets the preview scales. False when
-    // the file could not be read; the source picture then keeps what it held. A path without an extension
-    // loads nothing and returns true.
-    bool showpic(const std::filesystem::path& path);
+    // Loads the photo at `path` into the source picture and sets the preview scales. False when the file
+    // could not be read; the source picture then keeps what it held. A path without an extension loads
+    // nothing and returns true.
+    bool LoadPhoto(const std::filesystem::path& path);
 
-    // uppic: composes the stack onto a copy of the source picture into ComposedImage: every layer gets
-    // Update, visible ones Draw, the crop layer last; then the panel previews (editor only). `update` does
-    // not change what is composed.
-    void uppic(layers::LayerList& stack, bool update = true, PanelPreviews* previews = nullptr);
+    // Composes the stack onto a copy of the source picture into ComposedImage: visible layers draw in stack
+    // order, the crop layer last; then the panel previews (editor only). Besides the pixels, each layer's
+    // record keeps what the draw measured and text and image layers remember the preview scale (both are
+    // saved with the design); Measurements holds what the panels read.
+    void Compose(layers::LayerList& stack, PanelPreviews* previews = nullptr);
 
     // The renderer state.
     TFastBMP image_show;     // the source picture
-    TFastBMP ComposedImage;  // the composed result of the last uppic
+    TFastBMP ComposedImage;  // the composed result of the last Compose
+    // What each layer of the stack measured in the last Compose (by stack index; empty for hidden layers),
+    // and what the pending layers of the panel previews measured, by kind.
+    std::vector<layers::LayerMeasurements> Measurements;
+    std::map<layers::LayerKind, layers::LayerMeasurements> PendingMeasurements;
     double PreviewScaleX = 1.0;
     double PreviewScaleY = 1.0;
     bool BatchRunning = false;
-    // Set by callers that compose each source picture once (the batch run): uppic then takes image_show
+    // Set by callers that compose each source picture once (the batch run): Compose then takes image_show
     // over instead of copying it, and image_show is empty afterwards. The editor keeps its source.
     bool ComposeInPlace = false;
     bool PointerDown = false;
@@ -82,16 +90,18 @@ public:
     // The settings option that reduces large pictures for the preview (checked at every start).
     bool ReduceLargePreviews = true;
     SourceDepth source_depth;
-    // Passed to every layer's Draw; the caller sets the photo facts, fonts and editor links.
+    // Passed to every layer's Draw; the caller sets the photo facts, fonts and the editor's resize panel.
     layers::RenderContext context;
-    // The size the canvas image takes: the source picture's after showpic, ComposedImage's after uppic.
+    // The size the canvas image takes: the source picture's after LoadPhoto, ComposedImage's after Compose.
     int CanvasWidth = 0;
     int CanvasHeight = 0;
-    // Why the last showpic failed.
+    // Why the last LoadPhoto failed.
     std::string LastLoadError;
 
 private:
     PhotoLoader loader_;
+    // Textures and patterns of frame layers, decoded once per file and scale.
+    layers::PictureCache pictures_;
 };
 
 // The preview size of a W × H picture that is reduced: 800 on the longer side, the other by the ratio.

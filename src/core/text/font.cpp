@@ -272,10 +272,10 @@ const Glyph& Font::Impl::Render(int face_index, unsigned gid) {
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
-int Font::tmHeight() const { return impl_->height; }
-int Font::tmAscent() const { return impl_->ascent; }
-int Font::tmDescent() const { return impl_->height - impl_->ascent; }
-int Font::tmAveCharWidth() const { return impl_->ave_width; }
+int Font::CellHeight() const { return impl_->height; }
+int Font::Ascent() const { return impl_->ascent; }
+int Font::Descent() const { return impl_->height - impl_->ascent; }
+int Font::AverageCharWidth() const { return impl_->ave_width; }
 const std::string& Font::FamilyName() const { return impl_->family; }
 bool Font::SyntheticBold() const { return impl_->synth_bold; }
 bool Font::SyntheticItalic() const { return impl_->synth_italic; }

@@ -29,12 +29,12 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Cell height, ascent and descent in pixels; tmHeight equals the requested height.
-    int tmHeight() const;
-    int tmAscent() const;
-    int tmDescent() const;
+    // Cell height, ascent and descent in pixels; the cell height equals the requested height.
+    int CellHeight() const;
+    int Ascent() const;
+    int Descent() const;
     // Average character width in pixels: the requested width, or the face's own when 0 was asked for.
-    int tmAveCharWidth() const;
+    int AverageCharWidth() const;
     // The family actually used (after substitution).
     const std::string& FamilyName() const;
     bool SyntheticBold() const;
@@ -44,7 +44,7 @@ public:
     int TextWidth(std::string_view s);
 
     // Draws s with the top of its cell at (x, y), anti-aliased, clipped to dst. With back, the cell
-    // (TextWidth × tmHeight) is first filled with that colour; otherwise only the glyphs are drawn.
+    // (TextWidth × CellHeight) is first filled with that colour; otherwise only the glyphs are drawn.
     void DrawText(TFastBMP& dst, int x, int y, std::string_view s, TFColor color, const TFColor* back = nullptr);
 
 private:
