@@ -109,6 +109,47 @@ TEST(RotateExactly, WhatCannotBeKeptIsRefusedAndTheFileUntouched) {
     }
 }
 
+// The other palette and grey layouts the writers can keep come back turned at their own depth.
+TEST(RotateExactly, PaletteAndGreyFilesKeepTheirDepth) {
+    TFastBMP pic(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) pic.at(x, y) = {uint8_t(40 * ((x + y) % 5)), uint8_t(60 * (x % 3)), 90};
+    TFastBMP grey(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) grey.at(x, y) = {uint8_t(x * 40), uint8_t(x * 40), uint8_t(x * 40)};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<std::vector<uint8_t>> grey_rows(4, std::vector<uint8_t>{0, 40, 80, 120, 160, 200});
+    const Case cases[] = {
+        {"icon.ico", MakeIco({32})},
+        {"sixteen.bmp", codecs::EncodeBmp(pic, codecs::Depth::Colors16, 0, 0)},
+        {"palette.pcx", codecs::EncodePcx(pic, 0, 0)},
+        {"palette.tga", codecs::EncodeTga(pic, codecs::Depth::Colors256, false)},
+        {"grey.png", MakePng(6, 4, 8, 0, {}, grey_rows)},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path p = dir.path() / c.name;
+        WriteAll(p, c.bytes);
+        const codecs::DecodedImage before = codecs::Decode(p);
+        try {
+            RotateSource(p, Transform::RotateCounterClockwise);
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        const codecs::DecodedImage after = codecs::Decode(p);
+        EXPECT_EQ(after.info.bits_per_pixel(), before.info.bits_per_pixel()) << c.name;
+        const TFastBMP want = Apply(before.bitmap, Transform::RotateCounterClockwise);
+        ASSERT_EQ(after.bitmap.Width, want.Width) << c.name;
+        for (int y = 0; y < want.Height; ++y)
+            for (int x = 0; x < want.Width; ++x)
+                ASSERT_EQ(after.bitmap.at(x, y).r, want.at(x, y).r) << c.name << " " << x << "," << y;
+    }
+}
+
 TEST(RotateExactly, TiffsAreTurnedWithTheirDepthAndCompression) {
     TempDir dir;
     TFastBMP pic(7, 3);

@@ -245,6 +245,11 @@ bool SamePixels(const TFastBMP& a, const TFastBMP& b) {
     return true;
 }
 
+// An alpha plane that is opaque throughout (an icon's empty mask) holds nothing a rewrite could lose.
+bool SeeThrough(const codecs::DecodedImage& image) {
+    return std::any_of(image.alpha.begin(), image.alpha.end(), [](uint8_t a) { return a != 255; });
+}
+
 bool NearlyEqual(double a, double b) { return std::abs(a - b) <= std::max(0.01, 0.005 * std::max(a, b)); }
 
 std::vector<uint8_t> TurnByRewriting(std::span<const uint8_t> bytes, const codecs::ImageInfo& info, Transform t,
@@ -257,9 +262,8 @@ std::vector<uint8_t> TurnByRewriting(std::span<const uint8_t> bytes, const codec
     if (info.bits_per_sample > 8)
         Refuse(path, "has " + std::to_string(info.bits_per_sample) +
                          " bits per channel; turning would keep only 8");
-    if (info.has_alpha) Refuse(path, "has transparency, which turning would lose");
     codecs::DecodedImage image = codecs::DecodeMemory(bytes);
-    if (image.has_alpha()) Refuse(path, "has transparency, which turning would lose");
+    if (SeeThrough(image)) Refuse(path, "has transparency, which turning would lose");
     const TFastBMP turned = Apply(image.bitmap, t);
     image = {};
     const bool quarter = IsQuarterTurn(t);
@@ -276,7 +280,7 @@ std::vector<uint8_t> TurnByRewriting(std::span<const uint8_t> bytes, const codec
     if ((info.dpi_x > 0 || info.dpi_y > 0) && (!NearlyEqual(written.dpi_x, dpi_x) || !NearlyEqual(written.dpi_y, dpi_y)))
         Refuse(path, "has a resolution that cannot be written back");
     const codecs::DecodedImage check = codecs::DecodeMemory(out);
-    if (check.has_alpha() || !SamePixels(check.bitmap, turned))
+    if (SeeThrough(check) || !SamePixels(check.bitmap, turned))
         Refuse(path, "has colours that cannot be written back exactly");
     result = {turned.Width, turned.Height, true};
     return out;

@@ -102,7 +102,7 @@ OwnedBitmap::OwnedBitmap(int w, int h, int bpp) : width(w), height(h), bits_per_
     data.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
 }
 
-OwnedBitmap rotation(const RawBitmap& src, bool clockwise) {
+OwnedBitmap QuarterTurn(const RawBitmap& src, bool clockwise) {
     CheckBitmap(src);
     OwnedBitmap out(src.height, src.width, src.bits_per_pixel);
     if (src.width == 0 || src.height == 0) return out;
@@ -118,7 +118,7 @@ OwnedBitmap rotation(const RawBitmap& src, bool clockwise) {
     return out;
 }
 
-void mirror(const RawBitmap& bmp, bool vertical) {
+void Mirror(const RawBitmap& bmp, bool vertical) {
     CheckBitmap(bmp);
     if (bmp.width == 0 || bmp.height == 0) return;
     if (vertical) {
@@ -151,7 +151,7 @@ void mirror(const RawBitmap& bmp, bool vertical) {
     }
 }
 
-TFastBMP rotation(const TFastBMP& src, bool clockwise) {
+TFastBMP QuarterTurn(const TFastBMP& src, bool clockwise) {
     TFastBMP out(src.Height, src.Width);
     if (src.empty()) return out;
     RawBitmap from{const_cast<uint8_t*>(src.Bits), src.Width, src.Height, src.RowInc, 24};
@@ -160,26 +160,26 @@ TFastBMP rotation(const TFastBMP& src, bool clockwise) {
     return out;
 }
 
-void mirror(TFastBMP& bmp, bool vertical) {
+void Mirror(TFastBMP& bmp, bool vertical) {
     if (bmp.empty()) return;
-    mirror(RawBitmap{bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, 24}, vertical);
+    Mirror(RawBitmap{bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, 24}, vertical);
 }
 
 OwnedBitmap Apply(const RawBitmap& src, Transform t) {
-    if (IsQuarterTurn(t)) return rotation(src, t == Transform::RotateClockwise);
+    if (IsQuarterTurn(t)) return QuarterTurn(src, t == Transform::RotateClockwise);
     CheckBitmap(src);
     OwnedBitmap out(src.width, src.height, src.bits_per_pixel);
     const std::size_t n = RowBytes(src.width, src.bits_per_pixel);
     for (int y = 0; y < src.height; ++y)
         if (n) std::memcpy(out.data.data() + y * out.stride, src.data + y * src.stride, n);
-    mirror(out.view(), t == Transform::FlipVertical);
+    Mirror(out.view(), t == Transform::FlipVertical);
     return out;
 }
 
 TFastBMP Apply(const TFastBMP& src, Transform t) {
-    if (IsQuarterTurn(t)) return rotation(src, t == Transform::RotateClockwise);
+    if (IsQuarterTurn(t)) return QuarterTurn(src, t == Transform::RotateClockwise);
     TFastBMP out = TFastBMP::CreateCopy(src);
-    mirror(out, t == Transform::FlipVertical);
+    Mirror(out, t == Transform::FlipVertical);
     return out;
 }
 

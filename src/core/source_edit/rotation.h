@@ -77,14 +77,14 @@ void CheckBitmap(const RawBitmap& bmp);
 
 // Quarter turn of a W × H bitmap into a new H × W one. Clockwise maps source (x, y) to (H − 1 − y, x);
 // counter-clockwise maps it to (y, W − 1 − x).
-OwnedBitmap rotation(const RawBitmap& src, bool clockwise);
+OwnedBitmap QuarterTurn(const RawBitmap& src, bool clockwise);
 
 // Mirrors in place: vertical reverses the row order (top to bottom), otherwise each row is reversed.
-void mirror(const RawBitmap& bmp, bool vertical);
+void Mirror(const RawBitmap& bmp, bool vertical);
 
 // The same on the engine's 24-bit buffer.
-TFastBMP rotation(const TFastBMP& src, bool clockwise);
-void mirror(TFastBMP& bmp, bool vertical);
+TFastBMP QuarterTurn(const TFastBMP& src, bool clockwise);
+void Mirror(TFastBMP& bmp, bool vertical);
 
 // One of the four commands applied to a whole bitmap: the turned or mirrored result.
 OwnedBitmap Apply(const RawBitmap& src, Transform t);
