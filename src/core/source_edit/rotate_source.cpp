@@ -84,6 +84,18 @@ int OrientationOf(const Exiv2::ExifData& exif) {
     return o >= 1 && o <= 8 ? static_cast<int>(o) : 1;
 }
 
+// The Orientation of an EXIF block read apart from its file (1 when it has none).
+int BlockOrientation(const std::vector<uint8_t>& block, const fs::path& path) {
+    if (block.empty()) return 1;
+    Exiv2::ExifData exif;
+    try {
+        Exiv2::ExifParser::decode(exif, block.data(), static_cast<uint32_t>(block.size()));
+    } catch (const Exiv2::AnyError&) {
+        Refuse(path, "carries metadata that turning would lose");
+    }
+    return OrientationOf(exif);
+}
+
 // ---- Animated and still GIF: every frame turned as stored ----
 
 // The frame's palette indexes turned, and its place on the turned screen. Palettes, transparency, timing
@@ -356,18 +368,8 @@ RotateSourceResult RotateSource(const fs::path& path, Transform t) {
     if (info.format == codecs::ImageFormat::Gif) {
         out = TurnGif(bytes, info, t, path, result);
     } else {
-        try {
-            if (OrientationOf([&] {
-                    Exiv2::ExifData exif;
-                    if (!info.metadata.exif.empty())
-                        Exiv2::ExifParser::decode(exif, info.metadata.exif.data(),
-                                                  static_cast<uint32_t>(info.metadata.exif.size()));
-                    return exif;
-                }()) != 1)
-                Refuse(path, "is stored turned (EXIF Orientation); only JPEG photos can be stood upright in place");
-        } catch (const Exiv2::AnyError&) {
-            Refuse(path, "carries metadata that turning would lose");
-        }
+        if (BlockOrientation(info.metadata.exif, path) != 1)
+            Refuse(path, "is stored turned (EXIF Orientation); only JPEG photos can be stood upright in place");
         out = TurnByRewriting(bytes, info, t, path, result);
     }
     WriteFileAtomically(path, out);
