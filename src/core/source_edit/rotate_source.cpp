@@ -15,7 +15,6 @@
 #include "core/codecs/read_gif.h"
 #include "core/error.h"
 #include "core/source_edit/exiv2_support.h"
-#include "core/source_edit/gif_transform.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "core/source_edit/png_chunks.h"
 #include "core/source_edit/source_file.h"
