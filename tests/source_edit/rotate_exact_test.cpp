@@ -87,7 +87,16 @@ TEST(RotateExactly, WhatCannotBeKeptIsRefusedAndTheFileUntouched) {
         std::vector<uint8_t> bytes;
     };
     std::vector<std::vector<uint8_t>> rows16(2, std::vector<uint8_t>(12, 0x40));
+    // A TIFF stored sideways: standing it upright in place is only done for JPEG.
+    const std::vector<uint8_t> sideways = [] {
+        const std::vector<uint8_t> tif = codecs::EncodeTiff(Quadrants(8, 4), codecs::TiffWriteParams{});
+        ExivImage image = OpenExiv(tif);
+        image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+        image->writeMetadata();
+        return ExivBytes(*image);
+    }();
     const Case cases[] = {
+        {"sideways.tif", sideways},
         {"sizes.ico", MakeIco({16, 32})},
         {"large.ico", MakeIco({256})},
         {"deep.pcx", MakePcx24(6, 4)},
