@@ -62,16 +62,18 @@ int Parse(const std::vector<std::string>& args, const char* command, const char*
 int Rotate(const std::vector<std::string>& args) {
     return Parse(args, "rotate",
                  "Usage: lumetra rotate --cw|--ccw [--] FILE...\n"
-                 "Turns each photo a quarter turn clockwise (--cw) or counter-clockwise (--ccw) and saves it\n"
-                 "in place. JPEG photos are turned without loss when their size allows it.\n",
+                 "Turns each photo a quarter turn clockwise (--cw) or counter-clockwise (--ccw), as it is seen\n"
+                 "(a photo stored sideways with an EXIF orientation is stood upright in the same turn), and saves\n"
+                 "it in place. JPEG photos are turned without loss when their size allows it; other types keep\n"
+                 "every pixel, or are left unchanged with a message saying what turning would lose.\n",
                  {{"--cw", Transform::RotateClockwise}, {"--ccw", Transform::RotateCounterClockwise}});
 }
 
 int Flip(const std::vector<std::string>& args) {
     return Parse(args, "flip",
                  "Usage: lumetra flip --horizontal|--vertical [--] FILE...\n"
-                 "Mirrors each photo left to right (--horizontal) or top to bottom (--vertical) and saves it\n"
-                 "in place.\n",
+                 "Mirrors each photo left to right (--horizontal) or top to bottom (--vertical), as it is seen,\n"
+                 "and saves it in place, as rotate does.\n",
                  {{"--horizontal", Transform::FlipHorizontal}, {"--vertical", Transform::FlipVertical}});
 }
 

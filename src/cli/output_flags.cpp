@@ -8,6 +8,9 @@ namespace lumetra::cli {
 
 namespace {
 
+// The EXIF text goes into both ImageDescription and Copyright of a block that must stay under 64 KB.
+constexpr std::size_t kMaxExifText = 32000;
+
 using codecs::Depth;
 using codecs::OutputFormat;
 
@@ -110,6 +113,10 @@ bool OutputFlags::Take(const std::vector<std::string>& args, size_t& i) {
     } else if (arg == "--exif-text") {
         options_.exif_text_enabled = true;
         options_.exif_text = value();
+        // Written twice (description and copyright) into EXIF data of at most 64 KB.
+        if (options_.exif_text.size() > kMaxExifText)
+            throw UsageError{"--exif-text is " + std::to_string(options_.exif_text.size()) +
+                             " bytes long; EXIF data holds at most " + std::to_string(kMaxExifText)};
     } else if (arg == "--gif-palette") {
         static const std::pair<const char*, codecs::GifAniOption> kPalettes[] = {
             {"adaptive", codecs::GifAniOption::AdaptivePalette},
@@ -135,6 +142,8 @@ codecs::OutputOptions OutputFlags::Finish() {
     only_for(tiff_.has_value(), "--tiff-compression", {OutputFormat::Tiff});
     only_for(ico_size_.has_value(), "--ico-size", {OutputFormat::Ico});
     only_for(rle_, "--rle", {OutputFormat::Tga});
+    // Only JPEG files carry EXIF (kept-format runs write it into the photos that are JPEG files).
+    only_for(o.exif_text_enabled, "--exif-text", {OutputFormat::Jpeg, OutputFormat::KeepOriginal});
     only_for(colour_.has_value(), "--transparent-color", {OutputFormat::Gif, OutputFormat::Ico});
     o.tga_compression = rle_;
     if (colour_) {

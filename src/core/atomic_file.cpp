@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -18,11 +19,40 @@ namespace fs = std::filesystem;
 
 static std::string Reason(int err) { return std::generic_category().message(err); }
 
-AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
+namespace {
+
+// Longest name a Linux file system allows in one folder entry, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr const char kTempSuffix[] = ".tmp-XXXXXX";
+
+// A symbolic link is written through: the file it points at gets the new content and the link stays.
+fs::path FollowLinks(fs::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    throw Error("Cannot write \"" + path.string() + "\": too many symbolic links.");
+}
+
+// "." + the target's name + ".tmp-XXXXXX", the name shortened (at a character boundary) so that the
+// whole still fits in one folder entry.
+std::string TempName(const std::string& name) {
+    const std::size_t room = kMaxNameBytes - 1 - (sizeof(kTempSuffix) - 1);
+    std::size_t keep = std::min(name.size(), room);
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return "." + name.substr(0, keep) + kTempSuffix;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(fs::path target) : target_(FollowLinks(std::move(target))) {
     fs::path folder = target_.parent_path();
     if (folder.empty()) folder = ".";
     // mkstemp picks an unused name and creates the file exclusively, so two writers never share one.
-    std::string pattern = (folder / ("." + target_.filename().string() + ".tmp-XXXXXX")).string();
+    std::string pattern = (folder / TempName(target_.filename().string())).string();
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw Error("Cannot write into the folder \"" + folder.string() + "\": " + Reason(errno) + ".");

@@ -11,6 +11,8 @@ namespace lumetra {
 class AtomicFile {
 public:
     // Creates an empty temporary file in the target's folder; throws Error when the folder is not writable.
+    // A target that is a symbolic link is written through: the file it leads to is replaced, the link kept.
+    // The temporary name fits in a folder entry whatever the target's name (up to 255 bytes).
     explicit AtomicFile(std::filesystem::path target);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -19,7 +21,7 @@ public:
 
     // Where to write: libraries that want a file name get this one.
     const std::filesystem::path& temp_path() const { return temp_; }
-    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& target() const { return target_; }  // with symbolic links followed
 
     // Flushes the temporary file to disk and renames it over the target. Throws Error on failure, in which
     // case the target is untouched.

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <exiv2/exiv2.hpp>
+
 #include "core/codecs/encode.h"
 #include "core/error.h"
 #include "encode_test_util.h"
@@ -164,6 +166,29 @@ TEST(EncodeJpeg, ExifTextWithoutSourceExifAndCorruptSourceExif) {
 TEST(EncodeJpeg, RefusesWhatJpegCannotHold) {
     EXPECT_THROW(EncodeJpeg(TFastBMP(), JpegWriteParams{}), Error);
     EXPECT_THROW(EncodeJpeg(TFastBMP(70000, 1), JpegWriteParams{}), Error);
+    // An EXIF text that cannot fit is an error, not a file written without it.
+    JpegWriteParams p;
+    p.set_exif_text = true;
+    p.exif_text.assign(40000, 'x');
+    EXPECT_THROW(EncodeJpeg(MakePicture(40, 30), p), Error);
+}
+
+// EXIF's RATIONAL is unsigned: the resolution is written with that type, whatever the source block used.
+TEST(EncodeJpeg, ResolutionIsAnUnsignedRational) {
+    JpegWriteParams p;
+    p.set_exif_text = true;
+    p.exif_text = "x";
+    p.dpi_x = 300;
+    p.dpi_y = 200;
+    const std::vector<uint8_t> block = BuildOutputExif({}, MakePicture(40, 30), p);
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, block.data(), static_cast<uint32_t>(block.size()));
+    for (const char* key : {"Exif.Image.XResolution", "Exif.Image.YResolution"}) {
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        ASSERT_NE(it, exif.end()) << key;
+        EXPECT_EQ(it->typeId(), Exiv2::unsignedRational) << key;
+    }
+    EXPECT_EQ(exif["Exif.Image.XResolution"].toRational(0).first, 300);
 }
 
 }  // namespace

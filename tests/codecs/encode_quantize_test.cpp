@@ -103,6 +103,17 @@ TEST(AdaptivePalette, FixedColoursAreInThePalette) {
     EXPECT_EQ(used, (std::set<uint8_t>{0, 1}));
 }
 
+// A photo of more than about four million pixels puts libimagequant into its low-memory mode, where the
+// library itself drops row buffers; the sanitizer build fails this test (at exit) if any of them is lost.
+TEST(AdaptivePalette, PhotoOfCameraWidthLeavesNoMemoryBehind) {
+    const TFastBMP pic = testutil::MakeGradient(4032, 1100);
+    for (const float dither : {0.0f, 1.0f}) {
+        const IndexedImage q = Quantize(pic, 256, dither);
+        EXPECT_EQ(q.indexes.size(), size_t{4032} * 1100);
+        EXPECT_GT(q.palette.size(), 16u);
+    }
+}
+
 }  // namespace
 }  // namespace lumetra::codecs
 

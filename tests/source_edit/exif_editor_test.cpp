@@ -181,3 +181,65 @@ TEST(ExifEditor, BadValuesAndUnwritableFilesChangeNothing) {
 
 }  // namespace
 }  // namespace lumetra::source_edit
+
+#include "core/codecs/encode.h"
+#include "file_fixtures.h"
+
+namespace lumetra::source_edit {
+namespace {
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+
+std::string RowValue(const ExifParameters& p, const char* field) {
+    for (const ExifRow& r : p.rows)
+        if (FieldName(r.name) == field) return r.value;
+    return "<no row>";
+}
+
+// Types other than JPEG show their own depth, frame count and resolution.
+TEST(ExifEditor, OtherTypesShowTheFactsOfTheirProbe) {
+    TempDir dir;
+    const fs::path bmp = dir.path() / "mono.bmp";
+    WriteAll(bmp, MakeBmp1({"0110", "1001"}, {0, 0, 0}, {255, 255, 255}));  // 2835 pixels a metre: 72 DPI
+    const ExifParameters p = ReadParameters(bmp);
+    EXPECT_EQ(RowValue(p, "Bit depth"), "1");
+    EXPECT_EQ(RowValue(p, "Frames"), "1");
+    EXPECT_EQ(RowValue(p, "DPI (Pixels / Inch)").rfind("72", 0), 0u) << RowValue(p, "DPI (Pixels / Inch)");
+    EXPECT_EQ(RowValue(p, "Resolution"), "4 x 2 Pixels");
+}
+
+// A field EXIF and XMP both hold says the same in both after an edit, and goes from both when cleared.
+TEST(ExifEditor, EditsReachTheXmpCopyOfAField) {
+    TempDir dir;
+    const fs::path photo = dir.path() / "both.jpg";
+    WriteAll(photo, MakeJpeg(Quadrants(16, 16), 80));
+    {
+        const std::vector<uint8_t> bytes = ReadAll(photo);
+        ExivImage image = OpenExiv(bytes);
+        image->exifData()["Exif.Image.Model"] = "Old camera";
+        image->exifData()["Exif.Image.Make"] = "Maker";
+        image->xmpData()["Xmp.tiff.Model"] = "Old camera";
+        image->xmpData()["Xmp.tiff.Make"] = "Maker";
+        image->writeMetadata();
+        WriteAll(photo, ExivBytes(*image));
+    }
+    auto xmp_of = [&](const char* key) {
+        const std::vector<uint8_t> bytes = ReadAll(photo);
+        ExivImage image = OpenExiv(bytes);
+        const auto it = image->xmpData().findKey(Exiv2::XmpKey(key));
+        return it == image->xmpData().end() ? std::string("<none>") : it->toString();
+    };
+    ExifParameters p = ReadParameters(photo);
+    p.find("Model")->value = "New camera";
+    WriteParameters(p);
+    EXPECT_EQ(xmp_of("Xmp.tiff.Model"), "New camera");
+    p = ReadParameters(photo);
+    p.find("Model")->value = "";
+    WriteParameters(p);
+    EXPECT_EQ(xmp_of("Xmp.tiff.Model"), "<none>");
+    EXPECT_EQ(xmp_of("Xmp.tiff.Make"), "Maker");  // fields not edited stay as they were
+}
+
+}  // namespace
+}  // namespace lumetra::source_edit

@@ -86,17 +86,17 @@ TEST_P(EveryDepth, TurnsAndMirrorsMapEachPixelExactly) {
 TEST_P(EveryDepth, FourTurnsAndTwoMirrorsGiveTheSourceBack) {
     const int bpp = GetParam();
     OwnedBitmap src = Fixture(bpp);
-    OwnedBitmap a = rotation(src.view(), true);
-    a = rotation(a.view(), false);
-    a = rotation(a.view(), false);
-    a = rotation(a.view(), true);  // two turns each way
+    OwnedBitmap a = QuarterTurn(src.view(), true);
+    a = QuarterTurn(a.view(), false);
+    a = QuarterTurn(a.view(), false);
+    a = QuarterTurn(a.view(), true);  // two turns each way
     OwnedBitmap turned = src;
-    for (int i = 0; i < 4; ++i) turned = rotation(turned.view(), true);
+    for (int i = 0; i < 4; ++i) turned = QuarterTurn(turned.view(), true);
     OwnedBitmap mirrored = src;
-    mirror(mirrored.view(), false);
-    mirror(mirrored.view(), false);
-    mirror(mirrored.view(), true);
-    mirror(mirrored.view(), true);
+    Mirror(mirrored.view(), false);
+    Mirror(mirrored.view(), false);
+    Mirror(mirrored.view(), true);
+    Mirror(mirrored.view(), true);
     for (const OwnedBitmap* b : {&a, &turned, &mirrored})
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) ASSERT_EQ(Get(b->data.data(), b->stride, bpp, x, y), Value(x, y, bpp));
@@ -108,7 +108,7 @@ TEST(Rotation, FastBmpTurnAndMirror) {
     TFastBMP src(3, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) src.at(x, y) = TFColor{uint8_t(x), uint8_t(y), 7};
-    TFastBMP cw = rotation(src, true);
+    TFastBMP cw = QuarterTurn(src, true);
     ASSERT_EQ(cw.Width, 2);
     ASSERT_EQ(cw.Height, 3);
     // The top-left of a clockwise turn is the source's bottom-left.
@@ -121,12 +121,12 @@ TEST(Rotation, FastBmpTurnAndMirror) {
 
 TEST(Rotation, RefusesBadDescriptions) {
     uint8_t pixels[16] = {};
-    EXPECT_THROW(rotation(RawBitmap{pixels, 2, 2, 8, 12}, true), Error);   // depth
-    EXPECT_THROW(rotation(RawBitmap{pixels, 4, 2, 2, 8}, true), Error);    // stride shorter than a row
-    EXPECT_THROW(mirror(RawBitmap{nullptr, 4, 2, 4, 8}, true), Error);     // no pixels
-    EXPECT_THROW(rotation(RawBitmap{pixels, -1, 2, 4, 8}, true), Error);   // negative size
+    EXPECT_THROW(QuarterTurn(RawBitmap{pixels, 2, 2, 8, 12}, true), Error);   // depth
+    EXPECT_THROW(QuarterTurn(RawBitmap{pixels, 4, 2, 2, 8}, true), Error);    // stride shorter than a row
+    EXPECT_THROW(Mirror(RawBitmap{nullptr, 4, 2, 4, 8}, true), Error);     // no pixels
+    EXPECT_THROW(QuarterTurn(RawBitmap{pixels, -1, 2, 4, 8}, true), Error);   // negative size
     // An empty picture is fine and stays empty, turned.
-    OwnedBitmap empty = rotation(RawBitmap{nullptr, 0, 3, 0, 8}, true);
+    OwnedBitmap empty = QuarterTurn(RawBitmap{nullptr, 0, 3, 0, 8}, true);
     EXPECT_EQ(empty.width, 3);
     EXPECT_EQ(empty.height, 0);
 }

@@ -131,6 +131,16 @@ std::vector<uint8_t> Thumbnail(const TFastBMP& pic) {
     return EncodeJpeg(DownscaleArea(pic, cx, cy), p);
 }
 
+bool HoldsText(const Exiv2::Blob& blob, const std::string& text) {
+    Exiv2::ExifData written;
+    Exiv2::ExifParser::decode(written, blob.data(), static_cast<uint32_t>(blob.size()));
+    for (const char* key : {"Exif.Image.ImageDescription", "Exif.Image.Copyright"}) {
+        const auto it = written.findKey(Exiv2::ExifKey(key));
+        if (it == written.end() || it->toString() != text) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const TFastBMP& pic,
@@ -160,8 +170,9 @@ std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const T
         exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(pic.Width);
         exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(pic.Height);
         if (params.dpi_x > 0 && params.dpi_y > 0) {
-            exif["Exif.Image.XResolution"] = Exiv2::Rational(static_cast<int32_t>(Density(params.dpi_x)), 1);
-            exif["Exif.Image.YResolution"] = Exiv2::Rational(static_cast<int32_t>(Density(params.dpi_y)), 1);
+            // RATIONAL in EXIF is unsigned; a signed rational here would be a different type.
+            exif["Exif.Image.XResolution"] = Exiv2::URational(static_cast<uint32_t>(Density(params.dpi_x)), 1);
+            exif["Exif.Image.YResolution"] = Exiv2::URational(static_cast<uint32_t>(Density(params.dpi_y)), 1);
             exif["Exif.Image.ResolutionUnit"] = static_cast<uint16_t>(2);
         }
         Exiv2::ExifThumb thumb(exif);
@@ -177,8 +188,16 @@ std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const T
             blob.clear();
             Exiv2::ExifParser::encode(blob, order, exif);
         }
+        // Exiv2 leaves out large tags to make a block fit; losing the text asked for without a word (or the
+        // whole block with it) would be a failure reported as success.
+        if (params.set_exif_text && (blob.size() + 6 > kMaxSegment || !HoldsText(blob, params.exif_text)))
+            throw Error("The EXIF text (" + std::to_string(params.exif_text.size()) +
+                        " bytes, written as both description and copyright) does not fit in the 64 KB of EXIF "
+                        "data a JPEG file can hold.");
         if (blob.size() + 6 > kMaxSegment) return {};
         return std::vector<uint8_t>(blob.begin(), blob.end());
+    } catch (const Error&) {
+        throw;
     } catch (const std::exception& e) {
         throw Error(std::string("Cannot write the EXIF data: ") + e.what());
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace lumetra::codecs {
@@ -42,6 +43,54 @@ std::vector<uint8_t> SanePngPrefix(std::span<const uint8_t> data, bool& cut) {
     return prefix;
 }
 
+// In a TIFF (and the camera formats built on TIFF) the first directory describes the file itself: its
+// size, sample layout, compression, where its strips lie. Exiv2 reads those tags as EXIF, but they belong
+// to that one file: written into another picture's EXIF they describe a picture that is not there, and
+// they are no metadata the photographer gave. Only the descriptive tags of the first directory stay, with
+// the EXIF, GPS and maker-note directories it points to; further pages and sub-images go.
+bool IsStructureTag(uint16_t tag) {
+    switch (tag) {
+        case 0x00FE: case 0x00FF:                                     // (New)SubfileType
+        case 0x0100: case 0x0101: case 0x0102: case 0x0103:           // size, BitsPerSample, Compression
+        case 0x0106: case 0x0107: case 0x0108: case 0x0109:           // Photometric, Threshholding, Cell
+        case 0x010A:                                                  // FillOrder
+        case 0x0111: case 0x0115: case 0x0116: case 0x0117:           // strips, SamplesPerPixel
+        case 0x0118: case 0x0119:                                     // Min/MaxSampleValue
+        case 0x011C:                                                  // PlanarConfiguration
+        case 0x0122: case 0x0123: case 0x0124: case 0x0125:           // GrayResponse, T4/T6Options
+        case 0x012D: case 0x013D: case 0x0140:                        // TransferFunction, Predictor, ColorMap
+        case 0x0142: case 0x0143: case 0x0144: case 0x0145:           // tiles
+        case 0x014A:                                                  // SubIFDs
+        case 0x0152: case 0x0153: case 0x0154: case 0x0155:           // ExtraSamples, SampleFormat, S*SampleValue
+        case 0x015B:                                                  // JPEGTables
+        case 0x0200: case 0x0201: case 0x0202: case 0x0203:           // old-style JPEG
+        case 0x0205: case 0x0206: case 0x0207: case 0x0208: case 0x0209:
+        case 0x0211: case 0x0212: case 0x0213: case 0x0214:           // YCbCr, ReferenceBlackWhite
+        case 0x02BC: case 0x83BB: case 0x8649: case 0x8773:           // XMP, IPTC, Photoshop, ICC: read apart
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsPictureDirectory(const std::string& group) {
+    return group == "Image" || group == "Photo" || group == "GPSInfo" || group == "Iop" ||
+           (group.rfind("Image", 0) != 0 && group.rfind("SubImage", 0) != 0 && group.rfind("SubThumb", 0) != 0 &&
+            group != "Thumbnail");
+}
+
+void DropFileStructure(Exiv2::ExifData& exif) {
+    for (auto it = exif.begin(); it != exif.end();) {
+        const std::string group = it->groupName();
+        if (!IsPictureDirectory(group) || (group == "Image" && IsStructureTag(it->tag())))
+            it = exif.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool IsTiffContainer(ImageFormat format) { return format == ImageFormat::Tiff || format == ImageFormat::Raw; }
+
 }  // namespace
 
 Metadata ReadMetadata(std::span<const uint8_t> data, ImageFormat format) {
@@ -64,6 +113,7 @@ Metadata ReadMetadata(std::span<const uint8_t> data, ImageFormat format) {
         auto image = Exiv2::ImageFactory::open(data.data(), static_cast<long>(data.size()));
         if (!image.get()) return m;
         image->readMetadata();
+        if (IsTiffContainer(format)) DropFileStructure(image->exifData());
         if (!image->exifData().empty()) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian

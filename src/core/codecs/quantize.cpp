@@ -3,8 +3,12 @@
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "core/error.h"
 #include "core/imaging/rounding.h"
@@ -12,6 +16,59 @@
 namespace lumetra::codecs {
 
 namespace {
+
+// libimagequant 2.x loses a row buffer or two (about 130 KB each for a 4000-pixel row) on every picture
+// large enough for its low-memory mode: the buffer made when the image is created is replaced, not freed,
+// when the histogram and again when the remapping makes its own. Every block the library takes for one
+// quantisation therefore goes through this ledger, and what the library leaves behind is freed once its
+// objects are gone. Each block carries its ledger in a 16-byte header (keeping malloc's alignment), so a
+// block freed on another thread finds its way back.
+struct AllocationLedger {
+    std::mutex mutex;
+    std::unordered_set<void*> live;
+};
+thread_local AllocationLedger* current_ledger = nullptr;
+constexpr size_t kHeader = 16;
+
+void* LedgerMalloc(size_t size) {
+    void* raw = std::malloc(size + kHeader);
+    if (!raw) return nullptr;
+    AllocationLedger* ledger = current_ledger;
+    std::memcpy(raw, &ledger, sizeof ledger);
+    if (ledger) {
+        std::lock_guard lock(ledger->mutex);
+        ledger->live.insert(raw);
+    }
+    return static_cast<char*>(raw) + kHeader;
+}
+
+void LedgerFree(void* block) {
+    if (!block) return;
+    void* raw = static_cast<char*>(block) - kHeader;
+    AllocationLedger* ledger = nullptr;
+    std::memcpy(&ledger, raw, sizeof ledger);
+    if (ledger) {
+        std::lock_guard lock(ledger->mutex);
+        ledger->live.erase(raw);
+    }
+    std::free(raw);
+}
+
+// Declared before the library's objects, so it closes after they are destroyed.
+class LedgerScope {
+public:
+    LedgerScope() : outer_(current_ledger) { current_ledger = &ledger_; }
+    ~LedgerScope() {
+        current_ledger = outer_;
+        for (void* raw : ledger_.live) std::free(raw);
+    }
+    LedgerScope(const LedgerScope&) = delete;
+    LedgerScope& operator=(const LedgerScope&) = delete;
+
+private:
+    AllocationLedger ledger_;
+    AllocationLedger* outer_;
+};
 
 struct LiqDeleter {
     void operator()(liq_attr* p) const { liq_attr_destroy(p); }
@@ -49,10 +106,56 @@ uint8_t NearestIndex(const std::vector<PaletteColor>& palette, TFColor c, int ex
 
 }  // namespace
 
+std::optional<IndexedImage> ExactPalette(const TFastBMP& src, int max_colors) {
+    if (src.empty()) return std::nullopt;
+    max_colors = std::clamp(max_colors, 1, 256);
+    IndexedImage out;
+    out.width = src.Width;
+    out.height = src.Height;
+    out.indexes.resize(static_cast<size_t>(src.Width) * src.Height);
+    std::vector<uint32_t> keys;  // 0xRRGGBB of each palette entry
+    uint32_t last_key = 0xFFFFFFFFu;
+    uint8_t last_index = 0;
+    size_t i = 0;
+    for (int y = 0; y < src.Height; ++y) {
+        const TFColor* row = src.Pixels[static_cast<size_t>(y)];
+        for (int x = 0; x < src.Width; ++x, ++i) {
+            const uint32_t key = uint32_t{row[x].r} << 16 | uint32_t{row[x].g} << 8 | row[x].b;
+            if (key != last_key) {
+                const auto found = std::find(keys.begin(), keys.end(), key);
+                if (found == keys.end()) {
+                    if (static_cast<int>(keys.size()) == max_colors) return std::nullopt;
+                    keys.push_back(key);
+                    out.palette.push_back({row[x].r, row[x].g, row[x].b});
+                    last_index = static_cast<uint8_t>(keys.size() - 1);
+                } else {
+                    last_index = static_cast<uint8_t>(found - keys.begin());
+                }
+                last_key = key;
+            }
+            out.indexes[i] = last_index;
+        }
+    }
+    return out;
+}
+
 IndexedImage Quantize(const TFastBMP& src, int max_colors, float dither, std::span<const PaletteColor> fixed) {
     if (src.empty()) throw Error("Cannot reduce the colours of an empty picture.");
     max_colors = std::clamp(max_colors, 2, 256);
-    LiqPtr<liq_attr> attr(liq_attr_create());
+    if (std::optional<IndexedImage> exact = ExactPalette(src, max_colors)) {
+        bool fits = true;
+        for (const PaletteColor& c : fixed) {
+            if (std::find(exact->palette.begin(), exact->palette.end(), c) != exact->palette.end()) continue;
+            if (static_cast<int>(exact->palette.size()) == max_colors) {
+                fits = false;
+                break;
+            }
+            exact->palette.push_back(c);
+        }
+        if (fits) return std::move(*exact);
+    }
+    LedgerScope ledger;
+    LiqPtr<liq_attr> attr(liq_attr_create_with_allocator(LedgerMalloc, LedgerFree));
     if (!attr) Fail("out of memory");
     if (liq_set_max_colors(attr.get(), max_colors) != LIQ_OK) Fail("palette size");
     LiqPtr<liq_image> image(
@@ -90,7 +193,10 @@ IndexedImage QuantizeBlackWhite(const TFastBMP& src) {
 
 IndexedImage QuantizeToDepth(const TFastBMP& src, Depth depth) {
     switch (depth) {
-        case Depth::Mono: return QuantizeBlackWhite(src);
+        case Depth::Mono: {
+            if (std::optional<IndexedImage> exact = ExactPalette(src, 2)) return std::move(*exact);
+            return QuantizeBlackWhite(src);
+        }
         case Depth::Colors16: return Quantize(src, 16);
         default: return Quantize(src, 256);
     }

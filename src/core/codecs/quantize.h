@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,15 +24,21 @@ struct IndexedImage {
     uint8_t at(int x, int y) const { return indexes[static_cast<size_t>(y) * width + x]; }
 };
 
+// The picture's own colours as the palette (in order of first appearance, row by row) when it has at most
+// max_colors of them: every pixel kept exactly. Nothing when it has more.
+std::optional<IndexedImage> ExactPalette(const TFastBMP& src, int max_colors);
+
 // An optimal palette of at most max_colors (2..256) that contains every colour of `fixed`, and the picture
 // mapped to it. dither 0 maps each pixel to its nearest palette colour; 1 lets the library dither fully.
+// A picture that has no more colours than fit (with those of `fixed`) keeps them exactly.
 IndexedImage Quantize(const TFastBMP& src, int max_colors, float dither = 1.0f,
                       std::span<const PaletteColor> fixed = {});
 
 // Black and white only: palette {black, white} in that order, the library choosing the dithering.
 IndexedImage QuantizeBlackWhite(const TFastBMP& src);
 
-// The palette the writers use for a palette depth: Mono black and white, Colors16 and Colors256 adaptive.
+// The palette the writers use for a palette depth: Colors16 and Colors256 adaptive; Mono the picture's own
+// two colours when it has no more (a two-colour palette picture stays as it is), else black and white.
 IndexedImage QuantizeToDepth(const TFastBMP& src, Depth depth);
 
 // The palette entry nearest to c (squared RGB distance; the first of equals), never `exclude`.

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
+#include "core/codecs/probe.h"
 #include "core/error.h"
 #include "core/utf.h"
 #include "core/imaging/rounding.h"
@@ -312,6 +313,49 @@ double DpiFromExif(const Exiv2::ExifData& exif) {
     return 0;
 }
 
+// The XMP properties that mirror one EXIF tag (Xmp.tiff.Model for Exif.Image.Model, and so on), as Exiv2's
+// own EXIF-to-XMP mapping gives them, with the value the tag converts to.
+Exiv2::XmpData XmpCounterpart(const Exiv2::ExifData& exif, const std::string& key) {
+    Exiv2::ExifData one;
+    for (const Exiv2::Exifdatum& d : exif)
+        if (d.key() == key) one.add(d);
+    Exiv2::XmpData xmp;
+    if (!one.empty()) Exiv2::copyExifToXmp(one, xmp);
+    return xmp;
+}
+
+// Keeps the photo's XMP in step with the edited EXIF tags, for the properties both hold: a property the
+// XMP already has takes the tag's new value, or goes when the tag is removed. No XMP is added where the
+// photo has none: only what already says the same thing twice is kept the same.
+void SyncXmp(const Exiv2::ExifData& before, const Exiv2::ExifData& after, const std::vector<std::string>& keys,
+             Exiv2::XmpData& xmp) {
+    if (xmp.empty()) return;
+    for (const std::string& key : keys) {
+        const Exiv2::XmpData old_props = XmpCounterpart(before, key);
+        const Exiv2::XmpData new_props = XmpCounterpart(after, key);
+        std::vector<std::string> props;
+        for (const Exiv2::Xmpdatum& d : old_props) props.push_back(d.key());
+        for (const Exiv2::Xmpdatum& d : new_props) props.push_back(d.key());
+        std::sort(props.begin(), props.end());
+        props.erase(std::unique(props.begin(), props.end()), props.end());
+        for (const std::string& prop : props) {
+            // A language alternative or an array is stored as several data under one key.
+            bool had = false;
+            for (auto it = xmp.begin(); it != xmp.end();) {
+                if (it->key() == prop) {
+                    it = xmp.erase(it);
+                    had = true;
+                } else {
+                    ++it;
+                }
+            }
+            if (!had) continue;
+            for (const Exiv2::Xmpdatum& d : new_props)
+                if (d.key() == prop) xmp.add(d);
+        }
+    }
+}
+
 }  // namespace
 
 // ---- formatting -----------------------------------------------------------------------------------------
@@ -422,12 +466,23 @@ ExifParameters ReadParameters(const fs::path& path, const NumberFormat& f, const
     } catch (const Error&) {
         // Not a format Exiv2 reads: the file rows can still be shown when a probe knows the picture.
     }
+    // Other types are probed here when the caller has not: their depth, frames and resolution are the
+    // file's own, not blanks and an assumed resolution.
+    std::optional<codecs::ImageInfo> probed;
+    if (!given && !LooksLikeJpeg(bytes)) {
+        try {
+            probed = codecs::ProbeMemory(bytes);
+            given = &*probed;
+        } catch (const Error&) {
+        }
+    }
     if (given) {
         pic.known = true;
         pic.width = given->width;
         pic.height = given->height;
-        pic.depth = std::to_string(8 * given->samples_per_pixel);
+        pic.depth = std::to_string(given->bits_per_pixel());
         pic.frames = std::to_string(given->frame_count);
+        pic.format = given->format == codecs::ImageFormat::Jpeg ? "JPEG Bitmap" : "";
         pic.dpi = given->dpi_x;
     } else if (LooksLikeJpeg(bytes)) {
         const JpegHeader h = ReadJpegHeader(bytes);
@@ -446,6 +501,7 @@ ExifParameters ReadParameters(const fs::path& path, const NumberFormat& f, const
     }
     if (!pic.known) throw Error("\"" + path.string() + "\" is not a picture whose information can be read.");
     if (pic.format.empty() && image) pic.format = FormatName(image->mimeType());
+    if (pic.format.empty() && given) pic.format = codecs::FormatName(given->format);
     if (pic.dpi <= 0 && image) pic.dpi = DpiFromExif(image->exifData());
     if (pic.dpi <= 0) pic.dpi = kDefaultDpi;
 
@@ -628,12 +684,16 @@ WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
         // Every value is converted before the first one is applied, so a bad cell leaves the file as it was.
         std::vector<PendingChange> changes;
         for (const auto& [field, row] : edited) changes.push_back(Convert(*field, row->value, exif, image->byteOrder(), f));
+        const Exiv2::ExifData before = exif;
+        std::vector<std::string> keys;
         for (PendingChange& c : changes) {
             const Exiv2::ExifKey key(c.key);
             auto it = exif.findKey(key);
             if (it != exif.end()) exif.erase(it);
             if (c.value) exif.add(key, c.value.get());
+            keys.push_back(c.key);
         }
+        SyncXmp(before, exif, keys, image->xmpData());
         image->writeMetadata();
     } catch (const Exiv2::AnyError& e) {
         throw Error(std::string("The EXIF data cannot be written: ") + e.what() + "; nothing was written.");

@@ -240,7 +240,7 @@ bool WriteJpeg(Encoder& e, const jpeg_decompress_struct& src, const uint8_t* pix
     return true;
 }
 
-JpegTransformResult Reencode(std::span<const uint8_t> jpeg, Transform t) {
+JpegTransformResult Reencode(std::span<const uint8_t> jpeg, PixelOp t) {
     Decoder d;
     if (!StartRead(d, jpeg.data(), jpeg.size(), true)) Fail("The JPEG file cannot be read", d.err);
     const JpegHeader header = HeaderOf(d.cinfo);
@@ -269,7 +269,7 @@ JpegTransformResult Reencode(std::span<const uint8_t> jpeg, Transform t) {
     result.quality = header.quality > 0 ? header.quality : 90;
     Encoder e;
     if (!WriteJpeg(e, d.cinfo, turned.data.data(), turned.stride, turned.width, turned.height, components, out_space,
-                   result.quality, IsQuarterTurn(t)))
+                   result.quality, SwapsSides(t)))
         Fail("The JPEG file cannot be written", e.err);
     result.jpeg.assign(e.out, e.out + e.out_size);
     result.width = turned.width;
@@ -277,18 +277,22 @@ JpegTransformResult Reencode(std::span<const uint8_t> jpeg, Transform t) {
     return result;
 }
 
-TJXOP TurboOp(Transform t) {
-    switch (t) {
-        case Transform::RotateClockwise: return TJXOP_ROT90;
-        case Transform::RotateCounterClockwise: return TJXOP_ROT270;
-        case Transform::FlipHorizontal: return TJXOP_HFLIP;
-        case Transform::FlipVertical: return TJXOP_VFLIP;
+TJXOP TurboOp(PixelOp op) {
+    switch (op) {
+        case PixelOp::None: return TJXOP_NONE;
+        case PixelOp::FlipHorizontal: return TJXOP_HFLIP;
+        case PixelOp::FlipVertical: return TJXOP_VFLIP;
+        case PixelOp::Transpose: return TJXOP_TRANSPOSE;
+        case PixelOp::Transverse: return TJXOP_TRANSVERSE;
+        case PixelOp::Rotate90: return TJXOP_ROT90;
+        case PixelOp::Rotate180: return TJXOP_ROT180;
+        case PixelOp::Rotate270: return TJXOP_ROT270;
     }
     return TJXOP_NONE;
 }
 
 // Empty when libjpeg-turbo refuses; the caller then takes the re-encode path, which reports real damage.
-std::vector<uint8_t> LosslessTransform(std::span<const uint8_t> jpeg, const JpegHeader& header, Transform t) {
+std::vector<uint8_t> LosslessTransform(std::span<const uint8_t> jpeg, const JpegHeader& header, PixelOp t) {
     tjhandle handle = tjInitTransform();
     if (!handle) return {};
     tjtransform xform{};
@@ -321,19 +325,23 @@ JpegHeader ReadJpegHeader(std::span<const uint8_t> jpeg) {
 
 int EstimateJpegQuality(std::span<const uint8_t> jpeg) { return ReadJpegHeader(jpeg).quality; }
 
-bool CanTransformLosslessly(const JpegHeader& h, Transform t) {
+bool CanTransformLosslessly(const JpegHeader& h, Transform t) { return CanTransformLosslessly(h, ToPixelOp(t)); }
+
+bool CanTransformLosslessly(const JpegHeader& h, PixelOp op) {
     const bool right_edge_whole = h.width % h.mcu_width == 0;
     const bool bottom_edge_whole = h.height % h.mcu_height == 0;
-    switch (t) {
-        case Transform::RotateClockwise: return bottom_edge_whole;
-        case Transform::RotateCounterClockwise: return right_edge_whole;
-        case Transform::FlipHorizontal: return right_edge_whole;
-        case Transform::FlipVertical: return bottom_edge_whole;
+    switch (op) {
+        case PixelOp::None: case PixelOp::Transpose: return true;
+        case PixelOp::Rotate90: case PixelOp::FlipVertical: return bottom_edge_whole;
+        case PixelOp::Rotate270: case PixelOp::FlipHorizontal: return right_edge_whole;
+        case PixelOp::Rotate180: case PixelOp::Transverse: return right_edge_whole && bottom_edge_whole;
     }
     return false;
 }
 
-JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, Transform t) {
+JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, Transform t) { return TransformJpeg(jpeg, ToPixelOp(t)); }
+
+JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, PixelOp t) {
     const JpegHeader header = ReadJpegHeader(jpeg);
     CheckSize(header.width, header.height);
     if (CanTransformLosslessly(header, t)) {
@@ -341,8 +349,8 @@ JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, Transform t) {
         if (!out.empty()) {
             JpegTransformResult result;
             result.jpeg = std::move(out);
-            result.width = IsQuarterTurn(t) ? header.height : header.width;
-            result.height = IsQuarterTurn(t) ? header.width : header.height;
+            result.width = SwapsSides(t) ? header.height : header.width;
+            result.height = SwapsSides(t) ? header.width : header.height;
             result.lossless = true;
             return result;
         }

@@ -37,6 +37,7 @@ int EstimateJpegQuality(std::span<const uint8_t> jpeg);
 
 // Whether libjpeg-turbo can apply t without dropping or altering the partial blocks at an edge.
 bool CanTransformLosslessly(const JpegHeader& header, Transform t);
+bool CanTransformLosslessly(const JpegHeader& header, PixelOp op);
 
 struct JpegTransformResult {
     std::vector<uint8_t> jpeg;
@@ -48,6 +49,7 @@ struct JpegTransformResult {
 
 // t applied to a whole JPEG file. Damaged scan data is refused rather than written back half grey.
 JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, Transform t);
+JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, PixelOp op);
 
 // A small decode for thumbnails: the file scaled down by libjpeg's DCT scaling to the smallest size whose
 // sides are both at least min_side (or the full size), as 24-bit BGR. Throws Error on damaged data and for

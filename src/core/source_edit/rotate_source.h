@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include "core/codecs/output_options.h"
 #include "core/source_edit/rotation.h"
 
 namespace lumetra::source_edit {
@@ -15,21 +14,25 @@ namespace lumetra::source_edit {
 struct RotateSourceResult {
     int width = 0;  // the rewritten picture
     int height = 0;
-    bool lossless = false;  // JPEG blocks moved without decoding
+    bool lossless = false;  // every pixel kept as it was (false: a JPEG decoded and encoded again)
 };
 
-// JPEG photos are turned losslessly where their size allows; animated GIFs frame by frame, written back with
-// `gif_option` (the GifAniOption setting), looping for ever; other types decoded, turned and written in their
-// own type and depth. Throws Error when the file cannot be read, decoded or written (types without a writer,
-// pictures with transparency), or is read-only; the file is then unchanged.
-RotateSourceResult RotateSource(const std::filesystem::path& path, Transform t,
-                                codecs::GifAniOption gif_option = codecs::GifAniOption::AdaptivePalette);
+// The command applies to the photo as it is seen. JPEG photos are turned losslessly where their size
+// allows, their EXIF Orientation taken into the same turn and set to 1. GIFs, still or animated, are turned
+// frame by frame as stored: palettes, transparency, timing and looping stay exactly as they were. Other
+// types are decoded, turned, written in their own type, depth and palette, and read back: the file is
+// replaced only when the new one holds exactly the turned picture at the same depth, resolution and colour
+// profile, with every PNG text chunk. Otherwise, and when the file cannot be read, holds more than one
+// picture, transparency, 16-bit channels or metadata that cannot be written back, or is read-only, Error is
+// thrown and the file is unchanged. A symbolic link is written through to its target.
+RotateSourceResult RotateSource(const std::filesystem::path& path, Transform t);
 
-// A JPEG file turned or mirrored, with its EXIF brought up to date: pixel dimensions follow a quarter turn
-// and the EXIF thumbnail is made again from the new picture. Files without EXIF come back as they are.
+// A JPEG file turned or mirrored as it is seen, with its EXIF brought up to date: Orientation 1, pixel
+// dimensions that follow the turn, and the EXIF thumbnail made again from the new picture.
 std::vector<uint8_t> RotateJpegFile(std::span<const uint8_t> jpeg, Transform t, RotateSourceResult* result = nullptr);
 
-// After a transform: the EXIF pixel dimensions set to the new size and the thumbnail rebuilt.
+// After a transform: Orientation (EXIF and XMP) 1, the EXIF pixel dimensions set to the new size and the
+// thumbnail rebuilt. A file without either comes back as it is.
 std::vector<uint8_t> RefreshExif(std::span<const uint8_t> jpeg, int width, int height);
 
 }  // namespace lumetra::source_edit

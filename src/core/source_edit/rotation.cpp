@@ -102,7 +102,7 @@ OwnedBitmap::OwnedBitmap(int w, int h, int bpp) : width(w), height(h), bits_per_
     data.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
 }
 
-OwnedBitmap rotation(const RawBitmap& src, bool clockwise) {
+OwnedBitmap QuarterTurn(const RawBitmap& src, bool clockwise) {
     CheckBitmap(src);
     OwnedBitmap out(src.height, src.width, src.bits_per_pixel);
     if (src.width == 0 || src.height == 0) return out;
@@ -118,7 +118,7 @@ OwnedBitmap rotation(const RawBitmap& src, bool clockwise) {
     return out;
 }
 
-void mirror(const RawBitmap& bmp, bool vertical) {
+void Mirror(const RawBitmap& bmp, bool vertical) {
     CheckBitmap(bmp);
     if (bmp.width == 0 || bmp.height == 0) return;
     if (vertical) {
@@ -151,7 +151,7 @@ void mirror(const RawBitmap& bmp, bool vertical) {
     }
 }
 
-TFastBMP rotation(const TFastBMP& src, bool clockwise) {
+TFastBMP QuarterTurn(const TFastBMP& src, bool clockwise) {
     TFastBMP out(src.Height, src.Width);
     if (src.empty()) return out;
     RawBitmap from{const_cast<uint8_t*>(src.Bits), src.Width, src.Height, src.RowInc, 24};
@@ -160,26 +160,90 @@ TFastBMP rotation(const TFastBMP& src, bool clockwise) {
     return out;
 }
 
-void mirror(TFastBMP& bmp, bool vertical) {
+void Mirror(TFastBMP& bmp, bool vertical) {
     if (bmp.empty()) return;
-    mirror(RawBitmap{bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, 24}, vertical);
+    Mirror(RawBitmap{bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, 24}, vertical);
 }
 
 OwnedBitmap Apply(const RawBitmap& src, Transform t) {
-    if (IsQuarterTurn(t)) return rotation(src, t == Transform::RotateClockwise);
+    if (IsQuarterTurn(t)) return QuarterTurn(src, t == Transform::RotateClockwise);
     CheckBitmap(src);
     OwnedBitmap out(src.width, src.height, src.bits_per_pixel);
     const std::size_t n = RowBytes(src.width, src.bits_per_pixel);
     for (int y = 0; y < src.height; ++y)
         if (n) std::memcpy(out.data.data() + y * out.stride, src.data + y * src.stride, n);
-    mirror(out.view(), t == Transform::FlipVertical);
+    Mirror(out.view(), t == Transform::FlipVertical);
     return out;
 }
 
 TFastBMP Apply(const TFastBMP& src, Transform t) {
-    if (IsQuarterTurn(t)) return rotation(src, t == Transform::RotateClockwise);
+    if (IsQuarterTurn(t)) return QuarterTurn(src, t == Transform::RotateClockwise);
     TFastBMP out = TFastBMP::CreateCopy(src);
-    mirror(out, t == Transform::FlipVertical);
+    Mirror(out, t == Transform::FlipVertical);
+    return out;
+}
+
+PixelOp ToPixelOp(Transform t) {
+    switch (t) {
+        case Transform::RotateClockwise: return PixelOp::Rotate90;
+        case Transform::RotateCounterClockwise: return PixelOp::Rotate270;
+        case Transform::FlipHorizontal: return PixelOp::FlipHorizontal;
+        case Transform::FlipVertical: return PixelOp::FlipVertical;
+    }
+    return PixelOp::None;
+}
+
+bool SwapsSides(PixelOp op) {
+    return op == PixelOp::Transpose || op == PixelOp::Transverse || op == PixelOp::Rotate90 || op == PixelOp::Rotate270;
+}
+
+std::vector<Transform> StepsOf(PixelOp op) {
+    using T = Transform;
+    switch (op) {
+        case PixelOp::None: return {};
+        case PixelOp::FlipHorizontal: return {T::FlipHorizontal};
+        case PixelOp::FlipVertical: return {T::FlipVertical};
+        case PixelOp::Transpose: return {T::RotateClockwise, T::FlipHorizontal};
+        case PixelOp::Transverse: return {T::RotateClockwise, T::FlipVertical};
+        case PixelOp::Rotate90: return {T::RotateClockwise};
+        case PixelOp::Rotate180: return {T::FlipHorizontal, T::FlipVertical};
+        case PixelOp::Rotate270: return {T::RotateCounterClockwise};
+    }
+    return {};
+}
+
+PixelOp Combine(PixelOp first, PixelOp then) {
+    // Found by carrying both out on a small picture whose pixels all differ and matching the result: no
+    // table of products to get wrong.
+    OwnedBitmap probe(3, 2, 8);
+    for (int i = 0; i < 6; ++i) probe.data[static_cast<std::size_t>(i / 3) * probe.stride + i % 3] = static_cast<uint8_t>(i);
+    const OwnedBitmap both = Apply(Apply(probe.view(), first).view(), then);
+    static constexpr PixelOp kAll[] = {PixelOp::None,       PixelOp::FlipHorizontal, PixelOp::FlipVertical,
+                                       PixelOp::Transpose,  PixelOp::Transverse,     PixelOp::Rotate90,
+                                       PixelOp::Rotate180, PixelOp::Rotate270};
+    for (const PixelOp op : kAll)
+        if (Apply(probe.view(), op).data == both.data && SwapsSides(op) == (both.width != probe.width)) return op;
+    throw Error("Internal error: two turns that make no turn.");
+}
+
+PixelOp UprightOp(int o) {
+    switch (o) {
+        case 2: return PixelOp::FlipHorizontal;
+        case 3: return PixelOp::Rotate180;
+        case 4: return PixelOp::FlipVertical;
+        case 5: return PixelOp::Transpose;
+        case 6: return PixelOp::Rotate90;
+        case 7: return PixelOp::Transverse;
+        case 8: return PixelOp::Rotate270;
+        default: return PixelOp::None;
+    }
+}
+
+OwnedBitmap Apply(const RawBitmap& src, PixelOp op) {
+    const std::vector<Transform> steps = StepsOf(op);
+    if (steps.empty()) return Apply(Apply(src, Transform::FlipHorizontal).view(), Transform::FlipHorizontal);
+    OwnedBitmap out = Apply(src, steps.front());
+    for (std::size_t i = 1; i < steps.size(); ++i) out = Apply(out.view(), steps[i]);
     return out;
 }
 

@@ -24,6 +24,29 @@ enum class Transform {
 
 inline bool IsQuarterTurn(Transform t) { return t == Transform::RotateClockwise || t == Transform::RotateCounterClockwise; }
 
+// All eight ways a rectangle can be turned and mirrored onto itself. The four commands are four of them;
+// the EXIF Orientation of a photo names one more, and a command on a photo stored sideways is the two
+// combined into one.
+enum class PixelOp {
+    None,
+    FlipHorizontal,
+    FlipVertical,
+    Transpose,   // across the top-left to bottom-right diagonal: (x, y) to (y, x)
+    Transverse,  // across the other diagonal
+    Rotate90,    // clockwise
+    Rotate180,
+    Rotate270,   // clockwise, i.e. a quarter turn counter-clockwise
+};
+
+PixelOp ToPixelOp(Transform t);
+bool SwapsSides(PixelOp op);  // width and height trade places
+// The commands that carry out op, in order.
+std::vector<Transform> StepsOf(PixelOp op);
+// `first`, then `then`, as one operation.
+PixelOp Combine(PixelOp first, PixelOp then);
+// What turns a picture stored with EXIF Orientation 1..8 upright (None for any other value).
+PixelOp UprightOp(int exif_orientation);
+
 // A view of pixels owned elsewhere. stride is the distance in bytes from one row to the next.
 struct RawBitmap {
     uint8_t* data = nullptr;
@@ -54,17 +77,18 @@ void CheckBitmap(const RawBitmap& bmp);
 
 // Quarter turn of a W × H bitmap into a new H × W one. Clockwise maps source (x, y) to (H − 1 − y, x);
 // counter-clockwise maps it to (y, W − 1 − x).
-OwnedBitmap rotation(const RawBitmap& src, bool clockwise);
+OwnedBitmap QuarterTurn(const RawBitmap& src, bool clockwise);
 
 // Mirrors in place: vertical reverses the row order (top to bottom), otherwise each row is reversed.
-void mirror(const RawBitmap& bmp, bool vertical);
+void Mirror(const RawBitmap& bmp, bool vertical);
 
 // The same on the engine's 24-bit buffer.
-TFastBMP rotation(const TFastBMP& src, bool clockwise);
-void mirror(TFastBMP& bmp, bool vertical);
+TFastBMP QuarterTurn(const TFastBMP& src, bool clockwise);
+void Mirror(TFastBMP& bmp, bool vertical);
 
 // One of the four commands applied to a whole bitmap: the turned or mirrored result.
 OwnedBitmap Apply(const RawBitmap& src, Transform t);
 TFastBMP Apply(const TFastBMP& src, Transform t);
+OwnedBitmap Apply(const RawBitmap& src, PixelOp op);
 
 }  // namespace lumetra::source_edit
