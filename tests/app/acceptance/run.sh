@@ -1,0 +1,7 @@
+#!/bin/bash
+# run.sh PROGRAM CASE OUTDIR: one acceptance case of the desktop program, in its own D-Bus session on its own
+# Xvfb display.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$3"
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" python3 "$here/acceptance.py" "$@"
