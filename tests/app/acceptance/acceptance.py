@@ -20,7 +20,7 @@ class UpdateServer:
     def __init__(self, root):
         self.root = root
         os.makedirs(root, exist_ok=True)
-        self.process = subprocess.Popen(["python3", os.path.join(SOURCE, "tests", "platform", "http_server.py"), root],
+        self.process = subprocess.Popen(["/usr/bin/python3", os.path.join(SOURCE, "tests", "platform", "http_server.py"), root],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.port = int(self.process.stdout.readline())
         self.address = "http://127.0.0.1:%d" % self.port
@@ -57,7 +57,10 @@ def start_and_wait(session, *args):
 
 def quit_program(session, process, frame):
     """Ctrl+Q in the main window, as a user would."""
-    frame.queryComponent().grabFocus()
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Lumetra Studio$"],
+                         stdout=subprocess.PIPE, text=True).stdout.split()
+    check(len(ids) >= 1, "no main window on the display")
+    xdotool("windowfocus", "--sync", ids[-1])
     xdotool("key", "--clearmodifiers", "ctrl+q")
     try:
         process.wait(10)
@@ -184,7 +187,7 @@ def case_settings_window(session):
     process, app, frame = start_and_wait(session)
     press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Option"))
     setup = window(app, "Setup")
-    size = find(setup, None, "Size:")
+    size = find(setup, pyatspi.ROLE_TEXT, "Size:")
     check(text_of(size) == "12", "size shows %r" % text_of(size))
     check(checked(find(setup, pyatspi.ROLE_RADIO_BUTTON, "Optimize Palette")), "GifAniOption 1 not shown")
     check(checked(find(setup, pyatspi.ROLE_CHECK_BOX, "Play sound when the converting process is finished.")),
@@ -225,9 +228,15 @@ def case_settings_window(session):
     wait_for(lambda: "https://www.fennicphoto.com/layer.html" in session.opened(), 5, what="the help page")
     press(find(help_window, pyatspi.ROLE_PUSH_BUTTON, "Close"))
     gone(app, "Help Center")
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))  # disabled at start: nothing happens
+    # Next, Clear and EXIF wait for photos.
+    for name in ("Next", "Clear", "EXIF"):
+        check(not find(frame, pyatspi.ROLE_PUSH_BUTTON, name).getState().contains(pyatspi.STATE_ENABLED),
+              name + " is enabled at start")
     press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Menu"))
-    press(find(app, pyatspi.ROLE_MENU_ITEM, "About"))
+    time.sleep(0.5)
+    session.screenshot("information-menu")
+    # Qt does not put popup menus on the accessibility bus: choose "About", the last entry, by keyboard.
+    xdotool("key", "--clearmodifiers", "Up", "Return")
     about = window(app, "About")
     check(find(about, None, "7.7") is not None, "no version")
     session.screenshot("about-window")

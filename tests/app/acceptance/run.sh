@@ -4,4 +4,4 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$3"
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" python3 "$here/acceptance.py" "$@"
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 "$here/acceptance.py" "$@"

@@ -141,8 +141,8 @@ def find(node, role=None, name=None, timeout=10.0, showing=True):
             return False
         return True
 
-    what = "%s %r" % (pyatspi.Role(role).value_nick if role is not None else "node", name)
-    return wait_for(lambda: pyatspi.findDescendant(node, match, breadthFirst=True), timeout, what=what)
+    what = "%s %r" % (str(role) if role is not None else "node", name)
+    return wait_for(lambda: pyatspi.findDescendant(node, match, breadth_first=True), timeout, what=what)
 
 
 def top_windows(app):
@@ -190,8 +190,22 @@ def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], check=True)
 
 
+def dump(node, depth=0):
+    """Prints the accessibility tree under `node` (on failure, to see what the program showed)."""
+    if node is None or depth > 8:
+        return
+    try:
+        states = node.getState()
+        print("%s%s %r%s" % ("  " * depth, node.getRoleName(), node.name,
+                             "" if states.contains(pyatspi.STATE_SHOWING) else " (hidden)"))
+        for child in node:
+            dump(child, depth + 1)
+    except Exception as e:
+        print("%s<%s>" % ("  " * depth, e))
+
+
 def main(cases):
-    program, case, out_dir = sys.argv[1], sys.argv[2], sys.argv[3]
+    program, case, out_dir = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
     if case not in cases:
         print("unknown case " + case)
         return 2
@@ -200,6 +214,8 @@ def main(cases):
         cases[case](session)
     except Failure as e:
         print("FAILED: %s" % e)
+        for app in applications():
+            dump(app)
         try:
             session.screenshot("failure")
         except Exception:
