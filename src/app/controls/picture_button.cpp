@@ -85,11 +85,13 @@ void PictureButton::drawCaption(QPainter& painter) {
     font.setPixelSize(caption_size_);
     painter.setFont(font);
     painter.setPen(captionColor());
+    // Centred on the button's centre plus the offset; a caption wider than the button wraps between words.
     const QFontMetrics metrics(font);
-    const int tw = metrics.horizontalAdvance(text()), th = metrics.height();
-    const int x = width() / 2 + caption_offset_.x() - tw / 2;
-    const int y = height() / 2 + caption_offset_.y() - th / 2;
-    painter.drawText(QRect(x, y, tw, th), Qt::AlignCenter, text());
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const QRect box = metrics.boundingRect(QRect(0, 0, width() - 4, height()), flags, text());
+    const int x = width() / 2 + caption_offset_.x() - box.width() / 2;
+    const int y = height() / 2 + caption_offset_.y() - box.height() / 2;
+    painter.drawText(QRect(x, y, box.width(), box.height()), flags, text());
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {

@@ -111,7 +111,7 @@ HelpWindow::HelpWindow(const AppContext& context, QWidget* owner) : QDialog(owne
         button->setText(tr(topic.caption));
         button->setAccessibleName(tr(topic.caption));
         button->setCaptionPixelSize(12);
-        button->setCaptionOffset(QPoint(0, 22));
+        button->setCaptionOffset(QPoint(0, 20));
         button->setDrawnPicture(QSize(84, 84), [i](QPainter& p, const QRectF& g, const QColor& c) {
             TopicGlyph(i, p, QRectF(g.center().x() - 42, g.center().y() - 42, 84, 84), c);
         });

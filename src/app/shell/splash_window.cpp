@@ -46,7 +46,7 @@ QImage SplashWindow::Picture(qreal device_ratio) {
     AppIcon().paint(&p, QRect(36, 86, 128, 128));
     p.setPen(Qt::white);
     QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(38);
+    title.setPixelSize(32);
     title.setBold(true);
     p.setFont(title);
     p.drawText(QRect(184, 96, kWidth - 200, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Lumetra Studio"));

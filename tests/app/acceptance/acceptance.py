@@ -72,7 +72,11 @@ def case_single_instance(session):
     photo = os.path.join(session.home, "beach photo.jpg")
     with open(photo, "wb") as f:
         f.write(b"\xff\xd8\xff\xd9")
-    first, app, frame = start_and_wait(session)
+    first = session.start()
+    time.sleep(1.0)
+    session.screenshot("splash")
+    app = application()
+    frame = window(app, MAIN, timeout=20)
     # The data folder and its five sub-folders were made.
     for sub in ("Example", "Pattern", "Texture", "OutputPic", "MyPhoto"):
         check(os.path.isdir(os.path.join(session.data_dir, sub)), "missing data sub-folder " + sub)
@@ -87,6 +91,8 @@ def case_single_instance(session):
     check(took < 2.0, "the second start took %.2f s" % took)
     print("second start: exit 0 after %.2f s" % took)
     find(frame, None, "1 photo", timeout=5)
+    check(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next").getState().contains(pyatspi.STATE_ENABLED), "Next disabled")
+    check(find(frame, pyatspi.ROLE_PUSH_BUTTON, "EXIF").getState().contains(pyatspi.STATE_ENABLED), "EXIF disabled")
     check(len(applications()) == 1, "more than one program on the accessibility bus")
     mains = [w for w in top_windows(app) if w.name == MAIN]
     check(len(mains) == 1, "%d main windows" % len(mains))
@@ -96,8 +102,18 @@ def case_single_instance(session):
     first.kill()
     first.wait()
     wait_for(lambda: not applications(), 10, what="the killed program to leave the bus")
+    with open(os.path.join(session.data_dir, "Setup.ini"), "a") as f:
+        f.write("[Reg]\nFirst=OK\n")
     third, app, frame = start_and_wait(session, photo)
     find(frame, None, "1 photo", timeout=5)
+    check("First" not in session.read_setup(), "[Reg] First was not taken")
+    # [Reg] First asked for the introduction: Next shows it once; a click closes it.
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))
+    intro = find(app, None, "Introduction", timeout=5)
+    session.screenshot("introduction")
+    x, y, w, h = extents(intro)
+    xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
+    wait_for(lambda: not intro.getState().contains(pyatspi.STATE_SHOWING), 5, what="the introduction to close")
     quit_program(session, third, frame)
 
 

@@ -4,4 +4,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$3"
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 "$here/acceptance.py" "$@"
+# Displays are looked for from a number of our own, so parallel runs of other test programs do not race for :99.
+exec dbus-run-session -- xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x800x24" /usr/bin/python3 "$here/acceptance.py" "$@"

@@ -66,6 +66,12 @@ class Session:
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "C.UTF-8",
             "LC_ALL": "C.UTF-8",
+            # Tests never reach the internet: the maker's servers (the default update server) go to a closed
+            # local port; the test servers on 127.0.0.1 are reached directly.
+            "http_proxy": "http://127.0.0.1:9",
+            "https_proxy": "http://127.0.0.1:9",
+            "HTTPS_PROXY": "http://127.0.0.1:9",
+            "no_proxy": "127.0.0.1,localhost",
         })
         self.env.pop("XDG_CURRENT_DESKTOP", None)
         self.env.pop("DESKTOP_SESSION", None)
@@ -213,6 +219,8 @@ def main(cases):
     try:
         cases[case](session)
     except Failure as e:
+        import traceback
+        traceback.print_exc()
         print("FAILED: %s" % e)
         for app in applications():
             dump(app)
