@@ -1,6 +1,7 @@
 // The shared windows: message lines and results, the progress window's cancel token, the splash timing,
 // the settings window's reading and writing, the single-instance hand-over.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -18,7 +19,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/controls/picture_button.h"
 #include "app/shell/app_context.h"
+#include "app/shell/main_window.h"
 #include "app/shell/message_window.h"
 #include "app/shell/progress_window.h"
 #include "app/shell/settings_window.h"
@@ -312,6 +315,61 @@ private slots:
         bool ok = true;
         SingleInstance::Decode(QByteArray("junk"), &ok);
         QVERIFY(!ok);
+    }
+
+    void mainWindowFollowsTheSystemPalette() {
+        QTemporaryDir dir;
+        AppContext context(ToPath(dir.path()));
+        MainWindow window(context);
+        window.resize(870, 580);
+        auto* add_files = window.findChild<PictureButton*>(QStringLiteral("addFilesButton"));
+        auto* next = window.findChild<PictureButton*>(QStringLiteral("nextButton"));
+        QVERIFY(add_files && next);
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("clearButton"))->isEnabled());
+        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("exifButton"))->isEnabled());
+        const QPalette light = window.palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(60, 60, 64));
+        dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+        dark.setColor(QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Mid, QColor(90, 90, 95));
+        dark.setColor(QPalette::Highlight, QColor(61, 142, 201));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+        window.setPalette(dark);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The button pictures are drawn again from the dark palette.
+        QCOMPARE(add_files->frame(0).pixelColor(add_files->frame(0).width() / 2, 3), QColor(60, 60, 64));
+        const QImage shot = window.grab().toImage();
+        QVERIFY(shot.save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/main-window-dark.png")));
+        window.setPalette(light);
+        QVERIFY(window.grab().toImage().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/main-window-light.png")));
+        QCOMPARE(add_files->frame(0).pixelColor(add_files->frame(0).width() / 2, 3), light.color(QPalette::Button));
+
+        // Next with an empty list: the tip, OK only.
+        QTimer::singleShot(0, [] {
+            auto* tip = qobject_cast<MessageWindow*>(QApplication::activeModalWidget());
+            QVERIFY(tip);
+            QCOMPARE(tip->shownLines(), QStringList{QStringLiteral("      Tip: Please add images first.")});
+            tip->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        window.next();
+        // Adding enables Next, Clear and EXIF; Clear empties the list, and Next stays enabled.
+        const QString photo = dir.filePath(QStringLiteral("a.jpg"));
+        WriteText(photo, "x");
+        window.addPaths({photo, dir.filePath(QStringLiteral("missing.jpg"))});
+        QCOMPARE(window.photos(), QStringList{photo});
+        QVERIFY(next->isEnabled());
+        window.findChild<PictureButton*>(QStringLiteral("clearButton"))->click();
+        QVERIFY(window.photos().isEmpty());
+        QVERIFY(next->isEnabled());
+        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("clearButton"))->isEnabled());
+        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("exifButton"))->isEnabled());
     }
 
     void staleSocketIsRemoved() {

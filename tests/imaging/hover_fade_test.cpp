@@ -15,7 +15,7 @@ TEST(HoverFade, BlendShiftsTowardMinusInfinity) {
         {200, 100, 128, 150},  // -12800 >> 8 = -50
         {200, 199, 10, 199},   // -10 >> 8 = -1, not 0: the shift rounds down
         {0, 255, 255, 254},    // 255 * 255 >> 8 = 254: the blend never quite reaches the hover picture
-        {255, 0, 255, 1},
+        {255, 0, 255, 0},      // -65025 >> 8 = -255 (-254.004 rounded down)
     };
     for (const auto& c : cases) {
         uint8_t out = 0;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/shell/app_context.h"
@@ -21,20 +22,23 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Lumetra Studio"));
     QApplication::setApplicationVersion(QString::fromLatin1(platform::kProgramVersion.data(), int(platform::kProgramVersion.size())));
     QApplication::setDesktopFileName(QStringLiteral("com.fennicphoto.LumetraStudio"));
+    // --version and --help answer without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("lumetra-studio %.*s\n", int(platform::kProgramVersion.size()), platform::kProgramVersion.data());
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: lumetra-studio [FILE|FOLDER...]\n"
+                        "Opens the desktop program with the given photos and folders in its list;\n"
+                        "when it is already running, hands them to the running program.\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);  // takes Qt's own options (-platform, …) out of argv
 
     QByteArrayList paths;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            QTextStream(stdout) << "lumetra-studio " << QApplication::applicationVersion() << "\n";
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            QTextStream(stdout) << "Usage: lumetra-studio [FILE|FOLDER...]\n"
-                                   "Opens the desktop program with the given photos and folders in its list;\n"
-                                   "when it is already running, hands them to the running program.\n";
-            return 0;
-        }
         paths << QByteArray(argv[i]);  // as the system gave it: names that are not UTF-8 keep their bytes
     }
 
