@@ -52,6 +52,33 @@ class Session:
             os.makedirs(d, mode=0o700)
         shutil.copy(os.path.join(HERE, "xdg-open"), bin_dir)
         self.open_log = os.path.join(self.root, "opened.txt")
+        # Our own X server on a display number drawn at random from a wide range (numbers near :0 and :99 are
+        # what every other X test on the machine takes); -displayfd tells when it accepts clients.
+        import random
+        for attempt in range(10):
+            wanted = random.randint(1000, 30000)
+            read_end, write_end = os.pipe()
+            self.xvfb = subprocess.Popen(["Xvfb", ":%d" % wanted, "-displayfd", str(write_end), "-screen", "0",
+                                          "1280x800x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            number = b""
+            while not number.endswith(b"\n"):
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+            os.close(read_end)
+            if number.endswith(b"\n"):
+                break
+            self.xvfb.wait()
+        else:
+            raise Failure("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+        os.environ.pop("XAUTHORITY", None)
+        # Wait until a client can really connect.
+        wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL).returncode == 0, 15, what="Xvfb to accept clients")
         self.env = dict(os.environ)
         self.env.update({
             "HOME": self.home,
@@ -121,6 +148,8 @@ class Session:
                     p.wait()
         self.bus.terminate()
         self.bus.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -222,6 +251,10 @@ def main(cases):
         import traceback
         traceback.print_exc()
         print("FAILED: %s" % e)
+        probe = subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        print("display %s now answers: %s" % (os.environ.get("DISPLAY"), probe.stdout.decode(errors="replace").strip()))
+        if session.xvfb.poll() is not None:
+            print("Xvfb on %s had ended with status %s" % (os.environ.get("DISPLAY"), session.xvfb.returncode))
         for app in applications():
             dump(app)
         try:
