@@ -53,13 +53,15 @@ class Session:
         shutil.copy(os.path.join(HERE, "xdg-open"), bin_dir)
         self.open_log = os.path.join(self.root, "opened.txt")
         # Our own X server on a display number drawn at random from a wide range (numbers near :0 and :99 are
-        # what every other X test on the machine takes); -displayfd tells when it accepts clients.
+        # what every other X test on the machine takes); -displayfd tells when it accepts clients. -noreset:
+        # without it the server resets whenever its last client leaves (between two starts of the program),
+        # and a client that connects during the reset is turned away.
         import random
         for attempt in range(10):
             wanted = random.randint(1000, 30000)
             read_end, write_end = os.pipe()
             self.xvfb = subprocess.Popen(["Xvfb", ":%d" % wanted, "-displayfd", str(write_end), "-screen", "0",
-                                          "1280x800x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                                          "1280x800x24", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
             number = b""
@@ -160,7 +162,7 @@ def applications(name="lumetra-studio"):
     return [app for app in desktop if app is not None and app.name == name]
 
 
-def application(timeout=15.0):
+def application(timeout=30.0):
     return wait_for(lambda: (applications() or [None])[0], timeout, what="lumetra-studio on the accessibility bus")
 
 
