@@ -3,11 +3,13 @@
 
 GET /NAME answers with the bytes of ROOT/NAME. When ROOT/NAME.length exists it holds the Content-Length
 to announce ("none" sends no length and closes the connection), so a test can make a body longer than its
-announcement. The last request's User-Agent is written to ROOT/agent.txt. Runs until stdin closes.
+announcement; when ROOT/NAME.delay exists, the answer waits that many seconds. The last request's User-Agent
+is written to ROOT/agent.txt, and every request's path is added to ROOT/requests.txt. Runs until stdin closes.
 """
 import os
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 root = sys.argv[1]
@@ -22,11 +24,15 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         with open(os.path.join(root, "agent.txt"), "w") as f:
             f.write(self.headers.get("User-Agent", ""))
+        with open(os.path.join(root, "requests.txt"), "a") as f:
+            f.write(self.path + "\n")
         name = os.path.basename(self.path.split("?")[0])
         path = os.path.join(root, name)
         if not name or not os.path.isfile(path):
             self.send_error(404)
             return
+        if os.path.isfile(path + ".delay"):
+            time.sleep(float(open(path + ".delay").read().strip()))
         body = open(path, "rb").read()
         length = str(len(body))
         if os.path.isfile(path + ".length"):

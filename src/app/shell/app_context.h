@@ -1,0 +1,44 @@
+#pragma once
+// What the desktop program's windows share: the data folder, its settings file, the program's own folder of
+// pictures and sounds, and the addresses of the product's web pages.
+
+#include <QString>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "core/platform/settings.h"
+
+namespace lumetra::app {
+
+// The product's web site, support mail and social page: settings of [Setup], with these defaults.
+inline constexpr const char* kDefaultWebSite = "https://www.fennicphoto.com";
+inline constexpr const char* kDefaultSupportMail = "support@fennicphoto.com";
+inline constexpr const char* kDefaultSocialPage = "https://www.facebook.com/fennicphoto";
+
+struct AppContext {
+    explicit AppContext(const std::filesystem::path& data_dir);
+
+    std::filesystem::path dataDir;
+    platform::Settings settings;
+    bool introPending = false;
+
+    QUrl webSite() const;                      // WebSite: http(s) only, else the default
+    QUrl webPage(const QString& path) const;   // the site followed by a path ("/layer.html")
+    QUrl supportMail() const;                  // SupportMail as a mailto: address
+    QUrl socialPage() const;                   // SocialPage: http(s) only, else the default
+    QUrl downloadAddress() const;              // the installer download (https only; empty otherwise)
+    // The completion sound shown by the settings window: SoundFile, else Complete.wav in the data folder,
+    // else the program's own Complete.wav.
+    QString defaultSoundFile() const;
+};
+
+// Paths between Qt and the engine keep every byte the file system allows.
+QString ToQString(const std::filesystem::path& path);
+std::filesystem::path ToPath(const QString& path);
+
+// Opens a web page in the user's browser. Only http and https addresses (and mailto: for mail) are passed
+// on: a setting must not make the desktop open a local file or start a program.
+bool OpenWebAddress(const QUrl& url);
+
+}  // namespace lumetra::app

@@ -1,0 +1,60 @@
+#pragma once
+// The settings window ("Setup") over Setup.ini. It reads the file each time it is shown; OK writes every
+// value and closes; Cancel and the close button close without writing, and the next showing reads the file
+// again. A value in the file that is not a number shows its default.
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class QToolButton;
+
+namespace lumetra::app {
+
+struct AppContext;
+
+class SettingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingsWindow(AppContext& context, QWidget* owner = nullptr);
+
+    // Not stored: on at every start, changed by OK only (drives the preview reduction of large photos).
+    bool reducePreviews() const { return reduce_previews_; }
+    // The width of the size bar for a slider value (113 at the maximum).
+    static int SizeBarWidth(int value, int maximum);
+
+signals:
+    void saved();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void readSettings();
+    void writeSettings();
+    void chooseSoundFile();
+    void displaySizeChanged(int value);
+
+    AppContext& context_;
+    bool reduce_previews_ = true;
+
+    QCheckBox* exif_check_;
+    QToolButton* exif_info_;
+    QLineEdit* exif_text_;
+    QCheckBox* reduce_check_;
+    QCheckBox* sound_check_;
+    QLineEdit* sound_file_;
+    QToolButton* sound_button_;
+    QRadioButton* palette_radio_[3];
+    QButtonGroup* palette_group_;
+    QSlider* size_slider_;
+    QLineEdit* size_edit_;
+    QFrame* size_bar_;
+};
+
+}  // namespace lumetra::app

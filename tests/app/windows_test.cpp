@@ -1,0 +1,397 @@
+// The shared windows: message lines and results, the progress window's cancel token, the splash timing,
+// the settings window's reading and writing, the single-instance hand-over.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/controls/picture_button.h"
+#include "app/shell/app_context.h"
+#include "app/shell/main_window.h"
+#include "app/shell/message_window.h"
+#include "app/shell/progress_window.h"
+#include "app/shell/settings_window.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/splash_fade.h"
+#include "app/shell/update_checker.h"
+
+using namespace lumetra::app;
+
+namespace {
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+QByteArray ReadText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void messageLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two words") << "Hello\rworld" << QStringList{"Hello", "world"};
+        QTest::newRow("one line") << "Hello world" << QStringList{"Hello world"};
+        QTest::newRow("trailing CR") << "Hello\r" << QStringList{"Hello", ""};
+        QTest::newRow("LF is not a break") << "a\nb" << QStringList{"a\nb"};
+    }
+    void messageLines() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(MessageLines(text), lines);
+    }
+
+    void messageWindowTellsTheThreeWaysOut() {
+        MessageWindow window;
+        window.setMessage(QStringLiteral("Sure?\rReally"), MessageButtons::kOkCancel);
+        auto* ok = window.findChild<QPushButton*>(QStringLiteral("okButton"));
+        auto* cancel = window.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        QCOMPARE(window.shownLines(), (QStringList{"Sure?", "Really"}));
+
+        QTimer::singleShot(0, ok, &QPushButton::click);
+        window.exec();
+        QCOMPARE(window.result(), MessageResult::kOk);
+
+        QTimer::singleShot(0, cancel, &QPushButton::click);
+        window.exec();
+        QCOMPARE(window.result(), MessageResult::kCancel);
+
+        // The close button after an earlier Cancel: neither.
+        QTimer::singleShot(0, &window, &QWidget::close);
+        window.exec();
+        QCOMPARE(window.result(), MessageResult::kClosed);
+
+        window.setMessage(QStringLiteral("Done"), MessageButtons::kOkOnly);
+        QVERIFY(ok->isVisibleTo(&window));
+        QVERIFY(!cancel->isVisibleTo(&window));
+        window.setMessage(QStringLiteral("Done"), MessageButtons::kCloseOnly);
+        QVERIFY(!ok->isVisibleTo(&window));
+        QVERIFY(!cancel->isVisibleTo(&window));
+    }
+
+    void progressStopSetsTheTokenTheWorkerReads() {
+        ProgressWindow window;
+        auto token = window.start(QStringLiteral("Loading"), 10);
+        QVERIFY(!token->requested());
+        QSignalSpy stop(&window, &ProgressWindow::stopRequested);
+        std::atomic<int> done{0};
+        auto worker = std::async(std::launch::async, [token, &done] {
+            while (!token->requested() && done < 1000000) {
+                ++done;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        window.findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        worker.get();
+        QVERIFY(token->requested());
+        QVERIFY(done < 1000000);
+        QCOMPARE(stop.count(), 1);
+        QVERIFY(!window.isVisible());
+
+        // A new start hands out a fresh token; finishing the work sets nothing.
+        auto second = window.start(QString(), 3);
+        QVERIFY(!second->requested());
+        window.setDone(3);
+        window.finish();
+        QVERIFY(!second->requested());
+
+        // The window's own close button stops like Stop.
+        auto third = window.start(QString(), 3);
+        window.close();
+        QVERIFY(third->requested());
+    }
+
+    void splashFadesInHoldsAndFadesOut() {
+        SplashFade fade;
+        fade.Start();
+        QList<int> shown;
+        SplashFade::Effect e;
+        while (fade.fadeRunning()) {
+            e = fade.Tick();
+            if (e.draw) shown << e.alpha;
+        }
+        QCOMPARE(shown.size(), 18);  // 0, 15, … 255
+        QCOMPARE(shown.first(), 0);
+        QCOMPARE(shown.last(), 255);
+        QVERIFY(fade.holdRunning());
+        fade.HoldElapsed();
+        shown.clear();
+        while (fade.fadeRunning()) {
+            e = fade.Tick();
+            if (e.draw) shown << e.alpha;
+        }
+        QVERIFY(e.close);
+        QCOMPARE(shown.size(), 26);  // 255, 245, … 5
+        QCOMPARE(shown.first(), 255);
+        QCOMPARE(shown.last(), 5);
+        // Total time: 18 + 1 ticks in, 2 s, 26 ticks out — under 3.4 s.
+        QVERIFY((18 + 1 + 26) * SplashFade::kTickMs + SplashFade::kHoldMs < 3400);
+    }
+
+    void splashClicks() {
+        SplashFade fade;
+        fade.Start();
+        fade.Tick();
+        fade.Tick();
+        // Press during the fade-in: full strength and hold; release during the hold: fade-out.
+        SplashFade::Effect e = fade.Click();
+        QVERIFY(e.draw);
+        QCOMPARE(e.alpha, 255);
+        QVERIFY(fade.holdRunning());
+        fade.Click();
+        QVERIFY(fade.fadeRunning());
+        QVERIFY(!fade.fadingIn());
+        // During the fade-out a click changes nothing.
+        fade.Tick();
+        const int alpha = fade.alpha();
+        fade.Click();
+        fade.Click();
+        QCOMPARE(fade.alpha(), alpha);
+        QVERIFY(fade.fadeRunning());
+        QVERIFY(!fade.fadingIn());
+    }
+
+    void settingsWindowShowsDefaultsOfAFreshFolder() {
+        QTemporaryDir dir;
+        AppContext context(ToPath(dir.path()));
+        SettingsWindow window(context);
+        window.show();
+        QVERIFY(window.findChild<QRadioButton*>(QStringLiteral("adaptivePaletteRadio"))->isChecked());
+        QCOMPARE(window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->value(), 12);
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("displayTextSizeEdit"))->text(), QStringLiteral("12"));
+        QVERIFY(!window.findChild<QCheckBox*>(QStringLiteral("exifTextCheck"))->isChecked());
+        // The program's own completion sound: "Play sound" stays on.
+        QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("soundCheck"))->isChecked());
+        QVERIFY(window.findChild<QLineEdit*>(QStringLiteral("soundFileEdit"))->text().endsWith(QStringLiteral("Complete.wav")));
+        auto* memo = window.findChild<QLineEdit*>(QStringLiteral("exifTextEdit"));
+        QCOMPARE(memo->text(), QString());
+        QCOMPARE(memo->placeholderText(), QStringLiteral("Enter image description here..."));
+        QVERIFY(window.reducePreviews());
+        QCOMPARE(SettingsWindow::SizeBarWidth(100, 100), 113);
+        QCOMPARE(SettingsWindow::SizeBarWidth(12, 100), 14);  // 13.56
+        QCOMPARE(SettingsWindow::SizeBarWidth(50, 100), 56);  // 56.5: half to even
+        QCOMPARE(SettingsWindow::SizeBarWidth(0, 100), 0);
+    }
+
+    void settingsOkWritesCancelDiscards() {
+        QTemporaryDir dir;
+        AppContext context(ToPath(dir.path()));
+        SettingsWindow window(context);
+        const QString ini = dir.filePath(QStringLiteral("Setup.ini"));
+
+        auto edit = [&window] {
+            window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->setValue(40);
+            window.findChild<QRadioButton*>(QStringLiteral("colorJitterRadio"))->setChecked(true);
+            window.findChild<QCheckBox*>(QStringLiteral("exifTextCheck"))->setChecked(true);
+            window.findChild<QCheckBox*>(QStringLiteral("soundCheck"))->setChecked(false);
+            window.findChild<QCheckBox*>(QStringLiteral("reducePreviewCheck"))->setChecked(false);
+        };
+        QTimer::singleShot(0, &window, [&] {
+            edit();
+            window.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        });
+        window.exec();
+        QVERIFY(!QFile::exists(ini));
+        QVERIFY(window.reducePreviews());
+
+        // Shown again: what the file says, not what was left in the controls.
+        QTimer::singleShot(0, &window, [&] {
+            QCOMPARE(window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->value(), 12);
+            QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("soundCheck"))->isChecked());
+            QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("reducePreviewCheck"))->isChecked());
+            edit();
+            window.close();  // the close button discards as well
+        });
+        window.exec();
+        QVERIFY(!QFile::exists(ini));
+
+        QTimer::singleShot(0, &window, [&] {
+            edit();
+            window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        window.exec();
+        QCOMPARE(context.settings.DisplayTextSize(), 40);
+        QCOMPARE(context.settings.GifAniOption(), 2);
+        QVERIFY(context.settings.ImageMemoCheck());
+        QVERIFY(!context.settings.Sound());
+        QCOMPARE(context.settings.ImageMemo(), std::string());  // the empty box stays empty
+        QVERIFY(!window.reducePreviews());
+        QVERIFY(!ReadText(ini).contains("Enter image description here"));
+    }
+
+    void settingsDamagedNumbersFallBackToDefaults() {
+        QTemporaryDir dir;
+        WriteText(dir.filePath(QStringLiteral("Setup.ini")),
+                  "[Setup]\r\nDisplayTextSize=big\r\nGifAniOption=x\r\nImageMemo=Enter image description here...\r\n");
+        AppContext context(ToPath(dir.path()));
+        SettingsWindow window(context);
+        window.show();
+        QCOMPARE(window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->value(), 12);
+        QVERIFY(window.findChild<QRadioButton*>(QStringLiteral("adaptivePaletteRadio"))->isChecked());
+        // The placeholder saved by older versions is not a description.
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("exifTextEdit"))->text(), QString());
+    }
+
+    void soundFileThatIsGoneSwitchesTheSoundOff() {
+        QTemporaryDir dir;
+        AppContext context(ToPath(dir.path()));
+        SettingsWindow window(context);
+        window.show();
+        auto* sound = window.findChild<QCheckBox*>(QStringLiteral("soundCheck"));
+        QVERIFY(sound->isChecked());
+        window.findChild<QLineEdit*>(QStringLiteral("soundFileEdit"))->setText(dir.filePath(QStringLiteral("gone.wav")));
+        QVERIFY(!sound->isChecked());
+    }
+
+    void updateMessagesOfTheManualCheckOnly() {
+        using lumetra::platform::UpdateOutcome;
+        QCOMPARE(UpdateChecker::MessageFor(UpdateOutcome::kNoConnection, false),
+                 QStringLiteral("Can not updating, please check your network connection!"));
+        QCOMPARE(MessageLines(UpdateChecker::MessageFor(UpdateOutcome::kUpToDate, false)),
+                 (QStringList{"You have the latest version now.", "No updates available now!"}));
+        QCOMPARE(UpdateChecker::MessageFor(UpdateOutcome::kUnreadable, false),
+                 QStringLiteral("Server is unavailable, please try again later!"));
+        QVERIFY(UpdateChecker::MessageFor(UpdateOutcome::kNoDownloadMarker, false).isEmpty());
+        for (auto outcome : {UpdateOutcome::kNoConnection, UpdateOutcome::kUpToDate, UpdateOutcome::kUnreadable})
+            QVERIFY(UpdateChecker::MessageFor(outcome, true).isEmpty());
+    }
+
+    void webAddressesFromSettingsAreOnlyWebPages() {
+        QTemporaryDir dir;
+        WriteText(dir.filePath(QStringLiteral("Setup.ini")),
+                  "[Setup]\nWebSite=file:///etc/passwd\nSocialPage=https://example.org/page\n"
+                  "SupportMail=a@b.c?attach=/etc/passwd\nDownloadServer=http://example.org\n");
+        AppContext context(ToPath(dir.path()));
+        QCOMPARE(context.webSite(), QUrl(QStringLiteral("https://www.fennicphoto.com")));
+        QCOMPARE(context.webPage(QStringLiteral("/layer.html")), QUrl(QStringLiteral("https://www.fennicphoto.com/layer.html")));
+        QCOMPARE(context.socialPage(), QUrl(QStringLiteral("https://example.org/page")));
+        QCOMPARE(context.supportMail(), QUrl(QStringLiteral("mailto:support@fennicphoto.com")));
+        QVERIFY(context.downloadAddress().isEmpty());  // the installer only over https
+        QVERIFY(!OpenWebAddress(QUrl(QStringLiteral("file:///bin/sh"))));
+    }
+
+    void secondStartHandsItsPathsOver() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("s"));
+        SingleInstance first(name);
+        QVERIFY(first.Listen());
+        QSignalSpy received(&first, &SingleInstance::pathsReceived);
+        // A file name that is not UTF-8 keeps its bytes; a relative one is made absolute.
+        auto second = std::async(std::launch::async, [name] {
+            return SingleInstance(name).HandOver({QByteArray("/tmp/caf\xe9.jpg"), QByteArray("b.png")});
+        });
+        QTRY_COMPARE(received.count(), 1);
+        QVERIFY(second.get());
+        const auto paths = received.first().first().value<QByteArrayList>();
+        QCOMPARE(paths.size(), 2);
+        QCOMPARE(paths[0], QByteArray("/tmp/caf\xe9.jpg"));
+        QCOMPARE(paths[1], QFile::encodeName(QDir::currentPath()) + "/b.png");
+
+        // Nobody listening: no hand-over.
+        QVERIFY(!SingleInstance(dir.filePath(QStringLiteral("none"))).HandOver({}, 200));
+        // Damaged data is refused.
+        bool ok = true;
+        SingleInstance::Decode(QByteArray("junk"), &ok);
+        QVERIFY(!ok);
+    }
+
+    void mainWindowFollowsTheSystemPalette() {
+        QTemporaryDir dir;
+        AppContext context(ToPath(dir.path()));
+        MainWindow window(context);
+        window.resize(870, 580);
+        auto* add_files = window.findChild<PictureButton*>(QStringLiteral("addFilesButton"));
+        auto* next = window.findChild<PictureButton*>(QStringLiteral("nextButton"));
+        QVERIFY(add_files && next);
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("clearButton"))->isEnabled());
+        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("exifButton"))->isEnabled());
+        const QPalette light = window.palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(60, 60, 64));
+        dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+        dark.setColor(QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Mid, QColor(90, 90, 95));
+        dark.setColor(QPalette::Highlight, QColor(61, 142, 201));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+        window.setPalette(dark);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The button pictures are drawn again from the dark palette.
+        QCOMPARE(add_files->frame(0).pixelColor(add_files->frame(0).width() / 2, 3), QColor(60, 60, 64));
+        const QImage shot = window.grab().toImage();
+        QVERIFY(shot.save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/main-window-dark.png")));
+        window.setPalette(light);
+        QVERIFY(window.grab().toImage().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/main-window-light.png")));
+        QCOMPARE(add_files->frame(0).pixelColor(add_files->frame(0).width() / 2, 3), light.color(QPalette::Button));
+
+        // Next with an empty list: the tip, OK only.
+        QTimer::singleShot(0, [] {
+            auto* tip = qobject_cast<MessageWindow*>(QApplication::activeModalWidget());
+            QVERIFY(tip);
+            QCOMPARE(tip->shownLines(), QStringList{QStringLiteral("      Tip: Please add images first.")});
+            tip->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        window.next();
+        // Adding enables Next, Clear and EXIF; Clear empties the list, and Next stays enabled.
+        const QString photo = dir.filePath(QStringLiteral("a.jpg"));
+        WriteText(photo, "x");
+        window.addPaths({photo, dir.filePath(QStringLiteral("missing.jpg"))});
+        QCOMPARE(window.photos(), QStringList{photo});
+        QVERIFY(next->isEnabled());
+        window.findChild<PictureButton*>(QStringLiteral("clearButton"))->click();
+        QVERIFY(window.photos().isEmpty());
+        QVERIFY(next->isEnabled());
+        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("clearButton"))->isEnabled());
+        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("exifButton"))->isEnabled());
+    }
+
+    void staleSocketIsRemoved() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("stale"));
+        // A socket file left by a program that crashed: bound, never listened on, never removed.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        std::memcpy(addr.sun_path, path.constData(), path.size());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+        QVERIFY(QFile::exists(name));
+        SingleInstance instance(name);
+        QVERIFY(instance.Listen());
+
+        // A live one is not taken over.
+        SingleInstance other(name);
+        QVERIFY(!other.Listen());
+    }
+};
+
+QTEST_MAIN(WindowsTest)
+#include "windows_test.moc"
