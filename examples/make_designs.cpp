@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/batch/project_file.h"
+#include "core/design/project_file.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/layer_list.h"
@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     fs::create_directories(out);
     try {
-        batch::ExportProject(CornerCopyright(), out / "corner-copyright.wtl", nullptr);
-        batch::ExportProject(TiledText(), out / "tiled-text.wtl", nullptr);
-        batch::ExportProject(LogoWithFrame(), out / "logo-with-frame.wtl", nullptr);
+        design::ExportProject(CornerCopyright(), out / "corner-copyright.wtl", nullptr);
+        design::ExportProject(TiledText(), out / "tiled-text.wtl", nullptr);
+        design::ExportProject(LogoWithFrame(), out / "logo-with-frame.wtl", nullptr);
     } catch (const std::exception& e) {
         std::cerr << "make_example_designs: " << e.what() << "\n";
         return 1;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/codecs/decode_internal.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/exif_editor.h"
 
 using namespace lumetra;

@@ -6,7 +6,7 @@
 
 #include "core/codecs/gif_playback.h"
 #include "core/codecs/read_gif.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "core/source_edit/rotate_source.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/layers/crop_layer.h"
 #include "core/layers/crop_panel.h"
 #include "core/layers/frame_layer.h"

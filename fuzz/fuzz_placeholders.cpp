@@ -7,7 +7,7 @@
 
 #include "core/layers/date_formats.h"
 #include "core/layers/placeholders.h"
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumetra;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/png_chunks.h"
 
 using namespace lumetra;

@@ -6,7 +6,7 @@
 
 #include "core/codecs/exif_thumbnail.h"
 #include "core/codecs/probe.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

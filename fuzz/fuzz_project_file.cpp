@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <span>
 
-#include "core/batch/project_file.h"
-#include "core/error.h"
+#include "core/design/project_file.h"
+#include "core/base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace lumetra::batch;
+    using namespace lumetra::design;
     ProjectData project;
     try {
         project = ParseProject(std::span<const uint8_t>(data, size));

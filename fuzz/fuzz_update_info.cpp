@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/platform/update_check.h"
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumetra::platform;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/batch/project_file.h"
+#include "core/design/project_file.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/resize_layer.h"
@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     try {
         fs::create_directories(out);
-        batch::ExportProject(JobA(), out / "job-a.wtl", nullptr);
-        batch::ExportProject(JobB(), out / "job-b.wtl", nullptr);
-        batch::ExportProject(JobC(), out / "job-c.wtl", nullptr);
+        design::ExportProject(JobA(), out / "job-a.wtl", nullptr);
+        design::ExportProject(JobB(), out / "job-b.wtl", nullptr);
+        design::ExportProject(JobC(), out / "job-c.wtl", nullptr);
     } catch (const std::exception& e) {
         std::cerr << "make_bench_designs: " << e.what() << "\n";
         return 1;

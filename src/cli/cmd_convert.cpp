@@ -10,12 +10,12 @@
 #include "cli/command.h"
 #include "cli/output_flags.h"
 #include "core/batch/batch_run.h"
-#include "core/batch/output_writer.h"
+#include "core/codecs/output_writer.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/read_gif.h"
 #include "core/codecs/image_data.h"
 #include "core/codecs/output_options.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::cli {
 namespace {
@@ -91,7 +91,7 @@ int Convert(const std::vector<std::string>& args) {
     for (const fs::path& input : a.inputs) {
         try {
             const fs::path target = batch::OutputTarget(a.output, input.filename().string(),
-                                                        batch::OutputExtension(a.options.format, input));
+                                                        codecs::OutputExtension(a.options.format, input));
             if (!a.overwrite && fs::exists(target))
                 throw Error("\"" + target.string() + "\" exists (use --overwrite to replace it).");
             const codecs::DecodedImage photo = codecs::Decode(input);
@@ -99,8 +99,8 @@ int Convert(const std::vector<std::string>& args) {
             codecs::GifAnimation animation;
             const bool animated = photo.info.format == codecs::ImageFormat::Gif && photo.info.frame_count > 1;
             if (animated) animation = codecs::ReadGifAnimation(input);
-            const batch::WriteSource source{input, &photo.info, animated ? &animation : nullptr};
-            batch::Write(target, photo.bitmap, source, a.options,
+            const codecs::WriteSource source{input, &photo.info, animated ? &animation : nullptr};
+            codecs::Write(target, photo.bitmap, source, a.options,
                          [](const TFastBMP& frame) { return TFastBMP::CreateCopy(frame); });
             std::cout << target.string() << '\n';
         } catch (const std::exception& e) {

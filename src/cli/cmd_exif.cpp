@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/exif_editor.h"
 
 namespace lumetra::cli {

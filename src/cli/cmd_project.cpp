@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "core/batch/project_file.h"
-#include "core/utf.h"
+#include "core/design/project_file.h"
+#include "core/base/utf.h"
 
 namespace lumetra::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace lumetra::batch;
+using namespace lumetra::design;
 using namespace lumetra::layers;
 
 constexpr const char* kUsageText =

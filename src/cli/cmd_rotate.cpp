@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/rotate_source.h"
 
 namespace lumetra::cli {

@@ -21,12 +21,12 @@
 #include "cli/stage_spinner.h"
 #include "core/batch/batch_assembly.h"
 #include "core/batch/batch_run.h"
-#include "core/batch/design_loader.h"
+#include "core/design/design_loader.h"
 #include "core/batch/ftp_upload.h"
-#include "core/batch/output_writer.h"
+#include "core/codecs/output_writer.h"
 #include "core/batch/photo_list.h"
-#include "core/batch/project_file.h"
-#include "core/error.h"
+#include "core/design/project_file.h"
+#include "core/base/error.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/data_dir.h"
 #include "core/platform/settings.h"
@@ -299,9 +299,9 @@ int Run(const std::vector<std::string>& args) {
     }
 
     // The design: read and checked once; every worker builds its own layers from it.
-    batch::ProjectData project;
+    design::ProjectData project;
     try {
-        project = batch::ReadProjectFile(a.project);
+        project = design::ReadProjectFile(a.project);
     } catch (const std::exception& e) {
         std::cerr << "lumetra run: " << a.project.string() << ": " << e.what() << "\n";
         return kUsage;
@@ -311,7 +311,7 @@ int Run(const std::vector<std::string>& args) {
         return kUsage;
     }
     const fs::path program_folder = a.program_folder.empty() ? platform::ProgramDataFolder() : a.program_folder;
-    const batch::ProjectImportContext import = batch::MakeImportContext(program_folder);
+    const design::ProjectImportContext import = design::MakeImportContext(program_folder);
     // Every picture the design needs is loaded before the first photo: a missing logo, texture or pattern
     // stops the run here instead of writing photos without it.
     batch::WorkerFactory make_worker;
@@ -321,7 +321,7 @@ int Run(const std::vector<std::string>& args) {
         std::cerr << "lumetra run: " << a.project.string() << ": " << e.what() << "\n";
         return kUsage;
     }
-    for (const auto& w : batch::ProjectWarnings(project)) std::cerr << "lumetra run: note: " << w << "\n";
+    for (const auto& w : design::ProjectWarnings(project)) std::cerr << "lumetra run: note: " << w << "\n";
 
     // The photos, in the order given; folders in name order. The output folder is never read as input.
     batch::PhotoList photos;
@@ -349,7 +349,7 @@ int Run(const std::vector<std::string>& args) {
     for (const auto& e : photos.entries()) job.photos.push_back({e.path, e.Facts()});
     job.output_folder = a.output.string();
     const codecs::OutputFormat format = a.options.format;
-    job.output_extension = [format](const fs::path& source) { return batch::OutputExtension(format, source); };
+    job.output_extension = [format](const fs::path& source) { return codecs::OutputExtension(format, source); };
     job.jobs = a.jobs;
     job.dry_run = a.dry_run;
     if (a.shard_count) job.shard = batch::ShardSlice(job.photos.size(), a.shard_index, a.shard_count);

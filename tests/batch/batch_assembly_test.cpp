@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "../support/temp_dir.h"
-#include "core/batch/design_loader.h"
+#include "core/design/design_loader.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 
@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using lumetra::testing::TempDir;
+using namespace lumetra::design;
 
 TEST(BatchAssembly, ALayerWhosePictureCannotBeLoadedStopsTheRunBeforeItStarts) {
     TempDir dir;

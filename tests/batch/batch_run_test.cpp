@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/layers/name_layer.h"
 
 namespace lumetra::batch {

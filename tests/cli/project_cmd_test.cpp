@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "core/batch/project_file.h"
+#include "core/design/project_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace lumetra::batch;
+using namespace lumetra::design;
 using namespace lumetra::layers;
 
 using lumetra::testing::RunLumetra;

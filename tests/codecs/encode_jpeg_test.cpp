@@ -13,7 +13,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "core/codecs/encode.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "encode_test_util.h"
 
 namespace lumetra::codecs {

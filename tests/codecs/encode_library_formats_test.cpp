@@ -11,7 +11,7 @@
 #include <set>
 
 #include "core/codecs/encode.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "encode_test_util.h"
 
 namespace lumetra::codecs {

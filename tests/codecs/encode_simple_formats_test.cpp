@@ -5,7 +5,7 @@
 
 #include "core/codecs/encode.h"
 #include "core/codecs/quantize.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "encode_test_util.h"
 
 namespace lumetra::codecs {

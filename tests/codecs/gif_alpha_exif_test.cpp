@@ -14,7 +14,7 @@
 #include "core/codecs/exif_thumbnail.h"
 #include "core/codecs/probe.h"
 #include "core/codecs/read_gif.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 namespace {

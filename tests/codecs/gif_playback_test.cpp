@@ -9,7 +9,7 @@
 
 #include "../support/hand_built_gif.h"
 #include "core/codecs/read_gif.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 namespace {

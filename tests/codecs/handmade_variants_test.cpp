@@ -8,7 +8,7 @@
 
 #include "core/codecs/decode.h"
 #include "core/codecs/probe.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/codecs/create_from_file.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/probe.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/codecs/decode.h"
 #include "core/codecs/exif_read.h"
 #include "core/codecs/probe.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/codecs/decode.h"
 #include "core/codecs/encode.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/color_mask.h"

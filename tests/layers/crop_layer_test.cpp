@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/layers/crop_layer.h"
 #include "core/layers/crop_panel.h"
 #include "layer_fixtures.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/picture_cache.h"
 #include "layer_fixtures.h"

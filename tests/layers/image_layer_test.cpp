@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/layers/image_layer.h"
 #include "layer_fixtures.h"
 

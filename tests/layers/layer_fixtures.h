@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/codecs/image_data.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/picture_reader.h"
 

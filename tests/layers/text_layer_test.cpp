@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/rounding.h"
 #include "core/layers/text_layer.h"
 #include "core/layers/placement.h"

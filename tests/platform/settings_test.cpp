@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "../support/temp_dir.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/data_dir.h"
 #include "core/platform/ini_file.h"

@@ -7,7 +7,7 @@
 
 #include "../support/oriented_pictures.h"
 #include "../support/temp_dir.h"
-#include "core/batch/output_writer.h"
+#include "core/codecs/output_writer.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/probe.h"
 #include "core/render/renderer.h"
@@ -59,7 +59,7 @@ TEST(PhotoLoader, ASidewaysPhotoIsWrittenUprightWithOrientationOne) {
     codecs::OutputOptions options;
     options.format = codecs::OutputFormat::Jpeg;
     const std::vector<uint8_t> out =
-        batch::EncodeOutput(dir / "out.jpg", r.image_show, batch::WriteSource{path, &source, nullptr}, options);
+        codecs::EncodeOutput(dir / "out.jpg", r.image_show, codecs::WriteSource{path, &source, nullptr}, options);
     const codecs::ImageInfo written = codecs::ProbeMemory(out);
     EXPECT_EQ(written.width, 32);
     EXPECT_EQ(written.height, 64);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/layers/crop_layer.h"
 #include "core/layers/image_layer.h"
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/exif_editor.h"
 #include "core/source_edit/exiv2_support.h"
 #include "jpeg_fixtures.h"

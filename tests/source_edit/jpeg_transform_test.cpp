@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "jpeg_fixtures.h"
 

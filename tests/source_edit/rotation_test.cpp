@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/rotation.h"
 
 namespace lumetra::source_edit {

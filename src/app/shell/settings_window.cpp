@@ -22,7 +22,7 @@
 
 #include "app/controls/button_pictures.h"
 #include "app/shell/app_context.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::app {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/batch/output_writer.h"
+#include "core/codecs/output_writer.h"
 #include "core/codecs/probe.h"
 #include "core/codecs/read_gif.h"
 #include "core/layers/frame_layer.h"
@@ -96,9 +96,9 @@ std::vector<MissingPicture> FindMissingPictures(const layers::LayerList& stack, 
     return missing;
 }
 
-WorkerFactory MakeWorkerFactory(const ProjectData& design, const ProjectImportContext& import, WorkerOptions options) {
+WorkerFactory MakeWorkerFactory(const design::ProjectData& project, const design::ProjectImportContext& import, WorkerOptions options) {
     auto b = std::make_shared<Blueprint>();
-    b->stack = BuildLayers(design, import, nullptr);
+    b->stack = design::BuildLayers(project, import, nullptr);
     b->options = std::move(options);
     return Checked(std::move(b));
 }
@@ -124,8 +124,8 @@ Encoder MakeEncoder(const codecs::OutputOptions& options) {
         codecs::GifAnimation animation;
         const bool animated = info.format == codecs::ImageFormat::Gif && info.frame_count > 1;
         if (animated) animation = codecs::ReadGifAnimation(photo.path);
-        const WriteSource source{photo.path, &info, animated ? &animation : nullptr};
-        return EncodeOutput(target, composed, source, options, compose);
+        const codecs::WriteSource source{photo.path, &info, animated ? &animation : nullptr};
+        return codecs::EncodeOutput(target, composed, source, options, compose);
     };
 }
 

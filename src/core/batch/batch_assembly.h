@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/batch/batch_run.h"
-#include "core/batch/project_file.h"
+#include "core/design/project_file.h"
 #include "core/codecs/output_options.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/picture_reader.h"
 #include "core/layers/resize_panel_state.h"
@@ -49,7 +49,7 @@ struct WorkerOptions {
 
 // Workers composing the design read from a project file. The design is checked once, here: a layer whose
 // picture cannot be loaded throws MissingPictureError before any photo is touched.
-WorkerFactory MakeWorkerFactory(const ProjectData& design, const ProjectImportContext& import,
+WorkerFactory MakeWorkerFactory(const design::ProjectData& project, const design::ProjectImportContext& import,
                                 WorkerOptions options = {});
 
 // Workers composing a snapshot of the editor's live stack, taken now: later edits do not reach a running

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/atomic_file.h"
+#include "core/base/atomic_file.h"
 #include "core/batch/rename.h"
 #include "core/layers/name_layer.h"
 

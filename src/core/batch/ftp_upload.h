@@ -11,7 +11,7 @@
 
 #include "core/batch/batch_run.h"
 #include "core/batch/ftp_client.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::platform {
 class Settings;

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "core/batch/rename.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::batch {
 

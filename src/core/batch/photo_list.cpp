@@ -10,7 +10,7 @@
 
 #include "core/codecs/exif_read.h"
 #include "core/codecs/probe.h"
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace lumetra::batch {
 

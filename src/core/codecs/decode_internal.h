@@ -10,7 +10,7 @@
 
 #include "core/codecs/decode.h"
 #include "core/codecs/image_data.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs::detail {
 

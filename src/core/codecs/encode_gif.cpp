@@ -10,7 +10,7 @@
 #include "core/codecs/encode.h"
 #include "core/codecs/gif_writer.h"
 #include "core/codecs/quantize.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 

@@ -17,7 +17,7 @@
 
 #include "core/codecs/downscale.h"
 #include "core/codecs/encode.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::codecs {

@@ -7,7 +7,7 @@
 #include "core/codecs/byte_writer.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/quantize.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::codecs {

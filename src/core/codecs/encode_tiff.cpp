@@ -13,7 +13,7 @@
 
 #include "core/codecs/encode.h"
 #include "core/codecs/quantize.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 

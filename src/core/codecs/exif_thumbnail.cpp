@@ -4,7 +4,7 @@
 
 #include "core/codecs/decode.h"
 #include "core/codecs/metadata_read.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/codecs/read_gif.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 

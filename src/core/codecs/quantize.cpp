@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::codecs {

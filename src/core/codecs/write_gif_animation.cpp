@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/codecs/quantize.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::codecs {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::layers {

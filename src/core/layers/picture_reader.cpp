@@ -4,7 +4,7 @@
 
 #include "core/codecs/alpha.h"
 #include "core/codecs/decode.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::layers {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/geometry.h"
@@ -14,7 +14,7 @@
 #include "core/layers/placement.h"
 #include "core/layers/text_placement.h"
 #include "core/text/font_library.h"
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace lumetra::layers {
 

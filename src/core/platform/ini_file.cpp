@@ -5,8 +5,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/atomic_file.h"
-#include "core/error.h"
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
 
 namespace lumetra::platform {
 

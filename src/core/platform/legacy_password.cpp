@@ -1,6 +1,6 @@
 #include "core/platform/legacy_password.h"
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace lumetra::platform {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <system_error>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/platform/data_dir.h"
 
 namespace lumetra::platform {

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <exception>
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace lumetra::platform {
 

@@ -14,7 +14,7 @@
 #include "core/codecs/orientation.h"
 #include "core/codecs/probe.h"
 #include "core/codecs/read_file_bytes.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/render/renderer.h"
 
 namespace lumetra::render {

@@ -16,10 +16,10 @@
 #include <numeric>
 #include <system_error>
 
-#include "core/atomic_file.h"
+#include "core/base/atomic_file.h"
 #include "core/codecs/probe.h"
-#include "core/error.h"
-#include "core/utf.h"
+#include "core/base/error.h"
+#include "core/base/utf.h"
 #include "core/imaging/rounding.h"
 #include "core/source_edit/exiv2_support.h"
 #include "core/source_edit/jpeg_transform.h"

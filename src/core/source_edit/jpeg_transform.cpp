@@ -13,7 +13,7 @@
 #include <turbojpeg.h>
 // clang-format on
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::source_edit {
 

@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
-#include "core/atomic_file.h"
+#include "core/base/atomic_file.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/gif_writer.h"
 #include "core/codecs/probe.h"
 #include "core/codecs/read_gif.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/source_edit/exiv2_support.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "core/source_edit/png_chunks.h"

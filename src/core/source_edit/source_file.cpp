@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra::source_edit {
 

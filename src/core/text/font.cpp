@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/rounding.h"
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace lumetra::text {
 

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <set>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/text/font_internal.h"
 
 namespace lumetra::text {

@@ -5,7 +5,7 @@
 
 #include "core/codecs/alpha.h"
 #include "core/codecs/decode.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::thumbnails {

@@ -9,7 +9,7 @@
 #include "core/codecs/orientation.h"
 #include "core/codecs/probe.h"
 #include "core/codecs/read_file_bytes.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/imaging/filtered_resample.h"
 #include "core/imaging/rounding.h"
 

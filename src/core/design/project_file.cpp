@@ -1,4 +1,4 @@
-#include "core/batch/project_file.h"
+#include "core/design/project_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <system_error>
 #include <type_traits>
 
-#include "core/atomic_file.h"
-#include "core/batch/project_records.h"
-#include "core/utf.h"
-#include "core/error.h"
+#include "core/base/atomic_file.h"
+#include "core/design/project_records.h"
+#include "core/base/utf.h"
+#include "core/base/error.h"
 
-namespace lumetra::batch {
+namespace lumetra::design {
 
 namespace {
 
@@ -539,4 +539,4 @@ bool ExportProject(const LayerList& stack, const std::filesystem::path& file,
     return true;
 }
 
-}  // namespace lumetra::batch
+}  // namespace lumetra::design

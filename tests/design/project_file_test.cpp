@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/batch/project_file.h"
-#include "core/batch/project_records.h"
-#include "core/error.h"
+#include "core/design/project_file.h"
+#include "core/design/project_records.h"
+#include "core/base/error.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace lumetra::batch;
+using namespace lumetra::design;
 using namespace lumetra::layers;
 using Bytes = std::vector<uint8_t>;
 

@@ -10,13 +10,13 @@
 #include <set>
 
 #include "../codecs/encode_test_util.h"
-#include "core/batch/output_writer.h"
+#include "core/codecs/output_writer.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/probe.h"
 #include "core/codecs/quantize.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
-namespace lumetra::batch {
+namespace lumetra::codecs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -338,7 +338,7 @@ TEST(GifAdjust, CompositesFramesAndCopiesTheirTiming) {
         seen.push_back(RgbOf(frame));
         return TFastBMP::CreateCopy(frame);
     };
-    const GifFrames out = ReadFrames(gif_adjust(anim, compose, codecs::GifAniOption::AdaptivePalette));
+    const GifFrames out = ReadFrames(ComposeGifAnimation(anim, compose, codecs::GifAniOption::AdaptivePalette));
     ASSERT_EQ(seen.size(), 3u);
     ASSERT_EQ(out.count, 3);
     EXPECT_EQ(out.loop, 0);
@@ -371,7 +371,7 @@ TEST(GifAdjust, FramesWithoutControlDataGetADelayOfOne) {
     codecs::GifAnimation anim;
     anim.screen_width = anim.screen_height = 4;
     for (int i = 0; i < 3; ++i) anim.frames.push_back(Frame(0, 0, 4, 4, static_cast<uint8_t>(i % 2), kRedBlue));
-    const GifFrames out = ReadFrames(gif_adjust(anim, [](const TFastBMP& f) { return TFastBMP::CreateCopy(f); },
+    const GifFrames out = ReadFrames(ComposeGifAnimation(anim, [](const TFastBMP& f) { return TFastBMP::CreateCopy(f); },
                                                 codecs::GifAniOption::ColorJitter));
     ASSERT_EQ(out.count, 3);
     for (const auto& c : out.controls) EXPECT_EQ(c.DelayTime, 1);
@@ -389,7 +389,7 @@ TEST(GifAdjust, OptimizePaletteHoldsTheSystemColoursAndComposedSizeWins) {
     anim.frames.push_back(Frame(0, 0, 10, 10, 0, kRedBlue));
     anim.frames.push_back(Frame(0, 0, 10, 10, 1, kRedBlue));
     // The stack may change the size (a resize layer): the output takes the composed size.
-    const auto bytes = gif_adjust(anim, [](const TFastBMP&) { return MakeGradient(30, 20); },
+    const auto bytes = ComposeGifAnimation(anim, [](const TFastBMP&) { return MakeGradient(30, 20); },
                                   codecs::GifAniOption::OptimizePalette);
     ScratchDir dir;
     WriteBytes(dir / "a.gif", bytes);
@@ -405,22 +405,22 @@ TEST(GifAdjust, OptimizePaletteHoldsTheSystemColoursAndComposedSizeWins) {
 TEST(GifAdjust, BadAnimationsAreErrors) {
     auto copy = [](const TFastBMP& f) { return TFastBMP::CreateCopy(f); };
     codecs::GifAnimation none;
-    EXPECT_THROW(gif_adjust(none, copy, codecs::GifAniOption::AdaptivePalette), Error);
+    EXPECT_THROW(ComposeGifAnimation(none, copy, codecs::GifAniOption::AdaptivePalette), Error);
     codecs::GifAnimation empty_frames;
     empty_frames.screen_width = empty_frames.screen_height = 4;
     empty_frames.frames.push_back(Frame(0, 0, 0, 3, 0, kRedBlue));
-    EXPECT_THROW(gif_adjust(empty_frames, copy, codecs::GifAniOption::AdaptivePalette), Error);
+    EXPECT_THROW(ComposeGifAnimation(empty_frames, copy, codecs::GifAniOption::AdaptivePalette), Error);
     codecs::GifAnimation damaged;
     damaged.screen_width = damaged.screen_height = 4;
     damaged.frames.push_back(Frame(0, 0, 4, 4, 0, kRedBlue));
     damaged.frames.back().indexes.resize(3);
-    EXPECT_THROW(gif_adjust(damaged, copy, codecs::GifAniOption::AdaptivePalette), Error);
+    EXPECT_THROW(ComposeGifAnimation(damaged, copy, codecs::GifAniOption::AdaptivePalette), Error);
     // Frames hanging off the screen and indexes past the palette are drawn as far as they go.
     codecs::GifAnimation odd;
     odd.screen_width = odd.screen_height = 4;
     odd.frames.push_back(Frame(-2, 3, 5, 5, 7, kRedBlue));
     odd.frames.push_back(Frame(2, 2, 5, 5, 1, kRedBlue));
-    EXPECT_EQ(ReadFrames(gif_adjust(odd, copy, codecs::GifAniOption::AdaptivePalette)).count, 2);
+    EXPECT_EQ(ReadFrames(ComposeGifAnimation(odd, copy, codecs::GifAniOption::AdaptivePalette)).count, 2);
 }
 
 TEST(OutputWriter, GifTargetsChooseBetweenAnimationAndSingleFrame) {
@@ -462,4 +462,4 @@ TEST(OutputWriter, GifTargetsChooseBetweenAnimationAndSingleFrame) {
 }
 
 }  // namespace
-}  // namespace lumetra::batch
+}  // namespace lumetra::codecs

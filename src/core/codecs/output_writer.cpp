@@ -1,19 +1,19 @@
-#include "core/batch/output_writer.h"
+#include "core/codecs/output_writer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
-#include "core/atomic_file.h"
+#include "core/base/atomic_file.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/gif_writer.h"
 #include "core/codecs/quantize.h"
 #include "core/codecs/write_gif_animation.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/platform/settings.h"
 #include "core/imaging/rounding.h"
 
-namespace lumetra::batch {
+namespace lumetra::codecs {
 
 namespace fs = std::filesystem;
 using codecs::Depth;
@@ -73,7 +73,7 @@ std::vector<uint8_t> WriteGif(const fs::path& target, const TFastBMP& composed, 
     const bool gif_source = Lower(src.path.extension().string()) == ".gif";
     if (gif_source && src.animation && src.animation->frames.size() >= 2) {
         if (!compose) throw Error("Cannot write \"" + target.string() + "\": no way to compose the GIF's frames.");
-        return gif_adjust(*src.animation, compose, o.gif_ani_option);
+        return ComposeGifAnimation(*src.animation, compose, o.gif_ani_option);
     }
     codecs::GifWriteParams p;
     p.depth = o.gif_depth == Depth::TrueColor ? Depth::Colors256 : o.gif_depth;
@@ -191,7 +191,7 @@ void Write(const fs::path& target, const TFastBMP& composed, const WriteSource& 
     WriteFileAtomically(target, bytes);
 }
 
-std::vector<uint8_t> gif_adjust(const codecs::GifAnimation& source, const ComposeFrame& compose,
+std::vector<uint8_t> ComposeGifAnimation(const codecs::GifAnimation& source, const ComposeFrame& compose,
                                 codecs::GifAniOption option) {
     if (source.screen_width <= 0 || source.screen_height <= 0)
         throw Error("The GIF has no picture area.");
@@ -240,4 +240,4 @@ std::vector<uint8_t> gif_adjust(const codecs::GifAnimation& source, const Compos
     return writer.Finish();
 }
 
-}  // namespace lumetra::batch
+}  // namespace lumetra::codecs

@@ -1,6 +1,6 @@
-#include "core/utf.h"
+#include "core/base/utf.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace lumetra {
 

@@ -14,7 +14,7 @@
 #include "core/layers/resize_layer.h"
 #include "core/layers/text_layer.h"
 
-namespace lumetra::batch::wtl {
+namespace lumetra::design::wtl {
 
 inline constexpr size_t kTextRecordSize = 120;
 inline constexpr size_t kImageRecordSize = 112;
@@ -48,4 +48,4 @@ layers::TMyCrop_LAYER DecodeCrop(std::span<const uint8_t, kCropRecordSize> b);
 layers::TMyResize_LAYER DecodeResize(std::span<const uint8_t, kResizeRecordSize> b);
 layers::TMyNAMe_LAYER DecodeName(std::span<const uint8_t, kNameRecordSize> b);
 
-}  // namespace lumetra::batch::wtl
+}  // namespace lumetra::design::wtl

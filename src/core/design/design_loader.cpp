@@ -1,11 +1,11 @@
-#include "core/batch/design_loader.h"
+#include "core/design/design_loader.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
-namespace lumetra::batch {
+namespace lumetra::design {
 
 namespace fs = std::filesystem;
 
@@ -41,4 +41,4 @@ ProjectImportContext MakeImportContext(const fs::path& program_folder) {
     return ctx;
 }
 
-}  // namespace lumetra::batch
+}  // namespace lumetra::design

@@ -28,7 +28,7 @@
 #include "core/layers/resize_panel_state.h"
 #include "core/layers/text_layer.h"
 
-namespace lumetra::batch {
+namespace lumetra::design {
 
 // The message for a file that does not start with the project header.
 inline constexpr std::string_view kProjectHeaderMismatch =
@@ -150,4 +150,4 @@ layers::LayerList ImportProject(const std::filesystem::path& file, const Project
 bool ExportProject(const layers::LayerList& stack, const std::filesystem::path& file,
                    const layers::ResizePanelState* live_resize_panel = nullptr);
 
-}  // namespace lumetra::batch
+}  // namespace lumetra::design

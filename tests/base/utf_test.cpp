@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/error.h"
-#include "core/utf.h"
+#include "core/base/error.h"
+#include "core/base/utf.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "core/batch/project_records.h"
+#include "core/design/project_records.h"
 
 #include <bit>
 #include <type_traits>
 
-namespace lumetra::batch::wtl {
+namespace lumetra::design::wtl {
 
 void PutI32(std::span<uint8_t> b, size_t at, int32_t v) {
     const auto u = static_cast<uint32_t>(v);
@@ -223,4 +223,4 @@ LUMETRA_WTL_CODEC(Name, TMyNAMe_LAYER, kNameRecordSize, NameFields)
 
 #undef LUMETRA_WTL_CODEC
 
-}  // namespace lumetra::batch::wtl
+}  // namespace lumetra::design::wtl

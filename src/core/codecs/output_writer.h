@@ -12,7 +12,7 @@
 #include "core/codecs/output_options.h"
 #include "core/imaging/fast_bmp.h"
 
-namespace lumetra::batch {
+namespace lumetra::codecs {
 
 // Composes the layer stack onto one frame of an animated GIF (the frame as seen on the GIF's logical
 // screen) and returns the finished picture.
@@ -48,7 +48,7 @@ void Write(const std::filesystem::path& target, const TFastBMP& composed, const 
 // background" clears it to white), composed by `compose`, reduced as `option` says, with each frame's
 // delay, disposal and transparency copied (a delay of 1 where a frame has no graphic-control data),
 // looping for ever. Frames of zero width or height are skipped.
-std::vector<uint8_t> gif_adjust(const codecs::GifAnimation& source, const ComposeFrame& compose,
+std::vector<uint8_t> ComposeGifAnimation(const codecs::GifAnimation& source, const ComposeFrame& compose,
                                 codecs::GifAniOption option);
 
-}  // namespace lumetra::batch
+}  // namespace lumetra::codecs
