@@ -471,7 +471,7 @@ int Run(const std::vector<std::string>& args) {
         if (r.why == batch::RenamedOutput::Why::NameTaken)
             std::cout << "  " << r.wanted.string() << " -> " << r.written.string() << "\n";
     if (ftp_step) std::cout << ftp_step->SummaryLine() << "\n";
-    if (!result.LastOutputPath.empty()) std::cout << "Output: " << fs::path(job.output_folder).string() << "\n";
+    if (!result.last_target.empty()) std::cout << "Output: " << fs::path(job.output_folder).string() << "\n";
     if (skipped_in_folders) std::cout << SkippedSummary(photos.skipped(), a.verbose);
     if (skipped_named) std::cout << skipped_named << " file(s) given could not be added (see above).\n";
     const bool all_written = result.outcome == batch::BatchOutcome::Completed && result.failures.empty() &&

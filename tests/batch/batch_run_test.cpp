@@ -12,26 +12,14 @@
 
 #include "core/base/error.h"
 #include "core/layers/name_layer.h"
+#include "../support/temp_dir.h"
 
 namespace lumetra::batch {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("lumetra-batch-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+using lumetra::testing::TempDir;
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -116,7 +104,7 @@ TEST(BatchRun, KeepFormatInThePhotosOwnFolderClashesWithItself) {
         EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "ask a.jpg"), 1);
         EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "ask b.png"), 0) << "overwrite-all holds for the run";
         EXPECT_EQ(ReadFile(a), "from a.jpg");
-        EXPECT_EQ(r.LastOutputPath, b);
+        EXPECT_EQ(r.last_target, b);
     }
     {
         Recorder events;  // the next run asks again
@@ -167,7 +155,7 @@ TEST(BatchRun, CopiesOfAnExistingFileFindTheFreeNumber) {
     EXPECT_EQ(ReadFile(out.path() / "a_Copy4.jpg"), "from a.jpg");
     EXPECT_EQ(ReadFile(out.path() / "a.jpg"), "old");
     EXPECT_EQ(ReadFile(out.path() / "a_Copy1.jpg"), "old 1");
-    EXPECT_EQ(r.LastOutputPath, out.path() / "a_Copy4.jpg");
+    EXPECT_EQ(r.last_target, out.path() / "a_Copy4.jpg");
 }
 
 TEST(BatchRun, AStopSetBeforeTheStartIsNotLost) {
@@ -214,7 +202,7 @@ TEST(BatchRun, FailedPhotosAreSkippedButCountAsTasks) {
     const BatchResult all_bad = RunJob(Job(out.path(), {src.path() / "bad1.jpg", src.path() / "bad2.jpg"}, "jpg"), events);
     EXPECT_EQ(all_bad.task_count, 2u);
     EXPECT_TRUE(all_bad.written.empty());
-    EXPECT_TRUE(all_bad.LastOutputPath.empty()) << "the loop never reached an output path";
+    EXPECT_TRUE(all_bad.last_target.empty()) << "the loop never reached an output path";
     ASSERT_EQ(all_bad.failures.size(), 2u);
     EXPECT_NE(all_bad.failures[0].reason.find("damaged file"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(out.path()));

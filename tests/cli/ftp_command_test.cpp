@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/server_process.h"
+#include "../support/run_command.h"
 #include "../support/temp_dir.h"
 #include "core/platform/legacy_password.h"
 #include "core/platform/settings.h"
@@ -20,25 +21,14 @@ using lumetra::testing::ServerProcess;
 using lumetra::testing::TempDir;
 using lumetra::testing::WriteAll;
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = lumetra::testing::CommandResult;
 
 // Runs lumetra with HOME in `home` (so its data folder is home/Documents/...) and the given session bus.
 Result Lumetra(const fs::path& home, const std::string& bus, const std::string& args) {
     const std::string cmd = "env HOME='" + home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() +
                             "' DBUS_SESSION_BUS_ADDRESS='" + bus + "' " + LUMETRA_BINARY_DIR "/src/cli/lumetra " +
-                            args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+                            args;
+    return lumetra::testing::RunCommand(cmd);
 }
 
 fs::path SetupIni(const fs::path& home) {

@@ -10,25 +10,13 @@
 #include <set>
 #include <string>
 
+#include "../support/run_command.h"
+
 namespace {
 
-struct Output {
-    int status;
-    std::string out;
-};
+using Output = lumetra::testing::CommandResult;
 
-Output Info(const std::string& args) {
-    const std::string cmd = std::string(LUMETRA_BINARY_DIR) + "/src/cli/lumetra info " + args + " 2>&1";
-    Output r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+Output Info(const std::string& args) { return lumetra::testing::RunLumetra("info " + args); }
 
 const std::string kPhotos = std::string(LUMETRA_TEST_DATA) + "/photos/";
 

@@ -16,6 +16,7 @@
 
 #include "core/imaging/fast_bmp.h"
 #include "../support/run_command.h"
+#include "../support/temp_dir.h"
 
 namespace lumetra::testutil {
 
@@ -41,23 +42,8 @@ inline TFastBMP MakeGradient(int w, int h) {
     return pic;
 }
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "lumetra-encode-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+// A fresh folder per test, removed afterwards.
+using ScratchDir = lumetra::testing::TempDir;
 
 inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream f(p, std::ios::binary);

@@ -14,6 +14,7 @@
 #include "core/design/project_file.h"
 #include "core/design/project_records.h"
 #include "core/base/error.h"
+#include "../support/temp_dir.h"
 
 namespace {
 
@@ -48,23 +49,7 @@ std::string ErrorOf(const Bytes& bytes) {
     return "<no error>";
 }
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("lumetra_project_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+using lumetra::testing::TempDir;
 
 Bytes ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

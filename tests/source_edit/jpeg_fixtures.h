@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/imaging/fast_bmp.h"
+#include "../support/temp_dir.h"
 
 namespace lumetra::source_edit::fixtures {
 
@@ -65,32 +66,7 @@ inline void WriteAll(const std::filesystem::path& p, const std::vector<uint8_t>&
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A fresh folder per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("lumetra-source-edit-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path Copy(const std::filesystem::path& from) const {
-        auto to = path_ / from.filename();
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        return to;
-    }
-
-private:
-    std::filesystem::path path_;
-    static inline int counter_ = 0;
-};
+using TempDir = lumetra::testing::TempDir;
 
 inline std::filesystem::path Photo(const char* name) {
     return std::filesystem::path(LUMETRA_TEST_DATA) / "photos" / name;

@@ -17,13 +17,22 @@ public:
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDir() {
+        // A test may have made the folder read-only to provoke a failure.
         std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // A writable copy of `from` in this folder, under its own name.
+    std::filesystem::path Copy(const std::filesystem::path& from) const {
+        auto to = path_ / from.filename();
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        return to;
+    }
 
 private:
     std::filesystem::path path_;

@@ -247,7 +247,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         const PlannedOutput& planned = run.Planned(i);
         const std::string extension = job.output_extension(photo.path);
         fs::path target = planned.target;
-        result.LastOutputPath = target;
+        result.last_target = target;
         std::error_code ec;
         const bool clash = target.string() == photo.path.string() || fs::exists(fs::symlink_status(target, ec));
         if (clash && !overwrite_all) {
@@ -266,7 +266,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         const fs::path copy_base = planned.wanted.empty() ? planned.target : planned.wanted;
         if (clash && save_as_copy) {
             target = CopyTarget(copy_base, extension, reserved);
-            result.LastOutputPath = target;
+            result.last_target = target;
         }
         bool taken_meanwhile = false;
         try {
@@ -283,7 +283,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
                     taken_meanwhile = true;
                     return CopyTarget(copy_base, extension, reserved);
                 });
-                result.LastOutputPath = target;
+                result.last_target = target;
             }
             reserved.insert(target.string());
             if (taken_meanwhile)

@@ -131,7 +131,7 @@ struct BatchResult {
     // stop was seen. For a shard, counted within its slice.
     size_t task_count = 0;
     // The output path worked out for the last photo the loop reached; empty when it never got that far.
-    std::filesystem::path LastOutputPath;
+    std::filesystem::path last_target;
     std::vector<std::filesystem::path> written;  // in a dry run: what would be written
     std::vector<BatchFailure> failures;
     std::vector<RenamedOutput> renamed;
