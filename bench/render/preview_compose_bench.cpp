@@ -77,7 +77,7 @@ layers::LayerList FiveLayers() {
 void BM_ComposePreview(benchmark::State& state) {
     text::FontLibrary fonts;
     TexturePicture texture;
-    Renderer r([](const std::filesystem::path&) {
+    Renderer r([](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto photo;
         photo.bitmap = Noise(6000, 4000, 1);
         return photo;

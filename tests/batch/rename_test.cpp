@@ -12,7 +12,9 @@ TEST(Rename, LetterCounterIsBase26WithAAsZero) {
         {0, "A"}, {25, "Z"}, {26, "BA"}, {27, "BB"}, {675, "ZZ"}, {676, "BAA"}, {-1, "@"}};
     for (auto [n, s] : cases) {
         EXPECT_EQ(y_abc(n), s) << n;
-        if (n >= 0) EXPECT_EQ(y_123(s), std::to_string(n)) << s;
+        if (n >= 0) {
+            EXPECT_EQ(y_123(s), std::to_string(n)) << s;
+        }
     }
     EXPECT_EQ(y_123("AB"), "1");  // a leading A is a zero digit
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/design/project_file.h"
-#include "core/design/project_records.h"
+#include "core/design/project_records_internal.h"
 #include "core/base/error.h"
 #include "../support/temp_dir.h"
 

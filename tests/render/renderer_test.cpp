@@ -30,7 +30,9 @@ public:
                             const layers::RenderContext&) const override {
         log_.push_back("draw " + std::to_string(mark_));
         if (!image.empty()) image.at(0, 0).r = static_cast<uint8_t>(mark_);
-        return {std::move(image), {.panel_box = layers::BoxSize{mark_, mark_}}};
+        layers::LayerMeasurements measured;
+        measured.panel_box = layers::BoxSize{mark_, mark_};
+        return {std::move(image), measured};
     }
     std::unique_ptr<TLayer> Clone() const override { return std::make_unique<LoggingLayer>(ID, mark_, log_); }
 

@@ -7,7 +7,7 @@
 
 #include "core/base/error.h"
 #include "core/source_edit/exif_editor.h"
-#include "core/source_edit/exiv2_support.h"
+#include "core/source_edit/exiv2_support_internal.h"
 #include "jpeg_fixtures.h"
 
 namespace lumetra::source_edit {

@@ -12,7 +12,7 @@
 #include "core/codecs/probe.h"
 #include "core/codecs/read_gif.h"
 #include "core/base/error.h"
-#include "core/source_edit/exiv2_support.h"
+#include "core/source_edit/exiv2_support_internal.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "core/source_edit/png_chunks.h"
 #include "core/source_edit/rotate_source.h"

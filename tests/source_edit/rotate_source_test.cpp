@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/base/error.h"
-#include "core/source_edit/exiv2_support.h"
+#include "core/source_edit/exiv2_support_internal.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "core/source_edit/rotate_source.h"
 #include "jpeg_fixtures.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/codecs/byte_writer.h"
+#include "core/codecs/byte_writer_internal.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/quantize.h"
 #include "core/base/error.h"

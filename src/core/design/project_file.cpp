@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "core/base/atomic_file.h"
-#include "core/design/project_records.h"
+#include "core/design/project_records_internal.h"
 #include "core/base/utf.h"
 #include "core/base/error.h"
 

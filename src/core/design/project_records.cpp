@@ -1,4 +1,4 @@
-#include "core/design/project_records.h"
+#include "core/design/project_records_internal.h"
 
 #include <bit>
 #include <type_traits>

@@ -61,13 +61,13 @@ struct Rotation {
 
 // Src is a TFastBMP or a SampleGrid: only its Width and Height are read.
 template <class Src>
-Rotation MakeRotation(const Src& src, const TFastBMP& dst, int x, int y, double angle, bool tiled) {
+Rotation MakeRotation(const Src& src, const TFastBMP& dst, double angle, bool tiled) {
     const double theta = -angle * std::numbers::pi / 180.0;
     Rotation rot{std::sin(theta), std::cos(theta), 0, 0};
     if (tiled) {
-        // src's centre lands on (x, y) and turns about it: at (x, y) sampling reads the point of src that a
-        // copy centred on dst would have at dst's centre. (Reading from x itself would turn the picture
-        // about a point off its centre, moving it by (x, y) − centre turned.)
+        // src's centre lands on the blend's (x, y) and turns about it: at (x, y) sampling reads the point of
+        // src that a copy centred on dst would have at dst's centre. (Reading from x itself would turn the
+        // picture about a point off its centre, moving it by (x, y) − centre turned.)
         const int g = (dst.Height - src.Height) / 2;  // div: truncates toward zero
         const int f = (dst.Width - src.Width) / 2;
         rot.du = dst.Width / 2 - f;
@@ -113,7 +113,7 @@ uint8_t* FillPeaks(SampleGrid& grid, const TFastBMP& mask) {
 void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, int opacity, double angle,
                             bool tiled) {
     const auto cut = CutTable(opacity);
-    const Rotation rot = MakeRotation(src, dst, x, y, angle, tiled);
+    const Rotation rot = MakeRotation(src, dst, angle, tiled);
     // The sample weights fu and ft lie in [−0.5, 0.5], so a sample can overshoot its four neighbours: it
     // stays below 2.5 × their largest value. When that bound rounds to a mask value the opacity cut takes
     // to 0, the pixel keeps its colour and the bilinear work is skipped. Watermark masks are mostly empty,
@@ -230,7 +230,7 @@ void BlendRotatedFast(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, 
                       double angle, bool tiled) {
     if (opacity <= 0 || src.empty() || dst.empty()) return;
     const auto cut = CutTable(opacity);
-    const Rotation rot = MakeRotation(src, dst, x, y, angle, tiled);
+    const Rotation rot = MakeRotation(src, dst, angle, tiled);
     const int64_t du = static_cast<int64_t>(rot.du), dv = static_cast<int64_t>(rot.dv);
     for (int Y = 0; Y < dst.Height; ++Y) {
         const double k = 2.0 * Y - 2.0 * y + 1;

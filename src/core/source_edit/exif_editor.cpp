@@ -21,9 +21,9 @@
 #include "core/base/error.h"
 #include "core/base/utf.h"
 #include "core/imaging/rounding.h"
-#include "core/source_edit/exiv2_support.h"
+#include "core/source_edit/exiv2_support_internal.h"
 #include "core/source_edit/jpeg_transform.h"
-#include "core/source_edit/source_file.h"
+#include "core/source_edit/source_file_internal.h"
 
 namespace lumetra::source_edit {
 

@@ -1,4 +1,4 @@
-#include "core/source_edit/exiv2_support.h"
+#include "core/source_edit/exiv2_support_internal.h"
 
 #include <string>
 

@@ -14,10 +14,10 @@
 #include "core/codecs/probe.h"
 #include "core/codecs/read_gif.h"
 #include "core/base/error.h"
-#include "core/source_edit/exiv2_support.h"
+#include "core/source_edit/exiv2_support_internal.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "core/source_edit/png_chunks.h"
-#include "core/source_edit/source_file.h"
+#include "core/source_edit/source_file_internal.h"
 
 namespace lumetra::source_edit {
 

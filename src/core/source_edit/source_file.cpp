@@ -1,4 +1,4 @@
-#include "core/source_edit/source_file.h"
+#include "core/source_edit/source_file_internal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
