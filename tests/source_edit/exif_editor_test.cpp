@@ -209,6 +209,15 @@ TEST(ExifEditor, OtherTypesShowTheFactsOfTheirProbe) {
     EXPECT_EQ(RowValue(p, "Resolution"), "4 x 2 Pixels");
 }
 
+// A damaged camera file whose metadata reader fails its own bounds checks (found by fuzzing): an Error that
+// names the problem, never an escaped exception.
+TEST(ExifEditor, DamagedRawMetadataIsAnError) {
+    TempDir dir;
+    const fs::path raf = dir.Copy(fs::path(LUMETRA_TEST_DATA) / "damaged/fujifilm-raf-overflow.raf");
+    EXPECT_THROW(ReadParameters(raf), Error);
+    EXPECT_THROW(OpenExiv(ReadAll(raf)), Error);
+}
+
 // A field EXIF and XMP both hold says the same in both after an edit, and goes from both when cleared.
 TEST(ExifEditor, EditsReachTheXmpCopyOfAField) {
     TempDir dir;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -529,7 +530,9 @@ ExifParameters ReadParameters(const fs::path& path, const NumberFormat& f, const
                 std::string v = ValueOf(field, image->exifData(), order, f);
                 p.rows.push_back({field.cell, v, field.editable, v});
             }
-        } catch (const Exiv2::AnyError& e) {
+        } catch (const Error&) {
+            throw;
+        } catch (const std::exception& e) {  // Exiv2's errors and the std exceptions of its checks
             throw Error(std::string("The photo's EXIF data cannot be read: ") + e.what() + ".");
         }
     }
@@ -695,7 +698,9 @@ WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
         }
         SyncXmp(before, exif, keys, image->xmpData());
         image->writeMetadata();
-    } catch (const Exiv2::AnyError& e) {
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {  // Exiv2's errors and the std exceptions of its checks
         throw Error(std::string("The EXIF data cannot be written: ") + e.what() + "; nothing was written.");
     }
     const std::vector<uint8_t> out = ExivBytes(*image);

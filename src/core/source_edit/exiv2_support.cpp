@@ -1,5 +1,6 @@
 #include "core/source_edit/exiv2_support_internal.h"
 
+#include <exception>
 #include <string>
 
 #include "core/base/error.h"
@@ -17,7 +18,9 @@ ExivImage OpenExiv(std::span<const uint8_t> bytes) {
         if (!image) throw Error("The file's metadata cannot be read.");
         image->readMetadata();
         return image;
-    } catch (const Exiv2::AnyError& e) {
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {  // Exiv2's errors and the std exceptions of its checks
         throw Error(std::string("The file's metadata cannot be read: ") + e.what() + ".");
     }
 }
@@ -31,7 +34,9 @@ std::vector<uint8_t> ExivBytes(Exiv2::Image& image) {
         io.close();
         if (buf.size_ != size) throw Error("The rewritten file cannot be read back.");
         return std::vector<uint8_t>(buf.pData_, buf.pData_ + buf.size_);
-    } catch (const Exiv2::AnyError& e) {
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {  // Exiv2's errors and the std exceptions of its checks
         throw Error(std::string("The rewritten file cannot be read back: ") + e.what() + ".");
     }
 }

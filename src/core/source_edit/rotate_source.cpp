@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <exception>
 #include <string>
 
 #include "core/base/atomic_file.h"
@@ -89,7 +90,9 @@ int BlockOrientation(const std::vector<uint8_t>& block, const fs::path& path) {
     Exiv2::ExifData exif;
     try {
         Exiv2::ExifParser::decode(exif, block.data(), static_cast<uint32_t>(block.size()));
-    } catch (const Exiv2::AnyError&) {
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception&) {  // Exiv2's errors and the std exceptions of its checks
         Refuse(path, "carries metadata that turning would lose");
     }
     return OrientationOf(exif);
@@ -159,7 +162,9 @@ bool OnlyKeptExif(const std::vector<uint8_t>& block) {
     Exiv2::ExifData exif;
     try {
         Exiv2::ExifParser::decode(exif, block.data(), static_cast<uint32_t>(block.size()));
-    } catch (const Exiv2::AnyError&) {
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception&) {  // Exiv2's errors and the std exceptions of its checks
         return false;
     }
     for (const Exiv2::Exifdatum& d : exif) {
@@ -329,7 +334,9 @@ std::vector<uint8_t> RefreshExif(std::span<const uint8_t> jpeg, int width, int h
         }
         if (!changed) return {jpeg.begin(), jpeg.end()};
         image->writeMetadata();
-    } catch (const Exiv2::AnyError& e) {
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {  // Exiv2's errors and the std exceptions of its checks
         throw Error(std::string("The photo's EXIF data cannot be updated: ") + e.what() + ".");
     }
     return ExivBytes(*image);
