@@ -10,8 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        lumetra::codecs::GifPlayer player(lumetra::codecs::ReadGifAnimationMemory({data, size}, 1 << 20));
-        if (static_cast<int64_t>(player.width()) * player.height() > (1 << 22)) return 0;
+        lumetra::codecs::GifPlayer player(lumetra::codecs::ReadGifAnimationMemory({data, size}, 1 << 20), 1 << 22);
         for (int i = 0; i < 2 * player.frame_count() && i < 64; ++i) player.Advance();
     } catch (const lumetra::Error&) {
     }

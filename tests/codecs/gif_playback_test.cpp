@@ -100,6 +100,29 @@ TEST(GifPlayback, DamagedInputIsRefusedWithAMessage) {
     f.indexes = {1};  // too few
     bad.frames.push_back(f);
     EXPECT_THROW(GifPlayer(std::move(bad)), Error);
+
+    // A tiny frame on a screen the header claims is huge: refused before the screen is allocated.
+    GifAnimation huge;
+    huge.screen_width = huge.screen_height = 30000;
+    GifFrame dot;
+    dot.width = dot.height = 1;
+    dot.indexes = {0};
+    huge.frames.push_back(dot);
+    EXPECT_THROW(GifPlayer(std::move(huge), 1 << 24), Error);
+
+    // A restore-to-previous frame entirely off the screen saves and restores nothing.
+    GifAnimation off;
+    off.screen_width = off.screen_height = 2;
+    GifFrame outside;
+    outside.left = 5;
+    outside.width = outside.height = 1;
+    outside.indexes = {0};
+    outside.disposal = 3;
+    off.frames = {outside, outside};
+    GifPlayer player(std::move(off));
+    player.Advance();
+    player.Advance();
+    EXPECT_EQ(player.index(), 0);
 }
 
 }  // namespace

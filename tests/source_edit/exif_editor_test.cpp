@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/base/error.h"
+#include "core/codecs/metadata_read.h"
 #include "core/source_edit/exif_editor.h"
 #include "core/source_edit/exiv2_support_internal.h"
 #include "jpeg_fixtures.h"
@@ -209,13 +210,18 @@ TEST(ExifEditor, OtherTypesShowTheFactsOfTheirProbe) {
     EXPECT_EQ(RowValue(p, "Resolution"), "4 x 2 Pixels");
 }
 
-// A damaged camera file whose metadata reader fails its own bounds checks (found by fuzzing): an Error that
-// names the problem, never an escaped exception.
-TEST(ExifEditor, DamagedRawMetadataIsAnError) {
+// Damaged files found by fuzzing: a camera file whose metadata reader fails its own bounds checks, and a JPEG
+// behind a video container's header that the metadata library would parse as a movie for minutes. Both are an
+// Error that names the problem, never an escaped exception or a hang.
+TEST(ExifEditor, DamagedFilesAreErrors) {
     TempDir dir;
-    const fs::path raf = dir.Copy(fs::path(LUMETRA_TEST_DATA) / "damaged/fujifilm-raf-overflow.raf");
-    EXPECT_THROW(ReadParameters(raf), Error);
-    EXPECT_THROW(OpenExiv(ReadAll(raf)), Error);
+    for (const char* name : {"fujifilm-raf-overflow.raf", "ftyp-jpeg-quicktime.jpg"}) {
+        const fs::path file = dir.Copy(fs::path(LUMETRA_TEST_DATA) / "damaged" / name);
+        EXPECT_THROW(ReadParameters(file), Error) << name;
+        EXPECT_THROW(OpenExiv(ReadAll(file)), Error) << name;
+    }
+    EXPECT_FALSE(codecs::ExivReadsAsPicture(ReadAll(dir.path() / "ftyp-jpeg-quicktime.jpg")));
+    EXPECT_TRUE(codecs::ExivReadsAsPicture(ReadAll(Photo("Canon_40D.jpg"))));
 }
 
 // A field EXIF and XMP both hold says the same in both after an edit, and goes from both when cleared.

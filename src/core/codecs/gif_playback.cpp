@@ -9,7 +9,7 @@
 
 namespace lumetra::codecs {
 
-GifPlayer::GifPlayer(GifAnimation animation) : animation_(std::move(animation)) {
+GifPlayer::GifPlayer(GifAnimation animation, int64_t max_pixels) : animation_(std::move(animation)) {
     if (animation_.frames.empty()) throw Error("The GIF holds no picture.");
     // The screen is the logical screen, grown to hold the first frame where the screen claims less (as the
     // still decode does).
@@ -23,6 +23,9 @@ GifPlayer::GifPlayer(GifAnimation animation) : animation_(std::move(animation)) 
     if (w <= 0 || h <= 0 || w > TFastBMP::kMaxSide || h > TFastBMP::kMaxSide ||
         static_cast<int64_t>(w) * h > TFastBMP::kMaxPixels)
         throw Error("The GIF has no usable picture area.");
+    // The screen is allocated whole, however small the frames: a header claiming a huge screen is refused
+    // like a huge picture.
+    if (static_cast<int64_t>(w) * h > max_pixels) throw Error("The GIF's screen is larger than the picture size limit.");
     screen_ = TFastBMP(w, h);
     alpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     Restart();
@@ -45,7 +48,8 @@ void GifPlayer::Clear() {
 void GifPlayer::Draw(const GifFrame& f) {
     const Rect r = Clip(f);
     const size_t w = static_cast<size_t>(screen_.Width);
-    if (f.disposal == 3) {
+    const bool empty = r.x0 >= r.x1 || r.y0 >= r.y1;  // the frame lies outside the screen
+    if (f.disposal == 3 && !empty) {
         // Keep the rectangle as it is now, to put it back after the frame.
         saved_ = TFastBMP(r.x1 - r.x0, r.y1 - r.y0);
         saved_alpha_.resize(static_cast<size_t>(saved_.Width) * static_cast<size_t>(std::max(saved_.Height, 0)));
@@ -56,7 +60,7 @@ void GifPlayer::Draw(const GifFrame& f) {
                         alpha_.data() + y * w + r.x0, static_cast<size_t>(r.x1 - r.x0));
         }
     }
-    if (r.x0 >= r.x1 || r.y0 >= r.y1) return;  // the frame lies outside the screen
+    if (empty) return;
     for (int y = r.y0; y < r.y1; ++y) {
         const uint8_t* idx = f.indexes.data() + static_cast<size_t>(y - f.top) * f.width + (r.x0 - f.left);
         PLine line = screen_.Pixels[static_cast<size_t>(y)];
@@ -85,7 +89,9 @@ void GifPlayer::Advance() {
     }
     const Rect r = Clip(shown);
     const size_t w = static_cast<size_t>(screen_.Width);
-    if (shown.disposal == 2) {
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) {
+        // Nothing of the frame was on the screen: nothing to dispose of.
+    } else if (shown.disposal == 2) {
         for (int y = r.y0; y < r.y1; ++y) {
             std::memset(screen_.row(y) + static_cast<size_t>(r.x0) * 3, 0, static_cast<size_t>(r.x1 - r.x0) * 3);
             std::memset(alpha_.data() + y * w + r.x0, 0, static_cast<size_t>(r.x1 - r.x0));
@@ -105,7 +111,7 @@ void GifPlayer::Advance() {
 GifPlayer OpenGifPlayer(const std::filesystem::path& path, int64_t max_pixels) {
     GifAnimation animation = ReadGifAnimation(path, max_pixels);
     try {
-        return GifPlayer(std::move(animation));
+        return GifPlayer(std::move(animation), max_pixels);
     } catch (const Error& e) {
         throw Error("Cannot play \"" + path.string() + "\": " + e.what());
     }

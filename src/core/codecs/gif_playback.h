@@ -19,9 +19,9 @@ namespace lumetra::codecs {
 
 class GifPlayer {
 public:
-    // Takes the frames as read; shows frame 0. Throws lumetra::Error for an animation without frames or a
-    // frame whose pixel data does not match its size.
-    explicit GifPlayer(GifAnimation animation);
+    // Takes the frames as read; shows frame 0. Throws lumetra::Error for an animation without frames, a
+    // frame whose pixel data does not match its size, or a screen of more than `max_pixels` pixels.
+    explicit GifPlayer(GifAnimation animation, int64_t max_pixels = 268'000'000);
 
     int frame_count() const { return static_cast<int>(animation_.frames.size()); }
     int width() const { return screen_.Width; }

@@ -109,6 +109,7 @@ Metadata ReadMetadata(std::span<const uint8_t> data, ImageFormat format) {
             return m;  // formats without a metadata container
     }
     InitExiv2();
+    if (!ExivReadsAsPicture(data)) return m;
     try {
         auto image = Exiv2::ImageFactory::open(data.data(), static_cast<long>(data.size()));
         if (!image.get()) return m;
@@ -135,6 +136,21 @@ Metadata ReadMetadata(std::span<const uint8_t> data, ImageFormat format) {
     } catch (const std::exception&) {
     }
     return m;
+}
+
+bool ExivReadsAsPicture(std::span<const uint8_t> data) {
+    // Exiv2's image type numbers: jpeg 1, exv 2, crw 3, tiff (and dng, nef) 4, mrw 5, png 6, cr2 7, raf 8,
+    // orf 9, gif 11, psd 12, tga 13, bmp 14, jp2 15, rw2 16, bmff 19, webp 23.
+    static constexpr int kPictureTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 19, 23};
+    int type = 0;
+    try {
+        type = Exiv2::ImageFactory::getType(data.data(), static_cast<long>(data.size()));
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (int t : kPictureTypes)
+        if (t == type) return true;
+    return false;
 }
 
 bool ExifResolution(std::span<const uint8_t> exif, double& dpi_x, double& dpi_y) {

@@ -20,4 +20,9 @@ bool ExifResolution(std::span<const uint8_t> exif, double& dpi_x, double& dpi_y)
 // Exiv2 setup that must run once before it is used from several threads.
 void InitExiv2();
 
+// Whether Exiv2 takes `data` for one of the picture types whose metadata we read. Its parsers of video
+// containers (QuickTime, RIFF, Matroska, ASF) and of PostScript are never handed a file: a damaged one can
+// keep them busy for minutes.
+bool ExivReadsAsPicture(std::span<const uint8_t> data);
+
 }  // namespace lumetra::codecs

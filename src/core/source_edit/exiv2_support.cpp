@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/codecs/metadata_read.h"
 
 namespace lumetra::source_edit {
 
@@ -12,6 +13,7 @@ namespace lumetra::source_edit {
 
 ExivImage OpenExiv(std::span<const uint8_t> bytes) {
     QuietExiv2();
+    if (!codecs::ExivReadsAsPicture(bytes)) throw Error("The file's metadata cannot be read: it is not a picture.");
     try {
         Exiv2::Image::AutoPtr opened = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
         ExivImage image(opened.release());
