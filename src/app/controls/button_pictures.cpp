@@ -102,18 +102,21 @@ void Options(QPainter& p, const QRectF& r, const QColor& c) {
     p.restore();
 }
 
-void Help(QPainter& p, const QRectF& r, const QColor& c) {
+// A bold character in a ring: the help and information marks.
+void LetterInRing(QPainter& p, const QRectF& r, const QColor& c, const QString& letter, qreal size) {
     p.save();
     p.setPen(Stroke(r, c));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r.adjusted(1, 1, -1, -1));
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(int(r.height() * 0.7));
+    f.setPixelSize(int(r.height() * size));
     p.setFont(f);
-    p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
+    p.drawText(r, Qt::AlignCenter, letter);
     p.restore();
 }
+
+void Help(QPainter& p, const QRectF& r, const QColor& c) { LetterInRing(p, r, c, QStringLiteral("?"), 0.7); }
 
 void Menu(QPainter& p, const QRectF& r, const QColor& c) {
     p.save();
@@ -125,18 +128,7 @@ void Menu(QPainter& p, const QRectF& r, const QColor& c) {
     p.restore();
 }
 
-void Info(QPainter& p, const QRectF& r, const QColor& c) {
-    p.save();
-    p.setPen(Stroke(r, c));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(r.adjusted(1, 1, -1, -1));
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(int(r.height() * 0.65));
-    p.setFont(f);
-    p.drawText(r, Qt::AlignCenter, QStringLiteral("i"));
-    p.restore();
-}
+void Info(QPainter& p, const QRectF& r, const QColor& c) { LetterInRing(p, r, c, QStringLiteral("i"), 0.65); }
 
 void Plus(QPainter& p, const QRectF& r, const QColor& c) {
     p.save();

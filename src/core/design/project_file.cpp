@@ -36,8 +36,8 @@ constexpr const char* kKindName[6] = {"text", "image", "frame", "crop", "resize"
 // it; ours recognises it by its magic and checks every length against the end of the file.
 constexpr uint8_t kExtMagic[8] = {'L', 'M', 'T', 'R', 'E', 'X', 'T', 0x1A};
 constexpr uint32_t kExtVersion = 1;
-constexpr size_t kExtHeaderBytes = 16;  // magic, version, body length
-constexpr size_t kExtRecordHeaderBytes = 12;  // type, layer index, payload length
+// The block's header is 16 bytes (magic, version, body length); each record's header 12 (type, layer index,
+// payload length).
 enum ExtRecordType : uint32_t {
     kExtResizePanel = 1,   // the resize panel of a resize layer
     kExtPreviewScale = 2,  // the remembered preview scale of a text or image layer
