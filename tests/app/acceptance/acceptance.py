@@ -291,11 +291,21 @@ def case_hover_fade(session):
     quit_program(session, process, frame)
 
 
+def all_cases():
+    """The case_* functions of this file and of every *_cases.py beside it (one file per window family)."""
+    import glob
+    import importlib.util
+    found = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+    here = os.path.dirname(os.path.abspath(__file__))
+    for path in sorted(glob.glob(os.path.join(here, "*_cases.py"))):
+        spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        for name in dir(module):
+            if name.startswith("case_"):
+                found[name[len("case_"):]] = getattr(module, name)
+    return found
+
+
 if __name__ == "__main__":
-    sys.exit(main({
-        "single_instance": case_single_instance,
-        "daily_update_check": case_daily_update_check,
-        "new_version": case_new_version,
-        "settings_window": case_settings_window,
-        "hover_fade": case_hover_fade,
-    }))
+    sys.exit(main(all_cases()))
