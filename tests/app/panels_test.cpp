@@ -321,6 +321,12 @@ private slots:
         QVERIFY(!panel.settings().isLeft && !panel.settings().isCenter && !panel.settings().isRight);
         QCOMPARE(layers::AlignmentOf(panel.settings()), layers::TextAlignment::kLeft);
 
+        // A style is one change, also for the sample box that shows it.
+        QSignalSpy edited(&panel, &LayerPanel::edited);
+        Child<QToolButton>(&panel, "boldButton")->click();
+        QCOMPARE(edited.count(), 1);
+        QVERIFY(panel.settings().isBold && text->font().bold());
+
         // Opacity in percent moves the slider.
         Child<QSpinBox>(&panel, "opacityPercent")->setValue(50);
         QCOMPARE(panel.settings().opacity, 127);

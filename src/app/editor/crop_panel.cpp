@@ -62,7 +62,7 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
         grid->addWidget(field, row, col + 1);
     };
 
-    percent_box_ = new QGroupBox(tr("Percentage"), this);
+    percent_box_ = new QGroupBox(tr("Percentage (%)"), this);
     auto* percent_grid = new QGridLayout(percent_box_);
     for (int i = 0; i < 4; ++i) {
         auto* f = new NumberField(percent_box_);
@@ -77,8 +77,6 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
         const CropEdge edge = kEdges[i];
         connect(f, &NumberField::committed, this, [this, edge] { percentEntered(edge); });
     }
-    percent_grid->addWidget(new QLabel(QStringLiteral("%"), percent_box_), 0, 4);
-    percent_grid->addWidget(new QLabel(QStringLiteral("%"), percent_box_), 1, 4);
     keep_proportion_ = new QCheckBox(tr("Keep Proportion"), percent_box_);
     keep_proportion_->setObjectName(QStringLiteral("cropKeepProportionCheck"));
     keep_proportion_->setToolTip(tr("Keep the photo's proportions while editing the crop"));
@@ -86,7 +84,7 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     percent_grid->setColumnStretch(5, 1);
     root->addWidget(percent_box_);
 
-    pixel_box_ = new QGroupBox(tr("Pixel"), this);
+    pixel_box_ = new QGroupBox(tr("Pixel (photo at full size)"), this);
     auto* pixel_grid = new QGridLayout(pixel_box_);
     for (int i = 0; i < 4; ++i) {
         auto* f = new NumberField(pixel_box_);

@@ -408,10 +408,13 @@ void TextPanel::buildControls() {
 
     // What each control changes.
     connect(text_edit_, &QTextEdit::textChanged, this, [this] {
+        // The box also reports changes of its look (the sample's font and colours); only new text counts.
         const QString text = text_edit_->toPlainText();
-        lines_.clear();
+        std::vector<std::string> lines;
         if (!text.isEmpty())
-            for (const QString& line : text.split(QLatin1Char('\n'))) lines_.push_back(line.toStdString());
+            for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+        if (lines == lines_) return;
+        lines_ = std::move(lines);
         changed(true);
     });
     connect(font_list_, qOverload<int>(&QComboBox::activated), this, &TextPanel::fontChosen);
@@ -462,9 +465,9 @@ void TextPanel::buildControls() {
             changed(refresh);
         });
     };
-    style(bold_, &layers::TMyTEXT_LAYER::isBold, true);
-    style(italic_, &layers::TMyTEXT_LAYER::isItalic, true);
-    style(underline_, &layers::TMyTEXT_LAYER::isUnderline, true);
+    style(bold_, &layers::TMyTEXT_LAYER::isBold, false);
+    style(italic_, &layers::TMyTEXT_LAYER::isItalic, false);
+    style(underline_, &layers::TMyTEXT_LAYER::isUnderline, false);
     style(flip_, &layers::TMyTEXT_LAYER::is90, true);
     connect(align_left_, &QToolButton::clicked, this,
             [this](bool down) { alignmentClicked(TextAlignment::kLeft, down); });
@@ -476,7 +479,7 @@ void TextPanel::buildControls() {
         settings_.isShadow = on;
         shadow_distance_->setEnabled(on);
         shadow_softness_->setEnabled(on);
-        changed(true);
+        changed(false);
     });
     connect(shadow_distance_, &NumberField::committed, this, [this] {
         const editor::FieldEntry e = editor::ShadowDistanceEntry(shadow_distance_->text().toStdString());
@@ -488,7 +491,7 @@ void TextPanel::buildControls() {
         const editor::FieldEntry e = editor::ShadowSoftnessEntry(shadow_softness_->text().toStdString());
         shadow_softness_->setText(Q(e.shown));
         settings_.ShadowSoft = e.value;
-        changed(true);
+        changed(false);
     });
     connect(shadow_color_, &ColorSwatch::colorChosen, this, [this](const QColor& c) {
         settings_.ShadowColor = FromQColor(c);
