@@ -26,6 +26,7 @@
 #include "core/layers/crop_layer.h"
 #include "core/layers/resize_layer.h"
 #include "core/layers/text_layer.h"
+#include "core/text/font_library.h"
 
 using namespace lumetra;
 using namespace lumetra::app;
@@ -267,6 +268,53 @@ private slots:
         auto_size->setChecked(true);
         QCOMPARE(panel.settings().text_ratio_x, 0.5);
         QCOMPARE(panel.settings().text_ratio_y, 0.3);
+    }
+
+    void measuringAfterAChangeSettlesAndKeepsAPresetInItsCorner() {
+        // The editor's round: an edit, a composition that measures, the measurement back to the panel.
+        text::FontLibrary fonts;
+        layers::RenderContext ctx;
+        ctx.fonts = &fonts;
+        TextPanel panel(fonts.Families());
+        PanelPhoto photo;
+        photo.width = 4000, photo.height = 3000, photo.previewWidth = 400, photo.previewHeight = 300;
+        panel.setPhoto(photo);
+        QSignalSpy edited(&panel, &LayerPanel::edited);
+        layers::TTextLayer last({}, {});
+        int compositions = 0;
+        auto compose_until_settled = [&] {
+            for (int round = 0; round < 5; ++round) {
+                const int before = edited.count();
+                auto pending = panel.pendingLayer();
+                const layers::DrawResult r = pending->Draw(TFastBMP(400, 300), {0.1, 0.1}, ctx);
+                ++compositions;
+                panel.showMeasurements(r.measured);
+                last.text_layer = static_cast<layers::TTextLayer&>(*pending).text_layer;
+                last.KeepMeasurements(r.measured);
+                if (edited.count() == before) return true;
+            }
+            return false;
+        };
+        // Auto-size is on at the start: the first measurement gives its ratios, then nothing moves.
+        QVERIFY(compose_until_settled());
+        QVERIFY(panel.settings().text_ratio_x > 0);
+        QCOMPARE(panel.settings().text_ratio_x, double(last.text_layer.add_textwidth) / 400);
+
+        Child<QToolButton>(&panel, "bottomRightButton")->click();
+        QVERIFY(compose_until_settled());
+        const auto at_corner = [&] {
+            auto pending = panel.pendingLayer();
+            const auto& t = static_cast<layers::TTextLayer&>(*pending);
+            const layers::BoxSize box = t.MeasureBox(400, 300, {0.1, 0.1}, ctx);
+            return std::abs(t.text_layer.X * 400 + box.width / 2.0 - 400) < 1e-9 &&
+                   std::abs(t.text_layer.Y * 300 + box.height / 2.0 - 300) < 1e-9;
+        };
+        QVERIFY(at_corner());
+        // A longer text is measured anew and the box moves to stay in the corner.
+        Child<QTextEdit>(&panel, "textEdit")->setPlainText(QStringLiteral("A much longer line of text\nand two"));
+        QVERIFY(compose_until_settled());
+        QVERIFY(at_corner());
+        QVERIFY(compositions < 10);
     }
 
     void menusColoursAndTheSampleBox() {

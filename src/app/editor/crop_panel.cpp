@@ -141,6 +141,8 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     showEdges();
 }
 
+void CropPanel::setAddEnabled(bool enabled) { ok_->setEnabled(enabled); }
+
 bool CropPanel::lockOn() const {
     return mode_percent_ ? keep_proportion_->isChecked() : constrain_proportion_->isChecked();
 }

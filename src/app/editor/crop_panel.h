@@ -44,6 +44,8 @@ public:
     bool previewOn() const { return isVisible(); }
     // The proportion lock of the current mode is on.
     bool lockOn() const;
+    // The add button, offered only while the design has no layer of this kind (there is at most one).
+    void setAddEnabled(bool enabled);
     // The composed picture the small crop view cuts its area from.
     void showComposed(const QImage& composed);
 

@@ -200,6 +200,8 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     showState();
 }
 
+void ResizePanel::setAddEnabled(bool enabled) { ok_->setEnabled(enabled); }
+
 bool ResizePanel::lockOn() const { return constrain_->isChecked(); }
 
 void ResizePanel::showState() {

@@ -29,6 +29,8 @@ public:
     void setPhoto(const PanelPhoto& photo) override;
 
     const layers::ResizePanelState& state() const { return state_; }
+    // The add button, offered only while the design has no layer of this kind (there is at most one).
+    void setAddEnabled(bool enabled);
     bool lockOn() const;
     double aspect() const { return aspect_; }
 
