@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -390,7 +391,13 @@ private slots:
         photo.width = 4000, photo.height = 3000, photo.previewWidth = 400, photo.previewHeight = 300;
         panel.setPhoto(photo);
         QImage composed(400, 300, QImage::Format_RGB888);
-        composed.fill(Qt::darkCyan);
+        {
+            QPainter p(&composed);
+            QLinearGradient g(0, 0, 400, 300);
+            g.setColorAt(0, Qt::darkBlue);
+            g.setColorAt(1, Qt::yellow);
+            p.fillRect(composed.rect(), g);
+        }
         panel.showComposed(composed);
         auto* left = Child<NumberField>(&panel, "cropLeftEdit");
         QSignalSpy edited(&panel, &LayerPanel::edited);
