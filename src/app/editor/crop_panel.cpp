@@ -36,8 +36,8 @@ int& PixelEdge(layers::CropPixels& c, int i) { return i == 0 ? c.left : i == 1 ?
 
 CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     setObjectName(QStringLiteral("cropPanel"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    auto* root = new QVBoxLayout(ScrollingPage(this));
+    root->setContentsMargins(0, 0, 4, 0);
 
     auto* mode_row = new QHBoxLayout;
     percent_mode_ = new QRadioButton(tr("Crop Mode: Percentage"), this);

@@ -3,12 +3,29 @@
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QStyleOptionToolButton>
 
 #include <algorithm>
 #include <cmath>
 
 namespace lumetra::app {
+
+QWidget* ScrollingPage(QWidget* panel) {
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("panelScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("panelPage"));
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+    return page;
+}
 
 QColor ToQColor(Color c) {
     const auto v = static_cast<uint32_t>(c);

@@ -13,6 +13,10 @@ class QColorDialog;
 
 namespace lumetra::app {
 
+// A panel's controls sit on a page that scrolls when the editor gives the panel less height than they need.
+// Returns the page, on which the panel puts its layout.
+QWidget* ScrollingPage(QWidget* panel);
+
 // Layer records keep colours as 0x00BBGGRR.
 QColor ToQColor(Color c);
 Color FromQColor(const QColor& c);

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/editor/panel_fields.h"
 #include "app/shell/message_window.h"
 #include "core/layers/resize_layer.h"
 #include "core/layers/resize_panel.h"
@@ -39,8 +40,8 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     setObjectName(QStringLiteral("resizePanel"));
     state_.pic_width = 0;
     state_.pic_height = 0;
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    auto* root = new QVBoxLayout(ScrollingPage(this));
+    root->setContentsMargins(0, 0, 4, 0);
 
     auto* source_box = new QGroupBox(tr("Source size"), this);
     auto* source = new QHBoxLayout(source_box);

@@ -113,8 +113,8 @@ TextPanel::TextPanel(std::vector<std::string> families, int sampleTextSize, QWid
 }
 
 void TextPanel::buildControls() {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    auto* root = new QVBoxLayout(ScrollingPage(this));
+    root->setContentsMargins(0, 0, 4, 0);
 
     // The text and what can be put into it.
     auto* text_box = new QGroupBox(tr("Text"), this);
