@@ -81,14 +81,15 @@ QAbstractSpinBox::StepEnabled NumberField::stepEnabled() const {
 }
 
 QSize NumberField::sizeHint() const {
-    // Room for the widest value of the range and the arrows.
+    // Room for the widest value of the range beside the arrows.
     const QString widest = QString::number(std::max(std::abs(minimum_), std::abs(maximum_)), 'f', 0) +
-                           (minimum_ < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("0");
+                           (minimum_ < 0 ? QStringLiteral("-") : QString());
     QSize s = QAbstractSpinBox::sizeHint();
-    const int w = fontMetrics().horizontalAdvance(widest) + 40;
-    s.setWidth(std::max(w, 64));
+    s.setWidth(std::max(fontMetrics().horizontalAdvance(widest) + 34, 56));
     return s;
 }
+
+QSize NumberField::minimumSizeHint() const { return sizeHint(); }
 
 ColorSwatch::ColorSwatch(QWidget* parent) : QToolButton(parent) {
     setFocusPolicy(Qt::StrongFocus);

@@ -36,6 +36,7 @@ public:
 
     void stepBy(int steps) override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // The field holds a new entry: typed and finished, or stepped.

@@ -173,7 +173,7 @@ void TextPanel::buildControls() {
     font_list_->setObjectName(QStringLiteral("fontList"));
     font_list_->setAccessibleName(tr("Font"));
     font_list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    font_list_->setMinimumContentsLength(12);
+    font_list_->setMinimumContentsLength(8);
     for (const std::string& f : families_) font_list_->addItem(Q(f));
     auto* font_label = new QLabel(tr("Font:"), font_box);
     font_label->setBuddy(font_list_);
