@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QStyleOptionToolButton>
 
@@ -12,14 +13,31 @@
 
 namespace lumetra::app {
 
+namespace {
+
+// Scrolls up and down only, and asks for the page's width plus room for its scroll bar.
+class PanelScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override { return withBar(widget()->minimumSizeHint(), QScrollArea::minimumSizeHint()); }
+    QSize sizeHint() const override { return withBar(widget()->sizeHint(), QScrollArea::sizeHint()); }
+
+private:
+    QSize withBar(QSize page, QSize own) const {
+        return {page.width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), own.height()};
+    }
+};
+
+}  // namespace
+
 QWidget* ScrollingPage(QWidget* panel) {
     auto* outer = new QVBoxLayout(panel);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(panel);
+    auto* scroll = new PanelScrollArea(panel);
     scroll->setObjectName(QStringLiteral("panelScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("panelPage"));
     scroll->setWidget(page);
