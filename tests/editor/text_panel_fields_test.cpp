@@ -61,6 +61,15 @@ TEST(TextPanelFields, PositionFieldsKeepTheCentreWithinReach) {
     EXPECT_DOUBLE_EQ(PositionFieldEntry(PositionFieldText(0.3725)).fraction, 0.3725);
 }
 
+TEST(TextPanelFields, AutoSizeRatiosNeedSomethingMeasured) {
+    const auto r = AutoSizeRatiosOf(200, 60, 400);
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(r->x, 0.5);
+    EXPECT_DOUBLE_EQ(r->y, 0.3);
+    EXPECT_FALSE(AutoSizeRatiosOf(0, 60, 400));
+    EXPECT_FALSE(AutoSizeRatiosOf(200, 60, 0));
+}
+
 TEST(TextPanelFields, OpacityReadOutRoundTrips) {
     for (int percent = 0; percent <= 100; ++percent)
         EXPECT_EQ(PercentFromOpacity(OpacityFromPercent(percent)), percent) << percent;

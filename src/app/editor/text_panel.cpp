@@ -738,9 +738,9 @@ void TextPanel::autoSizeToggled(bool on) {
     settings_.autosize = on;
     if (on) {
         const layers::BoxSize drawn = measured_drawn_.value_or(layers::BoxSize{});
-        if (photo_.previewWidth > 0 && drawn.width > 0) {
-            settings_.text_ratio_x = double(drawn.width) / photo_.previewWidth;
-            settings_.text_ratio_y = double(drawn.height) / drawn.width;
+        if (const auto r = editor::AutoSizeRatiosOf(drawn.width, drawn.height, photo_.previewWidth)) {
+            settings_.text_ratio_x = r->x;
+            settings_.text_ratio_y = r->y;
             ratio_pending_ = false;
         } else {
             ratio_pending_ = true;  // nothing measured yet: the first measurement gives them
@@ -805,15 +805,15 @@ void TextPanel::showMeasurements(const layers::LayerMeasurements& measured) {
     if (measured.panel_box) measured_box_ = measured.panel_box;
     if (measured.drawn_size) measured_drawn_ = measured.drawn_size;
     bool moved = false;
-    if (settings_.autosize && ratio_pending_ && measured_drawn_ && measured_drawn_->width > 0 &&
-        photo_.previewWidth > 0) {
-        ratio_pending_ = false;
-        const double rx = double(measured_drawn_->width) / photo_.previewWidth;
-        const double ry = double(measured_drawn_->height) / measured_drawn_->width;
-        if (rx != settings_.text_ratio_x || ry != settings_.text_ratio_y) {
-            settings_.text_ratio_x = rx;
-            settings_.text_ratio_y = ry;
-            moved = true;
+    if (settings_.autosize && ratio_pending_ && measured_drawn_) {
+        if (const auto r = editor::AutoSizeRatiosOf(measured_drawn_->width, measured_drawn_->height,
+                                                    photo_.previewWidth)) {
+            ratio_pending_ = false;
+            if (r->x != settings_.text_ratio_x || r->y != settings_.text_ratio_y) {
+                settings_.text_ratio_x = r->x;
+                settings_.text_ratio_y = r->y;
+                moved = true;
+            }
         }
     }
     // A text placed by a position button follows its new size.

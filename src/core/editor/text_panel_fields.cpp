@@ -82,6 +82,11 @@ std::string PositionFieldText(double fraction) {
     return s;
 }
 
+std::optional<AutoSizeRatios> AutoSizeRatiosOf(int drawn_width, int drawn_height, int picture_width) {
+    if (drawn_width <= 0 || picture_width <= 0) return std::nullopt;
+    return AutoSizeRatios{double(drawn_width) / picture_width, double(drawn_height) / drawn_width};
+}
+
 int OpacityFromPercent(int percent) { return int(std::clamp<int64_t>(Round(percent * 2.55), 0, 255)); }
 int PercentFromOpacity(int opacity) { return int(std::clamp<int64_t>(Round(opacity / 2.55), 0, 100)); }
 

@@ -3,6 +3,7 @@
 // text the field shows afterwards (never one that does not read back), and whether the entry was refused
 // with the field's message. The panel only copies these into its controls.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,15 @@ std::string PositionFieldText(double fraction);
 // The size fields with "Lock Ratio." on: the cell height is twice the character width.
 inline int LockedCellHeight(int char_width) { return 2 * char_width; }
 inline int LockedCharWidth(int cell_height) { return cell_height / 2; }
+
+// Auto-size: the text's width as a share of the picture's width, and its height as a share of its width, from
+// the text picture as last drawn (before auto-size) on a picture `picture_width` wide. Nothing while either
+// width is 0 (nothing measured yet).
+struct AutoSizeRatios {
+    double x = 0;
+    double y = 0;
+};
+std::optional<AutoSizeRatios> AutoSizeRatiosOf(int drawn_width, int drawn_height, int picture_width);
 
 // The opacity read-out in percent and the opacity (0 … 255) it sets.
 int OpacityFromPercent(int percent);
