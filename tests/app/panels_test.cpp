@@ -342,9 +342,9 @@ private slots:
         QCOMPARE(panel.lines(), (std::vector<std::string>{"Shot </%NAME*\\>\u2122 at"}));
         text->clear();
         QVERIFY(!panel.pendingLayer());  // an empty text box previews nothing
-        text->setPlainText(QStringLiteral("a\nb"));
+        text->setPlainText(QStringLiteral("a\nb\u00A0c"));  // a no-break space stays one
         QVERIFY(panel.pendingLayer());
-        QCOMPARE(panel.lines(), (std::vector<std::string>{"a", "b"}));
+        QCOMPARE(panel.lines(), (std::vector<std::string>{"a", "b\u00A0c"}));
 
         // The colour dialog: Cancel leaves the swatch, OK takes the colour.
         auto* swatch = Child<ColorSwatch>(&panel, "fontColorSwatch");

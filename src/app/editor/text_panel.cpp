@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -409,7 +410,9 @@ void TextPanel::buildControls() {
     // What each control changes.
     connect(text_edit_, &QTextEdit::textChanged, this, [this] {
         // The box also reports changes of its look (the sample's font and colours); only new text counts.
-        const QString text = text_edit_->toPlainText();
+        // The raw text keeps what plain text would change (no-break spaces); its paragraphs are the lines.
+        QString text = text_edit_->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
         std::vector<std::string> lines;
         if (!text.isEmpty())
             for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
