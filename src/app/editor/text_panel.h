@@ -3,7 +3,6 @@
 // is selected the editor writes these settings into it after every change; otherwise they are the pending
 // text drawn on the preview, and OK adds them as a new layer.
 
-#include <QPointer>
 
 #include <array>
 #include <optional>
