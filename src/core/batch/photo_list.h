@@ -68,11 +68,29 @@ struct SkippedFile {
 
 enum class SortKey { FileName = 0, Type = 1, Size = 2, DateTime = 3 };
 
+// One file read for the list, before it goes in: the entry (its id not given yet) or why it cannot go in.
+// The canonical path is the file's identity in the list.
+struct ProbedFile {
+    std::filesystem::path path;
+    std::string canonical;
+    std::optional<PhotoEntry> entry;
+    std::optional<SkippedFile> skipped;
+};
+
+// Reads one file's header and metadata (never its pixels) into an entry, or says why it is not a photo for
+// the list. Touches no list, so any number of threads may probe at once; the duplicate check is left to
+// PhotoList::Insert.
+ProbedFile ProbeFile(const std::filesystem::path& path);
+
 class PhotoList {
 public:
     // Adds one file: accepted by extension, not yet in the list, and a header that reads with a width and
     // height above 0. Returns false (says why in `reason`, and notes it in skipped()) otherwise.
     bool AddFile(const std::filesystem::path& path, std::string* reason = nullptr);
+
+    // Puts a probed file into the list, unless it was skipped or the same file is already in it (noted in
+    // skipped()). Returns the new photo's id.
+    std::optional<PhotoId> Insert(ProbedFile probed, std::string* reason = nullptr);
 
     // Adds the files of a folder in name order, hidden entries (names starting with ".") passed over; with
     // `recursive` the sub-folders too, except `excluded` (the output folder, say), which is never read.
