@@ -283,18 +283,28 @@ void PhotoList::Sort(SortKey key) {
 }
 
 bool PhotoList::Refresh(PhotoId id) {
-    const auto index = IndexOf(id);
-    if (!index) return false;
-    PhotoEntry& entry = entries_[*index];
+    const PhotoEntry* entry = Find(id);
+    if (!entry) return false;
     codecs::ImageInfo info;
     try {
-        info = codecs::Probe(entry.path);
+        info = codecs::Probe(entry->path);
     } catch (const std::exception&) {
         return false;
     }
     if (info.width <= 0 || info.height <= 0) return false;
-    entry.size_text = std::to_string(info.width) + " x " + std::to_string(info.height);
-    entry.exif = codecs::MakeExifRecord(info, entry.path);
+    ProbedFile probed;
+    probed.entry = PhotoEntry{};
+    probed.entry->size_text = std::to_string(info.width) + " x " + std::to_string(info.height);
+    probed.entry->exif = codecs::MakeExifRecord(info, entry->path);
+    return Refresh(id, probed);
+}
+
+bool PhotoList::Refresh(PhotoId id, const ProbedFile& probed) {
+    const auto index = IndexOf(id);
+    if (!index || !probed.entry) return false;
+    PhotoEntry& entry = entries_[*index];
+    entry.size_text = probed.entry->size_text;
+    entry.exif = probed.entry->exif;
     entry.exif.exif_datetime = entry.date_text;
     return true;
 }

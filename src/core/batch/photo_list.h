@@ -91,6 +91,8 @@ public:
     // Puts a probed file into the list, unless it was skipped or the same file is already in it (noted in
     // skipped()). Returns the new photo's id.
     std::optional<PhotoId> Insert(ProbedFile probed, std::string* reason = nullptr);
+    // Whether Insert would add the probed file (read, and not the same file as one in the list).
+    bool WouldInsert(const ProbedFile& probed) const { return probed.entry && !canonical_.count(probed.canonical); }
 
     // Adds the files of a folder in name order, hidden entries (names starting with ".") passed over; with
     // `recursive` the sub-folders too, except `excluded` (the output folder, say), which is never read.
@@ -117,6 +119,8 @@ public:
     // type, path and date text stay. False (the entry unchanged) when the photo is not in the list or its
     // file cannot be read or has no size.
     bool Refresh(PhotoId id);
+    // The same with the photo's file already probed (on a worker).
+    bool Refresh(PhotoId id, const ProbedFile& probed);
 
     std::optional<size_t> IndexOf(PhotoId id) const;
     const PhotoEntry* Find(PhotoId id) const;
