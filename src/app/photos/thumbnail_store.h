@@ -72,7 +72,7 @@ private:
     std::deque<batch::PhotoId> queue_;
     std::vector<batch::PhotoId> visible_;
     quint64 next_generation_ = 1;
-    quint64 visible_tick_ = 0;
+    quint64 visible_tick_ = 1;  // photos start unseen (0)
     qint64 budget_ = qint64{300} << 20;
     qint64 bytes_ = 0;
     int running_ = 0;

@@ -298,6 +298,7 @@ void MainWindow::addingFinished() {
     currentChanged();
     showSkippedFiles();
     updatePhotoArea();
+    if (model_->rowCount() > 0 && isActiveWindow()) grid_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::showSkippedFiles() {
