@@ -158,6 +158,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { if (add_files_button_->isEnabled()) addFiles(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { if (add_folder_button_->isEnabled()) addFolder(); });
     shortcut(QKeySequence(Qt::Key_F1), [this] { showHelp(); });
+    shortcut(QKeySequence(QKeySequence::Delete), [this] { removeCurrentPhoto(); });
     shortcut(QKeySequence(Qt::Key_F11), [this] { if (const auto id = currentPhotoId()) emit viewerRequested(*id); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 
