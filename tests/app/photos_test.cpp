@@ -250,6 +250,31 @@ private slots:
         for (const auto& signal : ready) QCOMPARE(signal.first().value<batch::PhotoId>(), batch::PhotoId{1});
     }
 
+    void refreshReadsTheFilesAgain() {
+        Window w;
+        QTemporaryDir folder;
+        const QString a = folder.filePath(QStringLiteral("a.png")), b = folder.filePath(QStringLiteral("b.png"));
+        WritePicture(a, 40, 30, Qt::red);
+        WritePicture(b, 40, 30, Qt::green);
+        w.add({a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(w.model().thumbnails().pending() == 0, 10000);
+        // One photo, after its file was rewritten (a rotate): its size and thumbnail follow, at once for the entry.
+        WritePicture(a, 30, 40, Qt::blue);
+        w.window.refreshPhoto(*w.model().idAt(0));
+        QCOMPARE(w.model().index(0).data(PhotoListModel::SizeTextRole).toString(), QStringLiteral("30 x 40"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.model().index(0).data(Qt::DecorationRole).value<QImage>(), EngineThumbnail(a), 10000);
+        // Every photo, on workers; a file that can no longer be read keeps its entry.
+        WritePicture(b, 20, 10, Qt::yellow);
+        QFile::remove(a);
+        QSignalSpy done(w.window.photoAdder(), &PhotoAdder::finished);
+        w.window.refreshAll();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(w.model().index(0).data(PhotoListModel::SizeTextRole).toString(), QStringLiteral("30 x 40"));
+        QCOMPARE(w.model().index(1).data(PhotoListModel::SizeTextRole).toString(), QStringLiteral("20 x 10"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.model().index(1).data(Qt::DecorationRole).value<QImage>(), EngineThumbnail(b), 10000);
+        QCOMPARE(w.model().rowCount(), 2);
+    }
+
     void offScreenPicturesGiveWayToTheBudget() {
         QTemporaryDir folder;
         ThumbnailStore store;

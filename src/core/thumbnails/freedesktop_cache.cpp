@@ -143,8 +143,9 @@ void AppendText(std::vector<uint8_t>& out, const std::string& key, const std::st
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(crc >> (8 * i)));
 }
 
-// The tEXt keys standing before the pixel data.
-std::map<std::string, std::string> TextKeys(std::span<const uint8_t> png) {
+}  // namespace
+
+std::map<std::string, std::string> ThumbnailEntryKeys(std::span<const uint8_t> png) {
     std::map<std::string, std::string> keys;
     for (const auto& chunk : source_edit::ReadPngChunks(png)) {
         if (chunk.type == "IDAT") break;
@@ -156,6 +157,8 @@ std::map<std::string, std::string> TextKeys(std::span<const uint8_t> png) {
     }
     return keys;
 }
+
+namespace {
 
 // Written to a temporary file of the folder (mkstemp: exclusive, 0600) and renamed into place, so a reader
 // never sees half an entry and nobody else can read it at any moment.
@@ -245,7 +248,7 @@ TFastBMP FreedesktopThumbnailCache::Read(const fs::path& photo) const {
         if (ec || size == 0 || size > kLargestEntry) continue;
         try {
             codecs::FileBytes file(entry);
-            const auto keys = TextKeys(file.bytes());
+            const auto keys = ThumbnailEntryKeys(file.bytes());
             auto value = [&](const char* key) {
                 const auto it = keys.find(key);
                 return it == keys.end() ? std::string() : it->second;

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,10 @@ std::string FileUri(const std::filesystem::path& absolute_path);
 // The cache's root folder for an environment: XDG_CACHE_HOME when it is an absolute path, else
 // HOME/.cache; then "thumbnails". Empty when neither gives a folder.
 std::filesystem::path DefaultThumbnailCacheRoot();
+
+// The tEXt keys of a cache entry standing before its pixel data. Throws Error when the data is no PNG or a
+// chunk runs past the end.
+std::map<std::string, std::string> ThumbnailEntryKeys(std::span<const uint8_t> png);
 
 // The value the Software key of our entries carries.
 inline constexpr const char* kThumbnailSoftware = "Lumetra Studio";
