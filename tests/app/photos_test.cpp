@@ -4,7 +4,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -310,10 +312,13 @@ private slots:
         QCOMPARE(w.model().rowCount(), 0);
         QTest::qWait(200);  // nothing arrives after the stop
         QCOMPARE(w.model().rowCount(), 0);
-        // The progress window's Stop keeps what went in, in order.
+        // A big folder shows the progress window; its Stop keeps what went in, in order.
         w.window.addPaths({folder.path()});
         QTRY_VERIFY_WITH_TIMEOUT(w.model().rowCount() >= 10, 10000);
-        w.window.photoAdder()->stop();
+        auto* progress = w.window.findChild<QDialog*>(QStringLiteral("addProgressWindow"));
+        QVERIFY(progress && progress->isVisible());
+        progress->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        QVERIFY(!w.window.photoAdder()->running());
         const QStringList names = Names(w.model());
         QVERIFY(names.size() < 400);
         for (int i = 0; i < names.size(); ++i) QCOMPARE(names[i], QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')));
