@@ -123,6 +123,10 @@ private slots:
             QCOMPARE(w.model().index(row).data(Qt::DecorationRole).value<QImage>(), EngineThumbnail(path));
         }
         QVERIFY(w.window.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/photo-grid-light.png")));
+        // Under the pointer: the cell's three buttons, the one pointed at lit.
+        QTest::mouseMove(w.grid()->viewport(), w.at(1, QPoint(157, 28)));
+        QCOMPARE(w.grid()->hoverButton(), thumbnails::CellButton::Remove);
+        QVERIFY(w.grid()->grab(QRect(0, 0, 520, 160)).save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/photo-grid-hover.png")));
     }
 
     void theGridLaysOutCellsAndHitsTheirButtons() {
@@ -368,6 +372,15 @@ private slots:
         QVERIFY(!second->state().selected);
         w.grid()->selectRow(1);
         QVERIFY(second->state().selected);
+    }
+
+    void addFilesOffersUpperCaseCameraNames() {
+        const QStringList filters = MainWindow::PhotoFilters();
+        QVERIFY(filters.size() >= 15);
+        QVERIFY(filters[0].startsWith(QStringLiteral("All Bitmap (*.bmp;*.jpg;")));
+        QVERIFY(filters[0].contains(QStringLiteral(" *.jpg *.JPG ")));
+        const QString jpeg = filters[3];
+        QCOMPARE(jpeg, QStringLiteral("JPEG Bitmap (*.jpg;*.jpeg) (*.jpg *.JPG *.jpeg *.JPEG)"));
     }
 
     void namesAreCutBetweenCharacters() {

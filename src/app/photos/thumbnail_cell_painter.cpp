@@ -123,14 +123,15 @@ void ThumbnailCellPainter::paint(QPainter* p, const QStyleOptionViewItem& option
     font.setPixelSize(14);
     p->setFont(font);
     p->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
-    const QRect name_box(cell + QPoint(thumbnails::kNameX, thumbnails::kNameY - 2), QSize(thumbnails::kCardWidth - 10, 18));
+    // The buttons: under the pointer (the one pointed at lit, pressed while the button is held), and on
+    // cells whose thumbnail is still being read. The name stops short of them when they are shown.
+    const bool hovered = grid_.hoverRow() == index.row();
+    const bool buttons = hovered || !ready;
+    const int name_width = buttons ? thumbnails::kExifButtonX - thumbnails::kNameX - 2 : thumbnails::kCardWidth - 10;
+    const QRect name_box(cell + QPoint(thumbnails::kNameX, thumbnails::kNameY - 2), QSize(name_width, 18));
     p->drawText(name_box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                 ShortName(index.data(Qt::DisplayRole).toString()));
-
-    // The buttons: under the pointer (the one pointed at lit, pressed while the button is held), and on
-    // cells whose thumbnail is still being read.
-    const bool hovered = grid_.hoverRow() == index.row();
-    if (hovered || !ready) {
+    if (buttons) {
         for (CellButton b : {CellButton::Exif, CellButton::FullScreen, CellButton::Remove}) {
             ButtonLook look = ButtonLook::Normal;
             if (hovered && grid_.hoverButton() == b) look = grid_.pointerPressed() ? ButtonLook::Pressed : ButtonLook::Hover;
