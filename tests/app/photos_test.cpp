@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -279,6 +282,45 @@ private slots:
         QCOMPARE(w.model().index(1).data(PhotoListModel::SizeTextRole).toString(), QStringLiteral("20 x 10"));
         QTRY_COMPARE_WITH_TIMEOUT(w.model().index(1).data(Qt::DecorationRole).value<QImage>(), EngineThumbnail(b), 10000);
         QCOMPARE(w.model().rowCount(), 2);
+    }
+
+    void photosOnScreenAreReadFirst() {
+        QTemporaryDir folder;
+        ThumbnailStore store;
+        QSignalSpy started(&store, &ThumbnailStore::readStarted);
+        for (int i = 1; i <= 60; ++i) {
+            const QString p = folder.filePath(QStringLiteral("%1.png").arg(i));
+            WritePicture(p, 400, 300);
+            store.add(static_cast<batch::PhotoId>(i), ToPath(p));
+        }
+        // The last two photos come on screen while the first ones are being read: they are next.
+        store.setVisible({59, 60});
+        QTRY_VERIFY_WITH_TIMEOUT(store.pending() == 0, 20000);
+        QList<batch::PhotoId> order;
+        for (const auto& signal : started) order << signal.first().value<batch::PhotoId>();
+        QCOMPARE(order.size(), 60);
+        const int running = store.workerLimit();
+        QCOMPARE(order.mid(running, 3), (QList<batch::PhotoId>{59, 60, static_cast<batch::PhotoId>(running + 1)}));
+        for (batch::PhotoId id = 1; id <= 60; ++id) QVERIFY(store.ready(id));
+    }
+
+    void droppedFilesAndFoldersAreAdded() {
+        Window w;
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("inner")));
+        WritePicture(folder.filePath(QStringLiteral("inner/x.png")), 8, 6);
+        WritePicture(folder.filePath(QStringLiteral("loose.png")), 8, 6);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(folder.filePath(QStringLiteral("loose.png"))),
+                      QUrl::fromLocalFile(folder.filePath(QStringLiteral("inner")))});
+        QSignalSpy done(w.window.photoAdder(), &PhotoAdder::finished);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.window, &drop);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(Names(w.model()), (QStringList{"loose.png", "x.png"}));
     }
 
     void offScreenPicturesGiveWayToTheBudget() {

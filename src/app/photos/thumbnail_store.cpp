@@ -129,6 +129,7 @@ void ThumbnailStore::pump() {
         const quint64 generation = it->generation;
         const std::filesystem::path path = it->path;
         auto cache = cache_;
+        emit readStarted(id);
         pool_.start([this, id, generation, path, cache] {
             QImage picture = ReadThumbnail(path, cache.get());
             // Delivered on the store's thread; dropped if the store is gone (it waits for its readers).

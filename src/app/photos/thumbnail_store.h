@@ -50,6 +50,8 @@ public:
 
 signals:
     void thumbnailReady(batch::PhotoId id);
+    // A reader took the photo.
+    void readStarted(batch::PhotoId id);
     // Nothing left to read.
     void idle();
 
