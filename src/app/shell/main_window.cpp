@@ -352,8 +352,8 @@ void MainWindow::removePhotos(const std::vector<batch::PhotoId>& ids) {
     if (gone == 0) return;
     const int count = model_->rowCount();
     if (count > 0) {
-        // The photo that took the place of the last one removed; the new last photo at the end.
-        grid_->selectRow(std::min(last_row - static_cast<int>(gone) + 1, count - 1));
+        // The place of the last photo removed, now holding the photo after it; the new last photo at the end.
+        grid_->selectRow(std::min(last_row, count - 1));
     } else {
         grid_->selectRow(std::nullopt);
         grid_->scrollToTop();
