@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QPushButton>
@@ -360,10 +361,13 @@ private slots:
         });
         window.next();
         // Adding enables Next, Clear and EXIF; Clear empties the list, and Next stays enabled.
-        const QString photo = dir.filePath(QStringLiteral("a.jpg"));
-        WriteText(photo, "x");
+        const QString photo = dir.filePath(QStringLiteral("a.png"));
+        QImage picture(4, 3, QImage::Format_RGB888);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(photo));
         window.addPaths({photo, dir.filePath(QStringLiteral("missing.jpg"))});
-        QCOMPARE(window.photos(), QStringList{photo});
+        QTRY_COMPARE(window.photos(), QStringList{photo});
+        QTRY_VERIFY(next->isEnabled());
         QVERIFY(next->isEnabled());
         window.findChild<PictureButton*>(QStringLiteral("clearButton"))->click();
         QVERIFY(window.photos().isEmpty());

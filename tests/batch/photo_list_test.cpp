@@ -51,6 +51,29 @@ TEST(PhotoList, DuplicatesAreTheSameFileNotTheSameLetters) {
     EXPECT_TRUE(list.AddFile(dir / "link.png"));
 }
 
+// Probing happens apart from the list (on workers); inserting in the order asked for keeps the list's
+// order, and the duplicate check happens at the insert, where the list is.
+TEST(PhotoList, ProbedFilesGoInInTheOrderTheyAreInserted) {
+    TempDir dir;
+    WritePng(dir / "b.png", 4, 3);
+    WritePng(dir / "a.png", 2, 5);
+    std::ofstream(dir / "fake.jpg") << "not a jpeg at all";
+    std::vector<ProbedFile> probed;
+    for (const char* name : {"b.png", "fake.jpg", "a.png", "b.png"}) probed.push_back(ProbeFile(dir / name));
+    ASSERT_TRUE(probed[0].entry && !probed[0].skipped);
+    EXPECT_EQ(probed[0].entry->size_text, "4 x 3");
+    ASSERT_TRUE(probed[1].skipped);
+    EXPECT_EQ(probed[1].skipped->reason, SkipReason::NotAPicture);
+    PhotoList list;
+    std::vector<std::optional<PhotoId>> ids;
+    for (auto& p : probed) ids.push_back(list.Insert(std::move(p)));
+    EXPECT_TRUE(ids[0] && !ids[1] && ids[2] && !ids[3]);
+    EXPECT_NE(*ids[0], *ids[2]);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"b.png", "a.png"}));
+    ASSERT_EQ(list.skipped().size(), 2u);
+    EXPECT_EQ(list.skipped()[1].reason, SkipReason::Duplicate);
+}
+
 TEST(PhotoList, SkippedFilesAreNotedWithTheirReason) {
     TempDir dir;
     WritePng(dir / "good.png", 2, 2);

@@ -1,6 +1,8 @@
 #include "app/shell/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,6 +17,10 @@
 #include <QVBoxLayout>
 
 #include "app/controls/picture_button.h"
+#include "app/photos/photo_adder.h"
+#include "app/photos/photo_list_model.h"
+#include "app/photos/thumbnail_grid.h"
+#include "app/shell/progress_window.h"
 #include "app/shell/about_window.h"
 #include "app/shell/app_context.h"
 #include "app/shell/app_icon.h"
@@ -28,24 +34,16 @@
 namespace lumetra::app {
 
 QStringList MainWindow::PhotoFilters() {
-    return {
-        tr("All Bitmap (*.bmp;*.jpg;*.jpeg;*.jp2;*.gif;*.tga;*.png;*.tif;*.tiff;*.psd;*.pcx;*.ico;*.cur;*.pxm;*.wbmp;*.crw;*.raw)") +
-            QStringLiteral(" (*.bmp *.jpg *.jpeg *.jp2 *.gif *.tga *.png *.tif *.tiff *.psd *.pcx *.ico *.cur *.pxm *.wbmp *.crw *.raw)"),
-        tr("TIFF Bitmap (*.tif;*.tiff)") + QStringLiteral(" (*.tif *.tiff)"),
-        tr("CompuServe Bitmap (*.gif)") + QStringLiteral(" (*.gif)"),
-        tr("JPEG Bitmap (*.jpg;*.jpeg)") + QStringLiteral(" (*.jpg *.jpeg)"),
-        tr("PaintBrush (*.pcx)") + QStringLiteral(" (*.pcx)"),
-        tr("Windows Bitmap (*.bmp)") + QStringLiteral(" (*.bmp)"),
-        tr("Windows Icon (*.ico)") + QStringLiteral(" (*.ico)"),
-        tr("Windows Cursor (*.cur)") + QStringLiteral(" (*.cur)"),
-        tr("Portable Network Graphics (*.png)") + QStringLiteral(" (*.png)"),
-        tr("Targa Bitmap (*.tga)") + QStringLiteral(" (*.tga)"),
-        tr("Wireless Bitmap (*.wbmp)") + QStringLiteral(" (*.wbmp)"),
-        tr("JPEG2000 (*.jp2)") + QStringLiteral(" (*.jp2)"),
-        tr("Camera RAW (*.crw;*.raw)") + QStringLiteral(" (*.crw *.raw)"),
-        tr("Photoshop PSD (*.psd)") + QStringLiteral(" (*.psd)"),
-        tr("Portable Pixmap, GrayMap, BitMap (*.pxm)") + QStringLiteral(" (*.pxm)"),
-    };
+    // The engine's list of types; every pattern is offered in upper case too, because camera files are
+    // named IMG_0001.JPG and the file dialog tells letter cases apart.
+    QStringList filters;
+    for (const batch::FileFilter& filter : batch::AddFilesFilters()) {
+        QStringList patterns;
+        for (const QString& pattern : QString::fromStdString(filter.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << pattern << pattern.toUpper();
+        filters << tr(filter.description.c_str()) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
 }
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
@@ -77,7 +75,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     for (auto* b : {exif_button_, update_button_, option_button_, help_button_, menu_button_}) top->addWidget(b);
     layout->addLayout(top);
 
-    // The photo area: empty until photos come in.
+    // The photo area: a hint while the list is empty, then the grid; under it the count and the files the
+    // last add passed over.
+    model_ = new PhotoListModel(this);
     photo_area_ = new QStackedWidget(central);
     photo_area_->setObjectName(QStringLiteral("photoArea"));
     auto* empty = new QLabel(tr("Add photos with Add Files or Add Folder, or drop them here."), photo_area_);
@@ -85,11 +85,23 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     empty->setAlignment(Qt::AlignCenter);
     empty->setForegroundRole(QPalette::PlaceholderText);
     photo_area_->addWidget(empty);
-    photo_count_ = new QLabel(photo_area_);
-    photo_count_->setObjectName(QStringLiteral("photoCountLabel"));
-    photo_count_->setAlignment(Qt::AlignCenter);
-    photo_area_->addWidget(photo_count_);
+    grid_ = new ThumbnailGrid(*model_, photo_area_);
+    photo_area_->addWidget(grid_);
     layout->addWidget(photo_area_, 1);
+    status_line_ = new QWidget(central);
+    auto* status = new QHBoxLayout(status_line_);
+    status->setContentsMargins(4, 0, 4, 0);
+    photo_count_ = new QLabel(status_line_);
+    photo_count_->setObjectName(QStringLiteral("photoCountLabel"));
+    skipped_label_ = new QLabel(status_line_);
+    skipped_label_->setObjectName(QStringLiteral("skippedFilesLabel"));
+    skipped_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    skipped_label_->hide();
+    status->addWidget(photo_count_);
+    status->addSpacing(16);
+    status->addWidget(skipped_label_, 1);
+    layout->addWidget(status_line_);
+    adder_ = new PhotoAdder(*model_, this);
 
     // Bottom bar.
     auto* bottom = new QHBoxLayout;
@@ -124,9 +136,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
         update_button_->setEnabled(!running);
     });
 
-    connect(exif_button_, &QAbstractButton::clicked, this, [this] {
-        if (current_ >= 0 && current_ < photos_.size()) emit exifRequested(photos_[current_]);
-    });
+    connect(exif_button_, &QAbstractButton::clicked, this, &MainWindow::requestExif);
     connect(update_button_, &QAbstractButton::clicked, this, &MainWindow::checkForUpdate);
     connect(option_button_, &QAbstractButton::clicked, this, &MainWindow::showSettings);
     connect(help_button_, &QAbstractButton::clicked, this, &MainWindow::showHelp);
@@ -148,11 +158,77 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { if (add_files_button_->isEnabled()) addFiles(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { if (add_folder_button_->isEnabled()) addFolder(); });
     shortcut(QKeySequence(Qt::Key_F1), [this] { showHelp(); });
+    shortcut(QKeySequence(QKeySequence::Delete), [this] { removeCurrentPhoto(); });
+    shortcut(QKeySequence(Qt::Key_F11), [this] { if (const auto id = currentPhotoId()) emit viewerRequested(*id); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+
+    connect(model_, &PhotoListModel::countChanged, this, &MainWindow::updatePhotoArea);
+    connect(grid_, &ThumbnailGrid::selectedPhotoChanged, this, &MainWindow::currentChanged);
+    connect(grid_, &ThumbnailGrid::viewRequested, this, &MainWindow::viewerRequested);
+    connect(grid_, &ThumbnailGrid::exifRequested, this, &MainWindow::requestExif);
+    connect(grid_, &ThumbnailGrid::removeRequested, this, [this](batch::PhotoId id) { removePhotos({id}); });
+    connect(grid_, &ThumbnailGrid::menuRequested, this, [this](const QPoint& at) { photo_menu_->popup(at); });
+    connect(adder_, &PhotoAdder::started, this, &MainWindow::addingStarted);
+    connect(adder_, &PhotoAdder::progress, this, &MainWindow::addingProgress);
+    connect(adder_, &PhotoAdder::finished, this, &MainWindow::addingFinished);
+    buildPhotoMenu();
     updatePhotoArea();
 }
 
 MainWindow::~MainWindow() = default;
+
+batch::PhotoList& MainWindow::photoList() { return model_->list(); }
+
+QStringList MainWindow::photos() const {
+    QStringList paths;
+    for (const auto& e : model_->list().entries()) paths << ToQString(e.path);
+    return paths;
+}
+
+int MainWindow::currentPhoto() const { return grid_->selectedRow().value_or(-1); }
+
+std::optional<batch::PhotoId> MainWindow::currentPhotoId() const { return grid_->currentPhotoId(); }
+
+void MainWindow::selectPhoto(batch::PhotoId id) { grid_->selectPhoto(id); }
+
+void MainWindow::buildPhotoMenu() {
+    photo_menu_ = new QMenu(this);
+    photo_menu_->setObjectName(QStringLiteral("photoMenu"));
+    photo_menu_->addAction(tr("Exif info..."), this, &MainWindow::requestExif);
+    QMenu* sort = photo_menu_->addMenu(tr("Sort by"));
+    sort_group_ = new QActionGroup(this);
+    const std::pair<QString, batch::SortKey> keys[] = {{tr("  File name"), batch::SortKey::FileName},
+                                                       {tr("  Type"), batch::SortKey::Type},
+                                                       {tr("  Size"), batch::SortKey::Size},
+                                                       {tr("  Datetime"), batch::SortKey::DateTime}};
+    for (const auto& [caption, key] : keys) {
+        QAction* action = sort->addAction(caption);
+        action->setCheckable(true);
+        sort_group_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, key = key] { sortBy(key); });
+    }
+    photo_menu_->addSeparator();
+    photo_menu_->addAction(tr("Add Folder"), this, [this] { if (add_folder_button_->isEnabled()) addFolder(); });
+    photo_menu_->addAction(tr("Add Files"), this, [this] { if (add_files_button_->isEnabled()) addFiles(); });
+    photo_menu_->addAction(tr("Remove"), this, &MainWindow::removeCurrentPhoto);
+    photo_menu_->addAction(tr("Clear"), this, &MainWindow::clearPhotos);
+    photo_menu_->addAction(tr("Refresh"), this, &MainWindow::refreshAll);
+    photo_menu_->addSeparator();
+    const std::pair<QString, source_edit::Transform> turns[] = {
+        {tr("Rotate CW"), source_edit::Transform::RotateClockwise},
+        {tr("Rotate CCW"), source_edit::Transform::RotateCounterClockwise},
+        {tr("Flip Horizontal"), source_edit::Transform::FlipHorizontal},
+        {tr("Flip Vertical"), source_edit::Transform::FlipVertical}};
+    for (const auto& [caption, transform] : turns) {
+        photo_menu_->addAction(caption, this, [this, transform = transform] {
+            if (const auto id = currentPhotoId()) emit transformRequested(*id, transform);
+        });
+    }
+    photo_menu_->addSeparator();
+    photo_menu_->addAction(tr("Full Screen"), this, [this] {
+        if (const auto id = currentPhotoId()) emit viewerRequested(*id);
+    });
+}
 
 PictureButton* MainWindow::makeBarButton(const char* name, QSize size, const QString& caption, const QString& hint) {
     auto* button = new PictureButton(this);
@@ -186,30 +262,122 @@ void MainWindow::receivePaths(const QByteArrayList& paths) {
     if (!names.isEmpty()) addPaths(names);
 }
 
-void MainWindow::addPaths(const QStringList& paths) {
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-            for (const QFileInfo& entry : entries) {
-                if (!entry.fileName().startsWith(QLatin1Char('.'))) photos_ << entry.absoluteFilePath();
-            }
-        } else if (info.exists()) {
-            photos_ << info.absoluteFilePath();
-        }
+void MainWindow::addPaths(const QStringList& paths) { adder_->add(paths); }
+
+void MainWindow::addingStarted() {
+    // While adding: no second add and no drops; Next waits for the list.
+    model_->list().ForgetSkipped();
+    skipped_label_->hide();
+    add_files_button_->setEnabled(false);
+    add_folder_button_->setEnabled(false);
+    next_button_->setEnabled(false);
+    setAcceptDrops(false);
+}
+
+void MainWindow::addingProgress(int done, int total) {
+    // A figure for big folders, with Stop.
+    constexpr int kShownFrom = 200;
+    if (total >= kShownFrom && !progress_ && done < total) {
+        progress_ = new ProgressWindow(this);
+        progress_->setObjectName(QStringLiteral("addProgressWindow"));
+        progress_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(progress_, &ProgressWindow::stopRequested, adder_, &PhotoAdder::stop);
+        connect(progress_, &QObject::destroyed, this, [this] { progress_ = nullptr; });
+        progress_->start(tr("Adding photos..."), total);
     }
-    photos_.removeDuplicates();
-    if (current_ < 0 && !photos_.isEmpty()) current_ = 0;
-    exif_button_->setEnabled(current_ >= 0);
+    if (progress_) progress_->setDone(done);
+}
+
+void MainWindow::addingFinished() {
+    if (progress_) progress_->finish();
+    if (!currentPhotoId() && model_->rowCount() > 0) grid_->selectRow(0);
+    add_files_button_->setEnabled(true);
+    add_folder_button_->setEnabled(true);
     next_button_->setEnabled(true);
     clear_button_->setEnabled(true);
+    setAcceptDrops(true);
+    currentChanged();
+    showSkippedFiles();
     updatePhotoArea();
+    if (model_->rowCount() > 0 && isActiveWindow()) grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::showSkippedFiles() {
+    const auto& skipped = model_->list().skipped();
+    if (skipped.empty()) {
+        skipped_label_->hide();
+        return;
+    }
+    // "3 files skipped: 2 not a readable picture, 1 already in the list", the files in the tip.
+    std::vector<std::pair<batch::SkipReason, int>> counts;
+    QStringList lines;
+    for (const auto& s : skipped) {
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == s.reason; });
+        if (it == counts.end()) counts.emplace_back(s.reason, 1);
+        else ++it->second;
+        lines << QStringLiteral("%1: %2").arg(ToQString(s.path), tr(std::string(batch::SkipReasonText(s.reason)).c_str()));
+    }
+    QStringList parts;
+    for (const auto& [reason, n] : counts)
+        parts << QStringLiteral("%1 %2").arg(n).arg(tr(std::string(batch::SkipReasonText(reason)).c_str()));
+    const int total = static_cast<int>(skipped.size());
+    skipped_label_->setText((total == 1 ? tr("1 file skipped: %1") : tr("%1 files skipped: %2").arg(total))
+                                .arg(parts.join(QStringLiteral(", "))));
+    skipped_label_->setToolTip(lines.mid(0, 50).join(QLatin1Char('\n')) + (lines.size() > 50 ? QStringLiteral("\n...") : QString()));
+    skipped_label_->setAccessibleName(skipped_label_->text());
+    skipped_label_->show();
+}
+
+void MainWindow::currentChanged() { exif_button_->setEnabled(currentPhotoId().has_value()); }
+
+void MainWindow::requestExif() {
+    const auto id = currentPhotoId();
+    if (!id) return;
+    if (const batch::PhotoEntry* entry = model_->list().Find(*id)) emit exifRequested(ToQString(entry->path));
 }
 
 void MainWindow::updatePhotoArea() {
-    photo_count_->setText(photos_.size() == 1 ? tr("1 photo") : tr("%1 photos").arg(photos_.size()));
+    const int count = model_->rowCount();
+    photo_count_->setText(count == 1 ? tr("1 photo") : tr("%1 photos").arg(count));
     photo_count_->setAccessibleName(photo_count_->text());
-    photo_area_->setCurrentIndex(photos_.isEmpty() ? 0 : 1);
+    photo_area_->setCurrentIndex(count == 0 ? 0 : 1);
+}
+
+void MainWindow::removePhotos(const std::vector<batch::PhotoId>& ids) {
+    adder_->stop();
+    int last_row = -1;
+    for (batch::PhotoId id : ids)
+        if (const auto row = model_->rowOf(id)) last_row = std::max(last_row, *row);
+    const size_t gone = model_->remove(ids);
+    if (gone == 0) return;
+    const int count = model_->rowCount();
+    if (count > 0) {
+        // The place of the last photo removed, now holding the photo after it; the new last photo at the end.
+        grid_->selectRow(std::min(last_row, count - 1));
+    } else {
+        grid_->selectRow(std::nullopt);
+        grid_->scrollToTop();
+        clear_button_->setEnabled(false);
+    }
+    currentChanged();
+    updatePhotoArea();
+}
+
+void MainWindow::removeCurrentPhoto() {
+    if (const auto id = currentPhotoId()) removePhotos({*id});
+}
+
+void MainWindow::refreshPhoto(batch::PhotoId id) { model_->refresh(id); }
+
+void MainWindow::refreshAll() {
+    if (model_->rowCount() == 0) return;
+    adder_->refreshAll();
+}
+
+void MainWindow::sortBy(batch::SortKey key) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    model_->sort(key);
+    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::addFiles() {
@@ -235,15 +403,18 @@ void MainWindow::addFolder() {
 }
 
 void MainWindow::clearPhotos() {
-    photos_.clear();
-    current_ = -1;
+    adder_->stop();
+    grid_->scrollToTop();
+    model_->clear();
+    model_->list().ForgetSkipped();
+    skipped_label_->hide();
     exif_button_->setEnabled(false);
     clear_button_->setEnabled(false);
     updatePhotoArea();
 }
 
 void MainWindow::next() {
-    if (photos_.isEmpty()) {
+    if (model_->rowCount() == 0) {
         ShowMessage(this, tr("      Tip: Please add images first."), MessageButtons::kOkOnly);
         return;
     }
@@ -283,17 +454,13 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+    // Files and folders from the file manager; a folder adds the files directly inside it.
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) paths << url.toLocalFile();
     }
     event->acceptProposedAction();
-    // Dropped folders are not taken: only files.
-    QStringList files;
-    for (const QString& p : paths) {
-        if (QFileInfo(p).isFile()) files << p;
-    }
-    addPaths(files);
+    if (!paths.isEmpty()) addPaths(paths);
 }
 
 }  // namespace lumetra::app

@@ -1,11 +1,18 @@
 #pragma once
-// The main window: the top bar (EXIF, Check update, Option, Help Center, Menu), the photo area and the
-// bottom bar (Add Files, Add Folder, Clear, Next). Until the photo grid lands, the photos added or handed
-// over by a later start are kept in a plain list of paths.
+// The main window: the top bar (EXIF, Check update, Option, Help Center, Menu), the photo grid with its
+// status line and the bottom bar (Add Files, Add Folder, Clear, Next). It holds the program's one photo
+// list; other windows refer to its photos by id.
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
+#include "core/batch/photo_list.h"
+#include "core/source_edit/rotation.h"
+
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -14,7 +21,11 @@ namespace lumetra::app {
 
 struct AppContext;
 class PictureButton;
+class PhotoAdder;
+class PhotoListModel;
+class ProgressWindow;
 class SettingsWindow;
+class ThumbnailGrid;
 class UpdateChecker;
 
 class MainWindow : public QMainWindow {
@@ -23,8 +34,18 @@ public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    const QStringList& photos() const { return photos_; }
-    int currentPhoto() const { return current_; }
+    // The program's one photo list, its model and its grid.
+    batch::PhotoList& photoList();
+    PhotoListModel& photoModel() { return *model_; }
+    ThumbnailGrid* photoGrid() const { return grid_; }
+    PhotoAdder* photoAdder() const { return adder_; }
+    // The paths of the photos in list order, and the selected photo's row (-1: none).
+    QStringList photos() const;
+    int currentPhoto() const;
+    std::optional<batch::PhotoId> currentPhotoId() const;
+    void selectPhoto(batch::PhotoId id);
+    // The context menu of the list.
+    QMenu* photoMenu() const { return photo_menu_; }
     SettingsWindow* settingsWindow() const { return settings_; }
     UpdateChecker* updateChecker() const { return updates_; }
 
@@ -39,6 +60,15 @@ public slots:
     void addFiles();
     void addFolder();
     void clearPhotos();
+    // Takes photos out of the list (an add in progress is stopped first); the photo after the last one
+    // taken out, or the new last photo, becomes the current one.
+    void removePhotos(const std::vector<lumetra::batch::PhotoId>& ids);
+    void removeCurrentPhoto();
+    // Re-reads one photo (its entry now, its thumbnail on a reader), after its file was rewritten.
+    void refreshPhoto(lumetra::batch::PhotoId id);
+    // Re-reads every photo on workers.
+    void refreshAll();
+    void sortBy(lumetra::batch::SortKey key);
     void next();
     void checkForUpdate();
     void showSettings();
@@ -50,6 +80,10 @@ signals:
     void editorRequested();
     // The EXIF window is asked for the current photo.
     void exifRequested(const QString& path);
+    // The full-screen viewer is asked for a photo (double click, the cell's button, "Full Screen", F11).
+    void viewerRequested(lumetra::batch::PhotoId id);
+    // A photo's file is to be turned or mirrored ("Rotate CW" is clockwise).
+    void transformRequested(lumetra::batch::PhotoId id, lumetra::source_edit::Transform transform);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,12 +92,24 @@ protected:
 
 private:
     PictureButton* makeBarButton(const char* name, QSize size, const QString& caption, const QString& hint);
+    void buildPhotoMenu();
     void updatePhotoArea();
+    void addingStarted();
+    void addingProgress(int done, int total);
+    void addingFinished();
+    void showSkippedFiles();
+    void currentChanged();
+    void requestExif();
 
     AppContext& context_;
-    QStringList photos_;
-    int current_ = -1;
     bool shown_once_ = false;
+    PhotoListModel* model_;
+    ThumbnailGrid* grid_;
+    PhotoAdder* adder_;
+    ProgressWindow* progress_ = nullptr;
+    QMenu* photo_menu_ = nullptr;
+    QActionGroup* sort_group_ = nullptr;
+    QLabel* skipped_label_;
 
     PictureButton* exif_button_;
     PictureButton* update_button_;
@@ -77,8 +123,11 @@ private:
     QMenu* info_menu_;
     QStackedWidget* photo_area_;
     QLabel* photo_count_;
+    QWidget* status_line_;
     SettingsWindow* settings_;
     UpdateChecker* updates_;
 };
 
 }  // namespace lumetra::app
+
+Q_DECLARE_METATYPE(lumetra::source_edit::Transform)

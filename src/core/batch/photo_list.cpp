@@ -131,44 +131,80 @@ std::string_view SkipReasonText(SkipReason reason) {
     return "skipped";
 }
 
+namespace {
+
+std::string SkipText(SkipReason reason, const std::string& detail) {
+    return detail.empty() ? std::string(SkipReasonText(reason)) : std::string(SkipReasonText(reason)) + " (" + detail + ")";
+}
+
+}  // namespace
+
 bool PhotoList::Skip(const fs::path& path, SkipReason reason, std::string detail, std::string* out) {
-    if (out) *out = detail.empty() ? std::string(SkipReasonText(reason)) : std::string(SkipReasonText(reason)) + " (" + detail + ")";
+    if (out) *out = SkipText(reason, detail);
     skipped_.push_back({path, reason, std::move(detail)});
     return false;
 }
 
-bool PhotoList::AddFile(const fs::path& path, std::string* reason) {
-    if (!AcceptedExtension(path)) return Skip(path, SkipReason::NotAcceptedType, {}, reason);
-    std::string canonical = CanonicalPath(path);
-    if (canonical_.count(canonical)) return Skip(path, SkipReason::Duplicate, {}, reason);
+ProbedFile ProbeFile(const fs::path& path) {
+    ProbedFile probed;
+    probed.path = path;
+    auto skip = [&](SkipReason reason, std::string detail) {
+        probed.skipped = SkippedFile{path, reason, std::move(detail)};
+        return probed;
+    };
+    if (!AcceptedExtension(path)) return skip(SkipReason::NotAcceptedType, {});
+    probed.canonical = CanonicalPath(path);
     std::error_code ec;
-    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec)
-        return Skip(path, SkipReason::Empty, {}, reason);
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec) return skip(SkipReason::Empty, {});
     {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return Skip(path, SkipReason::Unreadable, std::generic_category().message(errno), reason);
+        if (fd < 0) return skip(SkipReason::Unreadable, std::generic_category().message(errno));
         ::close(fd);
     }
     codecs::ImageInfo info;
     try {
         info = codecs::Probe(path);
     } catch (const std::exception& e) {
-        return Skip(path, SkipReason::NotAPicture, e.what(), reason);
+        return skip(SkipReason::NotAPicture, e.what());
     }
-    if (info.width <= 0 || info.height <= 0) return Skip(path, SkipReason::NotAPicture, "no width or height", reason);
+    if (info.width <= 0 || info.height <= 0) return skip(SkipReason::NotAPicture, "no width or height");
 
     PhotoEntry entry;
-    entry.id = next_id_++;
     entry.name = path.filename().string();
     entry.type = Upper(path.extension().string().substr(1));
     entry.size_text = std::to_string(info.width) + " x " + std::to_string(info.height);
     entry.path = path;
     entry.exif = codecs::MakeExifRecord(info, path);
     entry.date_text = entry.exif.exif_datetime;
-    canonical_.emplace(canonical, entry.id);
-    canonical_of_.emplace(entry.id, std::move(canonical));
+    probed.entry = std::move(entry);
+    return probed;
+}
+
+std::optional<PhotoId> PhotoList::Insert(ProbedFile probed, std::string* reason) {
+    if (probed.skipped) {
+        if (reason) *reason = SkipText(probed.skipped->reason, probed.skipped->detail);
+        skipped_.push_back(std::move(*probed.skipped));
+        return std::nullopt;
+    }
+    if (!probed.entry) return std::nullopt;
+    // A file already in the list is skipped as a duplicate, also when it was the extension test or the
+    // header read that would have refused it: it is the same file either way.
+    if (canonical_.count(probed.canonical)) {
+        Skip(probed.path, SkipReason::Duplicate, {}, reason);
+        return std::nullopt;
+    }
+    PhotoEntry& entry = *probed.entry;
+    entry.id = next_id_++;
+    canonical_.emplace(probed.canonical, entry.id);
+    canonical_of_.emplace(entry.id, std::move(probed.canonical));
     entries_.push_back(std::move(entry));
-    return true;
+    return entries_.back().id;
+}
+
+bool PhotoList::AddFile(const fs::path& path, std::string* reason) {
+    // The duplicate check comes before the read, so a file already in the list is never read again.
+    if (AcceptedExtension(path) && canonical_.count(CanonicalPath(path))) return Skip(path, SkipReason::Duplicate, {}, reason);
+    return Insert(ProbeFile(path), reason).has_value();
 }
 
 size_t PhotoList::AddFolder(const fs::path& folder, bool recursive, const fs::path& excluded) {
@@ -247,18 +283,28 @@ void PhotoList::Sort(SortKey key) {
 }
 
 bool PhotoList::Refresh(PhotoId id) {
-    const auto index = IndexOf(id);
-    if (!index) return false;
-    PhotoEntry& entry = entries_[*index];
+    const PhotoEntry* entry = Find(id);
+    if (!entry) return false;
     codecs::ImageInfo info;
     try {
-        info = codecs::Probe(entry.path);
+        info = codecs::Probe(entry->path);
     } catch (const std::exception&) {
         return false;
     }
     if (info.width <= 0 || info.height <= 0) return false;
-    entry.size_text = std::to_string(info.width) + " x " + std::to_string(info.height);
-    entry.exif = codecs::MakeExifRecord(info, entry.path);
+    ProbedFile probed;
+    probed.entry = PhotoEntry{};
+    probed.entry->size_text = std::to_string(info.width) + " x " + std::to_string(info.height);
+    probed.entry->exif = codecs::MakeExifRecord(info, entry->path);
+    return Refresh(id, probed);
+}
+
+bool PhotoList::Refresh(PhotoId id, const ProbedFile& probed) {
+    const auto index = IndexOf(id);
+    if (!index || !probed.entry) return false;
+    PhotoEntry& entry = entries_[*index];
+    entry.size_text = probed.entry->size_text;
+    entry.exif = probed.entry->exif;
     entry.exif.exif_datetime = entry.date_text;
     return true;
 }

@@ -68,11 +68,31 @@ struct SkippedFile {
 
 enum class SortKey { FileName = 0, Type = 1, Size = 2, DateTime = 3 };
 
+// One file read for the list, before it goes in: the entry (its id not given yet) or why it cannot go in.
+// The canonical path is the file's identity in the list.
+struct ProbedFile {
+    std::filesystem::path path;
+    std::string canonical;
+    std::optional<PhotoEntry> entry;
+    std::optional<SkippedFile> skipped;
+};
+
+// Reads one file's header and metadata (never its pixels) into an entry, or says why it is not a photo for
+// the list. Touches no list, so any number of threads may probe at once; the duplicate check is left to
+// PhotoList::Insert.
+ProbedFile ProbeFile(const std::filesystem::path& path);
+
 class PhotoList {
 public:
     // Adds one file: accepted by extension, not yet in the list, and a header that reads with a width and
     // height above 0. Returns false (says why in `reason`, and notes it in skipped()) otherwise.
     bool AddFile(const std::filesystem::path& path, std::string* reason = nullptr);
+
+    // Puts a probed file into the list, unless it was skipped or the same file is already in it (noted in
+    // skipped()). Returns the new photo's id.
+    std::optional<PhotoId> Insert(ProbedFile probed, std::string* reason = nullptr);
+    // Whether Insert would add the probed file (read, and not the same file as one in the list).
+    bool WouldInsert(const ProbedFile& probed) const { return probed.entry && !canonical_.count(probed.canonical); }
 
     // Adds the files of a folder in name order, hidden entries (names starting with ".") passed over; with
     // `recursive` the sub-folders too, except `excluded` (the output folder, say), which is never read.
@@ -99,6 +119,8 @@ public:
     // type, path and date text stay. False (the entry unchanged) when the photo is not in the list or its
     // file cannot be read or has no size.
     bool Refresh(PhotoId id);
+    // The same with the photo's file already probed (on a worker).
+    bool Refresh(PhotoId id, const ProbedFile& probed);
 
     std::optional<size_t> IndexOf(PhotoId id) const;
     const PhotoEntry* Find(PhotoId id) const;

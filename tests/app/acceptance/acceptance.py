@@ -70,8 +70,8 @@ def quit_program(session, process, frame):
 
 def case_single_instance(session):
     photo = os.path.join(session.home, "beach photo.jpg")
-    with open(photo, "wb") as f:
-        f.write(b"\xff\xd8\xff\xd9")
+    import shutil
+    shutil.copy(os.path.join(SOURCE, "tests", "data", "photos", "Canon_40D.jpg"), photo)
     first = session.start()
     time.sleep(1.0)
     session.screenshot("splash")
@@ -91,6 +91,7 @@ def case_single_instance(session):
     check(took < 2.0, "the second start took %.2f s" % took)
     print("second start: exit 0 after %.2f s" % took)
     find(frame, None, "1 photo", timeout=5)
+    find(frame, pyatspi.ROLE_LIST_ITEM, "beach photo.jpg", timeout=5)
     check(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next").getState().contains(pyatspi.STATE_ENABLED), "Next disabled")
     check(find(frame, pyatspi.ROLE_PUSH_BUTTON, "EXIF").getState().contains(pyatspi.STATE_ENABLED), "EXIF disabled")
     check(len(applications()) == 1, "more than one program on the accessibility bus")

@@ -1,0 +1,209 @@
+#include "app/photos/thumbnail_grid.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "app/photos/photo_list_model.h"
+#include "app/photos/thumbnail_cell_painter.h"
+
+namespace lumetra::app {
+
+using thumbnails::CellButton;
+
+ThumbnailGrid::ThumbnailGrid(PhotoListModel& model, QWidget* parent) : QListView(parent), model_(model) {
+    setObjectName(QStringLiteral("photoGrid"));
+    setAccessibleName(tr("Photos"));
+    setModel(&model_);
+    setItemDelegate(new ThumbnailCellPainter(*this));
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setGridSize(QSize(thumbnails::kCellPitchX, thumbnails::kCellPitchY));
+    setSpacing(0);
+    setMovement(QListView::Static);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    verticalScrollBar()->setSingleStep(thumbnails::kCellPitchY);
+
+    // The readers are told which photos are on screen, at most once per pass of the event loop.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    connect(timer, &QTimer::timeout, this, &ThumbnailGrid::tellStoreWhatIsVisible);
+    auto schedule = [timer] { timer->start(); };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, timer, schedule);
+    connect(&model_, &QAbstractItemModel::rowsInserted, timer, schedule);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, timer, schedule);
+    connect(&model_, &QAbstractItemModel::layoutChanged, timer, schedule);
+    connect(&model_, &QAbstractItemModel::modelReset, timer, schedule);
+    visible_timer_ = timer;
+    // A removed hover cell must not keep its buttons.
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { setHover(-1, CellButton::None); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { setHover(-1, CellButton::None); });
+}
+
+std::optional<int> ThumbnailGrid::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first().row();
+}
+
+std::optional<batch::PhotoId> ThumbnailGrid::currentPhotoId() const {
+    const auto row = selectedRow();
+    return row ? model_.idAt(*row) : std::nullopt;
+}
+
+void ThumbnailGrid::selectRow(std::optional<int> row) {
+    if (row && *row >= 0 && *row < model_.rowCount()) {
+        const QModelIndex index = model_.index(*row);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
+    } else {
+        selectionModel()->clearSelection();
+        selectionModel()->clearCurrentIndex();
+    }
+    viewport()->update();
+}
+
+void ThumbnailGrid::selectPhoto(batch::PhotoId id) {
+    if (const auto row = model_.rowOf(id)) selectRow(*row);
+}
+
+std::optional<std::pair<int, int>> ThumbnailGrid::visibleRows() const {
+    const int count = model_.rowCount();
+    if (count == 0) return std::nullopt;
+    const int columns = std::max(1, viewport()->width() / thumbnails::kCellPitchX);
+    const int top = verticalOffset();
+    const int first_line = top / thumbnails::kCellPitchY;
+    const int last_line = (top + std::max(1, viewport()->height()) - 1) / thumbnails::kCellPitchY;
+    const int first = std::min(count - 1, first_line * columns);
+    const int last = std::min(count - 1, (last_line + 1) * columns - 1);
+    return std::make_pair(first, last);
+}
+
+void ThumbnailGrid::tellStoreWhatIsVisible() {
+    std::vector<batch::PhotoId> ids;
+    if (const auto rows = visibleRows()) {
+        // The screen, then a row below it, read ahead for scrolling on.
+        const int columns = std::max(1, viewport()->width() / thumbnails::kCellPitchX);
+        const int last = std::min(model_.rowCount() - 1, rows->second + columns);
+        for (int row = rows->first; row <= last; ++row) ids.push_back(*model_.idAt(row));
+    }
+    model_.thumbnails().setVisible(ids);
+}
+
+void ThumbnailGrid::setHover(int row, CellButton button) {
+    if (row == hover_row_ && button == hover_button_) return;
+    const int old = hover_row_;
+    hover_row_ = row;
+    hover_button_ = button;
+    for (int r : {old, row})
+        if (r >= 0 && r < model_.rowCount()) viewport()->update(visualRect(model_.index(r)));
+    if (button != CellButton::None) viewport()->setCursor(Qt::PointingHandCursor);
+    else viewport()->unsetCursor();
+}
+
+void ThumbnailGrid::mousePressEvent(QMouseEvent* event) {
+    if (model_.rowCount() == 0) return;
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    selectRow(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
+    event->accept();
+}
+
+void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) {
+        setHover(-1, CellButton::None);
+        return;
+    }
+    const QPoint local = pos - visualRect(index).topLeft();
+    setHover(index.row(), thumbnails::CellButtonAt(local.x(), local.y()));
+    event->accept();
+}
+
+void ThumbnailGrid::leaveEvent(QEvent* event) {
+    setHover(-1, CellButton::None);
+    QListView::leaveEvent(event);
+}
+
+void ThumbnailGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        if (index.isValid()) emit menuRequested(event->globalPosition().toPoint());
+        return;
+    }
+    pressed_ = false;
+    viewport()->update();
+    const auto current = currentPhotoId();
+    if (!index.isValid() || !current) {
+        double_clicked_ = false;
+        return;
+    }
+    const CellButton button = hover_row_ == index.row() ? hover_button_ : CellButton::None;
+    if (button == CellButton::Remove) {
+        emit removeRequested(*current);
+    } else if (button == CellButton::Exif) {
+        emit exifRequested(*current);
+    } else if (button == CellButton::FullScreen || double_clicked_) {
+        double_clicked_ = false;
+        emit viewRequested(*current);
+    }
+}
+
+void ThumbnailGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The viewer opens at the release that ends the double click.
+    if (model_.rowCount() > 0 && event->button() == Qt::LeftButton) double_clicked_ = true;
+    event->accept();
+}
+
+void ThumbnailGrid::wheelEvent(QWheelEvent* event) {
+    // One notch (120) is one row; a touchpad's small steps add up to a notch first.
+    wheel_rest_ += event->angleDelta().y();
+    const int notches = wheel_rest_ / 120;
+    wheel_rest_ -= notches * 120;
+    if (notches != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * thumbnails::kCellPitchY);
+    event->accept();
+}
+
+void ThumbnailGrid::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentPhotoId()) {
+        emit viewRequested(*currentPhotoId());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ThumbnailGrid::contextMenuEvent(QContextMenuEvent* event) {
+    // The mouse opens the menu when the right button is released; the keyboard's menu key opens it here.
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        if (const auto row = selectedRow())
+            emit menuRequested(viewport()->mapToGlobal(visualRect(model_.index(*row)).center()));
+    }
+    event->accept();
+}
+
+void ThumbnailGrid::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    visible_timer_->start();
+}
+
+void ThumbnailGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QListView::selectionChanged(selected, deselected);
+    emit selectedPhotoChanged();
+}
+
+}  // namespace lumetra::app

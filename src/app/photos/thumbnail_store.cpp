@@ -1,0 +1,175 @@
+#include "app/photos/thumbnail_store.h"
+
+#include <QRunnable>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "core/thumbnails/grid_thumbnail.h"
+
+namespace lumetra::app {
+
+namespace {
+
+// The engine's thumbnail as a picture of its own (the engine's rows are BGR).
+QImage ToImage(const TFastBMP& bmp) {
+    QImage image(bmp.Width, bmp.Height, QImage::Format_BGR888);
+    for (int y = 0; y < bmp.Height; ++y) std::memcpy(image.scanLine(y), bmp.row(y), static_cast<size_t>(bmp.Width) * 3);
+    return image;
+}
+
+QImage ReadThumbnail(const std::filesystem::path& path, const thumbnails::FreedesktopThumbnailCache* cache) {
+    TFastBMP source;
+    if (cache) source = cache->Read(path);
+    if (source.empty()) {
+        source = thumbnails::ReadGridThumbnailSource(path);
+        if (cache && !source.empty()) cache->Write(path, source);
+    }
+    return ToImage(thumbnails::BuildGridThumbnail(source));
+}
+
+}  // namespace
+
+ThumbnailStore::ThumbnailStore(QObject* parent) : QObject(parent) {
+    // Readers decode; more of them than cores only makes each slower.
+    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    pool_.setExpiryTimeout(5000);
+}
+
+ThumbnailStore::~ThumbnailStore() {
+    // A reader that is still running finishes its one photo; its result goes nowhere.
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+void ThumbnailStore::setCache(thumbnails::FreedesktopThumbnailCache cache) {
+    cache_ = cache.root().empty() ? nullptr : std::make_shared<const thumbnails::FreedesktopThumbnailCache>(std::move(cache));
+}
+
+void ThumbnailStore::add(batch::PhotoId id, const std::filesystem::path& path) {
+    Photo& photo = photos_[id];
+    photo.path = path;
+    photo.generation = next_generation_++;
+    if (!photo.queued) {
+        photo.queued = true;
+        queue_.push_back(id);
+    }
+    pump();
+}
+
+void ThumbnailStore::refresh(batch::PhotoId id, const std::filesystem::path& path) {
+    auto it = photos_.find(id);
+    if (it == photos_.end()) return;
+    it->path = path;
+    it->generation = next_generation_++;  // a reader still running for the old file is not listened to
+    if (pictures_.contains(id)) {
+        bytes_ -= pictures_.value(id).sizeInBytes();
+        pictures_.remove(id);
+    }
+    if (!it->queued) {
+        it->queued = true;
+        queue_.push_front(id);
+    } else {
+        std::erase(queue_, id);
+        queue_.push_front(id);
+    }
+    pump();
+}
+
+void ThumbnailStore::forget(batch::PhotoId id) {
+    if (photos_.remove(id) == 0) return;
+    if (pictures_.contains(id)) {
+        bytes_ -= pictures_.value(id).sizeInBytes();
+        pictures_.remove(id);
+    }
+    // Its place in the queue is passed over when reached.
+}
+
+void ThumbnailStore::forgetAll() {
+    photos_.clear();
+    pictures_.clear();
+    queue_.clear();
+    visible_.clear();
+    bytes_ = 0;
+}
+
+void ThumbnailStore::setVisible(const std::vector<batch::PhotoId>& ids) {
+    visible_ = ids;
+    ++visible_tick_;
+    // On screen and not read: to the front, in screen order.
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        auto p = photos_.find(*it);
+        if (p == photos_.end()) continue;
+        p->seen = visible_tick_;
+        if (pictures_.contains(*it) || p->running) continue;
+        if (p->queued) std::erase(queue_, *it);
+        p->queued = true;
+        queue_.push_front(*it);
+    }
+    pump();
+}
+
+QImage ThumbnailStore::thumbnail(batch::PhotoId id) const { return pictures_.value(id); }
+
+void ThumbnailStore::pump() {
+    while (running_ < pool_.maxThreadCount() && !queue_.empty()) {
+        const batch::PhotoId id = queue_.front();
+        auto it = photos_.find(id);
+        if (it == photos_.end() || !it->queued) {
+            queue_.pop_front();
+            continue;
+        }
+        queue_.pop_front();
+        it->queued = false;
+        // Over budget, only what is on screen is read; the rest is read when it is shown.
+        if (bytes_ >= budget_ && it->seen != visible_tick_) continue;
+        it->running = true;
+        ++running_;
+        const quint64 generation = it->generation;
+        const std::filesystem::path path = it->path;
+        auto cache = cache_;
+        emit readStarted(id);
+        pool_.start([this, id, generation, path, cache] {
+            QImage picture = ReadThumbnail(path, cache.get());
+            // Delivered on the store's thread; dropped if the store is gone (it waits for its readers).
+            QMetaObject::invokeMethod(this, [this, id, generation, picture = std::move(picture)]() mutable {
+                finished(id, generation, std::move(picture));
+            }, Qt::QueuedConnection);
+        });
+    }
+    if (running_ == 0 && queue_.empty()) emit idle();
+}
+
+void ThumbnailStore::finished(batch::PhotoId id, quint64 generation, QImage picture) {
+    --running_;
+    auto it = photos_.find(id);
+    if (it != photos_.end() && it->generation == generation) {
+        it->running = false;
+        bytes_ += picture.sizeInBytes();
+        pictures_.insert(id, std::move(picture));
+        evict();
+        emit thumbnailReady(id);
+    } else if (it != photos_.end()) {
+        it->running = false;  // refreshed meanwhile: the new read is queued
+    }
+    pump();
+}
+
+void ThumbnailStore::evict() {
+    if (bytes_ <= budget_) return;
+    // The pictures longest off screen go first; what is on screen now stays.
+    std::vector<std::pair<quint64, batch::PhotoId>> order;
+    for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it) {
+        const quint64 seen = photos_.value(it.key()).seen;
+        if (seen != visible_tick_) order.emplace_back(seen, it.key());
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [seen, id] : order) {
+        if (bytes_ <= budget_) break;
+        bytes_ -= pictures_.value(id).sizeInBytes();
+        pictures_.remove(id);  // read again when it comes back on screen
+    }
+}
+
+}  // namespace lumetra::app

@@ -1,0 +1,70 @@
+#pragma once
+// The desktop's shared thumbnail cache (the freedesktop.org thumbnail standard): PNG files in
+// $XDG_CACHE_HOME/thumbnails (else ~/.cache/thumbnails), in a folder per size, named by the MD5 of the
+// file's URI, carrying the URI and the file's modification time (Thumb::URI, Thumb::MTime, and Thumb::Size)
+// so a changed file is never shown with an old picture. Other programs read what we write and the next start
+// of ours reads it back instead of decoding the photo again.
+//
+// What we store is the picture our grid thumbnail is built from (ReadGridThumbnailSource: the EXIF
+// thumbnail or the reduced decode, upright), unchanged, in the smallest folder that holds it: large (up to
+// 256 × 256), x-large (512) or xx-large (1024). Building the 140 × 105 cell from the stored picture therefore
+// gives the same bytes as building it from the photo. Only a source larger than 1024 (a big picture of a type
+// without reduced decoding) is stored fitted into 1024 × 1024; its cell is then built from that smaller
+// picture. We read back only entries we wrote ourselves (Software key), because another program's picture
+// is its own fit of the photo, not our source.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <span>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/imaging/fast_bmp.h"
+
+namespace lumetra::thumbnails {
+
+// The MD5 of the bytes, as 32 lower-case hex digits.
+std::string Md5Hex(std::string_view bytes);
+
+// "file://" and the absolute path, every byte outside the URI's unreserved and path characters written as
+// %XX (upper-case hex), as the desktop's file managers name files.
+std::string FileUri(const std::filesystem::path& absolute_path);
+
+// The cache's root folder for an environment: XDG_CACHE_HOME when it is an absolute path, else
+// HOME/.cache; then "thumbnails". Empty when neither gives a folder.
+std::filesystem::path DefaultThumbnailCacheRoot();
+
+// The tEXt keys of a cache entry standing before its pixel data. Throws Error when the data is no PNG or a
+// chunk runs past the end.
+std::map<std::string, std::string> ThumbnailEntryKeys(std::span<const uint8_t> png);
+
+// The value the Software key of our entries carries.
+inline constexpr const char* kThumbnailSoftware = "Lumetra Studio";
+
+class FreedesktopThumbnailCache {
+public:
+    explicit FreedesktopThumbnailCache(std::filesystem::path root = DefaultThumbnailCacheRoot());
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // The file name (MD5 of the URI, ".png") of a photo's entry.
+    static std::string EntryName(const std::filesystem::path& absolute_path);
+    // Which folder a source of w × h goes to: "large", "x-large" or "xx-large".
+    static const char* FolderFor(int w, int h);
+
+    // The stored source picture for the photo, when an entry of ours exists whose URI, MTime and Size agree
+    // with the photo as it is now. Empty otherwise (no entry, another program's, a stale or damaged one).
+    TFastBMP Read(const std::filesystem::path& photo) const;
+
+    // Stores the source picture for the photo: written to a temporary file in the folder and renamed into
+    // place, readable by the user only (0600; folders 0700). False when it could not be written (the photo
+    // is gone, the cache is not writable); nothing half-written stays behind.
+    bool Write(const std::filesystem::path& photo, const TFastBMP& source) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace lumetra::thumbnails

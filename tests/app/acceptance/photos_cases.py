@@ -1,0 +1,190 @@
+"""Acceptance cases of the main window's photo list and grid: adding a folder, sorting, removing, and a big
+folder with a bounded number of threads and every thumbnail read."""
+import os
+import shutil
+import struct
+import subprocess
+import time
+import zlib
+
+import pyatspi
+
+from studio import SOURCE, Failure, check, dump, extents, find, press, wait_for, window, xdotool
+from acceptance import MAIN, quit_program, start_and_wait
+
+PHOTOS = os.path.join(SOURCE, "tests", "data", "photos")
+
+
+def write_png(path, width, height, rgb=(0, 128, 128)):
+    """A PNG without any metadata."""
+    row = b"\x00" + bytes(rgb) * width
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def photo_list(frame):
+    return find(frame, pyatspi.ROLE_LIST, "Photos")
+
+
+def item_names(frame):
+    grid = photo_list(frame)
+    return [child.name for child in grid if child is not None]
+
+
+def selected_names(frame):
+    return [c.name for c in photo_list(frame) if c is not None and c.getState().contains(pyatspi.STATE_SELECTED)]
+
+
+def click_item(frame, name, button=1):
+    item = find(photo_list(frame), pyatspi.ROLE_LIST_ITEM, name)
+    x, y, w, h = extents(item)
+    xdotool("mousemove", x + w // 2, y + h // 2, "click", button)
+
+
+SORT_ITEMS = ["  File name", "  Type", "  Size", "  Datetime"]
+
+
+def sort_by(app, frame, caption):
+    """The list's menu (right button released over a cell), then Sort by and the item, with the keyboard
+    (the menu's own window is not on the accessibility bus under Xvfb)."""
+    click_item(frame, item_names(frame)[0], button=3)
+    time.sleep(0.3)
+    keys = ["Down", "Down", "Right"] + ["Down"] * SORT_ITEMS.index(caption) + ["Return"]
+    for key in keys:
+        xdotool("key", key)
+        time.sleep(0.05)
+    time.sleep(0.3)
+
+
+def make_folder(session):
+    folder = os.path.join(session.root, "Holiday")
+    os.makedirs(os.path.join(folder, "sub"))
+    shutil.copy(os.path.join(PHOTOS, "Canon_40D.jpg"), os.path.join(folder, "Canon_40D.jpg"))
+    shutil.copy(os.path.join(PHOTOS, "Nikon_D70.jpg"), os.path.join(folder, "Nikon_D70.jpg"))
+    write_png(os.path.join(folder, "plain.png"), 40, 30)
+    with open(os.path.join(folder, "notes.jpg"), "w") as f:
+        f.write("this is text, not a photo\n")
+    shutil.copy(os.path.join(PHOTOS, "exif-org_canon-ixus.jpg"), os.path.join(folder, "sub", "inside.jpg"))
+    return folder
+
+
+def case_photos_add_folder(session):
+    folder = make_folder(session)
+    process, app, frame = start_and_wait(session)
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Add Folder"))
+    dialog = window(app, "Please Select Folder...")
+    session.screenshot("folder-dialog")
+    # The dialog's path box has the focus: type the folder and choose it.
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Please Select Folder"],
+                         stdout=subprocess.PIPE, text=True).stdout.split()
+    check(ids, "no folder dialog on the display")
+    xdotool("windowfocus", "--sync", ids[-1])
+    xdotool("type", "--delay", "20", folder)
+    xdotool("key", "Return")
+    time.sleep(0.5)
+    if any(w.name == "Please Select Folder..." for w in app if w is not None and w.getState().contains(pyatspi.STATE_SHOWING)):
+        press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Choose"))
+    wait_for(lambda: len(item_names(frame)) == 3, 15, what="three photos in the grid")
+    names = item_names(frame)
+    check(names == ["Canon_40D.jpg", "Nikon_D70.jpg", "plain.png"], "the grid shows %r" % names)
+    find(frame, pyatspi.ROLE_LABEL, "1 file skipped: 1 not a readable picture")
+    find(frame, pyatspi.ROLE_LABEL, "3 photos")
+    check(selected_names(frame) == ["Canon_40D.jpg"], "the first photo is not the current one")
+    check(find(frame, pyatspi.ROLE_PUSH_BUTTON, "EXIF").getState().contains(pyatspi.STATE_ENABLED), "EXIF disabled")
+    check("Directory=" + folder in session.read_setup(), "the folder was not remembered")
+    time.sleep(1.0)  # the thumbnails
+    session.screenshot("grid")
+    quit_program(session, process, frame)
+
+
+def case_photos_sort_and_remove(session):
+    folder = os.path.join(session.root, "sorting")
+    os.makedirs(folder)
+    # b.png 100 x 300, A.png 200 x 100, a.png 20 x 20: names, sizes and types apart.
+    write_png(os.path.join(folder, "b.png"), 100, 300)
+    write_png(os.path.join(folder, "A.png"), 200, 100)
+    write_png(os.path.join(folder, "a.png"), 20, 20)
+    shutil.copy(os.path.join(PHOTOS, "Nikon_D70.jpg"), os.path.join(folder, "c.jpg"))
+    process, app, frame = start_and_wait(session, folder)
+    wait_for(lambda: len(item_names(frame)) == 4, 15, what="four photos")
+    # Added in name order (letter case aside, then by code).
+    check(item_names(frame) == ["A.png", "a.png", "b.png", "c.jpg"], "added as %r" % item_names(frame))
+    # 400, 20 000 and 30 000 pixels (the small camera photo lies between).
+    sort_by(app, frame, "  Size")
+    pngs = [n for n in item_names(frame) if n.endswith(".png")]
+    check(pngs == ["a.png", "A.png", "b.png"] and item_names(frame)[0] == "a.png", "size, ascending: %r" % item_names(frame))
+    click_item(frame, "a.png")
+    check(selected_names(frame) == ["a.png"], "the click did not select a.png")
+    sort_by(app, frame, "  File name")
+    check(item_names(frame) == ["A.png", "a.png", "b.png", "c.jpg"], "file name, ascending: %r" % item_names(frame))
+    # The highlighted cell stays where it was while the photo in it changes.
+    check(selected_names(frame) == ["A.png"], "the highlight moved: %r" % selected_names(frame))
+    sort_by(app, frame, "  File name")
+    check(item_names(frame) == ["c.jpg", "b.png", "a.png", "A.png"], "file name, descending: %r" % item_names(frame))
+    sort_by(app, frame, "  Type")
+    check(item_names(frame)[0] == "c.jpg", "type, ascending: JPG before PNG: %r" % item_names(frame))
+    session.screenshot("sorted")
+
+    # Removing the last photo selects the new last one (Delete, as the menu's Remove).
+    last = item_names(frame)[-1]
+    click_item(frame, last)
+    xdotool("key", "Delete")
+    wait_for(lambda: len(item_names(frame)) == 3, 5, what="the last photo to leave")
+    check(last not in item_names(frame), "the removed photo is still shown")
+    check(selected_names(frame) == [item_names(frame)[-1]], "the new last photo is not selected")
+    find(frame, pyatspi.ROLE_LABEL, "3 photos")
+    # Down to the only photo, then none: the grid goes, Next stays.
+    for _ in range(2):
+        xdotool("key", "Delete")
+        time.sleep(0.3)
+    wait_for(lambda: len(item_names(frame)) == 1, 5, what="one photo left")
+    xdotool("key", "Delete")
+    find(frame, pyatspi.ROLE_LABEL, "0 photos")
+    check(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next").getState().contains(pyatspi.STATE_ENABLED), "Next disabled")
+    check(not find(frame, pyatspi.ROLE_PUSH_BUTTON, "Clear").getState().contains(pyatspi.STATE_ENABLED), "Clear enabled")
+    session.screenshot("emptied")
+    quit_program(session, process, frame)
+
+
+def threads_of(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("Threads:"):
+                return int(line.split()[1])
+    return 0
+
+
+def case_photos_two_thousand(session):
+    folder = os.path.join(session.root, "big")
+    os.makedirs(folder)
+    source = os.path.join(PHOTOS, "Canon_40D.jpg")
+    for i in range(2000):
+        shutil.copy(source, os.path.join(folder, "IMG_%04d.JPG" % i))
+    process, app, frame = start_and_wait(session)
+    started = time.monotonic()
+    most = threads_of(process.pid)
+    # Handed over by a second start, as a file manager's "Open with" does.
+    second = session.start(folder)
+    check(second.wait(10) == 0, "the second start failed")
+    cache = os.path.join(session.home, ".cache", "thumbnails", "large")
+
+    def all_read():
+        nonlocal most
+        most = max(most, threads_of(process.pid))
+        entries = len(os.listdir(cache)) if os.path.isdir(cache) else 0
+        return entries >= 2000
+    wait_for(all_read, 180, interval=0.05, what="2000 thumbnails")
+    took = time.monotonic() - started
+    find(frame, pyatspi.ROLE_LABEL, "2000 photos")
+    print("2000 photos added and their thumbnails read in %.1f s; at most %d threads" % (took, most))
+    check(most <= 24, "the program ran %d threads" % most)
+    # The last row, scrolled to with the keyboard, shows its thumbnails.
+    click_item(frame, item_names(frame)[0])
+    xdotool("key", "ctrl+End")
+    time.sleep(1.0)
+    check(item_names(frame)[-1] == "IMG_1999.JPG", "the list ends with %r" % item_names(frame)[-1])
+    session.screenshot("last-row")
+    quit_program(session, process, frame)
