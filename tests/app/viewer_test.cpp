@@ -21,6 +21,7 @@
 #include "../support/oriented_pictures.h"
 #include "app/controls/picture_button.h"
 #include "app/photos/exif_window.h"
+#include "app/photos/photo_actions.h"
 #include "app/photos/photo_viewer.h"
 #include "app/photos/source_transform.h"
 #include "app/shell/app_context.h"
@@ -99,6 +100,30 @@ struct ViewerFixture {
 };
 
 }  // namespace
+
+// The list window's side of the photo commands, as the main window offers it.
+class FakeListWindow : public QWidget {
+    Q_OBJECT
+public:
+    batch::PhotoList list;
+    std::vector<PhotoId> refreshed, selected;
+    QWidget* area = new QWidget(this);
+    FakeListWindow() {
+        resize(869, 540);
+        area->setGeometry(0, 30, 869, 480);
+    }
+    batch::PhotoList& photoList() { return list; }
+    void refreshPhoto(PhotoId id) {
+        list.Refresh(id);
+        refreshed.push_back(id);
+    }
+    void removePhotos(const std::vector<PhotoId>& ids) { list.Remove(ids); }
+    void selectPhoto(PhotoId id) { selected.push_back(id); }
+signals:
+    void viewerRequested(PhotoId id);
+    void transformRequested(PhotoId id, source_edit::Transform turn);
+    void exifRequested(const QString& path);
+};
 
 class ViewerTest : public QObject {
     Q_OBJECT
@@ -396,6 +421,60 @@ private slots:
         message->close();
         QCOMPARE(ReadBytes(path), before);
         window->close();
+    }
+    void commandsFromTheListWindow() {
+        QTemporaryDir dir;
+        FakeListWindow window;
+        window.show();
+        PhotoActions* actions = AttachPhotoActions(window, window.area);
+        const QString path = dir.filePath(QStringLiteral("turn.jpg"));
+        WriteCameraJpeg(path, 64, 32, "List Camera");
+        QVERIFY(window.list.AddFile(ToPath(path)));
+        const PhotoId id = window.list.entries().back().id;
+        QCOMPARE(QString::fromStdString(window.list.Find(id)->size_text), QStringLiteral("64 x 32"));
+
+        emit window.viewerRequested(id);
+        QTRY_VERIFY(actions->viewer()->shownPhoto() == id && !actions->viewer()->shownImage().isNull());
+
+        // A refused turn: the engine's message, nothing refreshed.
+        QSignalSpy finished(actions, &PhotoActions::transformFinished);
+        QFile::setPermissions(path, QFile::ReadOwner);
+        emit window.transformRequested(id, source_edit::Transform::RotateClockwise);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.last().at(1).toBool(), false);
+        MessageWindow* message = OpenMessageWindow();
+        QVERIFY(message);
+        message->close();
+        QVERIFY(window.refreshed.empty());
+
+        // A turn that works: the entry is read again and the viewer shows the turned file.
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        emit window.transformRequested(id, source_edit::Transform::RotateClockwise);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.last().at(1).toBool(), true);
+        QCOMPARE(window.refreshed, std::vector<PhotoId>{id});
+        QCOMPARE(QString::fromStdString(window.list.Find(id)->size_text), QStringLiteral("32 x 64"));
+        QTRY_COMPARE(actions->viewer()->shownImage().size(), QSize(32, 64));
+
+        // An EXIF write refreshes the entry, so placeholders see the new value.
+        emit window.exifRequested(path);
+        ExifWindow* exif = window.findChild<ExifWindow*>();
+        QVERIFY(exif);
+        QSignalSpy loaded(exif, &ExifWindow::loaded);
+        QVERIFY(loaded.wait(5000));
+        for (int row = 0; row < exif->table()->rowCount(); ++row)
+            if (exif->table()->item(row, 0)->text() == QLatin1String("Model"))
+                exif->table()->item(row, 1)->setText(QStringLiteral("Renamed Camera"));
+        QSignalSpy written(actions, &PhotoActions::exifWritten);
+        exif->okButton()->click();
+        QVERIFY(written.wait(5000));
+        QCOMPARE(window.refreshed.size(), size_t{2});
+        QCOMPARE(QString::fromStdString(window.list.Find(id)->exif.exif_model), QStringLiteral("Renamed Camera"));
+
+        // The viewer's delete goes through the window's list.
+        actions->viewer()->deleteButton()->click();
+        QCOMPARE(window.list.size(), size_t{0});
+        QTRY_VERIFY(!actions->viewer()->isVisible());
     }
 };
 

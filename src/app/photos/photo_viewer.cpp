@@ -266,6 +266,7 @@ void PhotoViewer::show(batch::PhotoId id) {
     const bool same_photo = shown_ == id;
     shown_ = id;
     shown_index_ = *index;
+    canvas_->setAccessibleDescription(QString::fromStdString(list_.entries()[*index].name));
     setButtonStates();
     const auto slot = slots_.value(id);
     if (slot && slot->box == box()) {
