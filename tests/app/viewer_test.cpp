@@ -2,6 +2,7 @@
 // EXIF window (only the edited tag changes, refusals keep the window and the file) and turning a source
 // photo on the worker.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,12 @@ private slots:
         QTRY_COMPARE(v.width(), f.area.width());
         QVERIFY(QDir().mkpath(QStringLiteral(LUMETRA_SCREENSHOT_DIR)));
         QVERIFY(f.area.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/viewer-small-photo.png")));
+
+        // A photo whose file went bad after it was added: black, with the reader's message.
+        QFile::resize(dir.filePath(QStringLiteral("p2.png")), 20);
+        v.photoChanged(ids[2]);
+        QTRY_VERIFY(v.shownImage().isNull());
+        QVERIFY(!v.shownError().isEmpty());
     }
 
     void shrinksLargePhotosToFitAndNeverEnlarges() {
@@ -256,11 +263,18 @@ private slots:
             f.list.Remove(std::vector<PhotoId>{id});
         });
         QSignalSpy current(f.viewer, &PhotoViewer::currentPhotoChanged);
+        // The list window's own Delete shortcut does not fire while the viewer has the keyboard.
+        QAction list_delete(&f.area);
+        list_delete.setShortcut(QKeySequence(Qt::Key_Delete));
+        f.area.addAction(&list_delete);
+        QSignalSpy list_deletes(&list_delete, &QAction::triggered);
 
         f.viewer->openPhoto(ids[2]);
         QVERIFY(f.waitShown(ids[2]));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);  // the last of three
         QVERIFY(f.waitShown(ids[1]));                                  // the new last one
+        QCOMPARE(f.list.size(), size_t{2});
+        QCOMPARE(list_deletes.size(), 0);
         QCOMPARE(current.last().at(0).value<PhotoId>(), ids[1]);
         QVERIFY(!f.viewer->nextButton()->isEnabled());
 
@@ -380,6 +394,18 @@ private slots:
         }
         QCOMPARE(ScanData(ReadBytes(path)), ScanData(before));
         QVERIFY(ReadBytes(path) != before);
+
+        // A picture without EXIF data: the nine file rows, none of them editable.
+        const QString png = dir.filePath(QStringLiteral("plain.png"));
+        WriteBytes(png, Png(30, 20, TFColor{9, 9, 9}));
+        ExifWindow plain;
+        QSignalSpy plain_loaded(&plain, &ExifWindow::loaded);
+        plain.readPhoto(png);
+        QVERIFY(plain_loaded.wait(5000));
+        QCOMPARE(plain.table()->rowCount(), source_edit::kRowsWithoutExif - 1);
+        for (int row = 0; row < plain.table()->rowCount(); ++row)
+            QVERIFY(!(plain.table()->item(row, 1)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(plain.table()->item(0, 1)->text(), QStringLiteral("30 x 20 Pixels"));
     }
 
     void exifWindowKeepsRefusedWritesOpen_data() {

@@ -77,17 +77,24 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void setImage(const QImage& image) {
+    void setImage(const QImage& image, const QString& message = {}) {
         image_ = image;
+        message_ = message;
         update();
     }
+    const QString& message() const { return message_; }
     const QImage& image() const { return image_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        if (image_.isNull()) return;
+        if (image_.isNull()) {
+            // A photo that cannot be read says why.
+            p.setPen(Qt::white);
+            p.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, message_);
+            return;
+        }
         QSizeF size = image_.deviceIndependentSize();
         // After the view shrank and before the picture is read again for it, the picture is drawn smaller.
         if (size.width() > width() || size.height() > height()) size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
@@ -109,6 +116,7 @@ protected:
 private:
     PhotoViewer* viewer_;
     QImage image_;
+    QString message_;
 };
 
 struct PhotoViewer::Loaded {
@@ -197,6 +205,8 @@ PhotoViewer::~PhotoViewer() {
 }
 
 QImage PhotoViewer::shownImage() const { return canvas_->image(); }
+
+QString PhotoViewer::shownError() const { return canvas_->message(); }
 
 int PhotoViewer::frameCount() const {
     const auto slot = shown_ ? slots_.value(*shown_) : nullptr;
@@ -340,8 +350,7 @@ void PhotoViewer::display(const Slot& slot) {
     frame_label_->setText(QStringLiteral("0"));
     QImage first = slot.frames.empty() ? QImage() : slot.frames.front();
     first.setDevicePixelRatio(canvas_->devicePixelRatioF());
-    canvas_->setImage(first);
-    canvas_->setToolTip(slot.error);
+    canvas_->setImage(first, slot.error);
     if (slot.frames.size() > 1 && slot.interval_ms > 0) animation_timer_.start(slot.interval_ms);
     if (shown_) emit pictureShown(*shown_);
 }

@@ -39,6 +39,8 @@ public:
     std::optional<batch::PhotoId> shownPhoto() const { return shown_; }
     // The picture on the screen now (the current frame of an animation); null until it has been read.
     QImage shownImage() const;
+    // Why the shown photo could not be read (empty when it was).
+    QString shownError() const;
     int frameIndex() const { return frame_; }
     int frameCount() const;
     int animationInterval() const;  // ms; 0 when nothing plays
