@@ -151,8 +151,12 @@ private slots:
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);  // at the first photo: nothing
         QCOMPARE(v.shownPhoto(), ids[0]);
+        // The neighbour was read ahead: stepping shows it at once.
+        QTRY_VERIFY(v.pictureReady(ids[1]));
+        QVERIFY(!v.pictureReady(ids[2]));  // not a neighbour of the first photo
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QVERIFY(f.waitShown(ids[1]));
+        QCOMPARE(v.shownPhoto(), ids[1]);
+        QCOMPARE(v.shownImage().size(), QSize(41, 30));
         QVERIFY(v.previousButton()->isEnabled() && v.nextButton()->isEnabled());
         v.nextButton()->click();
         QVERIFY(f.waitShown(ids[2]));

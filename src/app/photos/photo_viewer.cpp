@@ -208,6 +208,11 @@ QImage PhotoViewer::shownImage() const { return canvas_->image(); }
 
 QString PhotoViewer::shownError() const { return canvas_->message(); }
 
+bool PhotoViewer::pictureReady(batch::PhotoId id) const {
+    const auto slot = slots_.value(id);
+    return slot && slot->ready;
+}
+
 int PhotoViewer::frameCount() const {
     const auto slot = shown_ ? slots_.value(*shown_) : nullptr;
     return slot && slot->ready ? static_cast<int>(slot->frames.size()) : 0;

@@ -41,6 +41,8 @@ public:
     QImage shownImage() const;
     // Why the shown photo could not be read (empty when it was).
     QString shownError() const;
+    // Whether the picture of a photo has been read for the view (the shown one or a neighbour read ahead).
+    bool pictureReady(batch::PhotoId id) const;
     int frameIndex() const { return frame_; }
     int frameCount() const;
     int animationInterval() const;  // ms; 0 when nothing plays
