@@ -243,7 +243,7 @@ void PhotoViewer::fitToArea() {
 
 void PhotoViewer::openPhoto(batch::PhotoId id) {
     if (!list_.Find(id)) return;
-    if (!open_ || slide_->endValue().toInt() == 0) {
+    if (!open_) {
         open_ = true;
         fitToArea();
         if (!isVisible()) resize(0, height());
