@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,18 +109,31 @@ class FakeListWindow : public QWidget {
     Q_OBJECT
 public:
     batch::PhotoList list;
+    QStringListModel model;  // one row per photo, as the grid's model
+    QMenu menu;
     std::vector<PhotoId> refreshed, selected;
     QWidget* area = new QWidget(this);
     FakeListWindow() {
         resize(869, 540);
         area->setGeometry(0, 30, 869, 480);
+        menu.addAction(QStringLiteral("Full Screen"));
     }
     batch::PhotoList& photoList() { return list; }
+    QAbstractItemModel& photoModel() { return model; }
+    QMenu* photoMenu() { return &menu; }
+    bool add(const QString& path) {
+        if (!list.AddFile(ToPath(path))) return false;
+        model.insertRows(model.rowCount(), 1);
+        return true;
+    }
     void refreshPhoto(PhotoId id) {
         list.Refresh(id);
         refreshed.push_back(id);
     }
-    void removePhotos(const std::vector<PhotoId>& ids) { list.Remove(ids); }
+    void removePhotos(const std::vector<PhotoId>& ids) {
+        const size_t gone = list.Remove(ids);
+        model.removeRows(0, static_cast<int>(gone));
+    }
     void selectPhoto(PhotoId id) { selected.push_back(id); }
 signals:
     void viewerRequested(PhotoId id);
@@ -459,7 +474,7 @@ private slots:
         PhotoActions* actions = AttachPhotoActions(window, window.area);
         const QString path = dir.filePath(QStringLiteral("turn.jpg"));
         WriteCameraJpeg(path, 64, 32, "List Camera");
-        QVERIFY(window.list.AddFile(ToPath(path)));
+        QVERIFY(window.add(path));
         const PhotoId id = window.list.entries().back().id;
         QCOMPARE(QString::fromStdString(window.list.Find(id)->size_text), QStringLiteral("64 x 32"));
 
@@ -501,7 +516,24 @@ private slots:
         QCOMPARE(window.refreshed.size(), size_t{2});
         QCOMPARE(QString::fromStdString(window.list.Find(id)->exif.exif_model), QStringLiteral("Renamed Camera"));
 
-        // The viewer's delete goes through the window's list.
+        // The right button on the picture opens the list's menu for the shown photo.
+        QWidget* picture = actions->viewer()->findChild<QWidget*>(QStringLiteral("viewerPicture"));
+        QTest::mouseClick(picture, Qt::RightButton);
+        QTRY_VERIFY(window.menu.isVisible());
+        QCOMPARE(window.selected.back(), id);
+        window.menu.close();
+
+        // A photo taken out by the window (not by the viewer): the viewer shows the one at its place.
+        const QString second = dir.filePath(QStringLiteral("second.png"));
+        WriteBytes(second, Png(12, 10, TFColor{0, 0, 255}));
+        QVERIFY(window.add(second));
+        const PhotoId second_id = window.list.entries().back().id;
+        QTRY_VERIFY(actions->viewer()->nextButton()->isEnabled());  // the list grew behind the viewer
+        window.removePhotos({id});
+        QTRY_VERIFY(actions->viewer()->shownPhoto() == second_id && !actions->viewer()->shownImage().isNull());
+        QCOMPARE(window.selected.back(), second_id);
+
+        // The viewer's delete goes through the window's list; the last photo closes the viewer.
         actions->viewer()->deleteButton()->click();
         QCOMPARE(window.list.size(), size_t{0});
         QTRY_VERIFY(!actions->viewer()->isVisible());

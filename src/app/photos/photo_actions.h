@@ -3,19 +3,20 @@
 // turns of a source photo. PhotoActions owns the viewer and runs the commands; the list's window tells it
 // what the user asked for and is told, through the hooks, what became of the list.
 
+#include <QAbstractItemModel>
+#include <QMenu>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/photos/photo_viewer.h"
 #include "core/batch/photo_list.h"
 #include "core/source_edit/rotation.h"
-
-class QWidget;
 
 namespace lumetra::app {
 
@@ -58,7 +59,9 @@ private:
 
 // Wires a main window that offers photoList(), refreshPhoto(id), removePhotos(ids), selectPhoto(id) and
 // the signals viewerRequested(id), transformRequested(id, turn) and exifRequested(path) to the commands.
-// `list_area` is the widget the viewer covers. The actions live as long as the window.
+// When the window also has a photoModel() (an item model of the list), the viewer follows the list's
+// changes through it; when it has a photoMenu(), that menu opens on the viewer's picture. `list_area` is
+// the widget the viewer covers. The actions live as long as the window.
 template <class Window>
 PhotoActions* AttachPhotoActions(Window& window, QWidget* list_area) {
     auto* actions = new PhotoActions(window.photoList(), &window, list_area);
@@ -68,6 +71,21 @@ PhotoActions* AttachPhotoActions(Window& window, QWidget* list_area) {
     QObject::connect(&window, &Window::viewerRequested, actions, &PhotoActions::showViewer);
     QObject::connect(&window, &Window::transformRequested, actions, &PhotoActions::transformPhoto);
     QObject::connect(&window, &Window::exifRequested, actions, &PhotoActions::showExif);
+    if constexpr (requires { window.photoModel(); }) {
+        const QAbstractItemModel& model = window.photoModel();
+        const auto follow = [actions] { actions->listChanged(); };
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, actions, follow);
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, actions, follow);
+        QObject::connect(&model, &QAbstractItemModel::modelReset, actions, follow);
+        QObject::connect(&model, &QAbstractItemModel::layoutChanged, actions, follow);
+    }
+    if constexpr (requires { window.photoMenu(); }) {
+        QObject::connect(actions, &PhotoActions::contextMenuRequested, &window,
+                         [&window](batch::PhotoId id, const QPoint& position) {
+                             window.selectPhoto(id);
+                             window.photoMenu()->popup(position);
+                         });
+    }
     return actions;
 }
 
