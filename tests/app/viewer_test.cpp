@@ -374,7 +374,7 @@ private slots:
     void exifWindowWritesOnlyTheEditedTag() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("camera.jpg"));
-        QVERIFY(QFile::copy(QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/photos/Canon_40D.jpg"), path));
+        QVERIFY(QFile::copy(QStringLiteral(LUMETRA_TEST_DATA "/photos/Canon_40D.jpg"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray before = ReadBytes(path);
         const source_edit::ExifParameters read_before = source_edit::ReadParameters(ToPath(path));
@@ -442,7 +442,7 @@ private slots:
         QFETCH(QString, said);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("camera.jpg"));
-        QVERIFY(QFile::copy(QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/photos/Canon_40D.jpg"), path));
+        QVERIFY(QFile::copy(QStringLiteral(LUMETRA_TEST_DATA "/photos/Canon_40D.jpg"), path));
         QFile::setPermissions(path, readOnly ? QFile::ReadOwner : (QFile::ReadOwner | QFile::WriteOwner));
         const QByteArray before = ReadBytes(path);
 
