@@ -33,11 +33,13 @@ public:
     std::function<void(const std::vector<batch::PhotoId>&)> removePhotos;  // take photos out of the list
     std::function<void(batch::PhotoId)> selectPhoto;                   // make a photo the current one
 
+    // Turns or mirrors the photo's file on the worker; then its entry is read again and the viewer, when
+    // it shows the photo, reads it again. A refusal shows the engine's message and changes nothing. (Not a
+    // slot: the window that sends the request declares the turn's meta type.)
+    void transformPhoto(batch::PhotoId id, source_edit::Transform turn);
+
 public slots:
     void showViewer(batch::PhotoId id);
-    // Turns or mirrors the photo's file on the worker; then its entry is read again and the viewer, when
-    // it shows the photo, reads it again. A refusal shows the engine's message and changes nothing.
-    void transformPhoto(batch::PhotoId id, source_edit::Transform turn);
     void showExif(const QString& path);
     // To be called after the list changed (photos removed, list cleared or sorted).
     void listChanged();
