@@ -137,7 +137,10 @@ struct PhotoViewer::Slot {
     QString error;
 };
 
-PhotoViewer::PhotoViewer(const batch::PhotoList& list, QWidget* area) : QWidget(area), list_(list), area_(area) {
+// The viewer lies beside the area, over it, rather than inside it: a stacked or scrolled area shows only its
+// own pages to the accessibility tree, so a panel inside it would not be seen there.
+PhotoViewer::PhotoViewer(const batch::PhotoList& list, QWidget* area)
+    : QWidget(area->parentWidget() ? area->parentWidget() : area), list_(list), area_(area) {
     setObjectName(QStringLiteral("photoViewer"));
     setAccessibleName(tr("Full Screen"));
     setAutoFillBackground(true);
@@ -228,6 +231,7 @@ QSize PhotoViewer::box() const { return canvas_->size() * canvas_->devicePixelRa
 void PhotoViewer::fitToArea() {
     if (!area_) return;
     const QSize size = area_->size();
+    move(parentWidget() == area_ ? QPoint(0, 0) : area_->pos());
     if (slide_->state() != QAbstractAnimation::Running) resize(open_ ? size.width() : width(), size.height());
     else resize(width(), size.height());
     content_->setGeometry(0, 0, size.width(), size.height());
@@ -479,10 +483,10 @@ void PhotoViewer::keyPressEvent(QKeyEvent* event) {
 }
 
 bool PhotoViewer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_ && event->type() == QEvent::Resize) {
+    if (watched == area_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         if (open_) {
             fitToArea();
-            refit_timer_.start();
+            if (event->type() == QEvent::Resize) refit_timer_.start();
         }
         return false;
     }
