@@ -180,6 +180,7 @@ PhotoViewer::PhotoViewer(const batch::PhotoList& list, QWidget* area)
     });
     connect(slide_, &QVariantAnimation::finished, this, [this] {
         if (open_) {
+            fitToArea();  // the area may have changed size while the panel grew
             emit opened();
         } else {
             hide();
