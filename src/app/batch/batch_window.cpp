@@ -277,14 +277,14 @@ void BatchWindow::runOrStop() {
 
 void BatchWindow::startRun() {
     if (stack_.empty()) {
-        ShowMessage(this, tr("There is no change on images. Please make related \rsetting become effective."));
+        OpenMessage(this, tr("There is no change on images. Please make related \rsetting become effective."), MessageButtons::kOkOnly);
         return;
     }
     BatchRunSetup setup;
     try {
         setup.makeWorker = batch::MakeWorkerFactory(stack_, resize_panel_);
     } catch (const std::exception& e) {
-        ShowMessage(this, QString::fromStdString(e.what()));
+        OpenMessage(this, QString::fromStdString(e.what()), MessageButtons::kOkOnly);
         return;
     }
     for (const auto& e : photos_.entries()) setup.job.photos.push_back({e.path, e.Facts()});
@@ -332,6 +332,7 @@ void BatchWindow::startRun() {
     });
     connect(r, &QThread::finished, this, &BatchWindow::finishRun);
     setRunning(true);
+    emit runStarted(r);
     r->start();
 }
 
@@ -362,20 +363,20 @@ void BatchWindow::finishRun() {
     gauge_->setTextVisible(false);
     if (!runner->startError().isEmpty()) {
         if (runner->uploading() && runner->result().task_count == 0 && runner->result().written.empty())
-            QMessageBox::information(this, tr("Tips"), tr("FTP service connection failed."));
+            ShowTips(this, tr("FTP service connection failed."));
         else
-            ShowMessage(this, runner->startError());
+            OpenMessage(this, runner->startError(), MessageButtons::kOkOnly);
         emit runFinished();
         return;
     }
     const batch::BatchResult& result = runner->result();
     switch (result.outcome) {
         case batch::BatchOutcome::NoOutputFolder:
-            ShowMessage(this, tr(batch::kNoOutputFolderMessage));
+            OpenMessage(this, tr(batch::kNoOutputFolderMessage), MessageButtons::kOkOnly);
             emit runFinished();
             return;
         case batch::BatchOutcome::OutputFolderUnusable:
-            ShowMessage(this, tr(batch::kOutputFolderUnusableMessage));
+            OpenMessage(this, tr(batch::kOutputFolderUnusableMessage), MessageButtons::kOkOnly);
             emit runFinished();
             return;
         default: break;

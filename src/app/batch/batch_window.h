@@ -64,6 +64,8 @@ public slots:
     void runOrStop();
 
 signals:
+    // A run is about to start (its thread not yet running).
+    void runStarted(lumetra::app::BatchRunner* runner);
     // A run ended and its report (or the file manager) was shown.
     void runFinished();
 

@@ -28,6 +28,13 @@ QString FolderItemName(const QString& item) {
     return item.size() >= 2 ? item.mid(1, item.size() - 2) : QString();
 }
 
+void ShowTips(QWidget* owner, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, QObject::tr("Tips"), text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("tipsMessage"));
+    box->open();
+}
+
 namespace {
 
 struct StepResult {
@@ -197,7 +204,7 @@ void FtpAccountWindow::runStep(const Step& step, bool opening) {
             folders_->addItems(r.items);
         } else if (opening) {
             client_.reset();
-            QMessageBox::information(this, tr("Tips"), tr("FTP service connection failed."));
+            ShowTips(this, tr("FTP service connection failed."));
         } else {
             QApplication::beep();
         }
@@ -274,12 +281,17 @@ void FtpAccountWindow::save() {
     try {
         saved = platform::SaveFtpAccount(context_.settings, store_, fields, password_->text().toStdString());
     } catch (const std::exception& e) {
-        ShowMessage(this, QString::fromStdString(e.what()));
+        OpenMessage(this, QString::fromStdString(e.what()), MessageButtons::kOkOnly);
         return;
     }
-    if (saved != platform::PasswordSaved::kStored)
-        ShowMessage(this, tr("The account was saved, but not its password: no keyring could be reached.\r"
-                             "The password is never written to the settings file."));
+    if (saved != platform::PasswordSaved::kStored) {
+        // Told before the window closes: an upload would otherwise fail to log in without a word why.
+        OpenMessage(this,
+                    tr("The account was saved, but not its password: no keyring could be reached.\r"
+                       "The password is never written to the settings file."),
+                    MessageButtons::kOkOnly, [this](MessageResult) { accept(); });
+        return;
+    }
     accept();
 }
 

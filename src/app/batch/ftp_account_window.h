@@ -25,6 +25,9 @@ namespace lumetra::app {
 
 struct AppContext;
 
+// A short notice titled "Tips", modal to `owner`, without waiting for it.
+void ShowTips(QWidget* owner, const QString& text);
+
 // "<name>" as the folder list shows a remote folder, and back.
 QString FolderItemText(const QString& name);
 QString FolderItemName(const QString& item);

@@ -227,7 +227,7 @@ void RenamePanel::validateStart() {
         start_ = 0;
         showStart();
         settingsChanged();
-        if (!message_) OpenMessage(this, tr(kInvalidDigit), MessageButtons::kOkOnly);
+        OpenMessage(this, tr(kInvalidDigit), MessageButtons::kOkOnly);
     } else {
         const QString upper = text.toUpper();
         if (OnlyLetters(upper)) {
@@ -238,7 +238,7 @@ void RenamePanel::validateStart() {
         start_ = 0;
         showStart();
         settingsChanged();
-        if (!message_) OpenMessage(this, tr(kInvalidLetter), MessageButtons::kOkOnly);
+        OpenMessage(this, tr(kInvalidLetter), MessageButtons::kOkOnly);
     }
 }
 

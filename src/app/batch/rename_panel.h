@@ -4,8 +4,6 @@
 // new name. Its list is computed by the engine from the very settings the rename layer holds, so it shows
 // exactly the names the batch run writes.
 
-#include <QPointer>
-
 #include "app/editor/layer_panel.h"
 #include "core/batch/photo_list.h"
 #include "core/layers/name_layer.h"
@@ -70,7 +68,6 @@ private:
     QPushButton* add_;
     QPushButton* reset_;
     long long start_ = 0;
-    QPointer<QWidget> message_;
 };
 
 }  // namespace lumetra::app
