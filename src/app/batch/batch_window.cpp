@@ -163,6 +163,17 @@ BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, co
     resize(880, 470);
 }
 
+bool BatchWindow::ReadyToOpen(QWidget* editor, const batch::PhotoList& photos, const layers::LayerList& stack) {
+    if (photos.size() == 0) return false;
+    if (stack.empty()) {
+        OpenMessage(editor,
+                    tr("            No changes on the process! \rPlease click \"Apply\" button to apply your settings."),
+                    MessageButtons::kOkOnly);
+        return false;
+    }
+    return true;
+}
+
 BatchWindow::~BatchWindow() {
     first_preview_.waitForFinished();
 }

@@ -48,6 +48,10 @@ public:
                 const layers::ResizePanelState* resizePanel, QWidget* parent = nullptr);
     ~BatchWindow() override;
 
+    // What the editor's Run checks before it opens the window: nothing happens without photos, and an empty
+    // stack gets its message (OK only, on `editor`). True when the window may open.
+    static bool ReadyToOpen(QWidget* editor, const batch::PhotoList& photos, const layers::LayerList& stack);
+
     bool running() const { return runner_ != nullptr; }
     // The run in progress (null when idle), for tests that need to act at an exact photo.
     BatchRunner* runner() const { return runner_.get(); }

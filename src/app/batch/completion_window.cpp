@@ -46,7 +46,7 @@ CompletionWindow::CompletionWindow(QWidget* parent) : QDialog(parent) {
     failures_->setHeaderLabels({tr("File"), tr("Reason")});
     failures_->setRootIsDecorated(false);
     failures_->header()->setStretchLastSection(true);
-    failures_->setColumnWidth(0, 180);
+    failures_->setColumnWidth(0, 150);
     failures_->setVisible(false);
     layout->addWidget(failures_);
 
@@ -69,7 +69,8 @@ CompletionWindow::CompletionWindow(QWidget* parent) : QDialog(parent) {
         failures_->setVisible(on);
         adjustSize();
     });
-    resize(460, 170);
+    setMinimumWidth(480);
+    resize(480, 170);
 }
 
 void CompletionWindow::setReport(const CompletionReport& report) {

@@ -110,12 +110,22 @@ FormatOptionsPanel::FormatOptionsPanel(QWidget* parent) : QWidget(parent) {
     groups_->setObjectName(QStringLiteral("formatOptionGroups"));
     empty_group_ = new QWidget;
     groups_->addWidget(empty_group_);
-    groups_->addWidget(jpeg_group_ = makeJpegGroup());
-    groups_->addWidget(gif_group_ = makeGifGroup());
-    groups_->addWidget(bmp_group_ = makeBmpGroup());
-    groups_->addWidget(tga_group_ = makeTgaGroup());
-    groups_->addWidget(tiff_group_ = makeTiffGroup());
-    groups_->addWidget(ico_group_ = makeIcoGroup());
+    // Each group keeps its own height at the top of the stack.
+    auto page = [this](QWidget* group) {
+        auto* holder = new QWidget;
+        auto* v = new QVBoxLayout(holder);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(group);
+        v->addStretch();
+        groups_->addWidget(holder);
+        return holder;
+    };
+    jpeg_group_ = page(makeJpegGroup());
+    gif_group_ = page(makeGifGroup());
+    bmp_group_ = page(makeBmpGroup());
+    tga_group_ = page(makeTgaGroup());
+    tiff_group_ = page(makeTiffGroup());
+    ico_group_ = page(makeIcoGroup());
     layout->addWidget(groups_);
 
     auto* dpi_row = new QHBoxLayout;

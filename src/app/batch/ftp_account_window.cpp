@@ -102,7 +102,7 @@ FtpAccountWindow::FtpAccountWindow(AppContext& context, platform::CredentialStor
     memo->setPlainText(tr("Note: \nPlease enter your FTP information to verify your account and \n"
                           "choose the target folder which you want to get uploading. \n"
                           "Once it's completed, no need to verify again."));
-    memo->setMaximumHeight(memo->fontMetrics().lineSpacing() * 5 + 12);
+    memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 6 + 12);
     left->addWidget(memo);
     verify_ = new QPushButton(tr("Verify FTP Account"), this);
     verify_->setObjectName(QStringLiteral("verifyButton"));

@@ -114,6 +114,7 @@ RenamePanel::RenamePanel(const batch::PhotoList& photos, QWidget* parent) : Laye
     table_->setShowGrid(true);
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(0, 100);
     table_->setColumnWidth(1, 200);
