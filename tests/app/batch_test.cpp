@@ -291,6 +291,15 @@ private slots:
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines().value(1),
                  QStringLiteral("FTP: 3 image(s) has been uploaded successfully, 0 image(s) failed."));
+        w.completionWindow()->reject();
+
+        // A server that cannot be reached: the run does not start.
+        settings.SetFtpPort("9");
+        SetOutput(w, s.root / "out2");
+        QVERIFY(RunToEnd(w));
+        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget()->windowTitle() == "Tips");
+        QApplication::activeModalWidget()->close();
+        QVERIFY(!fs::exists(s.root / "out2"));
     }
 
     void renamePanelListsTheNamesTheRunWrites() {
@@ -440,6 +449,15 @@ private slots:
         QCOMPARE(s.context->settings.FtpHostname(), std::string("ftp.example.org"));
         QCOMPARE(said.value(0), QStringLiteral("The account was saved, but not its password: no keyring could be reached."));
         QVERIFY(ReadBytes(s.context->settings.path()).find("s3cret") == std::string::npos);
+    }
+
+    void previewsAreReducedToFit() {
+        TFastBMP picture(6000, 1000);
+        picture.Fill(TFColor{10, 200, 40});
+        const QImage preview = ReducedPreview(picture);
+        QCOMPARE(preview.size(), QSize(389, 64));
+        QCOMPARE(preview.pixelColor(200, 30), QColor(40, 200, 10));
+        QCOMPARE(ReducedPreview(TFastBMP(100, 50)).size(), QSize(100, 50));  // never enlarged
     }
 
     void formatGroupsShowTheirOptions() {

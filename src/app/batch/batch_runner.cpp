@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/batch/batch_assembly.h"
-#include "core/codecs/downscale.h"
 
 namespace lumetra::app {
 
@@ -15,15 +14,26 @@ QImage ReducedPreview(const TFastBMP& picture, QSize box) {
     const double scale = std::min({1.0, double(box.width()) / picture.Width, double(box.height()) / picture.Height});
     const int cx = std::max(1, int(picture.Width * scale));
     const int cy = std::max(1, int(picture.Height * scale));
-    TFastBMP small;
-    const TFastBMP* source = &picture;
-    if (cx != picture.Width || cy != picture.Height) {
-        small = codecs::DownscaleArea(picture, cx, cy);
-        source = &small;
+    QImage image(cx, cy, QImage::Format_BGR888);
+    // Each preview pixel averages a 4 × 4 grid of samples spread over the source pixels it covers: a few
+    // million reads for a 24-megapixel picture instead of all of them, so the preview costs the run nothing.
+    constexpr int kGrid = 4;
+    for (int y = 0; y < cy; ++y) {
+        uint8_t* out = image.scanLine(y);
+        const int64_t y0 = int64_t(y) * picture.Height / cy, y1 = std::max<int64_t>(y0 + 1, int64_t(y + 1) * picture.Height / cy);
+        for (int x = 0; x < cx; ++x) {
+            const int64_t x0 = int64_t(x) * picture.Width / cx, x1 = std::max<int64_t>(x0 + 1, int64_t(x + 1) * picture.Width / cx);
+            int sum[3] = {0, 0, 0};
+            for (int j = 0; j < kGrid; ++j) {
+                const uint8_t* row = picture.row(int(y0 + (y1 - y0) * (2 * j + 1) / (2 * kGrid)));
+                for (int i = 0; i < kGrid; ++i) {
+                    const uint8_t* p = row + 3 * (x0 + (x1 - x0) * (2 * i + 1) / (2 * kGrid));
+                    sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
+                }
+            }
+            for (int c = 0; c < 3; ++c) out[3 * x + c] = uint8_t(sum[c] / (kGrid * kGrid));
+        }
     }
-    QImage image(source->Width, source->Height, QImage::Format_BGR888);
-    for (int y = 0; y < source->Height; ++y)
-        std::memcpy(image.scanLine(y), source->row(y), size_t(source->Width) * 3);
     return image;
 }
 
@@ -127,6 +137,7 @@ void BatchRunner::run() {
             step->Start(*setup_.ftpAccount, setup_.ftpFolder);
         } catch (const std::exception& e) {
             start_error_ = QString::fromStdString(e.what());
+            session_failed_ = true;
             return;
         }
         observer = std::make_unique<Observer>(*this);

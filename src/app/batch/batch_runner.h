@@ -55,8 +55,10 @@ public:
 
     // Valid once finished() was emitted.
     const batch::BatchResult& result() const { return result_; }
-    // The run could not start: the upload session did not open. Empty otherwise.
+    // The run ended before any photo: the upload session did not open (sessionFailed), or the run could not be
+    // set up. Empty otherwise.
     const QString& startError() const { return start_error_; }
+    bool sessionFailed() const { return session_failed_; }
     int uploaded() const { return uploaded_; }
     int uploadFailures() const { return upload_failures_; }
     bool uploading() const { return setup_.ftpAccount.has_value(); }
@@ -87,6 +89,7 @@ private:
     std::atomic<bool> preview_wanted_{true};
     batch::BatchResult result_;
     QString start_error_;
+    bool session_failed_ = false;
     int uploaded_ = 0;
     int upload_failures_ = 0;
 

@@ -373,7 +373,7 @@ void BatchWindow::finishRun() {
     gauge_->setValue(0);
     gauge_->setTextVisible(false);
     if (!runner->startError().isEmpty()) {
-        if (runner->uploading() && runner->result().task_count == 0 && runner->result().written.empty())
+        if (runner->sessionFailed())
             ShowTips(this, tr("FTP service connection failed."));
         else
             OpenMessage(this, runner->startError(), MessageButtons::kOkOnly);
