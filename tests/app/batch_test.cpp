@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -29,6 +30,7 @@
 #include "app/batch/save_copy_window.h"
 #include "app/shell/app_context.h"
 #include "app/shell/message_window.h"
+#include "core/codecs/encode.h"
 #include "core/design/project_file.h"
 #include "core/layers/name_layer.h"
 #include "core/layers/text_layer.h"
@@ -300,6 +302,58 @@ private slots:
         QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget()->windowTitle() == "Tips");
         QApplication::activeModalWidget()->close();
         QVERIFY(!fs::exists(s.root / "out2"));
+    }
+
+    void uploadShowsItsProgressAndStopAbandonsIt() {
+        Scene s;
+        s.AddPhotos(3);
+        // The first photo becomes one whose output takes seconds to send: grain compresses badly.
+        TFastBMP grain(1500, 1000);
+        uint32_t seed = 1;
+        for (int y = 0; y < grain.Height; ++y)
+            for (int i = 0; i < 3 * grain.Width; ++i) grain.row(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        const std::vector<uint8_t> jpeg = codecs::EncodeJpeg(grain, {});
+        std::ofstream(s.root / "in" / "p01.jpg", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        const fs::path server_root = s.root / "server";
+        fs::create_directories(server_root);
+        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
+                                       server_root.string(), "--user", "photo", "--password", "s3cret",
+                                       "--throttle", "400000"});
+        QVERIFY(server.ready());
+        auto& settings = s.context->settings;
+        settings.SetFtpHostname("127.0.0.1");
+        settings.SetFtpPort(server.first_line());
+        settings.SetFtpusername("photo");
+        settings.SetFtpTls(false);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        auto keyring = std::make_unique<MemoryKeyring>();
+        keyring->password = "s3cret";
+        w.setCredentialStore(std::move(keyring));
+        SetOutput(w, s.out());
+        w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
+        w.show();
+        auto* gauge = w.findChild<QProgressBar*>(QStringLiteral("runProgress"));
+        QStringList shown;
+        connect(gauge, &QProgressBar::valueChanged, this, [&] {
+            if (gauge->isTextVisible()) shown << gauge->text();
+        });
+        // Stop is pressed while the first file is being sent.
+        connect(&w, &BatchWindow::runStarted, this, [&](BatchRunner* runner) {
+            connect(runner, &BatchRunner::uploadProgress, this, [&w](qint64 sent) {
+                if (sent > 0) w.runOrStop();
+            });
+        });
+        QVERIFY(RunToEnd(w));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Uploading... ")) && shown.first().endsWith(" % completed"),
+                 qPrintable(shown.first()));
+        QCOMPARE(FileNames(s.out()), std::vector<std::string>{"p01.jpg"});
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        QCOMPARE(w.completionWindow()->shownLines(),
+                 (QStringList{"1 task(s) has been completed, please click the button below to open output folder.",
+                              "FTP: 0 image(s) has been uploaded successfully, 1 image(s) failed.",
+                              "2 image(s) not processed: the run was stopped."}));
     }
 
     void renamePanelListsTheNamesTheRunWrites() {
