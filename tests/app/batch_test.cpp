@@ -356,6 +356,20 @@ private slots:
                               "2 image(s) not processed: the run was stopped."}));
     }
 
+    void uploadWithoutAnAccountAsksForOne() {
+        Scene s;
+        s.AddPhotos(1);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        w.setCredentialStore(std::make_unique<MemoryKeyring>());
+        w.show();
+        auto* upload = w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"));
+        upload->setChecked(true);
+        FtpAccountWindow* account = nullptr;
+        QTRY_VERIFY((account = w.findChild<FtpAccountWindow*>()) && account->isVisible());
+        account->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY(!upload->isChecked());
+    }
+
     void renamePanelListsTheNamesTheRunWrites() {
         Scene s;
         s.AddPhotos(3);

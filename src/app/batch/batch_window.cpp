@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -48,16 +49,22 @@ int BatchWorkers(const platform::Settings& settings) {
 
 void ShowInFileManager(const fs::path& file, const fs::path& folder) {
     std::error_code ec;
-    if (!file.empty() && fs::is_regular_file(file, ec)) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(ToQString(file)).toString()} << QString();
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-        if (reply.type() == QDBusMessage::ReplyMessage) return;
+    const bool file_there = !file.empty() && fs::is_regular_file(file, ec);
+    const QUrl folder_url = QUrl::fromLocalFile(ToQString(file_there ? file.parent_path() : folder));
+    if (!file_there) {
+        QDesktopServices::openUrl(folder_url);
+        return;
     }
-    const fs::path shown = !file.empty() && fs::is_regular_file(file, ec) ? file.parent_path() : folder;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(shown)));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(ToQString(file)).toString()} << QString();
+    // Asked without waiting; a desktop without that file manager interface gets the folder opened instead.
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder_url] {
+        if (watcher->isError()) QDesktopServices::openUrl(folder_url);
+        watcher->deleteLater();
+    });
 }
 
 BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, const layers::LayerList& stack,
