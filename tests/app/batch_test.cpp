@@ -356,6 +356,27 @@ private slots:
                               "2 image(s) not processed: the run was stopped."}));
     }
 
+    void openedFromTheEditorInItsPlace() {
+        Scene s;
+        QWidget editor;
+        editor.show();
+        layers::LayerList empty;
+        QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack, nullptr));  // no photos: nothing
+        s.AddPhotos(1);
+        QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, empty, nullptr));
+        MessageWindow* message = nullptr;
+        QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
+        QCOMPARE(message->shownLines(), (QStringList{"            No changes on the process! ",
+                                                      "Please click \"Apply\" button to apply your settings."}));
+        message->close();
+        QPointer<BatchWindow> w = OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack, nullptr);
+        QVERIFY(w && w->isVisible());
+        QVERIFY(!editor.isVisible());
+        w->close();
+        QTRY_VERIFY(editor.isVisible());
+        QTRY_VERIFY(!w);
+    }
+
     void uploadWithoutAnAccountAsksForOne() {
         Scene s;
         s.AddPhotos(1);

@@ -67,6 +67,21 @@ void ShowInFileManager(const fs::path& file, const fs::path& folder) {
     });
 }
 
+BatchWindow* OpenBatchWindowFrom(QWidget* editor, AppContext& context, const batch::PhotoList& photos,
+                                 const layers::LayerList& stack, const layers::ResizePanelState* resizePanel) {
+    if (!BatchWindow::ReadyToOpen(editor, photos, stack)) return nullptr;
+    auto* window = new BatchWindow(context, photos, stack, resizePanel, editor);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    QPointer<QWidget> owner(editor);
+    QObject::connect(window, &QDialog::finished, editor, [owner] {
+        if (owner) owner->show();
+    });
+    editor->hide();
+    window->show();
+    return window;
+}
+
 BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, const layers::LayerList& stack,
                          const layers::ResizePanelState* resizePanel, QWidget* parent)
     : QDialog(parent), context_(context), photos_(photos), stack_(stack), resize_panel_(resizePanel) {
@@ -369,6 +384,9 @@ void BatchWindow::setRunning(bool on) {
     output_folder_->setEnabled(!on);
     browse_->setEnabled(!on);
     open_folder_->setEnabled(!on);
+    // The upload session is opened at the start of a run, so the choice holds for the whole run.
+    upload_->setEnabled(!on);
+    ftp_account_->setEnabled(!on);
     run_->setEnabled(true);
     run_->setText(on ? tr("Stop") : tr("Run"));
     run_->setAccessibleName(run_->text());

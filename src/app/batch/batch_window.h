@@ -41,6 +41,14 @@ int BatchWorkers(const platform::Settings& settings);
 // D-Bus); opens the folder itself when no file manager answers or the file is gone.
 void ShowInFileManager(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+class BatchWindow;
+
+// What the editor's Run does: nothing without photos; the message for an empty stack; otherwise the editor
+// hides, the batch window opens over the whole program and the editor comes back when it closes. Returns the
+// window (deleted when closed), or null.
+BatchWindow* OpenBatchWindowFrom(QWidget* editor, AppContext& context, const batch::PhotoList& photos,
+                                 const layers::LayerList& stack, const layers::ResizePanelState* resizePanel);
+
 class BatchWindow : public QDialog {
     Q_OBJECT
 public:
