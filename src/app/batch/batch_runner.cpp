@@ -130,11 +130,13 @@ void BatchRunner::run() {
     std::unique_ptr<batch::FtpUploadStep> step;
     std::unique_ptr<Observer> observer;
     std::unique_ptr<batch::FtpBatchUpload> upload;
-    if (setup_.ftpAccount) {
+    if (setup_.ftpSettings) {
         if (!setup_.ftpClient) setup_.ftpClient = batch::MakeFtpClient();
         step = std::make_unique<batch::FtpUploadStep>(*setup_.ftpClient);
         try {
-            step->Start(*setup_.ftpAccount, setup_.ftpFolder);
+            std::string folder;
+            const batch::FtpAccount account = batch::LoadStoredFtpAccount(*setup_.ftpSettings, *setup_.ftpKeyring, &folder);
+            step->Start(account, folder);
         } catch (const std::exception& e) {
             start_error_ = QString::fromStdString(e.what());
             session_failed_ = true;

@@ -18,6 +18,8 @@
 #include "core/batch/batch_run.h"
 #include "core/batch/ftp_upload.h"
 #include "core/codecs/output_options.h"
+#include "core/platform/credential_store.h"
+#include "core/platform/settings.h"
 
 namespace lumetra::app {
 
@@ -26,10 +28,11 @@ struct BatchRunSetup {
     batch::BatchJob job;
     batch::WorkerFactory makeWorker;
     codecs::OutputOptions options;
-    // Set when the written files are to be uploaded; the session is opened by the runner before the first
-    // photo, and a session that cannot be opened ends the run before any photo.
-    std::optional<batch::FtpAccount> ftpAccount;
-    std::string ftpFolder;
+    // Set when the written files are to be uploaded: the account is read from these settings and keyring on
+    // the runner's thread (a keyring may take its time to answer), the session opened before the first photo,
+    // and a session that cannot be opened ends the run before any photo.
+    std::optional<platform::Settings> ftpSettings;
+    platform::CredentialStore* ftpKeyring = nullptr;
     // Tests hand in their own client; the run makes a libcurl one otherwise.
     std::unique_ptr<batch::FtpClient> ftpClient;
 };
@@ -61,7 +64,7 @@ public:
     bool sessionFailed() const { return session_failed_; }
     int uploaded() const { return uploaded_; }
     int uploadFailures() const { return upload_failures_; }
-    bool uploading() const { return setup_.ftpAccount.has_value(); }
+    bool uploading() const { return setup_.ftpSettings.has_value(); }
 
 signals:
     void photoStarted(int index, int progress, int count);

@@ -330,9 +330,8 @@ void BatchWindow::startRun() {
     setup.job.output_extension = [format](const fs::path& source) { return codecs::OutputExtension(format, source); };
     setup.job.jobs = BatchWorkers(context_.settings);
     if (upload_->isChecked()) {
-        std::string folder;
-        setup.ftpAccount = batch::LoadStoredFtpAccount(context_.settings, credentials(), &folder);
-        setup.ftpFolder = folder;
+        setup.ftpSettings.emplace(context_.settings);
+        setup.ftpKeyring = &credentials();
     }
     photo_count_ = int(setup.job.photos.size());
 
