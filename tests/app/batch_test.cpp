@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -521,6 +523,30 @@ private slots:
         QVERIFY(w.folderItems().isEmpty());
     }
 
+    void verifyCanBeCancelledWhileTheServerIsSilent() {
+        Scene s;
+        QTcpServer silent;  // takes connections and never says a word
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        MemoryKeyring keyring;
+        FtpAccountWindow w(*s.context, keyring);
+        w.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("127.0.0.1"));
+        w.findChild<QLineEdit*>(QStringLiteral("ftpPortEdit"))->setText(QString::number(silent.serverPort()));
+        w.show();
+        auto* verify = w.findChild<QPushButton*>(QStringLiteral("verifyButton"));
+        verify->click();
+        QVERIFY(w.busy());
+        QCOMPARE(verify->text(), QStringLiteral("Cancel"));
+        QCOMPARE(w.folderItems(), QStringList{"Loading..."});
+        QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled());
+        QTest::qWait(300);
+        verify->click();
+        QVERIFY(!w.busy());
+        QCOMPARE(verify->text(), QStringLiteral("Verify FTP Account"));
+        QVERIFY(w.folderItems().isEmpty());
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled());
+        silent.close();
+    }
+
     void ftpPasswordNotSavedWithoutKeyringIsSaid() {
         Scene s;
         MemoryKeyring keyring(false);
@@ -554,6 +580,10 @@ private slots:
         s.AddPhotos(1);
         BatchWindow w(*s.context, s.photos, s.stack, nullptr);
         w.show();
+        // The first photo appears in the preview, reduced.
+        auto* preview = w.findChild<QLabel*>(QStringLiteral("batchPreview"));
+        QTRY_VERIFY(!preview->pixmap().isNull());
+        QVERIFY(preview->pixmap().deviceIndependentSize().width() <= 389.5);
         FormatOptionsPanel* formats = w.formatOptions();
         auto* combo = formats->findChild<QComboBox*>(QStringLiteral("formatCombo"));
         QCOMPARE(combo->count(), 9);

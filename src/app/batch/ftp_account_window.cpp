@@ -298,8 +298,9 @@ void FtpAccountWindow::save() {
 void FtpAccountWindow::releaseSession() {
     std::shared_ptr<batch::FtpClient> client = std::move(client_);
     if (!client) return;
-    // Closing a session may wait for the server: done on a worker.
-    (void)QtConcurrent::run([client] { client->FreeFTP(); });
+    // The session closes with its client, which may wait for the server: the last reference is let go on a
+    // worker. A step still running holds its own reference, so the client is never used by two threads.
+    (void)QtConcurrent::run([client = std::move(client)]() mutable { client.reset(); });
 }
 
 void FtpAccountWindow::done(int r) {
