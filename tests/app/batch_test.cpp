@@ -575,6 +575,49 @@ private slots:
         QCOMPARE(ReducedPreview(TFastBMP(100, 50)).size(), QSize(100, 50));  // never enlarged
     }
 
+    // The whole way through the desktop's keyring (a private one): the account saved by the account window is
+    // what the run logs in with.
+    void accountSavedInTheKeyringIsUsedByTheRun() {
+        if (!fs::exists("/usr/bin/gnome-keyring-daemon") || !fs::exists("/usr/bin/dbus-run-session"))
+            QSKIP("no private keyring can be started");
+        Scene s;
+        testing::ServerProcess keyring_session(
+            {"/bin/sh", LUMETRA_SOURCE_DIR "/tests/platform/keyring_session.sh", (s.root / "keyring").string()});
+        if (!keyring_session.ready() || keyring_session.first_line().rfind("unix:", 0) != 0)
+            QSKIP("the private keyring did not start");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(keyring_session.first_line()));
+        s.AddPhotos(2);
+        const fs::path server_root = s.root / "server";
+        fs::create_directories(server_root / "inbox");
+        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
+                                       server_root.string(), "--user", "photo", "--password", "k3yring"});
+        QVERIFY(server.ready());
+
+        platform::SecretServiceStore store;
+        FtpAccountWindow account(*s.context, store);
+        account.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("127.0.0.1"));
+        account.findChild<QLineEdit*>(QStringLiteral("ftpPortEdit"))->setText(QString::fromStdString(server.first_line()));
+        account.findChild<QLineEdit*>(QStringLiteral("ftpUserEdit"))->setText(QStringLiteral("photo"));
+        account.findChild<QLineEdit*>(QStringLiteral("ftpPasswordEdit"))->setText(QStringLiteral("k3yring"));
+        account.findChild<QCheckBox*>(QStringLiteral("ftpTlsCheck"))->setChecked(false);
+        account.show();
+        account.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        QVERIFY(!account.isVisible());
+        QVERIFY(ReadBytes(s.context->settings.path()).find("k3yring") == std::string::npos);
+        s.context->settings.SetFtpDir("/inbox");
+
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.out());
+        w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
+        QVERIFY(RunToEnd(w));
+        for (const char* name : {"p01.jpg", "p02.jpg"})
+            QVERIFY2(ReadBytes(server_root / "inbox" / name) == ReadBytes(s.out() / name), name);
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        QCOMPARE(w.completionWindow()->shownLines().value(1),
+                 QStringLiteral("FTP: 2 image(s) has been uploaded successfully, 0 image(s) failed."));
+        store.ClearFtpPassword();
+    }
+
     void formatGroupsShowTheirOptions() {
         Scene s;
         s.AddPhotos(1);
