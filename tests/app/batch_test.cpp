@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,6 +137,12 @@ bool RunToEnd(BatchWindow& w, int timeout_ms = 120000) {
 
 class BatchTest : public QObject {
     Q_OBJECT
+public slots:
+    void recordOpened(const QUrl& url) { opened_ << url; }
+
+private:
+    QList<QUrl> opened_;
+
 private slots:
     void writesTheSameBytesAsTheCommandLine() {
         Scene s;
@@ -179,6 +186,23 @@ private slots:
             QVERIFY(ours.size() > 1000);
             QVERIFY2(ours == ReadBytes(cli_out / name), name);
         }
+    }
+
+    // "Open output folder when the process is done": with no file manager on the bus, the folder of the last
+    // written file is opened through the desktop's opener.
+    void openWhenDoneOpensTheOutputFolder() {
+        Scene s;
+        s.AddPhotos(2);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpened");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.out());
+        w.findChild<QCheckBox*>(QStringLiteral("openWhenDoneCheck"))->setChecked(true);
+        opened_.clear();
+        QVERIFY(RunToEnd(w));
+        QTRY_COMPARE_WITH_TIMEOUT(opened_, QList<QUrl>{QUrl::fromLocalFile(ToQString(s.out()))}, 10000);
+        QVERIFY(!w.completionWindow()->isVisible());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
     void clashAsksForEachFileUntilCancelled() {

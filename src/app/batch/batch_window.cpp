@@ -61,10 +61,15 @@ void ShowInFileManager(const fs::path& file, const fs::path& folder) {
     call << QStringList{QUrl::fromLocalFile(ToQString(file)).toString()} << QString();
     // Asked without waiting; a desktop without that file manager interface gets the folder opened instead.
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder_url] {
+    auto answered = [watcher, folder_url] {
         if (watcher->isError()) QDesktopServices::openUrl(folder_url);
         watcher->deleteLater();
-    });
+    };
+    // Without a session bus the call has failed already, and no finished() follows.
+    if (watcher->isFinished())
+        answered();
+    else
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, answered);
 }
 
 BatchWindow* OpenBatchWindowFrom(QWidget* editor, AppContext& context, const batch::PhotoList& photos,
