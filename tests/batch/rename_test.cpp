@@ -1,6 +1,7 @@
 // New names from patterns: counters in digits and letters, padding, steps, case options, unsafe names.
 
 #include "core/batch/rename.h"
+#include "core/batch/batch_run.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,34 @@ TEST(Rename, GeneratedNamesNeverLeaveTheOutputFolder) {
     EXPECT_EQ(SafeFileName("ok name.jpg"), "ok name.jpg");
     EXPECT_EQ(DefaultNamePattern("holiday.2024.jpg"), "holiday.2024###");
     EXPECT_EQ(DefaultNamePattern("noext"), "noext###");
+}
+
+// The rename panel's list and the run read the layer the same way: a letter start is the stored letter's
+// number, and every new name is a safe file name.
+TEST(Rename, RowsFromTheRenameLayer) {
+    layers::TNameLayer layer;
+    layer.name = "Trip/*_#";
+    layer.ext = "*";
+    layer.name_layer.by_abc = true;
+    layer.name_layer.begin_abc = u'Z';
+    layer.name_layer.skip = 1;
+    layer.name_layer.option = kNameUpper;
+    const auto rows = RenameRowsFromLayer(layer, {"a.jpg", "b.png"});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].new_name, "TRIP_A_Z.jpg");
+    EXPECT_EQ(rows[1].new_name, "TRIP_B_BA.png");
+
+    layer.name_layer.by_abc = false;
+    layer.name_layer.by_123 = true;
+    layer.name_layer.begin_point = -5;
+    layer.name = "###";
+    layer.name_layer.option = kNoChange;
+    EXPECT_EQ(RenameRowsFromLayer(layer, {"a.jpg"})[0].new_name, "0-5.jpg");
+
+    // Hidden, the layer still lists names, but the run keeps the photos' own.
+    layers::LayerList stack;
+    stack.Add(std::make_unique<layers::TNameLayer>(layer)).Visible = false;
+    EXPECT_TRUE(NewNamesFromStack(stack, {{"a.jpg", {}}}).empty());
 }
 
 }  // namespace

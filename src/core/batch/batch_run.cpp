@@ -142,21 +142,25 @@ bool RenameOn(const layers::LayerList& stack) {
     return layer && layer->Visible;
 }
 
+std::vector<RenameRow> RenameRowsFromLayer(const layers::TNameLayer& layer, const std::vector<std::string>& file_names) {
+    RenameOptions o;
+    o.name_pattern = layer.name;
+    o.ext_pattern = layer.ext;
+    o.numeric = layer.name_layer.by_123;
+    // A letter start is kept as its one letter; its number counts from A = 0.
+    o.start = o.numeric ? layer.name_layer.begin_point : static_cast<long long>(layer.name_layer.begin_abc) - 65;
+    o.step = layer.name_layer.skip;
+    o.case_option = layer.name_layer.option;
+    return ComputeNewNames(file_names, o);
+}
+
 std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const std::vector<BatchPhoto>& photos) {
     const layers::TNameLayer* layer = FirstNameLayer(stack);
     if (!layer || !layer->Visible) return {};
-    RenameOptions o;
-    o.name_pattern = layer->name;
-    o.ext_pattern = layer->ext;
-    o.numeric = layer->name_layer.by_123;
-    // A letter start is kept as its one letter; its number counts from A = 0.
-    o.start = o.numeric ? layer->name_layer.begin_point : static_cast<long long>(layer->name_layer.begin_abc) - 65;
-    o.step = layer->name_layer.skip;
-    o.case_option = layer->name_layer.option;
     std::vector<std::string> names;
     for (const auto& p : photos) names.push_back(p.path.filename().string());
     std::vector<std::string> result;
-    for (auto& row : ComputeNewNames(names, o)) result.push_back(std::move(row.new_name));
+    for (auto& row : RenameRowsFromLayer(*layer, names)) result.push_back(std::move(row.new_name));
     return result;
 }
 

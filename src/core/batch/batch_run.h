@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "core/batch/output_paths.h"
+#include "core/batch/rename.h"
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/layer_list.h"
+#include "core/layers/name_layer.h"
 #include "core/layers/photo_facts.h"
 #include "core/render/renderer.h"
 #include "core/text/font_library.h"
@@ -147,6 +149,10 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
 // Each photo's output path before any clash with a file on disk is settled: its own or new name in the
 // output folder, and a "_CopyN" name for a photo whose name an earlier one of the run already has.
 std::vector<PlannedOutput> PlanJobOutputs(const BatchJob& job, const std::vector<std::string>& new_names);
+
+// The old and new name of each file as a rename layer names them (visible or not): the rename panel's list
+// and the batch run both come from here, so the list shows exactly the names the run writes.
+std::vector<RenameRow> RenameRowsFromLayer(const layers::TNameLayer& layer, const std::vector<std::string>& file_names);
 
 // The rename layer's new names for the photos, or an empty list when the stack has no visible rename layer.
 std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const std::vector<BatchPhoto>& photos);

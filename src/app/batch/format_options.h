@@ -1,0 +1,91 @@
+#pragma once
+// The output format list of the batch window with the option group of each format and "New DPI". It turns
+// the controls into the engine's OutputOptions record; nothing here writes a file.
+
+#include <QWidget>
+
+#include "core/codecs/output_options.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QToolButton;
+
+namespace lumetra::app {
+
+// A small button showing a colour; clicking it opens the colour dialog. A cancelled dialog leaves the colour.
+class ColorSwatch : public QWidget {
+    Q_OBJECT
+public:
+    explicit ColorSwatch(const QString& name, QWidget* parent = nullptr);
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    // The button the user presses (for tests and keyboard focus).
+    QToolButton* button() const { return button_; }
+
+signals:
+    void colorChanged(const QColor& color);
+
+private:
+    void choose();
+    QToolButton* button_;
+    QColor color_ = Qt::white;
+};
+
+class FormatOptionsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormatOptionsPanel(QWidget* parent = nullptr);
+
+    int formatIndex() const;
+    void setFormatIndex(int index);
+    // The options of the chosen format as they stand. The settings' EXIF text and GIF palette are added by
+    // the caller.
+    codecs::OutputOptions options() const;
+    // The format list and every option group, for the time of a run.
+    void setRunning(bool running);
+
+private:
+    QWidget* makeJpegGroup();
+    QWidget* makeGifGroup();
+    QWidget* makeBmpGroup();
+    QWidget* makeTgaGroup();
+    QWidget* makeTiffGroup();
+    QWidget* makeIcoGroup();
+    void showGroupOf(int index);
+
+    QComboBox* format_;
+    QStackedWidget* groups_;
+    QWidget* empty_group_;
+    QWidget* jpeg_group_;
+    QWidget* gif_group_;
+    QWidget* bmp_group_;
+    QWidget* tga_group_;
+    QWidget* tiff_group_;
+    QWidget* ico_group_;
+    QCheckBox* new_dpi_check_;
+    QSpinBox* new_dpi_;
+
+    QSlider* jpeg_quality_;
+    QLabel* jpeg_quality_label_;
+    QCheckBox* gif_transparent_;
+    ColorSwatch* gif_color_;
+    QButtonGroup* gif_depth_;
+    QButtonGroup* bmp_black_white_;
+    QButtonGroup* bmp_depth_;
+    QCheckBox* tga_compression_;
+    QButtonGroup* tga_depth_;
+    QComboBox* tiff_compression_;
+    QButtonGroup* tiff_depth_;
+    QCheckBox* ico_transparent_;
+    ColorSwatch* ico_color_;
+    QButtonGroup* ico_size_;
+    QButtonGroup* ico_depth_;
+};
+
+}  // namespace lumetra::app

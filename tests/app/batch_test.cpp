@@ -1,0 +1,682 @@
+// The batch window driven directly: its output against the command line's, the clash question, Stop, a
+// damaged photo, the upload; the rename panel's list against the files a run writes; the FTP account window
+// against a local server.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fstream>
+
+#include "../support/server_process.h"
+#include "app/batch/batch_runner.h"
+#include "app/batch/batch_window.h"
+#include "app/batch/completion_window.h"
+#include "app/batch/format_options.h"
+#include "app/batch/ftp_account_window.h"
+#include "app/batch/rename_model.h"
+#include "app/batch/rename_panel.h"
+#include "app/batch/save_copy_window.h"
+#include "app/shell/app_context.h"
+#include "app/shell/message_window.h"
+#include "core/codecs/encode.h"
+#include "core/design/project_file.h"
+#include "core/layers/name_layer.h"
+#include "core/layers/text_layer.h"
+#include "core/platform/credential_store.h"
+
+using namespace lumetra;
+using namespace lumetra::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPhotos = fs::path(LUMETRA_SOURCE_DIR) / "tests/data/photos";
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> FileNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Screenshot(QWidget* w, const QString& name) {
+    w->grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/batch_") + name + QStringLiteral(".png"));
+}
+
+// A keyring held in memory; `reachable` false behaves as a desktop without a Secret Service.
+class MemoryKeyring : public platform::CredentialStore {
+public:
+    explicit MemoryKeyring(bool reachable = true) : reachable_(reachable) {}
+    std::optional<std::string> LoadFtpPassword() override {
+        if (!reachable_) throw platform::KeyringUnavailable("no keyring");
+        return password;
+    }
+    void StoreFtpPassword(std::string_view p, std::string_view) override {
+        if (!reachable_) throw platform::KeyringUnavailable("no keyring");
+        password = std::string(p);
+    }
+    void ClearFtpPassword() override { password.reset(); }
+    std::optional<std::string> password;
+
+private:
+    bool reachable_;
+};
+
+// A scratch folder with a data folder, photos copied in, and a design of one text layer.
+struct Scene {
+    QTemporaryDir tmp;
+    fs::path root = fs::path(tmp.path().toStdString());
+    std::unique_ptr<AppContext> context;
+    batch::PhotoList photos;
+    layers::LayerList stack;
+
+    Scene() {
+        fs::create_directories(root / "data");
+        fs::create_directories(root / "in");
+        context = std::make_unique<AppContext>(root / "data");
+        context->settings.SetSound(false);
+        layers::TMyTEXT_LAYER t;
+        t.opacity = 200;
+        t.X = 0.5;
+        t.Y = 0.5;
+        t.isCenter = true;
+        t.FontHeight = 48;
+        t.FontColor = 0x00FFFFFF;
+        auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"Lumetra {name}"}, t);
+        text->Fontname = "Liberation Sans";
+        stack.Add(std::move(text));
+    }
+    // `count` copies of the sample photos, named p01.jpg, p02.jpg, ...
+    void AddPhotos(int count) {
+        const std::vector<std::string> samples = {"Canon_40D.jpg", "Nikon_D70.jpg", "exif-org_canon-ixus.jpg"};
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p%02d.jpg", i + 1);
+            fs::copy_file(kPhotos / samples[size_t(i) % samples.size()], root / "in" / name);
+            QVERIFY(photos.AddFile(root / "in" / name));
+        }
+    }
+    fs::path out() const { return root / "out"; }
+};
+
+QPushButton* RunButton(BatchWindow& w) { return w.findChild<QPushButton*>(QStringLiteral("runButton")); }
+
+void SetOutput(BatchWindow& w, const fs::path& folder) {
+    w.findChild<QLineEdit*>(QStringLiteral("outputFolderEdit"))->setText(ToQString(folder));
+}
+
+// Presses Run and waits until the run has ended.
+bool RunToEnd(BatchWindow& w, int timeout_ms = 120000) {
+    QSignalSpy finished(&w, &BatchWindow::runFinished);
+    RunButton(w)->click();
+    return finished.wait(timeout_ms);
+}
+
+}  // namespace
+
+class BatchTest : public QObject {
+    Q_OBJECT
+public slots:
+    void recordOpened(const QUrl& url) { opened_ << url; }
+
+private:
+    QList<QUrl> opened_;
+
+private slots:
+    void writesTheSameBytesAsTheCommandLine() {
+        Scene s;
+        s.AddPhotos(3);
+        s.context->settings.ini().WriteInteger("Setup", "Workers", 2);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.out());
+        w.show();
+        QSignalSpy started(&w, &BatchWindow::runStarted);
+        QSignalSpy finished(&w, &BatchWindow::runFinished);
+        RunButton(w)->click();
+        QCOMPARE(started.size(), 1);
+        // While it runs, the window cannot be closed and the button stops the run.
+        QVERIFY(w.running());
+        QCOMPARE(RunButton(w)->text(), QStringLiteral("Stop"));
+        QVERIFY(!w.close());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(RunButton(w)->text(), QStringLiteral("Run"));
+        QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"p01.jpg", "p02.jpg", "p03.jpg"}));
+        QCOMPARE(s.context->settings.OutputDir(), s.out().string());
+        QCOMPARE(s.context->settings.OutputFormat(), 1);
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        QCOMPARE(w.completionWindow()->shownLines(),
+                 QStringList{"3 task(s) has been completed, please click the button below to open output folder."});
+        Screenshot(w.completionWindow(), QStringLiteral("completion"));
+        w.completionWindow()->reject();
+        Screenshot(&w, QStringLiteral("window_jpeg"));
+
+        // The same design exported and run by the command line with one job gives the same bytes.
+        const fs::path design = s.root / "design.wtl";
+        QVERIFY(design::ExportProject(s.stack, design));
+        const fs::path cli_out = s.root / "cli";
+        const std::string command = std::string(LUMETRA_CLI) + " run --jobs 1 --project " + design.string() +
+                                    " -o " + cli_out.string() + " --program-folder " LUMETRA_SOURCE_DIR "/data " +
+                                    (s.root / "in").string() + " >/dev/null 2>&1";
+        QCOMPARE(std::system(command.c_str()), 0);
+        for (const char* name : {"p01.jpg", "p02.jpg", "p03.jpg"}) {
+            const std::string ours = ReadBytes(s.out() / name);
+            QVERIFY(ours.size() > 1000);
+            QVERIFY2(ours == ReadBytes(cli_out / name), name);
+        }
+    }
+
+    // "Open output folder when the process is done": with no file manager on the bus, the folder of the last
+    // written file is opened through the desktop's opener.
+    void openWhenDoneOpensTheOutputFolder() {
+        Scene s;
+        s.AddPhotos(2);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpened");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.out());
+        w.findChild<QCheckBox*>(QStringLiteral("openWhenDoneCheck"))->setChecked(true);
+        opened_.clear();
+        QVERIFY(RunToEnd(w));
+        QTRY_COMPARE_WITH_TIMEOUT(opened_, QList<QUrl>{QUrl::fromLocalFile(ToQString(s.out()))}, 10000);
+        QVERIFY(!w.completionWindow()->isVisible());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void clashAsksForEachFileUntilCancelled() {
+        Scene s;
+        s.AddPhotos(3);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.out());
+        w.show();
+        QVERIFY(RunToEnd(w));
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        w.completionWindow()->reject();
+
+        // Second run into the same folder: every file clashes.
+        QSignalSpy finished(&w, &BatchWindow::runFinished);
+        RunButton(w)->click();
+        SaveCopyWindow* ask = w.saveCopyWindow();
+        QTRY_VERIFY(ask->isVisible());
+        QCOMPARE(ask->fileName(), QStringLiteral("p01.jpg"));
+        Screenshot(ask, QStringLiteral("clash"));
+        ask->findChild<QPushButton*>(QStringLiteral("saveAsCopyButton"))->click();
+        // The next clash is asked again.
+        QTRY_VERIFY(ask->isVisible() && ask->fileName() == QStringLiteral("p02.jpg"));
+        ask->findChild<QPushButton*>(QStringLiteral("cancelRunButton"))->click();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"p01.jpg", "p01_Copy1.jpg", "p02.jpg", "p03.jpg"}));
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        QCOMPARE(w.completionWindow()->shownLines(),
+                 (QStringList{"1 task(s) has been completed, please click the button below to open output folder.",
+                              "2 image(s) not processed: the run was stopped."}));
+        w.completionWindow()->reject();
+
+        // Overwrite answers every clash of the run at once.
+        const auto before = fs::last_write_time(s.out() / "p03.jpg");
+        RunButton(w)->click();
+        QTRY_VERIFY(ask->isVisible());
+        ask->findChild<QPushButton*>(QStringLiteral("overwriteAllButton"))->click();
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!ask->isVisible());
+        QCOMPARE(FileNames(s.out()).size(), size_t(4));
+        QVERIFY(fs::last_write_time(s.out() / "p03.jpg") >= before);
+        QCOMPARE(w.completionWindow()->shownLines().first(),
+                 QStringLiteral("3 task(s) has been completed, please click the button below to open output folder."));
+    }
+
+    void stopEndsTheRunAfterThePhotoInHand() {
+        Scene s;
+        s.AddPhotos(20);
+        s.context->settings.ini().WriteInteger("Setup", "Workers", 2);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.out());
+        w.show();
+        // Stop while the 5th photo is being processed.
+        connect(&w, &BatchWindow::runStarted, this, [](BatchRunner* runner) {
+            connect(runner, &BatchRunner::photoStarted, runner, [runner](int index) {
+                if (index == 4) runner->requestStop();
+            }, Qt::DirectConnection);
+        });
+        QVERIFY(RunToEnd(w));
+        QCOMPARE(FileNames(s.out()).size(), size_t(5));
+        QVERIFY(fs::exists(s.out() / "p05.jpg"));
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        QCOMPARE(w.completionWindow()->shownLines(),
+                 (QStringList{"5 task(s) has been completed, please click the button below to open output folder.",
+                              "15 image(s) not processed: the run was stopped."}));
+        QCOMPARE(w.lastOutputPath(), s.out() / "p05.jpg");
+    }
+
+    void damagedPhotoIsReportedWhileTheOthersAreWritten() {
+        Scene s;
+        s.AddPhotos(3);
+        // p02 loses the second half of its picture data after it was added.
+        const fs::path damaged = s.root / "in" / "p02.jpg";
+        const std::string bytes = ReadBytes(damaged);
+        std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size() / 2));
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.out());
+        w.show();
+        QVERIFY(RunToEnd(w));
+        QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"p01.jpg", "p03.jpg"}));
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        const QStringList lines = w.completionWindow()->shownLines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("2 task(s) has been completed, please click the button below to open output folder."));
+        QCOMPARE(lines[1], QStringLiteral("1 image(s) failed."));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("p02.jpg: ")) && lines[2].size() > 12, qPrintable(lines[2]));
+        w.completionWindow()->findChild<QWidget*>(QStringLiteral("failureDetailsButton"))->setProperty("checked", true);
+        Screenshot(w.completionWindow(), QStringLiteral("completion_failed"));
+    }
+
+    void uploadsEveryWrittenFile() {
+        Scene s;
+        s.AddPhotos(3);
+        const fs::path server_root = s.root / "server";
+        fs::create_directories(server_root / "inbox");
+        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
+                                       server_root.string(), "--user", "photo", "--password", "s3cret"});
+        QVERIFY(server.ready());
+        auto& settings = s.context->settings;
+        settings.SetFtpHostname("127.0.0.1");
+        settings.SetFtpPort(server.first_line());
+        settings.SetFtpusername("photo");
+        settings.SetFtpDir("/inbox");
+        settings.SetFtpTls(false);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        auto keyring = std::make_unique<MemoryKeyring>();
+        keyring->password = "s3cret";
+        w.setCredentialStore(std::move(keyring));
+        SetOutput(w, s.out());
+        w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
+        w.show();
+        QVERIFY(RunToEnd(w));
+        for (const char* name : {"p01.jpg", "p02.jpg", "p03.jpg"})
+            QVERIFY2(ReadBytes(server_root / "inbox" / name) == ReadBytes(s.out() / name), name);
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        QCOMPARE(w.completionWindow()->shownLines().value(1),
+                 QStringLiteral("FTP: 3 image(s) has been uploaded successfully, 0 image(s) failed."));
+        w.completionWindow()->reject();
+
+        // A server that cannot be reached: the run does not start.
+        settings.SetFtpPort("9");
+        SetOutput(w, s.root / "out2");
+        QVERIFY(RunToEnd(w));
+        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget()->windowTitle() == "Tips");
+        QApplication::activeModalWidget()->close();
+        QVERIFY(!fs::exists(s.root / "out2"));
+    }
+
+    void uploadShowsItsProgressAndStopAbandonsIt() {
+        Scene s;
+        s.AddPhotos(3);
+        // The first photo becomes one whose output takes seconds to send: grain compresses badly.
+        TFastBMP grain(1500, 1000);
+        uint32_t seed = 1;
+        for (int y = 0; y < grain.Height; ++y)
+            for (int i = 0; i < 3 * grain.Width; ++i) grain.row(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        const std::vector<uint8_t> jpeg = codecs::EncodeJpeg(grain, {});
+        std::ofstream(s.root / "in" / "p01.jpg", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        const fs::path server_root = s.root / "server";
+        fs::create_directories(server_root);
+        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
+                                       server_root.string(), "--user", "photo", "--password", "s3cret",
+                                       "--throttle", "400000"});
+        QVERIFY(server.ready());
+        auto& settings = s.context->settings;
+        settings.SetFtpHostname("127.0.0.1");
+        settings.SetFtpPort(server.first_line());
+        settings.SetFtpusername("photo");
+        settings.SetFtpTls(false);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        auto keyring = std::make_unique<MemoryKeyring>();
+        keyring->password = "s3cret";
+        w.setCredentialStore(std::move(keyring));
+        SetOutput(w, s.out());
+        w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
+        w.show();
+        auto* gauge = w.findChild<QProgressBar*>(QStringLiteral("runProgress"));
+        QStringList shown;
+        connect(gauge, &QProgressBar::valueChanged, this, [&] {
+            if (gauge->isTextVisible()) shown << gauge->text();
+        });
+        // Stop is pressed while the first file is being sent.
+        connect(&w, &BatchWindow::runStarted, this, [&](BatchRunner* runner) {
+            connect(runner, &BatchRunner::uploadProgress, this, [&w](qint64 sent) {
+                if (sent > 0) w.runOrStop();
+            });
+        });
+        QVERIFY(RunToEnd(w));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Uploading... ")) && shown.first().endsWith(" % completed"),
+                 qPrintable(shown.first()));
+        QCOMPARE(FileNames(s.out()), std::vector<std::string>{"p01.jpg"});
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        QCOMPARE(w.completionWindow()->shownLines(),
+                 (QStringList{"1 task(s) has been completed, please click the button below to open output folder.",
+                              "FTP: 0 image(s) has been uploaded successfully, 1 image(s) failed.",
+                              "2 image(s) not processed: the run was stopped."}));
+    }
+
+    void openedFromTheEditorInItsPlace() {
+        Scene s;
+        QWidget editor;
+        editor.show();
+        layers::LayerList empty;
+        QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack, nullptr));  // no photos: nothing
+        s.AddPhotos(1);
+        QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, empty, nullptr));
+        MessageWindow* message = nullptr;
+        QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
+        QCOMPARE(message->shownLines(), (QStringList{"            No changes on the process! ",
+                                                      "Please click \"Apply\" button to apply your settings."}));
+        message->close();
+        QPointer<BatchWindow> w = OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack, nullptr);
+        QVERIFY(w && w->isVisible());
+        QVERIFY(!editor.isVisible());
+        w->close();
+        QTRY_VERIFY(editor.isVisible());
+        QTRY_VERIFY(!w);
+    }
+
+    void uploadWithoutAnAccountAsksForOne() {
+        Scene s;
+        s.AddPhotos(1);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        w.setCredentialStore(std::make_unique<MemoryKeyring>());
+        w.show();
+        auto* upload = w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"));
+        upload->setChecked(true);
+        FtpAccountWindow* account = nullptr;
+        QTRY_VERIFY((account = w.findChild<FtpAccountWindow*>()) && account->isVisible());
+        account->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY(!upload->isChecked());
+    }
+
+    void renamePanelListsTheNamesTheRunWrites() {
+        Scene s;
+        s.AddPhotos(3);
+        RenamePanel panel(s.photos);
+        auto* pattern = panel.findChild<QLineEdit*>(QStringLiteral("renamePatternEdit"));
+        auto* start = panel.findChild<QLineEdit*>(QStringLiteral("counterStartEdit"));
+        auto* letters = panel.findChild<QRadioButton*>(QStringLiteral("letterCounterRadio"));
+        auto* numeric = panel.findChild<QRadioButton*>(QStringLiteral("numericCounterRadio"));
+        auto* kase = panel.findChild<QComboBox*>(QStringLiteral("renameCaseCombo"));
+        auto new_names = [&] {
+            QStringList names;
+            for (const auto& row : panel.model()->rows()) names << QString::fromStdString(row.new_name);
+            return names;
+        };
+        QCOMPARE(pattern->text(), QStringLiteral("p01###"));
+        QCOMPARE(new_names(), (QStringList{"p01000.jpg", "p01001.jpg", "p01002.jpg"}));
+
+        QSignalSpy edited(&panel, &LayerPanel::edited);
+        pattern->setText(QStringLiteral("Photo_###"));
+        start->setText(QStringLiteral("7"));
+        emit start->textEdited(start->text());
+        QCOMPARE(new_names(), (QStringList{"Photo_007.jpg", "Photo_008.jpg", "Photo_009.jpg"}));
+        QVERIFY(edited.size() >= 2);
+
+        letters->setChecked(true);
+        pattern->setText(QStringLiteral("*_#"));
+        start->setText(QStringLiteral("Z"));
+        emit start->textEdited(start->text());
+        QCOMPARE(new_names(), (QStringList{"p01_Z.jpg", "p02_BA.jpg", "p03_BB.jpg"}));
+        // A wrong letter is answered with the message and the start goes back to "A".
+        start->setText(QStringLiteral("A1"));
+        emit start->editingFinished();
+        QCOMPARE(start->text(), QStringLiteral("A"));
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        QApplication::activeModalWidget()->close();
+
+        numeric->setChecked(true);
+        kase->setCurrentIndex(batch::kAllUpper);
+        pattern->setText(QStringLiteral("trip/*"));
+        QCOMPARE(new_names(), (QStringList{"TRIP_P01.JPG", "TRIP_P02.JPG", "TRIP_P03.JPG"}));
+        panel.resize(520, 520);
+        panel.show();
+        Screenshot(&panel, QStringLiteral("rename_panel"));
+
+        // The run writes exactly these names (with the output extension), and a hidden layer means the
+        // photos' own names.
+        s.stack.Add(panel.makeLayer());
+        {
+            BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+            SetOutput(w, s.out());
+            QVERIFY(RunToEnd(w));
+        }
+        QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"TRIP_P01.jpg", "TRIP_P02.jpg", "TRIP_P03.jpg"}));
+        s.stack[1].Visible = false;
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.root / "out2");
+        QVERIFY(RunToEnd(w));
+        QCOMPARE(FileNames(s.root / "out2"), (std::vector<std::string>{"p01.jpg", "p02.jpg", "p03.jpg"}));
+
+        // Loading the layer back shows its settings without editing anything.
+        RenamePanel other(s.photos);
+        QSignalSpy other_edited(&other, &LayerPanel::edited);
+        other.loadLayer(s.stack[1]);
+        QCOMPARE(other.findChild<QLineEdit*>(QStringLiteral("renamePatternEdit"))->text(), QStringLiteral("trip/*"));
+        QCOMPARE(other_edited.size(), 0);
+        QCOMPARE(other.model()->rows().back().new_name, std::string("TRIP_P03.JPG"));
+    }
+
+    void ftpAccountWindowBrowsesAndSaves() {
+        Scene s;
+        const fs::path server_root = s.root / "server";
+        fs::create_directories(server_root / "inbox" / "2026");
+        fs::create_directories(server_root / "public");
+        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
+                                       server_root.string(), "--user", "photo", "--password", "s3cret"});
+        QVERIFY(server.ready());
+        MemoryKeyring keyring;
+        FtpAccountWindow w(*s.context, keyring);
+        auto* tls = w.findChild<QCheckBox*>(QStringLiteral("ftpTlsCheck"));
+        auto* warning = w.findChild<QWidget*>(QStringLiteral("clearTextWarning"));
+        QVERIFY(tls->isChecked());  // a new account starts encrypted
+        w.show();
+        QVERIFY(!warning->isVisible());
+        tls->setChecked(false);
+        QVERIFY(warning->isVisible());
+        w.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("127.0.0.1"));
+        w.findChild<QLineEdit*>(QStringLiteral("ftpPortEdit"))->setText(QString::fromStdString(server.first_line()));
+        w.findChild<QLineEdit*>(QStringLiteral("ftpUserEdit"))->setText(QStringLiteral("photo"));
+        auto* password = w.findChild<QLineEdit*>(QStringLiteral("ftpPasswordEdit"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        password->setText(QStringLiteral("s3cret"));
+
+        QSignalSpy idle(&w, &FtpAccountWindow::idle);
+        w.findChild<QPushButton*>(QStringLiteral("verifyButton"))->click();
+        QVERIFY(idle.wait(30000));
+        QStringList items = w.folderItems();
+        items.sort();
+        QCOMPARE(items, (QStringList{"<inbox>", "<public>"}));
+        QCOMPARE(w.remoteFolder(), QStringLiteral("/"));
+        auto* list = w.findChild<QListWidget*>(QStringLiteral("remoteFolderList"));
+        emit list->itemActivated(list->findItems(QStringLiteral("<inbox>"), Qt::MatchExactly).value(0));
+        QVERIFY(idle.wait(30000));
+        QCOMPARE(w.remoteFolder(), QStringLiteral("/inbox"));
+        QCOMPARE(w.folderItems(), QStringList{"<2026>"});
+        Screenshot(&w, QStringLiteral("ftp_account"));
+        w.findChild<QPushButton*>(QStringLiteral("parentFolderButton"))->click();
+        QVERIFY(idle.wait(30000));
+        QCOMPARE(w.remoteFolder(), QStringLiteral("/"));
+        emit list->itemActivated(list->findItems(QStringLiteral("<inbox>"), Qt::MatchExactly).value(0));
+        QVERIFY(idle.wait(30000));
+
+        w.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(s.context->settings.FtpHostname(), std::string("127.0.0.1"));
+        QCOMPARE(s.context->settings.FtpDir(), std::string("/inbox"));
+        QVERIFY(!s.context->settings.FtpTls());
+        QCOMPARE(keyring.password.value_or(""), std::string("s3cret"));
+        QVERIFY(ReadBytes(s.context->settings.path()).find("s3cret") == std::string::npos);
+
+        // A wrong password: the connection message, and the window stays usable.
+        password->setText(QStringLiteral("wrong"));
+        w.show();
+        w.findChild<QPushButton*>(QStringLiteral("verifyButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() && QApplication::activeModalWidget() != &w, 30000);
+        QCOMPARE(QApplication::activeModalWidget()->windowTitle(), QStringLiteral("Tips"));
+        QApplication::activeModalWidget()->close();
+        QTRY_VERIFY(!w.busy());
+        QVERIFY(w.folderItems().isEmpty());
+    }
+
+    void verifyCanBeCancelledWhileTheServerIsSilent() {
+        Scene s;
+        QTcpServer silent;  // takes connections and never says a word
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        MemoryKeyring keyring;
+        FtpAccountWindow w(*s.context, keyring);
+        w.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("127.0.0.1"));
+        w.findChild<QLineEdit*>(QStringLiteral("ftpPortEdit"))->setText(QString::number(silent.serverPort()));
+        w.show();
+        auto* verify = w.findChild<QPushButton*>(QStringLiteral("verifyButton"));
+        verify->click();
+        QVERIFY(w.busy());
+        QCOMPARE(verify->text(), QStringLiteral("Cancel"));
+        QCOMPARE(w.folderItems(), QStringList{"Loading..."});
+        QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled());
+        QTest::qWait(300);
+        verify->click();
+        QVERIFY(!w.busy());
+        QCOMPARE(verify->text(), QStringLiteral("Verify FTP Account"));
+        QVERIFY(w.folderItems().isEmpty());
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled());
+        silent.close();
+    }
+
+    void ftpPasswordNotSavedWithoutKeyringIsSaid() {
+        Scene s;
+        MemoryKeyring keyring(false);
+        FtpAccountWindow w(*s.context, keyring);
+        w.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("ftp.example.org"));
+        w.findChild<QLineEdit*>(QStringLiteral("ftpPasswordEdit"))->setText(QStringLiteral("s3cret"));
+        w.show();
+        QStringList said;
+        w.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        MessageWindow* message = nullptr;
+        QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
+        said = message->shownLines();
+        message->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(s.context->settings.FtpHostname(), std::string("ftp.example.org"));
+        QCOMPARE(said.value(0), QStringLiteral("The account was saved, but not its password: no keyring could be reached."));
+        QVERIFY(ReadBytes(s.context->settings.path()).find("s3cret") == std::string::npos);
+    }
+
+    void previewsAreReducedToFit() {
+        TFastBMP picture(6000, 1000);
+        picture.Fill(TFColor{10, 200, 40});
+        const QImage preview = ReducedPreview(picture);
+        QCOMPARE(preview.size(), QSize(389, 64));
+        QCOMPARE(preview.pixelColor(200, 30), QColor(40, 200, 10));
+        QCOMPARE(ReducedPreview(TFastBMP(100, 50)).size(), QSize(100, 50));  // never enlarged
+    }
+
+    // The whole way through the desktop's keyring (a private one): the account saved by the account window is
+    // what the run logs in with.
+    void accountSavedInTheKeyringIsUsedByTheRun() {
+        if (!fs::exists("/usr/bin/gnome-keyring-daemon") || !fs::exists("/usr/bin/dbus-run-session"))
+            QSKIP("no private keyring can be started");
+        Scene s;
+        testing::ServerProcess keyring_session(
+            {"/bin/sh", LUMETRA_SOURCE_DIR "/tests/platform/keyring_session.sh", (s.root / "keyring").string()});
+        if (!keyring_session.ready() || keyring_session.first_line().rfind("unix:", 0) != 0)
+            QSKIP("the private keyring did not start");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(keyring_session.first_line()));
+        s.AddPhotos(2);
+        const fs::path server_root = s.root / "server";
+        fs::create_directories(server_root / "inbox");
+        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
+                                       server_root.string(), "--user", "photo", "--password", "k3yring"});
+        QVERIFY(server.ready());
+
+        platform::SecretServiceStore store;
+        FtpAccountWindow account(*s.context, store);
+        account.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("127.0.0.1"));
+        account.findChild<QLineEdit*>(QStringLiteral("ftpPortEdit"))->setText(QString::fromStdString(server.first_line()));
+        account.findChild<QLineEdit*>(QStringLiteral("ftpUserEdit"))->setText(QStringLiteral("photo"));
+        account.findChild<QLineEdit*>(QStringLiteral("ftpPasswordEdit"))->setText(QStringLiteral("k3yring"));
+        account.findChild<QCheckBox*>(QStringLiteral("ftpTlsCheck"))->setChecked(false);
+        account.show();
+        account.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        QVERIFY(!account.isVisible());
+        QVERIFY(ReadBytes(s.context->settings.path()).find("k3yring") == std::string::npos);
+        s.context->settings.SetFtpDir("/inbox");
+
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        SetOutput(w, s.out());
+        w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
+        QVERIFY(RunToEnd(w));
+        for (const char* name : {"p01.jpg", "p02.jpg"})
+            QVERIFY2(ReadBytes(server_root / "inbox" / name) == ReadBytes(s.out() / name), name);
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        QCOMPARE(w.completionWindow()->shownLines().value(1),
+                 QStringLiteral("FTP: 2 image(s) has been uploaded successfully, 0 image(s) failed."));
+        store.ClearFtpPassword();
+    }
+
+    void formatGroupsShowTheirOptions() {
+        Scene s;
+        s.AddPhotos(1);
+        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        w.show();
+        // The first photo appears in the preview, reduced.
+        auto* preview = w.findChild<QLabel*>(QStringLiteral("batchPreview"));
+        QTRY_VERIFY(!preview->pixmap().isNull());
+        QVERIFY(preview->pixmap().deviceIndependentSize().width() <= 389.5);
+        FormatOptionsPanel* formats = w.formatOptions();
+        auto* combo = formats->findChild<QComboBox*>(QStringLiteral("formatCombo"));
+        QCOMPARE(combo->count(), 9);
+        QCOMPARE(combo->currentIndex(), 1);
+        const codecs::OutputOptions defaults = formats->options();
+        QCOMPARE(defaults.jpeg_quality, 98);
+        QCOMPARE(defaults.ico_size, 32);
+        QVERIFY(defaults.bmp_black_white == codecs::BmpBlackWhite::Off);
+        const char* names[] = {"keep", "jpeg", "gif", "bmp", "tga", "tiff", "pcx", "png", "ico"};
+        for (int i = 0; i < 9; ++i) {
+            combo->setCurrentIndex(i);
+            QCOMPARE(int(formats->options().format), i);
+            Screenshot(&w, QStringLiteral("format_") + names[i]);
+        }
+        // A cancelled colour dialog leaves the swatch as it was.
+        combo->setCurrentIndex(2);
+        formats->findChild<QCheckBox*>(QStringLiteral("gifTransparentCheck"))->setChecked(true);
+        auto* swatch = qobject_cast<ColorSwatch*>(formats->findChild<QToolButton*>(QStringLiteral("gifColorButton"))->parent());
+        swatch->setColor(QColor(10, 20, 30));
+        swatch->button()->click();
+        QTRY_VERIFY(formats->findChild<QDialog*>(QStringLiteral("colorDialog")));
+        formats->findChild<QDialog*>(QStringLiteral("colorDialog"))->reject();
+        QCOMPARE(swatch->color(), QColor(10, 20, 30));
+        QCOMPARE(formats->options().gif_color, codecs::Color(0x001E140A));
+    }
+};
+
+QTEST_MAIN(BatchTest)
+#include "batch_test.moc"
