@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -668,11 +669,11 @@ private slots:
         // A cancelled colour dialog leaves the swatch as it was.
         combo->setCurrentIndex(2);
         formats->findChild<QCheckBox*>(QStringLiteral("gifTransparentCheck"))->setChecked(true);
-        auto* swatch = qobject_cast<ColorSwatch*>(formats->findChild<QToolButton*>(QStringLiteral("gifColorButton"))->parent());
+        auto* swatch = formats->findChild<ColorSwatch*>(QStringLiteral("gifColorButton"));
         swatch->setColor(QColor(10, 20, 30));
-        swatch->button()->click();
-        QTRY_VERIFY(formats->findChild<QDialog*>(QStringLiteral("colorDialog")));
-        formats->findChild<QDialog*>(QStringLiteral("colorDialog"))->reject();
+        swatch->click();
+        QTRY_VERIFY(swatch->dialog());
+        swatch->dialog()->reject();
         QCOMPARE(swatch->color(), QColor(10, 20, 30));
         QCOMPARE(formats->options().gif_color, codecs::Color(0x001E140A));
     }

@@ -53,45 +53,18 @@ QGroupBox* Group(const QString& title, const QString& name) {
     return box;
 }
 
+// The swatch of a format's transparent colour.
+ColorSwatch* MakeTransparentColorButton(const QString& name, QWidget* parent) {
+    auto* swatch = new ColorSwatch(parent);
+    swatch->setObjectName(name);
+    swatch->setAccessibleName(QObject::tr("Transparent colour"));
+    swatch->setToolTip(QObject::tr("Transparent colour"));
+    swatch->setColor(Qt::white);
+    return swatch;
+}
+
 }  // namespace
 
-ColorSwatch::ColorSwatch(const QString& name, QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    button_ = new QToolButton(this);
-    button_->setObjectName(name);
-    button_->setAccessibleName(tr("Transparent colour"));
-    button_->setToolTip(tr("Transparent colour"));
-    button_->setIconSize(QSize(32, 16));
-    layout->addWidget(button_);
-    connect(button_, &QToolButton::clicked, this, &ColorSwatch::choose);
-    setColor(color_);
-}
-
-void ColorSwatch::setColor(const QColor& color) {
-    color_ = color;
-    QPixmap swatch(button_->iconSize() * devicePixelRatioF());
-    swatch.setDevicePixelRatio(devicePixelRatioF());
-    swatch.fill(color);
-    QPainter p(&swatch);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawRect(QRectF(QPointF(0, 0), QSizeF(button_->iconSize())).adjusted(0, 0, -1, -1));
-    p.end();
-    button_->setIcon(QIcon(swatch));
-}
-
-void ColorSwatch::choose() {
-    auto* dialog = new QColorDialog(color_, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("colorDialog"));
-    // Only a colour the user confirms changes the swatch.
-    connect(dialog, &QColorDialog::colorSelected, this, [this](const QColor& c) {
-        if (!c.isValid()) return;
-        setColor(c);
-        emit colorChanged(c);
-    });
-    dialog->open();
-}
 
 FormatOptionsPanel::FormatOptionsPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -173,7 +146,7 @@ QWidget* FormatOptionsPanel::makeGifGroup() {
     auto* row = new QHBoxLayout;
     gif_transparent_ = new QCheckBox(tr("TranspColor"), box);
     gif_transparent_->setObjectName(QStringLiteral("gifTransparentCheck"));
-    gif_color_ = new ColorSwatch(QStringLiteral("gifColorButton"), box);
+    gif_color_ = MakeTransparentColorButton(QStringLiteral("gifColorButton"), box);
     gif_color_->setEnabled(false);
     connect(gif_transparent_, &QCheckBox::toggled, gif_color_, &QWidget::setEnabled);
     row->addWidget(gif_transparent_);
@@ -246,7 +219,7 @@ QWidget* FormatOptionsPanel::makeIcoGroup() {
     auto* row = new QHBoxLayout;
     ico_transparent_ = new QCheckBox(tr("TranspColor"), box);
     ico_transparent_->setObjectName(QStringLiteral("icoTransparentCheck"));
-    ico_color_ = new ColorSwatch(QStringLiteral("icoColorButton"), box);
+    ico_color_ = MakeTransparentColorButton(QStringLiteral("icoColorButton"), box);
     ico_color_->setEnabled(false);
     connect(ico_transparent_, &QCheckBox::toggled, ico_color_, &QWidget::setEnabled);
     row->addWidget(ico_transparent_);

@@ -12,30 +12,13 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QSlider;
+#include "app/editor/panel_fields.h"
+
 class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 
 namespace lumetra::app {
-
-// A small button showing a colour; clicking it opens the colour dialog. A cancelled dialog leaves the colour.
-class ColorSwatch : public QWidget {
-    Q_OBJECT
-public:
-    explicit ColorSwatch(const QString& name, QWidget* parent = nullptr);
-    QColor color() const { return color_; }
-    void setColor(const QColor& color);
-    // The button the user presses (for tests and keyboard focus).
-    QToolButton* button() const { return button_; }
-
-signals:
-    void colorChanged(const QColor& color);
-
-private:
-    void choose();
-    QToolButton* button_;
-    QColor color_ = Qt::white;
-};
 
 class FormatOptionsPanel : public QWidget {
     Q_OBJECT
