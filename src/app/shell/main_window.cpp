@@ -282,7 +282,6 @@ void MainWindow::addingProgress(int done, int total) {
         progress_->setObjectName(QStringLiteral("addProgressWindow"));
         progress_->setAttribute(Qt::WA_DeleteOnClose);
         connect(progress_, &ProgressWindow::stopRequested, adder_, &PhotoAdder::stop);
-        connect(progress_, &QObject::destroyed, this, [this] { progress_ = nullptr; });
         progress_->start(tr("Adding photos..."), total);
     }
     if (progress_) progress_->setDone(done);

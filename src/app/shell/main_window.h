@@ -4,6 +4,7 @@
 // list; other windows refer to its photos by id.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <optional>
@@ -106,7 +107,7 @@ private:
     PhotoListModel* model_;
     ThumbnailGrid* grid_;
     PhotoAdder* adder_;
-    ProgressWindow* progress_ = nullptr;
+    QPointer<ProgressWindow> progress_;  // the window of a big add, while it is open
     QMenu* photo_menu_ = nullptr;
     QActionGroup* sort_group_ = nullptr;
     QLabel* skipped_label_;
