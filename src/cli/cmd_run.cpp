@@ -57,7 +57,7 @@ const std::string kRunUsage = std::string(
     "  --ftp                        upload every written file with the stored FTP account\n"
     "  --ftp-password-fd N          with --ftp: the password for this run from file descriptor N (its\n"
     "                               first line), instead of the keyring's; it is stored nowhere\n"
-    "  --program-folder DIR         where the Example, Texture and pattern pictures are\n"
+    "  --program-folder DIR         where the Example, Texture and Pattern pictures are\n"
     "\n"
     "Exit status: 0 all photos written, 1 some failed or the run was stopped, 2 usage or setup errors.\n";
 

@@ -624,7 +624,8 @@ void ImagePanel::chooseFile() {
 
 void ImagePanel::chooseFromGallery() {
     GalleryFolders folders;
-    folders.programFolders = {platform::ProgramDataFolder() / "Example"};
+    const fs::path program = platform::ProgramDataFolder() / "Example";
+    folders.programFolders = {program, program / "Logos"};
     folders.userFolder = context_.dataDir / "Example";
     GalleryDialog gallery(folders, window());
     if (gallery.exec() == QDialog::Accepted && !gallery.choice().isEmpty()) loadLogoFile(gallery.choice());

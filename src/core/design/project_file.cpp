@@ -394,7 +394,7 @@ ProjectData ParseProject(std::span<const uint8_t> bytes) {
 }
 
 std::filesystem::path ResolveStoredPath(std::string_view stored, std::string_view folder, int levels_up,
-                                        const std::filesystem::path& program_folder) {
+                                        const std::filesystem::path& program_folder, std::string_view local_folder) {
     std::vector<size_t> seps;
     for (size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] == '\\' || stored[i] == '/') seps.push_back(i);
@@ -408,6 +408,10 @@ std::filesystem::path ResolveStoredPath(std::string_view stored, std::string_vie
     // Re-rooted: the tail's components are appended one by one, so a Windows "\" becomes a separator here.
     std::filesystem::path result = program_folder;
     std::string_view tail = stored.substr(outer + 1);
+    if (!local_folder.empty()) {
+        result /= std::filesystem::path(local_folder);
+        tail = stored.substr(inner + 1);
+    }
     size_t start = 0;
     for (size_t i = 0; i <= tail.size(); ++i) {
         if (i == tail.size() || tail[i] == '\\' || tail[i] == '/') {
@@ -474,7 +478,7 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     layer->Frame_layer = e.record;
                     layer->Texture_Path = ResolveStoredPath(e.Texture_Path, "Texture", 1, ctx.program_folder);
                     layer->Frame_layer.Texture_index = PositionIn(ctx.texture_list, layer->Texture_Path);
-                    layer->Frame_Path = ResolveStoredPath(e.Frame_Path, "pattern", 1, ctx.program_folder);
+                    layer->Frame_Path = ResolveStoredPath(e.Frame_Path, kStoredPatternFolder, 1, ctx.program_folder, kPatternFolder);
                     layer->Frame_layer.Frame_index = PositionIn(ctx.pattern_list, layer->Frame_Path);
                     // Differing indexes make the pattern picture load again.
                     layer->Frame_layer.frame_index_new = 0;
