@@ -19,6 +19,7 @@ TEST(GalleryGrid, SquaresRowsAndHits) {
     EXPECT_EQ(GalleryGridHeight(7), 150);
     EXPECT_EQ(GalleryGridHeight(0), 18);
     EXPECT_EQ(GalleryColumnsFor(440), 6);
+    EXPECT_EQ(GalleryColumnsFor(439), 5);
     EXPECT_EQ(GalleryColumnsFor(10), 1);
     EXPECT_EQ(GallerySquareOrigin(3, 2), (IntPoint{82, 70}));
 

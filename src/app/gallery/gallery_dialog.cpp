@@ -176,6 +176,8 @@ GalleryDialog::GalleryDialog(GalleryFolders folders, QWidget* owner) : QDialog(o
     pool_.setMaxThreadCount(1);
 
     auto* layout = new QVBoxLayout(this);
+    // The grid takes the window's width: six columns at the default size.
+    layout->setContentsMargins(2, 2, 2, 8);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("galleryScrollArea"));
     scroll_->setWidgetResizable(true);
@@ -188,6 +190,7 @@ GalleryDialog::GalleryDialog(GalleryFolders folders, QWidget* owner) : QDialog(o
     layout->addWidget(scroll_, 1);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(9, 0, 9, 0);
     add_ = new QPushButton(tr("Add"), this);
     add_->setObjectName(QStringLiteral("galleryAddButton"));
     delete_ = new QPushButton(tr("Delete"), this);

@@ -10,7 +10,11 @@ namespace lumetra::thumbnails {
 
 namespace fs = std::filesystem;
 
-int GalleryColumnsFor(int width) { return std::max(1, (width - 9 + (kGalleryColumnPitch - 66)) / kGalleryColumnPitch); }
+int GalleryColumnsFor(int width) {
+    // Every square whose right edge (73·c + 9 + 66) lies within the width.
+    const int last_edge = 9 + 66;
+    return width < last_edge ? 1 : (width - last_edge) / kGalleryColumnPitch + 1;
+}
 
 IntPoint GallerySquareOrigin(int index, int columns) {
     columns = std::max(columns, 1);

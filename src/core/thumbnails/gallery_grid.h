@@ -16,7 +16,7 @@ inline constexpr int kGalleryColumnPitch = 73;
 inline constexpr int kGalleryRowPitch = 66;
 inline constexpr int kGalleryColumns = 6;  // at the gallery's default width
 
-// Columns that fit a grid `width` pixels wide (at least one).
+// Columns whose squares fit a grid `width` pixels wide (at least one): six from 440 pixels.
 int GalleryColumnsFor(int width);
 // Top-left corner of the square of cell `index`: (73·c + 9, 66·r + 4).
 IntPoint GallerySquareOrigin(int index, int columns = kGalleryColumns);
