@@ -13,6 +13,8 @@
 
 #include "app/gallery/gallery_dialog.h"
 #include "app/shell/app_context.h"
+#include "core/codecs/decode.h"
+#include "core/platform/data_dir.h"
 
 using namespace lumetra::app;
 
@@ -118,6 +120,37 @@ private slots:
         });
         QVERIFY(!again.dialog.addPicture(text.fileName()));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("user/07.png"))));
+    }
+
+    void theStarterPicturesAreOffered() {
+        // The program's own logos and pattern frames have transparency; every texture reads.
+        const std::filesystem::path data = lumetra::platform::ProgramDataFolder();
+        struct Folder {
+            const char* name;
+            int at_least;
+            bool needs_transparency;
+        } folders[] = {{"Example", 5, true}, {"Texture", 4, false}, {"Pattern", 4, true}};
+        for (const Folder& f : folders) {
+            int usable = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(data / f.name)) {
+                if (!entry.is_regular_file()) continue;
+                const auto picture = lumetra::codecs::Decode(entry.path());
+                const bool transparent =
+                    std::any_of(picture.alpha.begin(), picture.alpha.end(), [](uint8_t a) { return a < 255; });
+                QVERIFY2(!f.needs_transparency || transparent, entry.path().c_str());
+                ++usable;
+            }
+            QVERIFY2(usable >= f.at_least, f.name);
+        }
+
+        QTemporaryDir user;
+        GalleryDialog g(GalleryFolders{{data / "Example", data / "Example" / "Logos"}, ToPath(user.path()), false});
+        QSignalSpy done(&g, &GalleryDialog::drawingFinished);
+        g.show();
+        QVERIFY(done.wait(5000));
+        QVERIFY(g.files().size() >= 6);
+        for (int i = 0; i < g.grid()->count(); ++i) QVERIFY(!g.grid()->square(i).isNull());
+        g.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/gallery_logos.png"));
     }
 };
 

@@ -104,7 +104,7 @@ FramePanel::FramePanel(AppContext& context, FrameFolders folders, QWidget* paren
 
 FramePanel::~FramePanel() {
     // The worker posts to this panel; it must be gone first.
-    if (progress_) progress_->token()->request();
+    if (listsToken_) listsToken_->request();
     worker_.waitForFinished();
 }
 
@@ -330,6 +330,7 @@ void FramePanel::buildLists() {
     const int total = int(textureFiles.size() + patternFiles.size());
     progress_ = new ProgressWindow(window() != this ? window() : this);
     const std::shared_ptr<CancelToken> token = progress_->start(tr("Loading textures and patterns"), total);
+    listsToken_ = token;
     worker_ = QtConcurrent::run([this, token, textureFiles, patternFiles] {
         QStringList textures, patterns;
         int done = 0;
@@ -347,7 +348,8 @@ void FramePanel::buildLists() {
                 if (token->requested()) break;
                 if (usable(file, isPattern)) (isPattern ? patterns : textures) << ToQString(file);
                 ++done;
-                QMetaObject::invokeMethod(progress_, [p = progress_, done] { p->setDone(done); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, done] { if (progress_) progress_->setDone(done); }, Qt::QueuedConnection);
             }
         }
         QMetaObject::invokeMethod(this, [this, textures, patterns] { listsArrived(textures, patterns); },
@@ -356,7 +358,10 @@ void FramePanel::buildLists() {
 }
 
 void FramePanel::listsArrived(const QStringList& textures, const QStringList& patterns) {
-    progress_->finish();
+    if (progress_) {
+        progress_->finish();
+        progress_->deleteLater();
+    }
     textures_ = textures;
     patterns_ = patterns;
     listsReady_ = true;

@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 
 #include <filesystem>
@@ -27,6 +28,7 @@ class QToolButton;
 namespace lumetra::app {
 
 struct AppContext;
+class CancelToken;
 class ColourSwatch;
 class ProgressWindow;
 
@@ -93,7 +95,8 @@ private:
     bool listsReady_ = false;
     QStringList textures_;
     QStringList patterns_;
-    ProgressWindow* progress_ = nullptr;
+    QPointer<ProgressWindow> progress_;
+    std::shared_ptr<CancelToken> listsToken_;
     QFuture<void> worker_;
 
     std::filesystem::path texturePath_;

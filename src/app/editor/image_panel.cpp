@@ -148,7 +148,7 @@ ImagePanel::ImagePanel(AppContext& context, QWidget* parent) : LayerPanel(parent
     bool loaded = false;
     if (!remembered.empty()) {
         try {
-            const fs::path path = ToPath(QString::fromStdString(remembered));
+            const fs::path path(remembered);  // the setting holds the file name's bytes
             if (layers::FilePictureReader().Exists(path)) {
                 layers::TImageLayer probe{TFastBMP(), TFastBMP()};
                 probe.Path = path;
