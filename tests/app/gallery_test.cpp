@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -104,6 +105,19 @@ private slots:
         // In the sixth column of the first row.
         QCOMPARE(g.grid()->squareRect(5).topLeft(), QPoint(374, 4));
         g.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/gallery_added.png"));
+
+        // Delete asks first, then removes the user's file and lists the rest again.
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) qFatal("no question was asked");
+            if (box->text() != QStringLiteral("Are you sure delete the image watermark?")) qFatal("another question");
+            box->button(QMessageBox::Yes)->click();
+        });
+        remove->click();
+        QSignalSpy redrawn(&g, &GalleryDialog::drawingFinished);
+        QVERIFY(redrawn.wait(5000));
+        QVERIFY(!QFile::exists(added));
+        QCOMPARE(g.files().size(), 5);
 
         // Cancel clears an earlier choice.
         g.reject();

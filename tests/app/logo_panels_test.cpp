@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -19,6 +21,7 @@
 #include "app/editor/image_panel.h"
 #include "app/gallery/colour_swatch.h"
 #include "app/shell/app_context.h"
+#include "core/editor/position_presets.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 
@@ -175,6 +178,44 @@ private slots:
         width->setValue(150);
         QCOMPARE(height->value(), 200);
         QCOMPARE(widthBox->text(), QStringLiteral("1.5"));
+    }
+
+    void tilePresetsAndDraggingKeepThePositionInItsLimits() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel panel(context);
+        panel.setPhoto(Photo(400, 300));
+        QVERIFY(panel.loadLogoFile(WriteLogo(dir.filePath(QStringLiteral("l.png")), Qt::white, Qt::black)));
+        Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
+        auto* x = Find<QSpinBox>(panel, "logoXBox");
+        auto* y = Find<QSpinBox>(panel, "logoYBox");
+
+        // The bottom-right button puts the 100 × 60 logo against that corner.
+        QSignalSpy edited(&panel, &LayerPanel::edited);
+        Find<QToolButton>(panel, "logoBottomRightButton")->click();
+        QCOMPARE(edited.count(), 1);
+        const auto expected = editor::PresetPosition(editor::PositionPreset::kBottomRight, 400, 300, 100, 60, {});
+        QCOMPARE(panel.position()->x(), expected.x);
+        QCOMPARE(panel.position()->y(), expected.y);
+        // The preset holds while the logo grows.
+        Find<QSlider>(panel, "logoWidthSlider")->setValue(200);
+        const auto grown = editor::PresetPosition(editor::PositionPreset::kBottomRight, 400, 300, 200, 120, {});
+        QCOMPARE(panel.position()->x(), grown.x);
+
+        // A drag past the edges stops at the field limits, −10 … 110 %.
+        panel.setPosition(QPointF(2.0, -1.0));
+        QCOMPARE(*panel.position(), QPointF(1.1, -0.1));
+        QCOMPARE(x->value(), 110);
+        QCOMPARE(y->value(), -10);
+
+        // Tiling starts at the corner and hides the position buttons; the spacing is offered.
+        Find<QRadioButton>(panel, "logoTileRadio")->setChecked(true);
+        QCOMPARE(*panel.position(), QPointF(-0.1, -0.1));
+        QCOMPARE(x->value(), -10);
+        QVERIFY(Find<QWidget>(panel, "logoPresets")->isHidden());
+        QVERIFY(Find<QSlider>(panel, "logoSpacingSlider")->isEnabled());
+        const auto layer = panel.makeLayer();
+        QVERIFY(static_cast<layers::TImageLayer&>(*layer).image_layer.isTile);
     }
 
     void aColourPickedOnThePreviewIsKeyedOut() {

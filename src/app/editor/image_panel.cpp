@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -106,7 +107,16 @@ LogoPreview::LogoPreview(QWidget* parent) : QWidget(parent) {
     setAccessibleName(tr("Logo preview"));
     setMinimumSize(270, 136);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::ClickFocus);
+    // Enter opens the gallery and the menu key the context menu, as a double-click and a right click do.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void LogoPreview::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit doubleClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LogoPreview::setPicture(const QImage& picture) {
