@@ -118,6 +118,7 @@ private slots:
         // Without a remembered logo the built-in one is there.
         QVERIFY(!panel.logo().empty());
         QVERIFY(panel.logoPath().isEmpty());
+        Save(panel, "image_panel_built_in_logo");
 
         const QString file = WriteLogo(dir.filePath(QStringLiteral("red.png")), Qt::red, Qt::red, 5);
         QSignalSpy edited(&panel, &LayerPanel::edited);

@@ -379,11 +379,12 @@ void FramePanel::listsArrived(const QStringList& textures, const QStringList& pa
             outline_->setChecked(true);
         }
     }
-    if (texturePath_.empty() && !textures_.isEmpty()) chooseTexture(textures_.first());
-    if (patternPath_.empty() && !patterns_.isEmpty()) choosePattern(patterns_.first());
+    if (texturePath_.empty() && !textures_.isEmpty()) takeTexture(textures_.first());
+    if (patternPath_.empty() && !patterns_.isEmpty()) takePattern(patterns_.first());
     updateEnabled();
     emit listsBuilt();
-    emit edited();
+    // The pending frame shows the first pictures; a frame layer shown in the panel is left as it is.
+    if (!layerLoaded_) emit edited();
 }
 
 void FramePanel::report(const QString& message) {
@@ -417,6 +418,18 @@ void FramePanel::setTextureChoice(const fs::path& path, const QImage& picture) {
 }
 
 bool FramePanel::chooseTexture(const QString& path) {
+    if (!takeTexture(path)) return false;
+    changed();
+    return true;
+}
+
+bool FramePanel::choosePattern(const QString& path) {
+    if (!takePattern(path)) return false;
+    changed();
+    return true;
+}
+
+bool FramePanel::takeTexture(const QString& path) {
     const fs::path file = ToPath(path);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
@@ -433,7 +446,6 @@ bool FramePanel::chooseTexture(const QString& path) {
         return false;
     }
     setTextureChoice(file, picture);
-    changed();
     return true;
 }
 
@@ -449,7 +461,7 @@ void FramePanel::setPatternChoice(const fs::path& path, const codecs::DecodedIma
     patternPicture_->setAccessibleDescription(ToQString(path.filename()));
 }
 
-bool FramePanel::choosePattern(const QString& path) {
+bool FramePanel::takePattern(const QString& path) {
     const fs::path file = ToPath(path);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
@@ -467,7 +479,6 @@ bool FramePanel::choosePattern(const QString& path) {
         return false;
     }
     setPatternChoice(file, &picture);
-    changed();
     return true;
 }
 
@@ -539,6 +550,7 @@ void FramePanel::loadLayer(const layers::TLayer& layer) {
     if (layer.ID != layers::kFrameLayer) return;
     const auto& frame = static_cast<const layers::TFrameLayer&>(layer);
     const layers::TMyFrame_LAYER& rec = frame.Frame_layer;
+    layerLoaded_ = true;
     const QList<QObject*> controls{texture_, pattern_, outline_, shape_, size_, innerLine_, innerWidth_,
                                    textureOpacity_, textureOpacityBox_, offsetX_, offsetY_, patternOpacity_,
                                    high_, low_, outlineWidth_, distance_};

@@ -82,6 +82,9 @@ private:
     void changed();
     void checkChoices();
     void report(const QString& message);
+    // Take a file as the choice without announcing an edit; false (reported) when it cannot be used.
+    bool takeTexture(const QString& path);
+    bool takePattern(const QString& path);
     void setTextureChoice(const std::filesystem::path& path, const QImage& picture);
     void setPatternChoice(const std::filesystem::path& path, const codecs::DecodedImage* picture);
     void openTextureGallery();
@@ -93,6 +96,7 @@ private:
     FrameFolders folders_;
     bool listsStarted_ = false;
     bool listsReady_ = false;
+    bool layerLoaded_ = false;  // a frame layer was shown: list arrivals announce no edit
     QStringList textures_;
     QStringList patterns_;
     QPointer<ProgressWindow> progress_;

@@ -235,6 +235,8 @@ QStringList GalleryDialog::files() const {
 
 void GalleryDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Each opening lists the folders again; a window restored from the task bar keeps its grid.
+    if (event->spontaneous()) return;
     choice_.clear();
     rebuild();
 }
