@@ -583,6 +583,8 @@ void ImagePanel::setPosition(QPointF centre) {
 void ImagePanel::refreshPreview() {
     editor::LogoKey key{key_->isChecked(), keyColour_->colour(), tolerance_->value()};
     preview_->setPicture(ToQImage(editor::ComposeLogoPreview(logo_, mask_, key, preview_->width(), preview_->height())));
+    // Which logo is shown, for screen readers: its file, or that it has none.
+    preview_->setAccessibleDescription(path_.empty() ? tr("Logo held in memory") : ToQString(path_.filename()));
 }
 
 void ImagePanel::pickColour(QPoint at) {
