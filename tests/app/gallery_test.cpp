@@ -129,9 +129,6 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("text");
         text.close();
-        QTimer::singleShot(0, [] {
-            if (QWidget* message = QApplication::activeModalWidget()) message->close();
-        });
         QVERIFY(!again.dialog.addPicture(text.fileName()));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("user/07.png"))));
     }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -36,8 +37,6 @@ namespace {
 
 constexpr int kPictureSide = 104;
 
-const QString kPictureFilter = QStringLiteral(
-    "(*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.tga *.webp *.psd *.pcx *.ico)");
 
 QSpinBox* MakeSpin(int min, int max, int value, const QString& name, QWidget* parent, int step = 1) {
     auto* s = new QSpinBox(parent);
@@ -109,7 +108,18 @@ FramePanel::~FramePanel() {
 }
 
 void FramePanel::buildControls() {
-    auto* layout = new QVBoxLayout(this);
+    // The controls scroll when the editor gives the panel less height than they need.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("framePanelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
 
     // Texture.
@@ -488,11 +498,10 @@ void FramePanel::openTextureGallery() {
     // The user's folder is listed by the gallery itself.
     std::erase(folders.programFolders, folders_.userTextures);
     folders.userFolder = folders_.userTextures;
-    GalleryDialog gallery(folders, window());
-    if (gallery.exec() == QDialog::Accepted && !gallery.choice().isEmpty()) {
-        textures_ = gallery.files();
-        chooseTexture(gallery.choice());
-    }
+    OpenGallery(folders, window(), [this](const QString& choice, const QStringList& files) {
+        textures_ = files;
+        chooseTexture(choice);
+    });
 }
 
 void FramePanel::openPatternGallery() {
@@ -501,24 +510,22 @@ void FramePanel::openPatternGallery() {
     std::erase(folders.programFolders, folders_.userPatterns);
     folders.userFolder = folders_.userPatterns;
     folders.patternsOnly = true;
-    GalleryDialog gallery(folders, window());
-    if (gallery.exec() == QDialog::Accepted && !gallery.choice().isEmpty()) {
-        patterns_ = gallery.files();
-        choosePattern(gallery.choice());
-    }
+    OpenGallery(folders, window(), [this](const QString& choice, const QStringList& files) {
+        patterns_ = files;
+        choosePattern(choice);
+    });
 }
 
 void FramePanel::openTextureFile() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, tr("Load Zarezazev."), QString(), tr("Pictures %1;;All files (*)").arg(kPictureFilter));
-    if (!path.isEmpty()) chooseTexture(path);
+    OpenPictureFile(this, tr("Pictures %1").arg(QLatin1String(kPictureFilter)),
+                    [this](const QString& path) { chooseTexture(path); });
 }
 
 void FramePanel::openPatternFile() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Load Zarezazev."), QString(),
-                                                      tr("Pictures with transparency %1;;All files (*)").arg(kPictureFilter));
-    if (path.isEmpty()) return;
-    if (choosePattern(path) && !patterns_.contains(path)) patterns_ << path;
+    OpenPictureFile(this, tr("Pictures with transparency %1").arg(QLatin1String(kPictureFilter)),
+                    [this](const QString& path) {
+                        if (choosePattern(path) && !patterns_.contains(path)) patterns_ << path;
+                    });
 }
 
 void FramePanel::fillRecord(layers::TMyFrame_LAYER& rec) const {

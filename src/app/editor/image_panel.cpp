@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QSpinBox>
@@ -184,7 +185,18 @@ void ImagePanel::setBuiltInLogo() {
 }
 
 void ImagePanel::buildControls() {
-    auto* layout = new QVBoxLayout(this);
+    // The controls scroll when the editor gives the panel less height than they need.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("imagePanelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
 
     // The logo: link, file and gallery buttons, preview.
@@ -628,10 +640,8 @@ void ImagePanel::invertLogo() {
 }
 
 void ImagePanel::chooseFile() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Load Zarezazev."), QString(),
-        tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.tga *.webp *.psd *.pcx *.ico);;All files (*)"));
-    if (!path.isEmpty()) loadLogoFile(path);
+    OpenPictureFile(this, tr("Pictures %1").arg(QLatin1String(kPictureFilter)),
+                    [this](const QString& path) { loadLogoFile(path); });
 }
 
 void ImagePanel::chooseFromGallery() {
@@ -639,8 +649,7 @@ void ImagePanel::chooseFromGallery() {
     const fs::path program = platform::ProgramDataFolder() / "Example";
     folders.programFolders = {program, program / "Logos"};
     folders.userFolder = context_.dataDir / "Example";
-    GalleryDialog gallery(folders, window());
-    if (gallery.exec() == QDialog::Accepted && !gallery.choice().isEmpty()) loadLogoFile(gallery.choice());
+    OpenGallery(folders, window(), [this](const QString& choice, const QStringList&) { loadLogoFile(choice); });
 }
 
 void ImagePanel::fillRecord(layers::TMyImage_LAYER& rec) const {

@@ -350,10 +350,33 @@ void GalleryDialog::chooseSelected() {
 
 void GalleryDialog::askAdd() {
     if (drawing_) return;
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Load Zarezazev."), QString(),
-        tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.tga *.webp *.psd *.pcx *.ico);;All files (*)"));
-    if (!path.isEmpty()) addPicture(path);
+    OpenPictureFile(this, tr("Pictures %1").arg(QLatin1String(kPictureFilter)), [this](const QString& path) {
+        addPicture(path);
+    });
+}
+
+void OpenGallery(const GalleryFolders& folders, QWidget* owner,
+                 std::function<void(const QString& choice, const QStringList& files)> chosen) {
+    auto* gallery = new GalleryDialog(folders, owner);
+    gallery->setAttribute(Qt::WA_DeleteOnClose);
+    gallery->setWindowModality(Qt::WindowModal);
+    QObject::connect(gallery, &QDialog::finished, gallery, [gallery, chosen](int result) {
+        if (result == QDialog::Accepted && !gallery->choice().isEmpty()) chosen(gallery->choice(), gallery->files());
+    });
+    gallery->open();
+}
+
+void OpenPictureFile(QWidget* owner, const QString& filter, std::function<void(const QString& path)> chosen) {
+    auto* dialog = new QFileDialog(owner, QObject::tr("Load Zarezazev."));
+    dialog->setObjectName(QStringLiteral("pictureFileDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({filter, QObject::tr("All files (*)")});
+    QObject::connect(dialog, &QFileDialog::fileSelected, owner, [chosen](const QString& path) {
+        if (!path.isEmpty()) chosen(path);
+    });
+    dialog->open();
 }
 
 bool GalleryDialog::addPicture(const QString& path) {
@@ -370,12 +393,12 @@ bool GalleryDialog::addPicture(const QString& path) {
                               ? DrawSquare(source, folders_.patternsOnly)
                               : QImage();
     if (square.isNull()) {
-        ShowMessage(this, tr("The picture cannot be read."));
+        OpenMessage(this, tr("The picture cannot be read."), MessageButtons::kOkOnly);
         return false;
     }
     const fs::path target = folder / name;
     if (!fs::copy_file(source, target, fs::copy_options::none, ec)) {
-        ShowMessage(this, tr("The picture cannot be copied to %1.").arg(ToQString(target)));
+        OpenMessage(this, tr("The picture cannot be copied to %1.").arg(ToQString(target)), MessageButtons::kOkOnly);
         return false;
     }
     files_.push_back(target);
@@ -392,17 +415,23 @@ bool GalleryDialog::addPicture(const QString& path) {
 void GalleryDialog::askDelete() {
     const int index = grid_->selected();
     if (drawing_ || !isUserFile(index)) return;
-    const auto answer = QMessageBox::question(this, tr("Tips"), tr("Are you sure delete the image watermark?"),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes) return;
-    std::error_code ec;
-    if (!fs::remove(files_[size_t(index)], ec) || ec) {
-        ShowMessage(this, tr("The picture cannot be deleted."));
-        return;
-    }
-    const int scrolled = scroll_->verticalScrollBar()->value();
-    rebuild();
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    auto* question = new QMessageBox(QMessageBox::Question, tr("Tips"), tr("Are you sure delete the image watermark?"),
+                                     QMessageBox::Yes | QMessageBox::No, this);
+    question->setDefaultButton(QMessageBox::No);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    const fs::path file = files_[size_t(index)];
+    connect(question, &QMessageBox::finished, this, [this, question, file](int) {
+        if (question->standardButton(question->clickedButton()) != QMessageBox::Yes || drawing_) return;
+        std::error_code ec;
+        if (!fs::remove(file, ec) || ec) {
+            OpenMessage(this, tr("The picture cannot be deleted."), MessageButtons::kOkOnly);
+            return;
+        }
+        const int scrolled = scroll_->verticalScrollBar()->value();
+        rebuild();
+        scroll_->verticalScrollBar()->setValue(scrolled);
+    });
+    question->open();
 }
 
 }  // namespace lumetra::app

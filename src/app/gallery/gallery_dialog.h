@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,16 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
 };
+
+// Opens the gallery without waiting (window-modal to `owner`); `chosen` runs with the chosen path and the
+// pictures listed when the user chooses one.
+void OpenGallery(const GalleryFolders& folders, QWidget* owner,
+                 std::function<void(const QString& choice, const QStringList& files)> chosen);
+
+// The open dialog of pictures, without waiting; `chosen` runs with the file the user picked.
+void OpenPictureFile(QWidget* owner, const QString& filter, std::function<void(const QString& path)> chosen);
+inline const char* const kPictureFilter =
+    "(*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.tga *.webp *.psd *.pcx *.ico *.heic *.pnm *.ppm *.jp2)";
 
 // A picture as a QImage (its own copy).
 QImage ToQImage(const TFastBMP& picture);
