@@ -71,6 +71,7 @@ TFastBMP DrawnOnGrey(const layers::TLayer& layer, int w = 400, int h = 300) {
 }
 
 void Save(QWidget& w, const char* name) {
+    w.adjustSize();
     w.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -117,6 +118,7 @@ void FramePanel::buildControls() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
+    content_ = content;
     scroll->setWidget(content);
     outer->addWidget(scroll);
     auto* layout = new QVBoxLayout(content);
@@ -628,5 +630,10 @@ std::unique_ptr<layers::TLayer> FramePanel::makeLayer() const {
 }
 
 std::unique_ptr<layers::TLayer> FramePanel::pendingLayer() const { return makeLayer(); }
+
+QSize FramePanel::sizeHint() const {
+    return content_ ? content_->sizeHint() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0)
+                    : LayerPanel::sizeHint();
+}
 
 }  // namespace lumetra::app

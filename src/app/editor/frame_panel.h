@@ -66,6 +66,9 @@ public:
     bool chooseTexture(const QString& path);
     bool choosePattern(const QString& path);
 
+    // The whole panel's size; it scrolls when given less.
+    QSize sizeHint() const override;
+
 signals:
     void listsBuilt();
     // A message shown to the user about the chosen texture or pattern.
@@ -92,6 +95,7 @@ private:
     void openTextureFile();
     void openPatternFile();
 
+    QWidget* content_ = nullptr;
     AppContext& context_;
     FrameFolders folders_;
     bool listsStarted_ = false;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QSpinBox>
@@ -194,6 +195,7 @@ void ImagePanel::buildControls() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
+    content_ = content;
     scroll->setWidget(content);
     outer->addWidget(scroll);
     auto* layout = new QVBoxLayout(content);
@@ -761,6 +763,11 @@ void ImagePanel::setPhoto(const PanelPhoto& photo) {
 void ImagePanel::showMeasurements(const layers::LayerMeasurements& measured) {
     if (measured.panel_box)
         sizeHint_->setText(tr("Size on this photo: %1 × %2").arg(measured.panel_box->width).arg(measured.panel_box->height));
+}
+
+QSize ImagePanel::sizeHint() const {
+    return content_ ? content_->sizeHint() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0)
+                    : LayerPanel::sizeHint();
 }
 
 }  // namespace lumetra::app

@@ -82,6 +82,9 @@ public:
     QString logoPath() const;
     const QImage& previewPicture() const;
 
+    // The whole panel's size; it scrolls when given less.
+    QSize sizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -104,6 +107,7 @@ private:
     void chooseFile();
     void changed();
 
+    QWidget* content_ = nullptr;
     AppContext& context_;
     TFastBMP logo_;
     TFastBMP mask_;
