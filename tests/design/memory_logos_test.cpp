@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/design/design_loader.h"
 #include "core/design/memory_logos.h"
+#include "core/design/project_file.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/layer_list.h"
 
@@ -78,6 +80,31 @@ TEST(MemoryLogos, AnInMemoryLogoIsWrittenBesideTheDesignAndReadsBackAlike) {
             ASSERT_EQ(reloaded.logo_mask_bak.at(x, y).g, memory.logo_mask_bak.at(x, y).g) << x << "," << y;
         }
     EXPECT_LE(worst, 1);
+}
+
+TEST(MemoryLogos, AnExportedDesignMovedWithItsLogoOpensWithIt) {
+    TempFolder tmp;
+    fs::create_directories(tmp.dir / "here");
+    fs::create_directories(tmp.dir / "elsewhere");
+    layers::LayerList stack;
+    auto& logo = static_cast<layers::TImageLayer&>(stack.Add(SoftEdgedLogo()));
+    logo.image_layer.width_scale = logo.image_layer.height_scale = 100;
+    const fs::path design = tmp.dir / "here" / "d.wtl";
+    ASSERT_EQ(SaveMemoryLogos(stack, design).size(), 1u);
+    ASSERT_TRUE(ExportProject(stack, design, nullptr));
+
+    // The design and its logo are moved together; the stored path now names no file.
+    fs::rename(design, tmp.dir / "elsewhere" / "d.wtl");
+    fs::rename(tmp.dir / "here" / "d logo 1.png", tmp.dir / "elsewhere" / "d logo 1.png");
+    std::vector<std::string> warnings;
+    layers::LayerList opened =
+        ImportProject(tmp.dir / "elsewhere" / "d.wtl", MakeImportContext(tmp.dir / "program"), &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_EQ(opened.Count(), 1u);
+    const auto& reopened = static_cast<const layers::TImageLayer&>(opened[0]);
+    EXPECT_EQ(reopened.Path, tmp.dir / "elsewhere" / "d logo 1.png");
+    ASSERT_EQ(reopened.logo_mask_bak.Width, 40);
+    EXPECT_EQ(reopened.logo_mask_bak.at(20, 5).g, logo.logo_mask_bak.at(20, 5).g);
 }
 
 TEST(MemoryLogos, NothingToWriteWhenEveryLogoHasItsFile) {

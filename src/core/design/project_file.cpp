@@ -452,6 +452,23 @@ std::vector<std::string> ProjectWarnings(const ProjectData& project) {
     return warnings;
 }
 
+namespace {
+
+// A stored logo path that names no file, looked for by its file name in the design's folder. Both "\" and
+// "/" end a folder name in a stored path.
+std::filesystem::path BesideDesign(const std::filesystem::path& resolved, std::string_view stored,
+                                   const std::filesystem::path& design_folder) {
+    std::error_code ec;
+    if (stored.empty() || std::filesystem::exists(resolved, ec)) return resolved;
+    const size_t cut = stored.find_last_of("\\/");
+    const std::string_view name = cut == std::string_view::npos ? stored : stored.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..") return resolved;
+    const std::filesystem::path beside = design_folder / std::filesystem::path(name);
+    return std::filesystem::is_regular_file(beside, ec) ? beside : resolved;
+}
+
+}  // namespace
+
 LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ctx,
                       std::vector<std::string>* warnings) {
     LayerList stack;
@@ -469,6 +486,7 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     auto layer = std::make_unique<TImageLayer>(OrEmpty(ctx.logo_map), OrEmpty(ctx.logo_mask));
                     layer->image_layer = e.record;
                     layer->Path = ResolveStoredPath(e.Path, "Example", 2, ctx.program_folder);
+                    if (!ctx.design_folder.empty()) layer->Path = BesideDesign(layer->Path, e.Path, ctx.design_folder);
                     layer->scale = e.scale;
                     RunLoader(ctx.load_logo, *layer, i, warnings);
                     stack.Add(std::move(layer));
@@ -532,7 +550,9 @@ ProjectData ReadProjectFile(const std::filesystem::path& file) {
 
 LayerList ImportProject(const std::filesystem::path& file, const ProjectImportContext& context,
                         std::vector<std::string>* warnings) {
-    return BuildLayers(ReadProjectFile(file), context, warnings);
+    ProjectImportContext with_folder = context;
+    with_folder.design_folder = file.parent_path();
+    return BuildLayers(ReadProjectFile(file), with_folder, warnings);
 }
 
 bool ExportProject(const LayerList& stack, const std::filesystem::path& file,

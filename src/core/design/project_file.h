@@ -100,6 +100,10 @@ struct ProjectImportContext {
     // The frame panel's texture and pattern lists: Texture_index and Frame_index are positions in them.
     std::vector<std::filesystem::path> texture_list;
     std::vector<std::filesystem::path> pattern_list;
+    // The folder of the design file being read (ImportProject fills it): a logo whose stored path no longer
+    // exists is looked for there by its file name, so a design moved together with its logos (those an export
+    // wrote beside it) keeps them.
+    std::filesystem::path design_folder;
 
     // Constructor arguments of the new layers. The file overwrites all of them except the pictures, which the
     // loaders below replace.
