@@ -146,5 +146,27 @@ TEST(CropPanel, PixelFieldsReadOutsResetAndTheLayerMade) {
     EXPECT_EQ(layer->Crop_layer.rect_x, 5);
 }
 
+TEST(CropPanel, EdgesSetTogetherNeverRunIntoEachOther) {
+    // A 20 … 30 box moved 15 to the right: the right edge goes first, or the left would stop at the old right.
+    CropPercent crop{20, 20, 30, 80};
+    SetCropPercent(crop, {35, 20, 45, 80}, false, 400, 300);
+    EXPECT_EQ(crop, (CropPercent{35, 20, 45, 80}));
+    SetCropPercent(crop, {5, 60, 15, 70}, false, 400, 300);  // back left and down
+    EXPECT_EQ(crop, (CropPercent{5, 60, 15, 70}));
+    // Edges still obey their fields: past 100 and below 0.
+    SetCropPercent(crop, {-5, 60, 120, 70}, false, 400, 300);
+    EXPECT_EQ(crop, (CropPercent{0.0001, 60, 100, 70}));
+    // With the lock a handle drag on the left edge makes the bottom follow (400 × 300: 280 wide → 210 high).
+    crop = {20, 20, 80, 80};
+    SetCropPercent(crop, {10, 20, 80, 80}, true, 400, 300);
+    EXPECT_DOUBLE_EQ(crop.bottom, (60.0 + 210) / 300 * 100);
+
+    CropPixels px{100, 100, 200, 200};
+    SetCropPixels(px, {250, 100, 350, 200}, false, 4000, 3000);
+    EXPECT_EQ(px, (CropPixels{250, 100, 350, 200}));
+    SetCropPixels(px, {250, 100, 650, 200}, true, 4000, 3000);  // 400 wide at 4 : 3 → 300 high
+    EXPECT_EQ(px, (CropPixels{250, 100, 650, 400}));
+}
+
 }  // namespace
 }  // namespace lumetra::layers

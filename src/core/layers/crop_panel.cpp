@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "core/imaging/rounding.h"
@@ -145,6 +146,43 @@ bool EditCropPixels(CropPixels& crop, CropEdge edge, std::string_view text, bool
         }
     }
     return true;
+}
+
+namespace {
+
+std::string FullPrecision(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// The edges of one axis that the caller changed (against `before`), in the order that keeps a moving pair
+// from running into itself. Edges the caller left alone are not written, so what a lock made them follow stays.
+template <typename Edges, typename Value>
+void SetPair(Edges& crop, Value before_lo, Value before_hi, Value want_lo, Value want_hi, CropEdge lo_edge,
+             CropEdge hi_edge, const auto& edit) {
+    const bool lo_first = want_lo <= before_lo;
+    for (int step = 0; step < 2; ++step) {
+        const bool do_lo = (step == 0) == lo_first;
+        if (do_lo && want_lo != before_lo) edit(crop, lo_edge, want_lo);
+        if (!do_lo && want_hi != before_hi) edit(crop, hi_edge, want_hi);
+    }
+}
+
+}  // namespace
+
+void SetCropPercent(CropPercent& crop, const CropPercent& wanted, bool lock, int Wc, int Hc) {
+    auto edit = [&](CropPercent& c, CropEdge e, double v) { EditCropPercent(c, e, FullPrecision(v), lock, Wc, Hc); };
+    const CropPercent before = crop;
+    SetPair(crop, before.left, before.right, wanted.left, wanted.right, CropEdge::Left, CropEdge::Right, edit);
+    SetPair(crop, before.top, before.bottom, wanted.top, wanted.bottom, CropEdge::Top, CropEdge::Bottom, edit);
+}
+
+void SetCropPixels(CropPixels& crop, const CropPixels& wanted, bool lock, int W, int H) {
+    auto edit = [&](CropPixels& c, CropEdge e, int v) { EditCropPixels(c, e, std::to_string(v), lock, W, H); };
+    const CropPixels before = crop;
+    SetPair(crop, before.left, before.right, wanted.left, wanted.right, CropEdge::Left, CropEdge::Right, edit);
+    SetPair(crop, before.top, before.bottom, wanted.top, wanted.bottom, CropEdge::Top, CropEdge::Bottom, edit);
 }
 
 std::string CropSizeReadout(int width, int height) {

@@ -40,6 +40,13 @@ bool EditCropPercent(CropPercent& crop, CropEdge edge, std::string_view text, bo
 // the photo's proportion.
 bool EditCropPixels(CropPixels& crop, CropEdge edge, std::string_view text, bool lock, int W, int H);
 
+// Several edges set at once (the canvas's crop drags): each edge that differs goes through its field's rules
+// above in turn, an edge that moves outward before the one it would otherwise run into (a box moved to the
+// right writes its right edge first). Edges left as they were are not written, so what a lock made follow
+// stays.
+void SetCropPercent(CropPercent& crop, const CropPercent& wanted, bool lock, int Wc, int Hc);
+void SetCropPixels(CropPixels& crop, const CropPixels& wanted, bool lock, int W, int H);
+
 // "[Size:" w "*" h "]   Proportion 1:" h ÷ w with up to three decimals.
 std::string CropSizeReadout(int width, int height);
 

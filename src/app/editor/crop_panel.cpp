@@ -1,0 +1,314 @@
+#include "app/editor/crop_panel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+#include "app/editor/panel_fields.h"
+#include "app/shell/message_window.h"
+#include "core/imaging/rounding.h"
+
+namespace lumetra::app {
+
+namespace {
+
+using layers::CropEdge;
+constexpr CropEdge kEdges[] = {CropEdge::Left, CropEdge::Top, CropEdge::Right, CropEdge::Bottom};
+
+QString PercentText(double v) { return QString::number(v, 'f', 1); }
+
+double& PercentEdge(layers::CropPercent& c, int i) {
+    return i == 0 ? c.left : i == 1 ? c.top : i == 2 ? c.right : c.bottom;
+}
+int& PixelEdge(layers::CropPixels& c, int i) { return i == 0 ? c.left : i == 1 ? c.top : i == 2 ? c.right : c.bottom; }
+
+}  // namespace
+
+CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
+    setObjectName(QStringLiteral("cropPanel"));
+    auto* root = new QVBoxLayout(ScrollingPage(this));
+    root->setContentsMargins(0, 0, 4, 0);
+
+    auto* mode_row = new QHBoxLayout;
+    percent_mode_ = new QRadioButton(tr("Crop Mode: Percentage"), this);
+    percent_mode_->setObjectName(QStringLiteral("cropPercentModeRadio"));
+    pixel_mode_ = new QRadioButton(tr("Crop Mode: Pixel"), this);
+    pixel_mode_->setObjectName(QStringLiteral("cropPixelModeRadio"));
+    mode_row->addWidget(percent_mode_);
+    mode_row->addWidget(pixel_mode_);
+    mode_row->addStretch(1);
+    root->addLayout(mode_row);
+
+    const QString captions[] = {tr("Left:"), tr("Top:"), tr("Right:"), tr("Bottom:")};
+    const QString names[] = {tr("Left"), tr("Top"), tr("Right"), tr("Bottom")};
+    const char* percent_names[] = {"cropLeftEdit", "cropTopEdit", "cropRightEdit", "cropBottomEdit"};
+    const char* pixel_names[] = {"cropLeftPixelsEdit", "cropTopPixelsEdit", "cropRightPixelsEdit",
+                                 "cropBottomPixelsEdit"};
+    // Left and right in one column, top and bottom in the other.
+    auto place = [](QGridLayout* grid, int i, QLabel* label, QWidget* field) {
+        const int row = i == 0 || i == 1 ? 0 : 1;
+        const int col = i == 0 || i == 2 ? 0 : 2;
+        grid->addWidget(label, row, col, Qt::AlignRight);
+        grid->addWidget(field, row, col + 1);
+    };
+
+    percent_box_ = new QGroupBox(tr("Percentage (%)"), this);
+    auto* percent_grid = new QGridLayout(percent_box_);
+    for (int i = 0; i < 4; ++i) {
+        auto* f = new NumberField(percent_box_);
+        f->setObjectName(QLatin1String(percent_names[i]));
+        f->setAccessibleName(names[i]);
+        f->setRange(0, 100);
+        f->setSingleStep(1);
+        auto* label = new QLabel(captions[i], percent_box_);
+        label->setBuddy(f);
+        place(percent_grid, i, label, f);
+        percent_fields_[size_t(i)] = f;
+        const CropEdge edge = kEdges[i];
+        connect(f, &NumberField::committed, this, [this, edge] { percentEntered(edge); });
+    }
+    keep_proportion_ = new QCheckBox(tr("Keep Proportion"), percent_box_);
+    keep_proportion_->setObjectName(QStringLiteral("cropKeepProportionCheck"));
+    keep_proportion_->setToolTip(tr("Keep the photo's proportions while editing the crop"));
+    percent_grid->addWidget(keep_proportion_, 2, 0, 1, 5);
+    percent_grid->setColumnStretch(5, 1);
+    root->addWidget(percent_box_);
+
+    pixel_box_ = new QGroupBox(tr("Pixel (photo at full size)"), this);
+    auto* pixel_grid = new QGridLayout(pixel_box_);
+    for (int i = 0; i < 4; ++i) {
+        auto* f = new NumberField(pixel_box_);
+        f->setObjectName(QLatin1String(pixel_names[i]));
+        f->setAccessibleName(tr("%1 in pixels").arg(names[i]));
+        f->setRange(0, 10000);
+        f->setSingleStep(1);
+        auto* label = new QLabel(captions[i], pixel_box_);
+        label->setBuddy(f);
+        place(pixel_grid, i, label, f);
+        pixel_fields_[size_t(i)] = f;
+        const CropEdge edge = kEdges[i];
+        connect(f, &NumberField::committed, this, [this, edge] { pixelsEntered(edge); });
+    }
+    constrain_proportion_ = new QCheckBox(tr("Constrain Proportion:"), pixel_box_);
+    constrain_proportion_->setObjectName(QStringLiteral("cropConstrainCheck"));
+    pixel_grid->addWidget(constrain_proportion_, 2, 0, 1, 4);
+    size_label_ = new QLabel(pixel_box_);
+    size_label_->setObjectName(QStringLiteral("cropSizeLabel"));
+    size_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pixel_grid->addWidget(size_label_, 3, 0, 1, 5);
+    pixel_grid->setColumnStretch(5, 1);
+    root->addWidget(pixel_box_);
+
+    auto* view_box = new QGroupBox(tr("Preview"), this);
+    auto* view_layout = new QVBoxLayout(view_box);
+    view_ = new QLabel(view_box);
+    view_->setObjectName(QStringLiteral("cropView"));
+    view_->setAccessibleName(tr("Cropped area"));
+    view_->setAlignment(Qt::AlignCenter);
+    view_->setMinimumSize(200, 150);
+    view_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    view_->setFrameShape(QFrame::StyledPanel);
+    view_layout->addWidget(view_);
+    root->addWidget(view_box, 1);
+
+    auto* buttons = new QHBoxLayout;
+    reset_ = new QPushButton(tr("Reset"), this);
+    reset_->setObjectName(QStringLiteral("cropResetButton"));
+    ok_ = new QPushButton(tr("OK"), this);
+    ok_->setObjectName(QStringLiteral("addCropButton"));
+    ok_->setToolTip(tr("Add the crop layer"));
+    buttons->addStretch(1);
+    buttons->addWidget(reset_);
+    buttons->addWidget(ok_);
+    root->addLayout(buttons);
+
+    connect(percent_mode_, &QRadioButton::clicked, this, [this] { modeChosen(true); });
+    connect(pixel_mode_, &QRadioButton::clicked, this, [this] { modeChosen(false); });
+    connect(keep_proportion_, &QCheckBox::toggled, this, [this] { emit edited(); });
+    connect(constrain_proportion_, &QCheckBox::toggled, this, [this] { emit edited(); });
+    connect(reset_, &QPushButton::clicked, this, &CropPanel::reset);
+    connect(ok_, &QPushButton::clicked, this, &CropPanel::addRequested);
+    showEdges();
+}
+
+void CropPanel::setAddEnabled(bool enabled) { ok_->setEnabled(enabled); }
+
+bool CropPanel::lockOn() const {
+    return mode_percent_ ? keep_proportion_->isChecked() : constrain_proportion_->isChecked();
+}
+
+int CropPanel::canvasWidth() const { return composed_.isNull() ? photo_.previewWidth : composed_.width(); }
+int CropPanel::canvasHeight() const { return composed_.isNull() ? photo_.previewHeight : composed_.height(); }
+
+void CropPanel::percentEntered(CropEdge edge) {
+    const int i = int(edge);
+    const bool accepted = layers::EditCropPercent(percent_, edge, percent_fields_[size_t(i)]->text().toStdString(),
+                                                  keep_proportion_->isChecked(), canvasWidth(), canvasHeight());
+    showEdges();
+    if (!accepted) OpenMessage(this, tr(layers::kCropDigitMessage.data()), MessageButtons::kOkOnly);
+    emit edited();
+}
+
+void CropPanel::pixelsEntered(CropEdge edge) {
+    const int i = int(edge);
+    const bool accepted = layers::EditCropPixels(pixels_, edge, pixel_fields_[size_t(i)]->text().toStdString(),
+                                                 constrain_proportion_->isChecked(), photo_.width, photo_.height);
+    pixels_set_ = true;
+    if (accepted) size_readout_ = QString::fromStdString(
+        layers::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
+    showEdges();
+    if (!accepted) {
+        OpenMessage(this, tr(layers::kCropDigitMessage.data()), MessageButtons::kOkOnly);
+        return;  // the field shows its last good value again; nothing changed
+    }
+    emit edited();
+}
+
+void CropPanel::modeChosen(bool percent) {
+    if (mode_percent_ == percent && mode_pixels_ == !percent) return;
+    mode_percent_ = percent;
+    mode_pixels_ = !percent;
+    showEdges();
+    emit edited();
+}
+
+void CropPanel::reset() {
+    // The pixel edges are of the photo at full size, so they are taken from it (not from the reduced preview).
+    const layers::CropReset r = layers::CropPanelReset(photo_.width, photo_.height);
+    percent_ = r.percent;
+    pixels_ = r.pixels;
+    pixels_set_ = photo_.width > 0;
+    mode_percent_ = true;
+    mode_pixels_ = false;
+    {
+        const QSignalBlocker block(constrain_proportion_);
+        constrain_proportion_->setChecked(false);
+    }
+    size_readout_.clear();
+    showEdges();
+    emit edited();
+}
+
+void CropPanel::setPercent(const layers::CropPercent& percent) {
+    layers::SetCropPercent(percent_, percent, keep_proportion_->isChecked(), canvasWidth(), canvasHeight());
+    showEdges();
+    emit edited();
+}
+
+void CropPanel::setPixels(const layers::CropPixels& pixels) {
+    layers::SetCropPixels(pixels_, pixels, constrain_proportion_->isChecked(), photo_.width, photo_.height);
+    pixels_set_ = true;
+    size_readout_ = QString::fromStdString(
+        layers::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
+    showEdges();
+    emit edited();
+}
+
+void CropPanel::showEdges() {
+    const QSignalBlocker b1(percent_mode_), b2(pixel_mode_);
+    percent_mode_->setChecked(mode_percent_);
+    pixel_mode_->setChecked(!mode_percent_);
+    percent_box_->setEnabled(mode_percent_);
+    pixel_box_->setEnabled(!mode_percent_);
+    for (int i = 0; i < 4; ++i) {
+        percent_fields_[size_t(i)]->setText(PercentText(PercentEdge(percent_, i)));
+        pixel_fields_[size_t(i)]->setText(QString::number(PixelEdge(pixels_, i)));
+    }
+    size_label_->setText(size_readout_);
+    updateView();
+}
+
+void CropPanel::updateView() {
+    if (composed_.isNull()) {
+        view_->setPixmap(QPixmap());
+        return;
+    }
+    QRect area;
+    if (mode_percent_) {
+        const layers::CropArea a = layers::CropPreviewArea(percent_, composed_.width(), composed_.height());
+        area = QRect(a.x, a.y, a.width, a.height);
+    } else {
+        // Pixel edges are of the photo; the composed picture is its preview.
+        const double sx = photo_.width > 0 ? double(composed_.width()) / photo_.width : 1.0;
+        const double sy = photo_.height > 0 ? double(composed_.height()) / photo_.height : 1.0;
+        const int x0 = int(Round(pixels_.left * sx)), x1 = int(Round(pixels_.right * sx));
+        const int y0 = int(Round(pixels_.top * sy)), y1 = int(Round(pixels_.bottom * sy));
+        area = QRect(x0, y0, std::abs(x1 - x0), std::abs(y1 - y0));
+    }
+    area = area.intersected(composed_.rect());
+    if (area.isEmpty()) {
+        view_->setPixmap(QPixmap());
+        return;
+    }
+    const QSize room = view_->contentsRect().size().boundedTo(QSize(400, 300)).expandedTo(QSize(40, 30));
+    const qreal dpr = devicePixelRatioF();
+    QPixmap pm = QPixmap::fromImage(composed_.copy(area).scaled(room * dpr, Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation));
+    pm.setDevicePixelRatio(dpr);
+    view_->setPixmap(pm);
+}
+
+void CropPanel::showComposed(const QImage& composed) {
+    composed_ = composed;
+    updateView();
+}
+
+void CropPanel::setPhoto(const PanelPhoto& photo) {
+    photo_ = photo;
+    if (!pixels_set_ && photo.width > 0) {
+        pixels_ = layers::CropPanelReset(photo.width, photo.height).pixels;
+        pixels_set_ = true;
+    }
+    showEdges();
+}
+
+void CropPanel::loadLayer(const layers::TLayer& layer) {
+    const auto* c = dynamic_cast<const layers::TCropLayer*>(&layer);
+    if (!c) return;
+    const layers::TMyCrop_LAYER& r = c->Crop_layer;
+    mode_percent_ = r.Mode_Bfb;
+    mode_pixels_ = r.Mode_pels;
+    pixels_ = {r.trim_x_old, r.trim_y_old, r.trim_x1_old, r.trim_y1_old};
+    pixels_set_ = true;
+    percent_ = {r.rect_x, r.rect_y, r.rect_x1, r.rect_y1};
+    {
+        const QSignalBlocker block(constrain_proportion_);
+        constrain_proportion_->setChecked(r.lock);
+    }
+    size_readout_ = QString::fromStdString(
+        layers::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
+    showEdges();
+}
+
+void CropPanel::applyTo(layers::TLayer& layer) const {
+    auto* c = dynamic_cast<layers::TCropLayer*>(&layer);
+    if (!c) return;
+    layers::TMyCrop_LAYER& r = c->Crop_layer;
+    r.Mode_Bfb = mode_percent_;
+    r.Mode_pels = mode_pixels_;
+    r.lock = constrain_proportion_->isChecked();
+    r.rect_x = percent_.left;
+    r.rect_y = percent_.top;
+    r.rect_x1 = percent_.right;
+    r.rect_y1 = percent_.bottom;
+    r.trim_x_old = pixels_.left;
+    r.trim_y_old = pixels_.top;
+    r.trim_x1_old = pixels_.right;
+    r.trim_y1_old = pixels_.bottom;
+}
+
+std::unique_ptr<layers::TLayer> CropPanel::makeLayer() const {
+    return layers::MakeCropLayer(pixels_, percent_, mode_percent_, constrain_proportion_->isChecked());
+}
+
+}  // namespace lumetra::app

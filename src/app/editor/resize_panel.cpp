@@ -1,0 +1,294 @@
+#include "app/editor/resize_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/editor/panel_fields.h"
+#include "app/shell/message_window.h"
+#include "core/layers/resize_layer.h"
+#include "core/layers/resize_panel.h"
+
+namespace lumetra::app {
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QSpinBox* SizeBox(const QString& name, int lo, int hi, const QString& suffix, QWidget* parent) {
+    auto* s = new QSpinBox(parent);
+    s->setRange(lo, hi);
+    s->setAccessibleName(name);
+    s->setSuffix(suffix);
+    s->setKeyboardTracking(false);  // a typed number counts when editing finishes
+    s->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return s;
+}
+
+}  // namespace
+
+ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
+    setObjectName(QStringLiteral("resizePanel"));
+    state_.pic_width = 0;
+    state_.pic_height = 0;
+    auto* root = new QVBoxLayout(ScrollingPage(this));
+    root->setContentsMargins(0, 0, 4, 0);
+
+    auto* source_box = new QGroupBox(tr("Source size"), this);
+    auto* source = new QHBoxLayout(source_box);
+    source_width_ = new QLabel(source_box);
+    source_width_->setObjectName(QStringLiteral("sourceWidthLabel"));
+    source_height_ = new QLabel(source_box);
+    source_height_->setObjectName(QStringLiteral("sourceHeightLabel"));
+    source_aspect_ = new QLabel(source_box);
+    source_aspect_->setObjectName(QStringLiteral("sourceAspectLabel"));
+    source->addWidget(source_width_);
+    source->addWidget(new QLabel(QStringLiteral("\u00D7"), source_box));
+    source->addWidget(source_height_);
+    source->addSpacing(12);
+    source->addWidget(source_aspect_);
+    source->addStretch(1);
+    root->addWidget(source_box);
+
+    pixel_mode_ = new QRadioButton(tr("Pixel Mode"), this);
+    pixel_mode_->setObjectName(QStringLiteral("resizePixelModeRadio"));
+    root->addWidget(pixel_mode_);
+    pixel_box_ = new QGroupBox(this);
+    auto* pixel = new QGridLayout(pixel_box_);
+    width_ = SizeBox(tr("Width"), 0, 10000, QString(), pixel_box_);
+    width_->setObjectName(QStringLiteral("resizeWidthSpin"));
+    height_ = SizeBox(tr("Height"), 0, 10000, QString(), pixel_box_);
+    height_->setObjectName(QStringLiteral("resizeHeightSpin"));
+    auto* width_label = new QLabel(tr("Width:"), pixel_box_);
+    width_label->setBuddy(width_);
+    auto* height_label = new QLabel(tr("Height:"), pixel_box_);
+    height_label->setBuddy(height_);
+    pixel->addWidget(width_label, 0, 0, Qt::AlignRight);
+    pixel->addWidget(width_, 0, 1);
+    pixel->addWidget(new QLabel(tr("pixels"), pixel_box_), 0, 2);
+    pixel->addWidget(height_label, 1, 0, Qt::AlignRight);
+    pixel->addWidget(height_, 1, 1);
+    pixel->addWidget(new QLabel(tr("pixels"), pixel_box_), 1, 2);
+    constrain_ = new QCheckBox(pixel_box_);
+    constrain_->setObjectName(QStringLiteral("resizeConstrainCheck"));
+    constrain_->setChecked(true);
+    pixel->addWidget(constrain_, 2, 0, 1, 4);
+    resolutions_ = new QComboBox(pixel_box_);
+    resolutions_->setObjectName(QStringLiteral("commonResolutionList"));
+    resolutions_->setAccessibleName(tr("Common resolution"));
+    for (const layers::CommonResolution& r : layers::CommonResolutions()) resolutions_->addItem(Q(r.name));
+    auto* resolution_label = new QLabel(tr("Common resolution"), pixel_box_);
+    resolution_label->setBuddy(resolutions_);
+    pixel->addWidget(resolution_label, 3, 0, 1, 4);
+    pixel->addWidget(resolutions_, 4, 0, 1, 4);
+    pixel->setColumnStretch(3, 1);
+    root->addWidget(pixel_box_);
+
+    percent_mode_ = new QRadioButton(tr("Percentage"), this);
+    percent_mode_->setObjectName(QStringLiteral("resizePercentModeRadio"));
+    root->addWidget(percent_mode_);
+    percent_box_ = new QGroupBox(this);
+    auto* percent = new QGridLayout(percent_box_);
+    width_percent_ = SizeBox(tr("Width in percent"), 1, 999, QStringLiteral(" %"), percent_box_);
+    width_percent_->setObjectName(QStringLiteral("resizeWidthPercentSpin"));
+    height_percent_ = SizeBox(tr("Height in percent"), 1, 999, QStringLiteral(" %"), percent_box_);
+    height_percent_->setObjectName(QStringLiteral("resizeHeightPercentSpin"));
+    auto* wp_label = new QLabel(tr("Width:"), percent_box_);
+    wp_label->setBuddy(width_percent_);
+    auto* hp_label = new QLabel(tr("Height:"), percent_box_);
+    hp_label->setBuddy(height_percent_);
+    percent->addWidget(wp_label, 0, 0, Qt::AlignRight);
+    percent->addWidget(width_percent_, 0, 1);
+    percent->addWidget(hp_label, 1, 0, Qt::AlignRight);
+    percent->addWidget(height_percent_, 1, 1);
+    same_percent_ = new QCheckBox(tr("Height follows width"), percent_box_);
+    same_percent_->setObjectName(QStringLiteral("resizeSamePercentCheck"));
+    same_percent_->setChecked(true);
+    percent->addWidget(same_percent_, 2, 0, 1, 3);
+    percent->setColumnStretch(2, 1);
+    root->addWidget(percent_box_);
+
+    auto* filter_row = new QHBoxLayout;
+    filter_ = new QComboBox(this);
+    filter_->setObjectName(QStringLiteral("resizeFilterList"));
+    filter_->setAccessibleName(tr("Filter"));
+    filter_->addItems({QStringLiteral("Smooth"), QStringLiteral("Sharpen"), QStringLiteral("Sawtooth")});
+    auto* filter_label = new QLabel(tr("Filter:"), this);
+    filter_label->setBuddy(filter_);
+    filter_row->addWidget(filter_label);
+    filter_row->addWidget(filter_);
+    filter_row->addStretch(1);
+    root->addLayout(filter_row);
+
+    auto* buttons = new QHBoxLayout;
+    reset_ = new QPushButton(tr("Reset"), this);
+    reset_->setObjectName(QStringLiteral("resizeResetButton"));
+    ok_ = new QPushButton(tr("OK"), this);
+    ok_->setObjectName(QStringLiteral("addResizeButton"));
+    ok_->setToolTip(tr("Add the resize layer"));
+    buttons->addStretch(1);
+    buttons->addWidget(reset_);
+    buttons->addWidget(ok_);
+    root->addLayout(buttons);
+    root->addStretch(1);
+
+    connect(pixel_mode_, &QRadioButton::toggled, this, [this](bool on) {
+        state_.pixel_mode = on;
+        showState();
+        emit edited();
+    });
+    connect(width_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        layers::EditPicWidth(state_, v, lockOn(), aspect_);
+        showState();
+        emit edited();
+    });
+    connect(height_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        layers::EditPicHeight(state_, v, lockOn(), aspect_);
+        showState();
+        emit edited();
+    });
+    connect(resolutions_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index <= 0) return;
+        layers::ChooseCommonResolution(state_, index);
+        showState();
+        const QSignalBlocker block(resolutions_);
+        resolutions_->setCurrentIndex(index);  // the fields it filled leave the list on its item
+        emit edited();
+    });
+    connect(constrain_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) aspect_ = layers::ResizeAspectOf(photo_.width, photo_.height);
+        updateCaption();
+        emit edited();
+    });
+    connect(width_percent_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        layers::EditWidthPercent(state_, v, same_percent_->isChecked());
+        showState();
+        emit edited();
+    });
+    connect(height_percent_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        layers::EditHeightPercent(state_, v);
+        showState();
+        emit edited();
+    });
+    connect(same_percent_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) state_.height_percent = state_.width_percent;
+        showState();
+        emit edited();
+    });
+    connect(filter_, qOverload<int>(&QComboBox::activated), this, [this] {
+        state_.filter = filter_->currentText().toStdString();
+        emit edited();
+    });
+    connect(reset_, &QPushButton::clicked, this, [this] {
+        state_.pic_width = 0;
+        state_.pic_height = 0;
+        state_.width_percent = 100;
+        state_.height_percent = 100;
+        if (lockOn()) aspect_ = layers::ResizeAspectOf(photo_.width, photo_.height);
+        showState();
+        emit edited();
+    });
+    connect(ok_, &QPushButton::clicked, this, &ResizePanel::okClicked);
+    showState();
+}
+
+void ResizePanel::setAddEnabled(bool enabled) { ok_->setEnabled(enabled); }
+
+bool ResizePanel::lockOn() const { return constrain_->isChecked(); }
+
+void ResizePanel::showState() {
+    const QSignalBlocker b1(pixel_mode_), b2(percent_mode_), b3(width_), b4(height_), b5(width_percent_),
+        b6(height_percent_), b7(same_percent_), b8(filter_), b9(resolutions_);
+    pixel_mode_->setChecked(state_.pixel_mode);
+    percent_mode_->setChecked(!state_.pixel_mode);
+    pixel_box_->setEnabled(state_.pixel_mode);
+    percent_box_->setEnabled(!state_.pixel_mode);
+    width_->setValue(state_.pic_width.value_or(0));
+    height_->setValue(state_.pic_height.value_or(0));
+    // The list shows the item the two fields match, else "Custom".
+    int item = 0;
+    const auto list = layers::CommonResolutions();
+    for (size_t i = 1; i < list.size(); ++i)
+        if (state_.pic_width == list[i].width && state_.pic_height == list[i].height) item = int(i);
+    if (resolutions_->currentIndex() != item) resolutions_->setCurrentIndex(item);
+    width_percent_->setValue(state_.width_percent);
+    height_percent_->setValue(state_.height_percent);
+    height_percent_->setEnabled(!same_percent_->isChecked());
+    filter_->setCurrentIndex(layers::SmoothIndex(state_.filter));
+    updateCaption();
+}
+
+void ResizePanel::updateCaption() {
+    constrain_->setText(Q(layers::ConstrainCaption(lockOn(), aspect_)).trimmed());
+}
+
+void ResizePanel::okClicked() {
+    if (!layers::ResizeRecordFromPanel(state_, lockOn())) {
+        OpenMessage(this, tr(layers::kResizeNoChangeMessage.data()), MessageButtons::kOkOnly);
+        return;
+    }
+    emit addRequested();
+}
+
+void ResizePanel::setPhoto(const PanelPhoto& photo) {
+    photo_ = photo;
+    source_width_->setText(QString::number(photo.width));
+    source_height_->setText(QString::number(photo.height));
+    source_aspect_->setText(Q(layers::AspectReadout(photo.width, photo.height)));
+    if (lockOn()) aspect_ = layers::ResizeAspectOf(photo.width, photo.height);
+    updateCaption();
+}
+
+void ResizePanel::loadLayer(const layers::TLayer& layer) {
+    const auto* r = dynamic_cast<const layers::TResizeLayer*>(&layer);
+    if (!r) return;
+    const layers::TMyResize_LAYER& rec = r->Resize_layer;
+    if (r->panel_state) {
+        state_ = *r->panel_state;
+    } else if (rec.width >= 0 && rec.height >= 0) {
+        state_.pixel_mode = true;
+        state_.pic_width = rec.width;
+        state_.pic_height = rec.height;
+    } else {
+        state_.pixel_mode = false;
+    }
+    static const char* kFilters[] = {"Smooth", "Sharpen", "Sawtooth"};
+    state_.filter = kFilters[rec.smooth >= 0 && rec.smooth <= 2 ? rec.smooth : 0];
+    {
+        const QSignalBlocker block(constrain_);
+        constrain_->setChecked(rec.lock);
+    }
+    if (rec.lock) aspect_ = layers::ResizeAspectOf(photo_.width, photo_.height);
+    showState();
+}
+
+void ResizePanel::applyTo(layers::TLayer& layer) const {
+    auto* r = dynamic_cast<layers::TResizeLayer*>(&layer);
+    if (!r) return;
+    layers::TMyResize_LAYER& rec = r->Resize_layer;
+    rec.width = state_.pixel_mode ? state_.pic_width.value_or(0) : -1;
+    rec.height = state_.pixel_mode ? state_.pic_height.value_or(0) : -1;
+    rec.lock = lockOn();
+    rec.smooth = layers::SmoothIndex(state_.filter);
+    if (r->panel_state) r->panel_state = state_;
+}
+
+std::unique_ptr<layers::TLayer> ResizePanel::makeLayer() const {
+    auto layer = std::make_unique<layers::TResizeLayer>();
+    applyTo(*layer);
+    layer->panel_state = state_;
+    return layer;
+}
+
+std::unique_ptr<layers::TLayer> ResizePanel::pendingLayer() const { return makeLayer(); }
+
+}  // namespace lumetra::app

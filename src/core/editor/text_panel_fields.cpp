@@ -1,0 +1,93 @@
+#include "core/editor/text_panel_fields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "core/imaging/rounding.h"
+
+namespace lumetra::editor {
+
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<int> ParseWhole(std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+FieldEntry Whole(std::string_view text, int refused_value, bool message, int lo, int hi) {
+    const std::optional<int> v = ParseWhole(text);
+    FieldEntry e;
+    e.refused = !v && message;
+    e.value = std::clamp(v.value_or(refused_value), lo, hi);
+    e.shown = std::to_string(e.value);
+    return e;
+}
+
+FieldEntry Rounded(std::string_view text, int refused_value, int lo, int hi) {
+    const std::optional<double> v = ParseNumber(text);
+    FieldEntry e;
+    e.value = v ? int(std::clamp<double>(double(Round(std::clamp(*v, -1e9, 1e9))), lo, hi)) : refused_value;
+    e.shown = std::to_string(e.value);
+    return e;
+}
+
+}  // namespace
+
+FieldEntry SizeListEntry(std::string_view text) { return Whole(text, 18, false, 0, 1000); }
+FieldEntry CharWidthEntry(std::string_view text) { return Whole(text, 35, true, 0, 1000); }
+FieldEntry CellHeightEntry(std::string_view text) { return Whole(text, 35, true, 0, 2000); }
+FieldEntry RowSpacingEntry(std::string_view text) { return Whole(text, 35, true, 0, 10000); }
+FieldEntry ShadowDistanceEntry(std::string_view text) { return Rounded(text, 2, -256, 256); }
+FieldEntry ShadowSoftnessEntry(std::string_view text) { return Rounded(text, 0, 0, 5); }
+
+PositionEntry PositionFieldEntry(std::string_view text) {
+    std::optional<double> v = ParseNumber(text);
+    if (v && *v == -10000) v.reset();
+    if (!v) return {0.9, "90", true};
+    if (*v < -50) return {-0.5, "-50", false};
+    if (*v > 150) return {1.5, "150", false};
+    return {*v / 100, PositionFieldText(*v / 100), false};
+}
+
+std::string PositionFieldText(double fraction) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", fraction * 100);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::optional<AutoSizeRatios> AutoSizeRatiosOf(int drawn_width, int drawn_height, int picture_width) {
+    if (drawn_width <= 0 || picture_width <= 0) return std::nullopt;
+    return AutoSizeRatios{double(drawn_width) / picture_width, double(drawn_height) / drawn_width};
+}
+
+int OpacityFromPercent(int percent) { return int(std::clamp<int64_t>(Round(percent * 2.55), 0, 255)); }
+int PercentFromOpacity(int opacity) { return int(std::clamp<int64_t>(Round(opacity / 2.55), 0, 100)); }
+
+}  // namespace lumetra::editor
