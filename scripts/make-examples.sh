@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 photos=examples/photos
-mkdir -p "$photos" data/Example/Logos data/Texture data/pattern
+mkdir -p "$photos" data/Example/Logos data/Texture data/Pattern
 
 # Photo-like pictures: smooth gradients, soft shapes and fine grain.
 make_photo() {  # name size seed colours...
@@ -42,5 +42,5 @@ convert -seed 21 -size 256x256 plasma:'#efe6d2'-'#d8c9a8' -blur 0x1 -attenuate 0
   -quality 90 -strip data/Texture/paper.jpg
 convert -size 600x400 xc:none -fill '#5a3a1a' -draw "rectangle 0,0 599,399" \
   -fill '#c8a165' -draw "rectangle 10,10 589,389" -fill '#5a3a1a' -draw "rectangle 24,24 575,375" \
-  -alpha set -region 552x352+24+24 -alpha transparent +region -strip data/pattern/wood-frame.png
+  -alpha set -region 552x352+24+24 -alpha transparent +region -strip data/Pattern/wood-frame.png
 ls -l "$photos" data/*/ data/Example/Logos

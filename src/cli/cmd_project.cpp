@@ -23,7 +23,7 @@ using namespace lumetra::layers;
 constexpr const char* kUsageText =
     "Usage: lumetra project show [--program-folder DIR] [--] FILE.wtl\n\n"
     "Prints the layers of a watermark template (.wtl), bottom layer first, with every setting the file holds.\n"
-    "  --program-folder DIR  also show where stored Example, Texture and pattern pictures resolve on import\n";
+    "  --program-folder DIR  also show where stored Example, Texture and Pattern pictures resolve on import\n";
 
 std::string Num(double v) {
     char buf[32];
@@ -82,10 +82,11 @@ public:
     }
     void Line(const std::string& s) { out_ << "              " << s << '\n'; }
 
-    std::string Stored(const std::string& stored, const char* folder, int levels_up) const {
+    std::string Stored(const std::string& stored, std::string_view folder, int levels_up,
+                       std::string_view local_folder = {}) const {
         std::string s = stored.empty() ? "(none)" : Quote(stored);
         if (program_folder_) {
-            const fs::path resolved = ResolveStoredPath(stored, folder, levels_up, *program_folder_);
+            const fs::path resolved = ResolveStoredPath(stored, folder, levels_up, *program_folder_, local_folder);
             if (resolved.string() != stored) s += " -> " + Quote(resolved.string());
         }
         return s;
@@ -153,7 +154,7 @@ public:
             texture += ", inner line " + std::to_string(r.Texture_Line_Width) + " px " + Colour(r.Texture_line_color);
         }
         Line(texture);
-        Line("pattern " + Stored(e.Frame_Path, "pattern", 1) + ", opacity " + std::to_string(r.Frame_Opacity) +
+        Line("pattern " + Stored(e.Frame_Path, kStoredPatternFolder, 1, kPatternFolder) + ", opacity " + std::to_string(r.Frame_Opacity) +
              " %, photo offset (" + std::to_string(r.X) + ", " + std::to_string(r.Y) + ") on " +
              Colour(r.Frame_Color) + ", quality " + (r.Frame_High ? "high" : "low"));
         Line("outer lines " + std::to_string(r.Outline_width) + " px, margin " + std::to_string(r.Outline_Frame_width) +

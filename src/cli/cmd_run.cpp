@@ -57,7 +57,7 @@ const std::string kRunUsage = std::string(
     "  --ftp                        upload every written file with the stored FTP account\n"
     "  --ftp-password-fd N          with --ftp: the password for this run from file descriptor N (its\n"
     "                               first line), instead of the keyring's; it is stored nowhere\n"
-    "  --program-folder DIR         where the Example, Texture and pattern pictures are\n"
+    "  --program-folder DIR         where the Example, Texture and Pattern pictures are\n"
     "\n"
     "Exit status: 0 all photos written, 1 some failed or the run was stopped, 2 usage or setup errors.\n";
 
@@ -311,7 +311,9 @@ int Run(const std::vector<std::string>& args) {
         return kUsage;
     }
     const fs::path program_folder = a.program_folder.empty() ? platform::ProgramDataFolder() : a.program_folder;
-    const design::ProjectImportContext import = design::MakeImportContext(program_folder);
+    design::ProjectImportContext import = design::MakeImportContext(program_folder);
+    // Logos written beside the design are found there when the design was moved with them.
+    import.design_folder = fs::absolute(a.project).parent_path();
     // Every picture the design needs is loaded before the first photo: a missing logo, texture or pattern
     // stops the run here instead of writing photos without it.
     batch::WorkerFactory make_worker;

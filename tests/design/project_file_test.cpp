@@ -396,6 +396,9 @@ TEST(ProjectFile, StoredPathsFromOtherInstallationsAreReRooted) {
     for (const auto& c : cases) {
         EXPECT_EQ(ResolveStoredPath(c.stored, c.folder, c.levels_up, prog), c.expected) << c.stored;
     }
+    // Patterns are stored under "pattern" and kept in the program's "Pattern" folder.
+    EXPECT_EQ(ResolveStoredPath("C:\\WM\\pattern\\p1.png", kStoredPatternFolder, 1, prog, kPatternFolder),
+              prog / "Pattern" / "p1.png");
 }
 
 TEST(ProjectFile, FrameImportLooksUpListsAndRunsTheLoaders) {

@@ -50,6 +50,10 @@ std::vector<uint8_t> EncodePcx(const TFastBMP& pic, double dpi_x, double dpi_y);
 std::vector<uint8_t> EncodePng(const TFastBMP& pic, Depth depth, double dpi_x, double dpi_y,
                                const std::vector<uint8_t>* icc = nullptr);
 
+// A picture with its opacity (a grey picture of the same size, white opaque) as 8-bit RGBA. The colours
+// are taken as given (straight, not premultiplied).
+std::vector<uint8_t> EncodePngWithAlpha(const TFastBMP& pic, const TFastBMP& opacity);
+
 struct IcoWriteParams {
     int size = 32;                   // 16, 32 or 64
     Depth depth = Depth::Colors256;  // Colors16 (4 bpp), Colors256 (8 bpp) or TrueColor (32 bpp)

@@ -146,4 +146,39 @@ std::vector<uint8_t> EncodePng(const TFastBMP& pic, Depth depth, double dpi_x, d
     return out;
 }
 
+std::vector<uint8_t> EncodePngWithAlpha(const TFastBMP& pic, const TFastBMP& opacity) {
+    if (pic.empty()) throw Error("Cannot write an empty picture as PNG.");
+    if (opacity.Width != pic.Width || opacity.Height != pic.Height)
+        throw Error("The picture and its opacity differ in size.");
+    Job job{};
+    job.width = pic.Width;
+    job.height = pic.Height;
+    job.bit_depth = 8;
+    job.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    const size_t stride = static_cast<size_t>(pic.Width) * 4;
+    std::vector<uint8_t> rgba(stride * static_cast<size_t>(pic.Height));
+    std::vector<png_bytep> rows(static_cast<size_t>(pic.Height));
+    for (int y = 0; y < pic.Height; ++y) {
+        const TFColor* in = pic.Pixels[static_cast<size_t>(y)];
+        const TFColor* a = opacity.Pixels[static_cast<size_t>(y)];
+        uint8_t* out = rgba.data() + stride * static_cast<size_t>(y);
+        for (int x = 0; x < pic.Width; ++x) {
+            out[4 * x] = in[x].r;
+            out[4 * x + 1] = in[x].g;
+            out[4 * x + 2] = in[x].b;
+            // The grey's three channels are equal; green is the one read.
+            out[4 * x + 3] = a[x].g;
+        }
+        rows[static_cast<size_t>(y)] = out;
+    }
+    job.rows = rows.data();
+    Sink sink;
+    const bool ok = Write(job, sink);
+    std::vector<uint8_t> out;
+    if (ok) out.assign(sink.data, sink.data + sink.size);
+    std::free(sink.data);
+    if (!ok) throw Error(std::string("Cannot encode the PNG picture: ") + sink.message);
+    return out;
+}
+
 }  // namespace lumetra::codecs

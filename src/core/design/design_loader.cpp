@@ -28,7 +28,7 @@ ProjectImportContext MakeImportContext(const fs::path& program_folder) {
     ProjectImportContext ctx;
     ctx.program_folder = program_folder;
     ctx.texture_list = FilesIn(program_folder / "Texture");
-    ctx.pattern_list = FilesIn(program_folder / "pattern");
+    ctx.pattern_list = FilesIn(program_folder / kPatternFolder);
     ctx.load_logo = [](layers::TImageLayer& layer) {
         if (!layer.LoadLogo()) throw Error("the logo \"" + layer.Path.string() + "\" was not found");
     };

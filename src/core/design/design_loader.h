@@ -8,7 +8,7 @@
 
 namespace lumetra::design {
 
-// The import context of a program whose "Example", "Texture" and "pattern" pictures are in
+// The import context of a program whose "Example", "Texture" and "Pattern" pictures are in
 // `program_folder`: the texture and pattern lists in name order and the loaders reading files from disk.
 // A logo or pattern file that cannot be found becomes an import warning; the layer is kept.
 ProjectImportContext MakeImportContext(const std::filesystem::path& program_folder);

@@ -394,7 +394,7 @@ ProjectData ParseProject(std::span<const uint8_t> bytes) {
 }
 
 std::filesystem::path ResolveStoredPath(std::string_view stored, std::string_view folder, int levels_up,
-                                        const std::filesystem::path& program_folder) {
+                                        const std::filesystem::path& program_folder, std::string_view local_folder) {
     std::vector<size_t> seps;
     for (size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] == '\\' || stored[i] == '/') seps.push_back(i);
@@ -408,6 +408,10 @@ std::filesystem::path ResolveStoredPath(std::string_view stored, std::string_vie
     // Re-rooted: the tail's components are appended one by one, so a Windows "\" becomes a separator here.
     std::filesystem::path result = program_folder;
     std::string_view tail = stored.substr(outer + 1);
+    if (!local_folder.empty()) {
+        result /= std::filesystem::path(local_folder);
+        tail = stored.substr(inner + 1);
+    }
     size_t start = 0;
     for (size_t i = 0; i <= tail.size(); ++i) {
         if (i == tail.size() || tail[i] == '\\' || tail[i] == '/') {
@@ -448,6 +452,23 @@ std::vector<std::string> ProjectWarnings(const ProjectData& project) {
     return warnings;
 }
 
+namespace {
+
+// A stored logo path that names no file, looked for by its file name in the design's folder. Both "\" and
+// "/" end a folder name in a stored path.
+std::filesystem::path BesideDesign(const std::filesystem::path& resolved, std::string_view stored,
+                                   const std::filesystem::path& design_folder) {
+    std::error_code ec;
+    if (stored.empty() || std::filesystem::exists(resolved, ec)) return resolved;
+    const size_t cut = stored.find_last_of("\\/");
+    const std::string_view name = cut == std::string_view::npos ? stored : stored.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..") return resolved;
+    const std::filesystem::path beside = design_folder / std::filesystem::path(name);
+    return std::filesystem::is_regular_file(beside, ec) ? beside : resolved;
+}
+
+}  // namespace
+
 LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ctx,
                       std::vector<std::string>* warnings) {
     LayerList stack;
@@ -465,6 +486,7 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     auto layer = std::make_unique<TImageLayer>(OrEmpty(ctx.logo_map), OrEmpty(ctx.logo_mask));
                     layer->image_layer = e.record;
                     layer->Path = ResolveStoredPath(e.Path, "Example", 2, ctx.program_folder);
+                    if (!ctx.design_folder.empty()) layer->Path = BesideDesign(layer->Path, e.Path, ctx.design_folder);
                     layer->scale = e.scale;
                     RunLoader(ctx.load_logo, *layer, i, warnings);
                     stack.Add(std::move(layer));
@@ -474,7 +496,7 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     layer->Frame_layer = e.record;
                     layer->Texture_Path = ResolveStoredPath(e.Texture_Path, "Texture", 1, ctx.program_folder);
                     layer->Frame_layer.Texture_index = PositionIn(ctx.texture_list, layer->Texture_Path);
-                    layer->Frame_Path = ResolveStoredPath(e.Frame_Path, "pattern", 1, ctx.program_folder);
+                    layer->Frame_Path = ResolveStoredPath(e.Frame_Path, kStoredPatternFolder, 1, ctx.program_folder, kPatternFolder);
                     layer->Frame_layer.Frame_index = PositionIn(ctx.pattern_list, layer->Frame_Path);
                     // Differing indexes make the pattern picture load again.
                     layer->Frame_layer.frame_index_new = 0;
@@ -528,7 +550,9 @@ ProjectData ReadProjectFile(const std::filesystem::path& file) {
 
 LayerList ImportProject(const std::filesystem::path& file, const ProjectImportContext& context,
                         std::vector<std::string>* warnings) {
-    return BuildLayers(ReadProjectFile(file), context, warnings);
+    ProjectImportContext with_folder = context;
+    with_folder.design_folder = file.parent_path();
+    return BuildLayers(ReadProjectFile(file), with_folder, warnings);
 }
 
 bool ExportProject(const LayerList& stack, const std::filesystem::path& file,

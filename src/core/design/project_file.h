@@ -95,11 +95,15 @@ ProjectData ParseProject(std::span<const uint8_t> bytes);
 
 // What building layers needs from the editor or the command line.
 struct ProjectImportContext {
-    // The folder that holds the program's "Example", "Texture" and "pattern" pictures.
+    // The folder that holds the program's "Example", "Texture" and "Pattern" pictures.
     std::filesystem::path program_folder;
     // The frame panel's texture and pattern lists: Texture_index and Frame_index are positions in them.
     std::vector<std::filesystem::path> texture_list;
     std::vector<std::filesystem::path> pattern_list;
+    // The folder of the design file being read (ImportProject fills it): a logo whose stored path no longer
+    // exists is looked for there by its file name, so a design moved together with its logos (those an export
+    // wrote beside it) keeps them.
+    std::filesystem::path design_folder;
 
     // Constructor arguments of the new layers. The file overwrites all of them except the pictures, which the
     // loaders below replace.
@@ -123,8 +127,14 @@ struct ProjectImportContext {
 // Re-roots a path stored by another installation under program_folder when the folder `levels_up` above the
 // file is named `folder` (exact case): D:\old\Example\Logos\sun.png with ("Example", 2) becomes
 // program_folder/Example/Logos/sun.png. Both "\" and "/" separate. Any other path is kept as stored.
+// `local_folder` names the folder under program_folder when it is spelt differently there (patterns are
+// stored under "pattern" and kept in "Pattern", the spelling of the user's own folder).
 std::filesystem::path ResolveStoredPath(std::string_view stored, std::string_view folder, int levels_up,
-                                        const std::filesystem::path& program_folder);
+                                        const std::filesystem::path& program_folder,
+                                        std::string_view local_folder = {});
+// The folder name patterns are stored under in designs, and the folder that holds them.
+inline constexpr std::string_view kStoredPatternFolder = "pattern";
+inline constexpr std::string_view kPatternFolder = "Pattern";
 
 // Splits the text of a text layer into lines at CR LF, CR or LF; a final line break adds no empty line.
 std::vector<std::string> SplitProjectText(std::string_view text);

@@ -24,7 +24,7 @@ std::optional<std::filesystem::path> ParseUserDirsDocuments(std::string_view tex
 // The folder of the running executable.
 std::filesystem::path ProgramFolder();
 
-// The folder that holds the program's own pictures ("Example", "Texture", "pattern"): $LUMETRA_DATA_DIR when
+// The folder that holds the program's own pictures ("Example", "Texture", "Pattern"): $LUMETRA_DATA_DIR when
 // set, else share/lumetra-studio beside an installed program, else the source tree's data folder.
 std::filesystem::path ProgramDataFolder();
 

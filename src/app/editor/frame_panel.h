@@ -1,0 +1,156 @@
+#pragma once
+// The frame panel: a texture along the border in a chosen shape, a pattern frame laid over the photo and
+// outer lines in a three-colour gradient, each switched on by its own check box. The texture and pattern
+// lists come from the program's picture folders and the user's own, checked on a worker.
+
+#include <QFuture>
+#include <QImage>
+#include <QPointer>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/editor/layer_panel.h"
+#include "core/imaging/fast_bmp.h"
+#include "core/layers/frame_layer.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+
+namespace lumetra::app {
+
+struct AppContext;
+class CancelToken;
+class ColourSwatch;
+class ProgressWindow;
+
+struct FrameFolders {
+    std::vector<std::filesystem::path> textures;  // the program's, then the user's
+    std::vector<std::filesystem::path> patterns;
+    std::filesystem::path userTextures;          // where the gallery's Add copies
+    std::filesystem::path userPatterns;
+};
+// The program's "Texture" and "Pattern" folders and those of the user's data folder.
+FrameFolders DefaultFrameFolders(const AppContext& context);
+
+class FramePanel : public LayerPanel {
+    Q_OBJECT
+public:
+    explicit FramePanel(AppContext& context, QWidget* parent = nullptr);
+    FramePanel(AppContext& context, FrameFolders folders, QWidget* parent = nullptr);
+    ~FramePanel() override;
+
+    layers::LayerKind kind() const override { return layers::kFrameLayer; }
+    void loadLayer(const layers::TLayer& layer) override;
+    void applyTo(layers::TLayer& layer) const override;
+    std::unique_ptr<layers::TLayer> makeLayer() const override;
+    std::unique_ptr<layers::TLayer> pendingLayer() const override;
+
+    // Builds the texture and pattern lists on a worker with the progress window (done once, when the panel
+    // is first shown); listsBuilt() follows.
+    void buildLists();
+    bool listsReady() const { return listsReady_; }
+    QStringList textures() const { return textures_; }
+    QStringList patterns() const { return patterns_; }
+
+    // Takes a texture or pattern file as the current choice (what the gallery or the file dialog returns).
+    // A file that cannot be used is reported and changes nothing.
+    bool chooseTexture(const QString& path);
+    bool choosePattern(const QString& path);
+
+    // The whole panel's size; it scrolls when given less.
+    QSize sizeHint() const override;
+
+signals:
+    void listsBuilt();
+    // A message shown to the user about the chosen texture or pattern.
+    void problemReported(const QString& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void listsArrived(const QStringList& textures, const QStringList& patterns);
+    void fillRecord(layers::TMyFrame_LAYER& rec) const;
+    void updateEnabled();
+    void changed();
+    void checkChoices();
+    void report(const QString& message);
+    // Take a file as the choice without announcing an edit; false (reported) when it cannot be used.
+    bool takeTexture(const QString& path);
+    bool takePattern(const QString& path);
+    void setTextureChoice(const std::filesystem::path& path, const QImage& picture);
+    void setPatternChoice(const std::filesystem::path& path, const codecs::DecodedImage* picture);
+    void openTextureGallery();
+    void openPatternGallery();
+    void openTextureFile();
+    void openPatternFile();
+
+    QWidget* content_ = nullptr;
+    AppContext& context_;
+    FrameFolders folders_;
+    bool listsStarted_ = false;
+    bool listsReady_ = false;
+    bool layerLoaded_ = false;  // a frame layer was shown: list arrivals announce no edit
+    QStringList textures_;
+    QStringList patterns_;
+    QPointer<ProgressWindow> progress_;
+    std::shared_ptr<CancelToken> listsToken_;
+    QFuture<void> worker_;
+
+    std::filesystem::path texturePath_;
+    std::filesystem::path patternPath_;
+    TFastBMP patternMap_;
+    TFastBMP patternMask_;
+    // A chosen file that is missing or unreadable is reported once and left out until another is chosen.
+    bool textureFailed_ = false;
+    bool patternFailed_ = false;
+    // The pattern picture changed since the last loadLayer: applyTo gives the layer this picture too.
+    bool patternChanged_ = false;
+
+    QCheckBox* texture_;
+    QToolButton* texturePicture_;
+    QPushButton* textureGallery_;
+    QToolButton* textureFile_;
+    QLabel* textureLink_;
+    QComboBox* shape_;
+    QSpinBox* size_;
+    QCheckBox* innerLine_;
+    QSpinBox* innerWidth_;
+    ColourSwatch* innerColour_;
+    QWidget* opacityRow_;
+    QSlider* textureOpacity_;
+    QSpinBox* textureOpacityBox_;
+
+    QCheckBox* pattern_;
+    QToolButton* patternPicture_;
+    QPushButton* patternGallery_;
+    QToolButton* patternFile_;
+    QLabel* patternLink_;
+    QSpinBox* offsetX_;
+    QSpinBox* offsetY_;
+    ColourSwatch* fillColour_;
+    QSpinBox* patternOpacity_;
+    QRadioButton* high_;
+    QRadioButton* low_;
+
+    QCheckBox* outline_;
+    QSpinBox* outlineWidth_;
+    QSpinBox* distance_;
+    ColourSwatch* background_;
+    ColourSwatch* colour1_;
+    ColourSwatch* colour2_;
+    ColourSwatch* colour3_;
+    QPushButton* add_;
+};
+
+}  // namespace lumetra::app

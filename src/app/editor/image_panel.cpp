@@ -1,0 +1,773 @@
+#include "app/editor/image_panel.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
+
+#include <QFile>
+
+#include "app/gallery/colour_swatch.h"
+#include "app/gallery/gallery_dialog.h"
+#include "app/shell/app_context.h"
+#include "app/shell/message_window.h"
+#include "core/editor/logo_preview.h"
+#include "core/platform/data_dir.h"
+
+namespace lumetra::app {
+
+namespace fs = std::filesystem;
+using editor::PositionPreset;
+
+namespace {
+
+constexpr int kScaleMax = 500;
+
+// A picture from Qt with its alpha plane, as the engine's readers give one.
+codecs::DecodedImage FromQImage(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    codecs::DecodedImage out;
+    out.bitmap = TFastBMP(argb.width(), argb.height());
+    out.alpha.resize(size_t(argb.width()) * size_t(argb.height()));
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            out.bitmap.at(x, y) = TFColor{uint8_t(qBlue(line[x])), uint8_t(qGreen(line[x])), uint8_t(qRed(line[x]))};
+            out.alpha[size_t(y) * size_t(argb.width()) + size_t(x)] = uint8_t(qAlpha(line[x]));
+        }
+    }
+    return out;
+}
+
+// The program's own logo, drawn here so it needs no file: a rounded plate with a sun mark and the name.
+QImage BuiltInLogo() {
+    QImage image(360, 140, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1d, 0x4e, 0x89), 6));
+    p.setBrush(QColor(255, 255, 255, 220));
+    p.drawRoundedRect(QRectF(8, 8, 344, 124), 24, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1d, 0x4e, 0x89));
+    p.drawEllipse(QPointF(70, 70), 40, 40);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(52, 92), QPointF(70, 46), QPointF(88, 92)}));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(46);
+    p.setFont(font);
+    p.setPen(QColor(0x1d, 0x4e, 0x89));
+    p.drawText(QRectF(120, 20, 230, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Lumetra"));
+    p.end();
+    return image;
+}
+
+QSlider* MakeSlider(int min, int max, int value, const QString& name, QWidget* parent) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setRange(min, max);
+    s->setValue(value);
+    s->setAccessibleName(name);
+    return s;
+}
+
+QSpinBox* MakeSpin(int min, int max, int value, const QString& name, QWidget* parent, int step = 1) {
+    auto* s = new QSpinBox(parent);
+    s->setRange(min, max);
+    s->setValue(value);
+    s->setSingleStep(step);
+    s->setAccessibleName(name);
+    return s;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------- preview
+
+LogoPreview::LogoPreview(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("logoPreview"));
+    setAccessibleName(tr("Logo preview"));
+    setMinimumSize(270, 136);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Enter opens the gallery and the menu key the context menu, as a double-click and a right click do.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void LogoPreview::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit doubleClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LogoPreview::setPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void LogoPreview::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (!picture_.isNull()) p.drawImage(0, 0, picture_);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void LogoPreview::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) emit pressed(event->position().toPoint());
+}
+
+void LogoPreview::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) emit doubleClicked();
+}
+
+void LogoPreview::contextMenuEvent(QContextMenuEvent* event) { emit menuRequested(event->globalPos()); }
+
+void LogoPreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The panel composes the picture for the new size.
+    emit resized();
+}
+
+// --------------------------------------------------------------------------------------------------- panel
+
+ImagePanel::ImagePanel(AppContext& context, QWidget* parent) : LayerPanel(parent), context_(context) {
+    setObjectName(QStringLiteral("imagePanel"));
+    buildControls();
+    // The logo chosen last, else our own.
+    const std::string remembered = context_.settings.logo();
+    bool loaded = false;
+    if (!remembered.empty()) {
+        try {
+            const fs::path path(remembered);  // the setting holds the file name's bytes
+            if (layers::FilePictureReader().Exists(path)) {
+                layers::TImageLayer probe{TFastBMP(), TFastBMP()};
+                probe.Path = path;
+                if (probe.LoadLogo()) {
+                    logo_ = TFastBMP::CreateCopy(probe.logo_map_bak);
+                    mask_ = TFastBMP::CreateCopy(probe.logo_mask_bak);
+                    path_ = path;
+                    loaded = true;
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    if (!loaded) setBuiltInLogo();
+    refreshPreview();
+}
+
+void ImagePanel::setBuiltInLogo() {
+    const codecs::DecodedImage picture = FromQImage(BuiltInLogo());
+    logo_ = layers::FlattenedOnto(picture, TFColor{255, 255, 255});
+    mask_ = layers::AlphaAsGrey(picture);
+    path_.clear();
+}
+
+void ImagePanel::buildControls() {
+    // The controls scroll when the editor gives the panel less height than they need.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("imagePanelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content_ = content;
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    // The logo: link, file and gallery buttons, preview.
+    auto* pick = new QHBoxLayout;
+    link_ = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Click to add image watermark...").toHtmlEscaped()), this);
+    link_->setObjectName(QStringLiteral("logoLink"));
+    link_->setAccessibleName(tr("Click to add image watermark..."));
+    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    openFile_ = new QToolButton(this);
+    openFile_->setObjectName(QStringLiteral("logoFileButton"));
+    openFile_->setText(QStringLiteral("…"));
+    openFile_->setToolTip(tr("Open a logo file"));
+    openFile_->setAccessibleName(tr("Open a logo file"));
+    gallery_ = new QPushButton(tr("Gallery..."), this);
+    gallery_->setObjectName(QStringLiteral("logoGalleryButton"));
+    gallery_->setToolTip(tr("Choose a logo from the template gallery"));
+    pick->addWidget(link_, 1);
+    pick->addWidget(openFile_);
+    pick->addWidget(gallery_);
+    layout->addLayout(pick);
+    preview_ = new LogoPreview(this);
+    preview_->setToolTip(tr("Double-click to choose a logo; right-click for more"));
+    layout->addWidget(preview_);
+
+    // Scale.
+    auto* scale = new QGridLayout;
+    auto scaleRow = [&](int row, const QString& caption, const QString& name, QSlider*& slider, QLineEdit*& box,
+                        const char* sliderName, const char* boxName) {
+        scale->addWidget(new QLabel(caption, this), row, 0);
+        slider = MakeSlider(1, kScaleMax, 100, name, this);
+        slider->setObjectName(QLatin1String(sliderName));
+        scale->addWidget(slider, row, 1);
+        box = new QLineEdit(QStringLiteral("1"), this);
+        box->setObjectName(QLatin1String(boxName));
+        box->setAccessibleName(name);
+        box->setMaximumWidth(56);
+        // Only digits and the decimal point are typed.
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), box));
+        scale->addWidget(box, row, 2);
+    };
+    scaleRow(0, tr("W:"), tr("Width scale"), widthSlider_, widthBox_, "logoWidthSlider", "logoWidthBox");
+    scaleRow(1, tr("H:"), tr("Height scale"), heightSlider_, heightBox_, "logoHeightSlider", "logoHeightBox");
+    lock_ = new QCheckBox(tr("Lock"), this);
+    lock_->setObjectName(QStringLiteral("logoLockCheck"));
+    lock_->setToolTip(tr("Width and height change together"));
+    lock_->setChecked(true);
+    scale->addWidget(lock_, 0, 3, 2, 1);
+    layout->addLayout(scale);
+    showScale(widthBox_, 100);
+    showScale(heightBox_, 100);
+
+    // Shadow and colour key.
+    auto* effects = new QGridLayout;
+    shadow_ = new QCheckBox(tr("Shadow"), this);
+    shadow_->setObjectName(QStringLiteral("logoShadowCheck"));
+    shadowDistance_ = MakeSpin(-256, 256, 5, tr("Dist:"), this);
+    shadowDistance_->setObjectName(QStringLiteral("logoShadowDistance"));
+    shadowSoftness_ = MakeSpin(0, 10, 2, tr("Soft:"), this);
+    shadowSoftness_->setObjectName(QStringLiteral("logoShadowSoftness"));
+    shadowColour_ = new ColourSwatch(tr("Shadow colour"), RGBColor(0, 0, 0), this);
+    shadowColour_->setObjectName(QStringLiteral("logoShadowColour"));
+    effects->addWidget(shadow_, 0, 0);
+    effects->addWidget(new QLabel(tr("Dist:"), this), 0, 1);
+    effects->addWidget(shadowDistance_, 0, 2);
+    effects->addWidget(new QLabel(tr("Soft:"), this), 0, 3);
+    effects->addWidget(shadowSoftness_, 0, 4);
+    effects->addWidget(shadowColour_, 0, 5);
+    key_ = new QCheckBox(tr("Transparent Color"), this);
+    key_->setObjectName(QStringLiteral("logoKeyCheck"));
+    key_->setToolTip(tr("Press on the preview to pick the colour that becomes transparent"));
+    tolerance_ = MakeSpin(0, 256, 10, tr("Tolerance:"), this);
+    tolerance_->setObjectName(QStringLiteral("logoKeyTolerance"));
+    keyColour_ = new ColourSwatch(tr("Transparent colour"), kWhiteColor, this);
+    keyColour_->setObjectName(QStringLiteral("logoKeyColour"));
+    effects->addWidget(key_, 1, 0);
+    effects->addWidget(new QLabel(tr("Tolerance:"), this), 1, 1, 1, 2, Qt::AlignRight);
+    effects->addWidget(tolerance_, 1, 3, 1, 2);
+    effects->addWidget(keyColour_, 1, 5);
+    layout->addLayout(effects);
+
+    // Single or tiled, spacing, position.
+    auto* place = new QGridLayout;
+    single_ = new QRadioButton(tr("Single"), this);
+    single_->setObjectName(QStringLiteral("logoSingleRadio"));
+    single_->setChecked(true);
+    tile_ = new QRadioButton(tr("Tile"), this);
+    tile_->setObjectName(QStringLiteral("logoTileRadio"));
+    place->addWidget(single_, 0, 0);
+    place->addWidget(tile_, 0, 1);
+    spacing_ = MakeSlider(1, 500, 1, tr("Spacing"), this);
+    spacing_->setObjectName(QStringLiteral("logoSpacingSlider"));
+    spacingBox_ = MakeSpin(1, 500, 1, tr("Spacing"), this);
+    spacingBox_->setObjectName(QStringLiteral("logoSpacingBox"));
+    place->addWidget(spacing_, 0, 2, 1, 2);
+    place->addWidget(spacingBox_, 0, 4);
+    place->addWidget(new QLabel(tr("X:"), this), 1, 0, Qt::AlignRight);
+    xBox_ = MakeSpin(-10, 110, 50, tr("X:"), this);
+    xBox_->setObjectName(QStringLiteral("logoXBox"));
+    xBox_->setSuffix(QStringLiteral(" %"));
+    place->addWidget(xBox_, 1, 1);
+    place->addWidget(new QLabel(tr("Y:"), this), 1, 2, Qt::AlignRight);
+    yBox_ = MakeSpin(-10, 110, 50, tr("Y:"), this);
+    yBox_->setObjectName(QStringLiteral("logoYBox"));
+    yBox_->setSuffix(QStringLiteral(" %"));
+    place->addWidget(yBox_, 1, 3);
+    layout->addLayout(place);
+    spacing_->setVisible(false);
+    spacing_->setEnabled(false);
+    spacingBox_->setVisible(false);
+    spacingBox_->setEnabled(false);
+
+    // The nine position buttons.
+    presets_ = new QWidget(this);
+    presets_->setObjectName(QStringLiteral("logoPresets"));
+    auto* grid = new QGridLayout(presets_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    struct Preset {
+        PositionPreset preset;
+        int row, column;
+        const char* arrow;
+        const char* name;
+        const char* object;
+    };
+    static const Preset kPresets[] = {
+        {PositionPreset::kTopLeft, 0, 0, "↖", QT_TR_NOOP("Top left"), "logoTopLeftButton"},
+        {PositionPreset::kTop, 0, 1, "↑", QT_TR_NOOP("Top"), "logoTopButton"},
+        {PositionPreset::kTopRight, 0, 2, "↗", QT_TR_NOOP("Top right"), "logoTopRightButton"},
+        {PositionPreset::kLeft, 1, 0, "←", QT_TR_NOOP("Left"), "logoLeftButton"},
+        {PositionPreset::kCenter, 1, 1, "•", QT_TR_NOOP("Centre"), "logoCentreButton"},
+        {PositionPreset::kRight, 1, 2, "→", QT_TR_NOOP("Right"), "logoRightButton"},
+        {PositionPreset::kBottomLeft, 2, 0, "↙", QT_TR_NOOP("Bottom left"), "logoBottomLeftButton"},
+        {PositionPreset::kBottom, 2, 1, "↓", QT_TR_NOOP("Bottom"), "logoBottomButton"},
+        {PositionPreset::kBottomRight, 2, 2, "↘", QT_TR_NOOP("Bottom right"), "logoBottomRightButton"},
+    };
+    for (const Preset& p : kPresets) {
+        auto* b = new QToolButton(presets_);
+        b->setObjectName(QLatin1String(p.object));
+        b->setText(QString::fromUtf8(p.arrow));
+        b->setAccessibleName(tr(p.name));
+        b->setToolTip(tr(p.name));
+        b->setFixedSize(28, 24);
+        grid->addWidget(b, p.row, p.column);
+        const PositionPreset preset = p.preset;
+        connect(b, &QToolButton::clicked, this, [this, preset] { presetChosen(preset); });
+    }
+
+    // Opacity, rotation, auto-size.
+    auto* look = new QGridLayout;
+    look->addWidget(new QLabel(tr("Opacity:"), this), 0, 0);
+    opacity_ = MakeSlider(0, 255, 255, tr("Opacity"), this);
+    opacity_->setObjectName(QStringLiteral("logoOpacitySlider"));
+    opacityBox_ = MakeSpin(0, 100, 100, tr("Opacity"), this, 10);
+    opacityBox_->setObjectName(QStringLiteral("logoOpacityBox"));
+    look->addWidget(opacity_, 0, 1);
+    look->addWidget(opacityBox_, 0, 2);
+    look->addWidget(new QLabel(tr("Rotation:"), this), 1, 0);
+    rotation_ = MakeSlider(0, 360, 0, tr("Rotation"), this);
+    rotation_->setObjectName(QStringLiteral("logoRotationSlider"));
+    rotationBox_ = MakeSpin(0, 360, 0, tr("Rotation"), this, 5);
+    rotationBox_->setObjectName(QStringLiteral("logoRotationBox"));
+    look->addWidget(rotation_, 1, 1);
+    look->addWidget(rotationBox_, 1, 2);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(look, 1);
+    bottom->addWidget(presets_);
+    layout->addLayout(bottom);
+
+    auto* auto_row = new QHBoxLayout;
+    autoSize_ = new QCheckBox(tr("Auto resize watermark to fit all images."), this);
+    autoSize_->setObjectName(QStringLiteral("logoAutoSizeCheck"));
+    autoSize_->setChecked(true);
+    autoSizeHint_ = new QToolButton(this);
+    autoSizeHint_->setObjectName(QStringLiteral("logoAutoSizeHint"));
+    autoSizeHint_->setText(QStringLiteral("?"));
+    const QString hint = tr("This feature helps you adjust watermark size to smart fit images with different sizes.");
+    autoSizeHint_->setToolTip(hint);
+    autoSizeHint_->setAccessibleName(hint);
+    auto_row->addWidget(autoSize_, 1);
+    auto_row->addWidget(autoSizeHint_);
+    layout->addLayout(auto_row);
+    sizeHint_ = new QLabel(this);
+    sizeHint_->setObjectName(QStringLiteral("logoSizeLabel"));
+    layout->addWidget(sizeHint_);
+
+    ok_ = new QPushButton(tr("OK"), this);
+    ok_->setObjectName(QStringLiteral("logoAddButton"));
+    ok_->setToolTip(tr("Add the logo as a new layer"));
+    auto* ok_row = new QHBoxLayout;
+    ok_row->addStretch(1);
+    ok_row->addWidget(ok_);
+    layout->addLayout(ok_row);
+    layout->addStretch(1);
+
+    for (QWidget* w : {shadowDistance_, shadowSoftness_}) w->setEnabled(false);
+    shadowColour_->setEnabled(false);
+    tolerance_->setEnabled(false);
+    keyColour_->setEnabled(false);
+
+    // Wiring.
+    connect(link_, &QLabel::linkActivated, this, [this] { chooseFile(); });
+    connect(openFile_, &QToolButton::clicked, this, &ImagePanel::chooseFile);
+    connect(gallery_, &QPushButton::clicked, this, &ImagePanel::chooseFromGallery);
+    connect(preview_, &LogoPreview::doubleClicked, this, &ImagePanel::chooseFromGallery);
+    connect(preview_, &LogoPreview::pressed, this, &ImagePanel::pickColour);
+    connect(preview_, &LogoPreview::resized, this, &ImagePanel::refreshPreview);
+    connect(preview_, &LogoPreview::menuRequested, this, [this](QPoint at) {
+        QMenu menu(this);
+        menu.addAction(tr("Load Picture"), this, &ImagePanel::chooseFromGallery);
+        menu.addAction(tr("Invert"), this, &ImagePanel::invertLogo);
+        menu.exec(at);
+    });
+    connect(widthSlider_, &QSlider::valueChanged, this, &ImagePanel::widthMoved);
+    connect(heightSlider_, &QSlider::valueChanged, this, &ImagePanel::heightMoved);
+    connect(widthBox_, &QLineEdit::editingFinished, this, [this] { scaleBoxEntered(widthBox_, widthSlider_); });
+    connect(heightBox_, &QLineEdit::editingFinished, this, [this] { scaleBoxEntered(heightBox_, heightSlider_); });
+    connect(lock_, &QCheckBox::toggled, this, &ImagePanel::changed);
+    connect(shadow_, &QCheckBox::toggled, this, [this](bool on) {
+        shadowDistance_->setEnabled(on);
+        shadowSoftness_->setEnabled(on);
+        shadowColour_->setEnabled(on);
+        changed();
+    });
+    connect(shadowDistance_, &QSpinBox::valueChanged, this, &ImagePanel::changed);
+    connect(shadowSoftness_, &QSpinBox::valueChanged, this, &ImagePanel::changed);
+    connect(shadowColour_, &ColourSwatch::colourChosen, this, &ImagePanel::changed);
+    connect(key_, &QCheckBox::toggled, this, [this](bool on) {
+        tolerance_->setEnabled(on);
+        keyColour_->setEnabled(on);
+        preview_->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+        refreshPreview();
+        changed();
+    });
+    connect(tolerance_, &QSpinBox::valueChanged, this, [this] {
+        refreshPreview();
+        changed();
+    });
+    connect(keyColour_, &ColourSwatch::colourChosen, this, [this] {
+        refreshPreview();
+        changed();
+    });
+    connect(tile_, &QRadioButton::toggled, this, &ImagePanel::tileChosen);
+    connect(spacing_, &QSlider::valueChanged, this, [this](int v) {
+        const QSignalBlocker block(spacingBox_);
+        spacingBox_->setValue(v);
+        changed();
+    });
+    connect(spacingBox_, &QSpinBox::valueChanged, spacing_, &QSlider::setValue);
+    connect(xBox_, &QSpinBox::valueChanged, this, [this](int v) {
+        x_ = editor::ClampImagePosition(v / 100.0);
+        preset_ = PositionPreset::kNone;
+        changed();
+    });
+    connect(yBox_, &QSpinBox::valueChanged, this, [this](int v) {
+        y_ = editor::ClampImagePosition(v / 100.0);
+        preset_ = PositionPreset::kNone;
+        changed();
+    });
+    connect(opacity_, &QSlider::valueChanged, this, [this](int v) {
+        const QSignalBlocker block(opacityBox_);
+        opacityBox_->setValue(int(std::lround(v / 2.55)));
+        changed();
+    });
+    connect(opacityBox_, &QSpinBox::valueChanged, this,
+            [this](int v) { opacity_->setValue(int(std::lround(v * 2.55))); });
+    connect(rotation_, &QSlider::valueChanged, this, [this](int v) {
+        const QSignalBlocker block(rotationBox_);
+        rotationBox_->setValue(v);
+        changed();
+    });
+    connect(rotationBox_, &QSpinBox::valueChanged, rotation_, &QSlider::setValue);
+    connect(autoSize_, &QCheckBox::toggled, this, [this] {
+        recomputeRatios();
+        changed();
+    });
+    connect(ok_, &QPushButton::clicked, this, &LayerPanel::addRequested);
+}
+
+void ImagePanel::changeEvent(QEvent* event) {
+    LayerPanel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        showScale(widthBox_, widthSlider_->value());
+        showScale(heightBox_, heightSlider_->value());
+    }
+}
+
+QString ImagePanel::logoPath() const { return path_.empty() ? QString() : ToQString(path_); }
+const QImage& ImagePanel::previewPicture() const { return preview_->picture(); }
+
+void ImagePanel::changed() {
+    if (preset_ != PositionPreset::kNone) applyPreset();
+    emit edited();
+}
+
+// The scale read-out: the slider ÷ 100, in orange while it reads exactly "1".
+void ImagePanel::showScale(QLineEdit* box, int value) {
+    const QString text = QString::number(value / 100.0);
+    box->setText(text);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, text == QLatin1String("1") ? QColor(255, 150, 0) : palette().color(QPalette::Text));
+    box->setPalette(pal);
+}
+
+void ImagePanel::widthMoved(int value) {
+    showScale(widthBox_, value);
+    if (lock_->isChecked() && heightSlider_->value() != value) {
+        const QSignalBlocker block(heightSlider_);
+        heightSlider_->setValue(value);
+        showScale(heightBox_, value);
+    }
+    recomputeRatios();
+    changed();
+}
+
+void ImagePanel::heightMoved(int value) {
+    showScale(heightBox_, value);
+    if (lock_->isChecked() && widthSlider_->value() != value) {
+        const QSignalBlocker block(widthSlider_);
+        widthSlider_->setValue(value);
+        showScale(widthBox_, value);
+    }
+    recomputeRatios();
+    changed();
+}
+
+void ImagePanel::scaleBoxEntered(QLineEdit* box, QSlider* slider) {
+    bool ok = false;
+    double number = box->text().toDouble(&ok);
+    if (!ok) number = 1;
+    const int value = std::clamp(int(std::lround(number * 100)), slider->minimum(), slider->maximum());
+    if (slider->value() == value) {
+        showScale(box, value);
+        return;
+    }
+    slider->setValue(value);
+}
+
+void ImagePanel::recomputeRatios() {
+    if (!autoSize_->isChecked() || logo_.empty()) return;
+    const double sx = photo_.width > 0 ? double(photo_.previewWidth) / photo_.width : 1.0;
+    const double sy = photo_.height > 0 ? double(photo_.previewHeight) / photo_.height : 1.0;
+    const int w = std::max(1, int(std::lround(logo_.Width * sx * widthSlider_->value() / 100.0)));
+    const int h = std::max(1, int(std::lround(logo_.Height * sy * heightSlider_->value() / 100.0)));
+    const int source = photo_.previewWidth > 0 ? photo_.previewWidth : logo_.Width;
+    ratioX_ = double(w) / source;
+    ratioY_ = double(h) / w;
+}
+
+void ImagePanel::tileChosen(bool tiled) {
+    spacing_->setVisible(tiled);
+    spacing_->setEnabled(tiled);
+    spacingBox_->setVisible(tiled);
+    spacingBox_->setEnabled(tiled);
+    presets_->setVisible(!tiled);
+    preset_ = PositionPreset::kNone;
+    // A tiled logo starts at the corner; a single one at the origin.
+    x_ = y_ = tiled ? -0.1 : 0.0;
+    showPosition();
+    emit edited();
+}
+
+void ImagePanel::showPosition() {
+    const QSignalBlocker bx(xBox_), by(yBox_);
+    xBox_->setValue(int(std::lround(x_ * 100)));
+    yBox_->setValue(int(std::lround(y_ * 100)));
+}
+
+void ImagePanel::presetChosen(PositionPreset preset) {
+    preset_ = preset;
+    applyPreset();
+    emit edited();
+}
+
+void ImagePanel::applyPreset() {
+    if (preset_ == PositionPreset::kNone || photo_.previewWidth <= 0) return;
+    auto layer = std::unique_ptr<layers::TImageLayer>(static_cast<layers::TImageLayer*>(makeLayer().release()));
+    const layers::PreviewScales scales{photo_.width > 0 ? double(photo_.previewWidth) / photo_.width : 1.0,
+                                       photo_.height > 0 ? double(photo_.previewHeight) / photo_.height : 1.0};
+    if (editor::ApplyPreset(*layer, preset_, photo_.previewWidth, photo_.previewHeight, scales)) {
+        x_ = layer->image_layer.X;
+        y_ = layer->image_layer.Y;
+        showPosition();
+    }
+}
+
+std::optional<QPointF> ImagePanel::position() const { return QPointF(x_, y_); }
+
+void ImagePanel::setPosition(QPointF centre) {
+    x_ = editor::ClampImagePosition(centre.x());
+    y_ = editor::ClampImagePosition(centre.y());
+    preset_ = PositionPreset::kNone;
+    showPosition();
+    emit edited();
+}
+
+void ImagePanel::refreshPreview() {
+    editor::LogoKey key{key_->isChecked(), keyColour_->colour(), tolerance_->value()};
+    preview_->setPicture(ToQImage(editor::ComposeLogoPreview(logo_, mask_, key, preview_->width(), preview_->height())));
+    // Which logo is shown, for screen readers: its file, or that it has none.
+    preview_->setAccessibleDescription(path_.empty() ? tr("Logo held in memory") : ToQString(path_.filename()));
+}
+
+void ImagePanel::pickColour(QPoint at) {
+    if (!key_->isChecked()) return;
+    const QImage& picture = preview_->picture();
+    if (!picture.valid(at)) return;
+    keyColour_->setColour(FromQColor(picture.pixelColor(at)));
+    refreshPreview();
+    changed();
+}
+
+bool ImagePanel::loadLogoFile(const QString& path) {
+    layers::TImageLayer probe{TFastBMP(), TFastBMP()};
+    probe.Path = ToPath(path);
+    try {
+        if (!probe.LoadLogo()) throw std::runtime_error("no file");
+    } catch (const std::exception&) {
+        OpenMessage(window(), tr("The picture cannot be read."), MessageButtons::kOkOnly);
+        return false;
+    }
+    logo_ = std::move(probe.logo_map_bak);
+    mask_ = std::move(probe.logo_mask_bak);
+    path_ = probe.Path;
+    logoChanged_ = true;
+    context_.settings.Setlogo(QFile::encodeName(path).toStdString());
+    recomputeRatios();
+    refreshPreview();
+    changed();
+    return true;
+}
+
+void ImagePanel::invertLogo() {
+    if (logo_.empty()) return;
+    logo_ = editor::InvertedColours(logo_);
+    // The inverted picture is no longer the file's: it lives in memory (and is written beside an exported
+    // design).
+    path_.clear();
+    logoChanged_ = true;
+    refreshPreview();
+    emit edited();
+}
+
+void ImagePanel::chooseFile() {
+    OpenPictureFile(this, tr("Pictures %1").arg(QLatin1String(kPictureFilter)),
+                    [this](const QString& path) { loadLogoFile(path); });
+}
+
+void ImagePanel::chooseFromGallery() {
+    GalleryFolders folders;
+    const fs::path program = platform::ProgramDataFolder() / "Example";
+    folders.programFolders = {program, program / "Logos"};
+    folders.userFolder = context_.dataDir / "Example";
+    OpenGallery(folders, window(), [this](const QString& choice, const QStringList&) { loadLogoFile(choice); });
+}
+
+void ImagePanel::fillRecord(layers::TMyImage_LAYER& rec) const {
+    rec.Lock = lock_->isChecked();
+    rec.width_scale = widthSlider_->value();
+    rec.height_scale = heightSlider_->value();
+    rec.opacity = opacity_->value();
+    rec.rotate = rotation_->value();
+    rec.isTile = tile_->isChecked();
+    rec.tile_space = spacing_->value();
+    rec.X = x_;
+    rec.Y = y_;
+    rec.autosize = autoSize_->isChecked();
+    rec.Image_ratio_x = ratioX_;
+    rec.Image_ratio_y = ratioY_;
+    rec.isshadow = shadow_->isChecked();
+    rec.shadowDis = shadowDistance_->value();
+    rec.shadowSoft = shadowSoftness_->value();
+    rec.shadowColor = shadowColour_->colour();
+    rec.isColor = key_->isChecked();
+    rec.ColorSub = tolerance_->value();
+    rec.ColorValue = keyColour_->colour();
+}
+
+void ImagePanel::loadLayer(const layers::TLayer& layer) {
+    if (layer.ID != layers::kImageLayer) return;
+    const auto& image = static_cast<const layers::TImageLayer&>(layer);
+    const layers::TMyImage_LAYER& rec = image.image_layer;
+    logo_ = TFastBMP::CreateCopy(image.logo_map_bak);
+    mask_ = TFastBMP::CreateCopy(image.logo_mask_bak);
+    path_ = image.Path;
+    logoChanged_ = false;
+    const QList<QObject*> controls{lock_,  widthSlider_, heightSlider_, opacity_, opacityBox_, rotation_,
+                                   rotationBox_, single_, tile_, spacing_, spacingBox_, xBox_, yBox_,
+                                   autoSize_, shadow_, shadowDistance_, shadowSoftness_, key_, tolerance_};
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject* c : controls) blockers.push_back(std::make_unique<QSignalBlocker>(c));
+    lock_->setChecked(rec.Lock);
+    widthSlider_->setValue(rec.width_scale);
+    heightSlider_->setValue(rec.height_scale);
+    showScale(widthBox_, widthSlider_->value());
+    showScale(heightBox_, heightSlider_->value());
+    opacity_->setValue(rec.opacity);
+    opacityBox_->setValue(int(std::lround(opacity_->value() / 2.55)));
+    rotation_->setValue(rec.rotate);
+    rotationBox_->setValue(rotation_->value());
+    (rec.isTile ? tile_ : single_)->setChecked(true);
+    spacing_->setValue(rec.tile_space);
+    spacingBox_->setValue(spacing_->value());
+    for (QWidget* w : {static_cast<QWidget*>(spacing_), static_cast<QWidget*>(spacingBox_)}) {
+        w->setVisible(rec.isTile);
+        w->setEnabled(rec.isTile);
+    }
+    presets_->setVisible(!rec.isTile);
+    x_ = rec.X;
+    y_ = rec.Y;
+    preset_ = PositionPreset::kNone;
+    showPosition();
+    autoSize_->setChecked(rec.autosize);
+    ratioX_ = rec.Image_ratio_x;
+    ratioY_ = rec.Image_ratio_y;
+    shadow_->setChecked(rec.isshadow);
+    shadowDistance_->setValue(rec.shadowDis);
+    shadowSoftness_->setValue(rec.shadowSoft);
+    shadowColour_->setColour(rec.shadowColor);
+    shadowDistance_->setEnabled(rec.isshadow);
+    shadowSoftness_->setEnabled(rec.isshadow);
+    shadowColour_->setEnabled(rec.isshadow);
+    key_->setChecked(rec.isColor);
+    tolerance_->setValue(rec.ColorSub);
+    keyColour_->setColour(rec.ColorValue);
+    tolerance_->setEnabled(rec.isColor);
+    keyColour_->setEnabled(rec.isColor);
+    preview_->setCursor(rec.isColor ? Qt::CrossCursor : Qt::ArrowCursor);
+    refreshPreview();
+}
+
+void ImagePanel::applyTo(layers::TLayer& layer) const {
+    if (layer.ID != layers::kImageLayer) return;
+    auto& image = static_cast<layers::TImageLayer&>(layer);
+    fillRecord(image.image_layer);
+    if (logoChanged_) {
+        image.Path = path_;
+        image.logo_map = TFastBMP::CreateCopy(logo_);
+        image.logo_mask = TFastBMP::CreateCopy(mask_);
+        image.logo_map_bak = TFastBMP::CreateCopy(logo_);
+        image.logo_mask_bak = TFastBMP::CreateCopy(mask_);
+    }
+}
+
+std::unique_ptr<layers::TLayer> ImagePanel::makeLayer() const {
+    auto layer = std::make_unique<layers::TImageLayer>(logo_, mask_);
+    layer->Path = path_;
+    fillRecord(layer->image_layer);
+    return layer;
+}
+
+std::unique_ptr<layers::TLayer> ImagePanel::pendingLayer() const {
+    if (logo_.empty()) return nullptr;
+    return makeLayer();
+}
+
+void ImagePanel::setPhoto(const PanelPhoto& photo) {
+    photo_ = photo;
+    // Ratios are made once a photo is known; a later photo keeps them (they are shares of any photo).
+    if (ratioX_ == 0) recomputeRatios();
+}
+
+void ImagePanel::showMeasurements(const layers::LayerMeasurements& measured) {
+    if (measured.panel_box)
+        sizeHint_->setText(tr("Size on this photo: %1 × %2").arg(measured.panel_box->width).arg(measured.panel_box->height));
+}
+
+QSize ImagePanel::sizeHint() const {
+    return content_ ? content_->sizeHint() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0)
+                    : LayerPanel::sizeHint();
+}
+
+}  // namespace lumetra::app

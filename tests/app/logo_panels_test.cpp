@@ -1,0 +1,408 @@
+// The image and frame panels: logo file and settings, scale boxes with the lock, colour picking on the
+// preview, Invert, the texture and pattern lists, one message per bad choice, and loading layers unchanged.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/editor/frame_panel.h"
+#include "app/editor/image_panel.h"
+#include "app/gallery/colour_swatch.h"
+#include "app/shell/app_context.h"
+#include "core/editor/position_presets.h"
+#include "core/layers/frame_layer.h"
+#include "core/layers/image_layer.h"
+
+using namespace lumetra;
+using namespace lumetra::app;
+
+namespace {
+
+// A 100 × 60 logo: a white plate with a 10-pixel `ring` border, on a transparent margin of `margin` pixels.
+QString WriteLogo(const QString& path, QColor plate, QColor ring, int margin = 0) {
+    QImage image(100, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.fillRect(QRect(margin, margin, 100 - 2 * margin, 60 - 2 * margin), ring);
+    p.fillRect(QRect(margin + 10, margin + 10, 80 - 2 * margin, 40 - 2 * margin), plate);
+    p.end();
+    image.save(path);
+    return path;
+}
+
+QString WritePicture(const QString& path, QColor colour, bool transparentMiddle, QSize size = {60, 40}) {
+    // Without a transparent middle the file has no alpha channel at all.
+    QImage image(size, transparentMiddle ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(colour);
+    if (transparentMiddle) {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillRect(QRect(10, 10, size.width() - 20, size.height() - 20), Qt::transparent);
+    }
+    image.save(path);
+    return path;
+}
+
+PanelPhoto Photo(int w, int h) {
+    PanelPhoto photo;
+    photo.width = photo.previewWidth = w;
+    photo.height = photo.previewHeight = h;
+    return photo;
+}
+
+// The layer drawn onto a grey picture as the editor's canvas would.
+TFastBMP DrawnOnGrey(const layers::TLayer& layer, int w = 400, int h = 300) {
+    TFastBMP image(w, h);
+    image.Fill(TFColor{128, 128, 128});
+    layers::RenderContext ctx;
+    return layer.Draw(std::move(image), {1.0, 1.0}, ctx).image;
+}
+
+void Save(QWidget& w, const char* name) {
+    w.adjustSize();
+    w.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
+}
+
+template <class T>
+T* Find(QWidget& root, const char* name) {
+    T* w = root.findChild<T*>(QLatin1String(name));
+    if (!w) qFatal("no control %s", name);
+    return w;
+}
+
+bool SameImageRecord(const layers::TMyImage_LAYER& a, const layers::TMyImage_LAYER& b) {
+    return std::tie(a.Lock, a.width_scale, a.height_scale, a.opacity, a.rotate, a.isTile, a.tile_space, a.X, a.Y,
+                    a.autosize, a.true_width, a.add_ImageWidth, a.add_ImageHeight, a.Image_ratio_x,
+                    a.Image_ratio_y, a.isshadow, a.shadowDis, a.shadowSoft, a.shadowColor, a.isColor, a.ColorSub,
+                    a.ColorValue) ==
+           std::tie(b.Lock, b.width_scale, b.height_scale, b.opacity, b.rotate, b.isTile, b.tile_space, b.X, b.Y,
+                    b.autosize, b.true_width, b.add_ImageWidth, b.add_ImageHeight, b.Image_ratio_x,
+                    b.Image_ratio_y, b.isshadow, b.shadowDis, b.shadowSoft, b.shadowColor, b.isColor, b.ColorSub,
+                    b.ColorValue);
+}
+
+bool SameFrameRecord(const layers::TMyFrame_LAYER& a, const layers::TMyFrame_LAYER& b) {
+    return std::tie(a.Texture, a.Frame, a.Outline, a.Texture_index, a.Frame_index, a.OutlineColor,
+                    a.Texture_line_Type, a.Texture_line_Size, a.Texture_line, a.Texture_Line_Width,
+                    a.Texture_line_color, a.Texture_Opacity, a.texture_point, a.X, a.Y, a.Frame_Color,
+                    a.Frame_Opacity, a.Frame_High, a.Frame_Low, a.Outline_width, a.Outline_Frame_width,
+                    a.Outline_Color1, a.Outline_Color2, a.Outline_Color3, a.frame_index_old, a.frame_index_new) ==
+           std::tie(b.Texture, b.Frame, b.Outline, b.Texture_index, b.Frame_index, b.OutlineColor,
+                    b.Texture_line_Type, b.Texture_line_Size, b.Texture_line, b.Texture_Line_Width,
+                    b.Texture_line_color, b.Texture_Opacity, b.texture_point, b.X, b.Y, b.Frame_Color,
+                    b.Frame_Opacity, b.Frame_High, b.Frame_Low, b.Outline_width, b.Outline_Frame_width,
+                    b.Outline_Color1, b.Outline_Color2, b.Outline_Color3, b.frame_index_old, b.frame_index_new);
+}
+
+}  // namespace
+
+class LogoPanelsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void anOpenedLogoIsShownRememberedAndPreloaded() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel panel(context);
+        panel.show();
+        // Without a remembered logo the built-in one is there.
+        QVERIFY(!panel.logo().empty());
+        QVERIFY(panel.logoPath().isEmpty());
+        Save(panel, "image_panel_built_in_logo");
+
+        const QString file = WriteLogo(dir.filePath(QStringLiteral("red.png")), Qt::red, Qt::red, 5);
+        QSignalSpy edited(&panel, &LayerPanel::edited);
+        QVERIFY(panel.loadLogoFile(file));
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(panel.logo().Width, 100);
+        QCOMPARE(QString::fromStdString(context.settings.logo()), file);
+        // The preview shows it: red in the middle, white beside the fitted logo's transparent margin.
+        const QImage& preview = panel.previewPicture();
+        QCOMPARE(preview.pixelColor(preview.width() / 2, preview.height() / 2), QColor(Qt::red));
+        QCOMPARE(preview.pixelColor(preview.width() / 2, 1), QColor(Qt::white));
+        Save(panel, "image_panel");
+
+        ImagePanel again(context);
+        QCOMPARE(again.logoPath(), file);
+        QCOMPARE(again.logo().Width, 100);
+
+        // A file that cannot be read changes nothing.
+        QFile bad(dir.filePath(QStringLiteral("bad.png")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        QVERIFY(!again.loadLogoFile(bad.fileName()));
+        QCOMPARE(again.logoPath(), file);
+        QCOMPARE(QString::fromStdString(context.settings.logo()), file);
+    }
+
+    void scaleBoxesMoveTheSlidersWithTheLock() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel panel(context);
+        panel.show();
+        auto* widthBox = Find<QLineEdit>(panel, "logoWidthBox");
+        auto* width = Find<QSlider>(panel, "logoWidthSlider");
+        auto* height = Find<QSlider>(panel, "logoHeightSlider");
+        QVERIFY(Find<QCheckBox>(panel, "logoLockCheck")->isChecked());
+        const QColor orange(255, 150, 0);
+        QCOMPARE(widthBox->palette().color(QPalette::Text), orange);
+
+        widthBox->setFocus();
+        widthBox->selectAll();
+        QTest::keyClicks(widthBox, QStringLiteral("2x"));  // the letter is dropped as it is typed
+        QCOMPARE(widthBox->text(), QStringLiteral("2"));
+        QTest::keyClick(widthBox, Qt::Key_Return);
+        QCOMPARE(width->value(), 200);
+        QCOMPARE(height->value(), 200);
+        QCOMPARE(Find<QLineEdit>(panel, "logoHeightBox")->text(), QStringLiteral("2"));
+        QVERIFY(widthBox->palette().color(QPalette::Text) != orange);
+
+        auto layer = panel.makeLayer();
+        const auto& rec = static_cast<layers::TImageLayer&>(*layer).image_layer;
+        QCOMPARE(rec.width_scale, 200);
+        QCOMPARE(rec.height_scale, 200);
+        QVERIFY(rec.Lock);
+
+        // Unlocked, the height stays.
+        Find<QCheckBox>(panel, "logoLockCheck")->setChecked(false);
+        width->setValue(150);
+        QCOMPARE(height->value(), 200);
+        QCOMPARE(widthBox->text(), QStringLiteral("1.5"));
+    }
+
+    void tilePresetsAndDraggingKeepThePositionInItsLimits() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel panel(context);
+        panel.setPhoto(Photo(400, 300));
+        QVERIFY(panel.loadLogoFile(WriteLogo(dir.filePath(QStringLiteral("l.png")), Qt::white, Qt::black)));
+        Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
+        auto* x = Find<QSpinBox>(panel, "logoXBox");
+        auto* y = Find<QSpinBox>(panel, "logoYBox");
+
+        // The bottom-right button puts the 100 × 60 logo against that corner.
+        QSignalSpy edited(&panel, &LayerPanel::edited);
+        Find<QToolButton>(panel, "logoBottomRightButton")->click();
+        QCOMPARE(edited.count(), 1);
+        const auto expected = editor::PresetPosition(editor::PositionPreset::kBottomRight, 400, 300, 100, 60, {});
+        QCOMPARE(panel.position()->x(), expected.x);
+        QCOMPARE(panel.position()->y(), expected.y);
+        // The preset holds while the logo grows.
+        Find<QSlider>(panel, "logoWidthSlider")->setValue(200);
+        const auto grown = editor::PresetPosition(editor::PositionPreset::kBottomRight, 400, 300, 200, 120, {});
+        QCOMPARE(panel.position()->x(), grown.x);
+
+        // A drag past the edges stops at the field limits, −10 … 110 %.
+        panel.setPosition(QPointF(2.0, -1.0));
+        QCOMPARE(*panel.position(), QPointF(1.1, -0.1));
+        QCOMPARE(x->value(), 110);
+        QCOMPARE(y->value(), -10);
+
+        // Tiling starts at the corner and hides the position buttons; the spacing is offered.
+        Find<QRadioButton>(panel, "logoTileRadio")->setChecked(true);
+        QCOMPARE(*panel.position(), QPointF(-0.1, -0.1));
+        QCOMPARE(x->value(), -10);
+        QVERIFY(Find<QWidget>(panel, "logoPresets")->isHidden());
+        QVERIFY(Find<QSlider>(panel, "logoSpacingSlider")->isEnabled());
+        const auto layer = panel.makeLayer();
+        QVERIFY(static_cast<layers::TImageLayer&>(*layer).image_layer.isTile);
+    }
+
+    void aColourPickedOnThePreviewIsKeyedOut() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel panel(context);
+        panel.show();
+        panel.setPhoto(Photo(400, 300));
+        // An opaque logo: white plate, black ring.
+        QVERIFY(panel.loadLogoFile(WriteLogo(dir.filePath(QStringLiteral("plate.png")), Qt::white, Qt::black)));
+        Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
+        auto* swatch = Find<ColourSwatch>(panel, "logoKeyColour");
+        swatch->setColour(RGBColor(255, 0, 0));
+        Find<QCheckBox>(panel, "logoKeyCheck")->setChecked(true);
+        // Keyed on red, the plate stays white in the drawing (the logo's centre lands on the photo's).
+        QVERIFY(DrawnOnGrey(*panel.pendingLayer()).at(200, 150).r >= 250);
+
+        // A press on the plate's white in the preview makes white the key colour.
+        auto* preview = Find<LogoPreview>(panel, "logoPreview");
+        QTest::mousePress(preview, Qt::LeftButton, {}, QPoint(preview->width() / 2, preview->height() / 2));
+        QCOMPARE(swatch->colour(), kWhiteColor);
+        const TFastBMP drawn = DrawnOnGrey(*panel.pendingLayer());
+        QCOMPARE(int(drawn.at(200, 150).r), 128);  // the white vanished: the photo shows
+        QCOMPARE(int(drawn.at(200 - 47, 150).r), 0);  // the black ring stays
+        // The preview shows the key too: the ring is still black there.
+        QCOMPARE(panel.previewPicture().pixelColor(preview->width() / 2, preview->height() / 2), QColor(Qt::white));
+    }
+
+    void invertedLogoLivesInMemoryAndIsWhatNewLayersDraw() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel panel(context);
+        panel.setPhoto(Photo(400, 300));
+        QVERIFY(panel.loadLogoFile(WriteLogo(dir.filePath(QStringLiteral("red.png")), Qt::red, Qt::red)));
+        Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
+        panel.invertLogo();
+        QVERIFY(panel.logoPath().isEmpty());
+        auto layer = panel.makeLayer();
+        const TFastBMP drawn = DrawnOnGrey(*layer);
+        // Cyan, the opposite of red (the full-opacity blend reaches 254).
+        QCOMPARE(int(drawn.at(200, 150).r), 0);
+        QVERIFY(drawn.at(200, 150).g >= 250);
+        QVERIFY(drawn.at(200, 150).b >= 250);
+        QVERIFY(static_cast<layers::TImageLayer&>(*layer).Path.empty());
+        // A copy of the stack (the batch, the full-size view) draws the same.
+        const TFastBMP copied = DrawnOnGrey(*layer->Clone());
+        QVERIFY(copied.at(200, 150).g >= 250);
+        QCOMPARE(int(copied.at(200, 150).r), 0);
+        // The selected layer gets the inverted logo with the next edit.
+        layers::TImageLayer selected(TFastBMP(1, 1), TFastBMP(1, 1));
+        panel.applyTo(selected);
+        QCOMPARE(selected.logo_map_bak.Width, 100);
+        QCOMPARE(int(selected.logo_map_bak.at(50, 30).g), 255);
+    }
+
+    void loadingALayerChangesNeitherItNorAnythingOnApply() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel images(context);
+        layers::TImageLayer image(TFastBMP(30, 20), TFastBMP(30, 20));
+        image.Path = WriteLogo(dir.filePath(QStringLiteral("l.png")), Qt::white, Qt::black).toStdString();
+        auto& r = image.image_layer;
+        r = {true, 140, 140, 200, 30, true, 25, -0.1, 0.37, false, 11, 12, 13, 0.25, 0.6, true, -7, 3,
+             RGBColor(1, 2, 3), true, 33, RGBColor(4, 5, 6)};
+        QSignalSpy imageEdits(&images, &LayerPanel::edited);
+        images.loadLayer(image);
+        QCOMPARE(imageEdits.count(), 0);
+        auto copy = image.Clone();
+        images.applyTo(*copy);
+        QVERIFY(SameImageRecord(static_cast<layers::TImageLayer&>(*copy).image_layer, r));
+        QCOMPARE(static_cast<layers::TImageLayer&>(*copy).Path, image.Path);
+
+        QDir(dir.path()).mkpath(QStringLiteral("t"));
+        const QString texture = WritePicture(dir.filePath(QStringLiteral("t/wood.png")), Qt::darkYellow, false);
+        FrameFolders folders{{dir.filePath(QStringLiteral("t")).toStdString()}, {}, {}, {}};
+        FramePanel frames(context, folders);
+        layers::TFrameLayer frame(TFastBMP(4, 4), TFastBMP(4, 4), 0, 0);
+        frame.Texture_Path = texture.toStdString();
+        frame.Frame_Path = (dir.path() + QStringLiteral("/p.png")).toStdString();
+        auto& f = frame.Frame_layer;
+        f.Texture = true;
+        f.Frame = true;
+        f.Outline = true;
+        f.Texture_index = 2;
+        f.Frame_index = 1;
+        f.OutlineColor = RGBColor(9, 8, 7);
+        f.Texture_line_Type = 2;
+        f.Texture_line_Size = 40;
+        f.Texture_line = true;
+        f.Texture_Line_Width = 5;
+        f.Texture_line_color = RGBColor(1, 1, 1);
+        f.Texture_Opacity = 128;
+        f.X = 12;
+        f.Y = -4;
+        f.Frame_Color = RGBColor(3, 3, 3);
+        f.Frame_Opacity = 70;
+        f.Frame_High = true;
+        f.Frame_Low = false;
+        f.Outline_width = 9;
+        f.Outline_Frame_width = 15;
+        f.Outline_Color1 = RGBColor(10, 0, 0);
+        f.Outline_Color2 = RGBColor(0, 10, 0);
+        f.Outline_Color3 = RGBColor(0, 0, 10);
+        f.frame_index_old = 1;
+        f.frame_index_new = 1;
+        QSignalSpy frameEdits(&frames, &LayerPanel::edited);
+        frames.loadLayer(frame);
+        QCOMPARE(frameEdits.count(), 0);
+        auto frameCopy = frame.Clone();
+        frames.applyTo(*frameCopy);
+        const auto& applied = static_cast<layers::TFrameLayer&>(*frameCopy);
+        QVERIFY(SameFrameRecord(applied.Frame_layer, f));
+        QCOMPARE(applied.Texture_Path, frame.Texture_Path);
+        QCOMPARE(applied.Frame_Path, frame.Frame_Path);
+        QCOMPARE(applied.frame_map.Width, 4);
+    }
+
+    void anEmptyPatternFolderSwitchesThePatternOff() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        QDir(dir.path()).mkpath(QStringLiteral("t"));
+        QDir(dir.path()).mkpath(QStringLiteral("p"));
+        WritePicture(dir.filePath(QStringLiteral("t/stone.png")), Qt::gray, false);
+        // A picture without transparency is no pattern.
+        WritePicture(dir.filePath(QStringLiteral("p/opaque.png")), Qt::blue, false);
+        FrameFolders folders{{dir.filePath(QStringLiteral("t")).toStdString()},
+                             {dir.filePath(QStringLiteral("p")).toStdString()}, {}, {}};
+        FramePanel panel(context, folders);
+        QSignalSpy built(&panel, &FramePanel::listsBuilt);
+        panel.buildLists();
+        QVERIFY(built.wait(5000));
+        QCOMPARE(panel.textures().size(), 1);
+        QVERIFY(panel.patterns().isEmpty());
+        auto* pattern = Find<QCheckBox>(panel, "patternCheck");
+        QVERIFY(!pattern->isChecked());
+        QVERIFY(!pattern->isEnabled());
+        QVERIFY(Find<QCheckBox>(panel, "outlineCheck")->isChecked());
+        QVERIFY(Find<QCheckBox>(panel, "textureCheck")->isEnabled());
+        const auto layer = panel.makeLayer();
+        QVERIFY(!static_cast<layers::TFrameLayer&>(*layer).Frame_layer.Frame);
+    }
+
+    void aDeletedTextureIsReportedOnceAndLeftOut() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        QDir(dir.path()).mkpath(QStringLiteral("t"));
+        QDir(dir.path()).mkpath(QStringLiteral("p"));
+        const QString texture = WritePicture(dir.filePath(QStringLiteral("t/stone.png")), Qt::gray, false);
+        WritePicture(dir.filePath(QStringLiteral("p/frame.png")), Qt::darkRed, true);
+        FrameFolders folders{{dir.filePath(QStringLiteral("t")).toStdString()},
+                             {dir.filePath(QStringLiteral("p")).toStdString()}, {}, {}};
+        FramePanel panel(context, folders);
+        QSignalSpy built(&panel, &FramePanel::listsBuilt);
+        panel.buildLists();
+        QVERIFY(built.wait(5000));
+        QCOMPARE(panel.patterns().size(), 1);
+        Find<QCheckBox>(panel, "textureCheck")->setChecked(true);
+        panel.show();
+        Save(panel, "frame_panel");
+        auto textureOn = [&] { return static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_layer.Texture; };
+        QVERIFY(textureOn());
+
+        QSignalSpy problems(&panel, &FramePanel::problemReported);
+        QVERIFY(QFile::remove(texture));
+        auto* size = Find<QSpinBox>(panel, "textureSizeBox");
+        for (int i = 1; i <= 6; ++i) size->setValue(30 + i);  // a slider or box dragged through six steps
+        QCOMPARE(problems.count(), 1);
+        QCOMPARE(problems.first().first().toString(), QStringLiteral("Texture inexist."));
+        QVERIFY(!textureOn());
+        // The pattern part still draws.
+        QVERIFY(static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_layer.Frame);
+
+        // A new choice is taken and checked afresh.
+        WritePicture(texture, Qt::gray, false);
+        QVERIFY(panel.chooseTexture(texture));
+        QVERIFY(textureOn());
+        QCOMPARE(problems.count(), 1);
+
+        // A pattern without transparency is refused with its message and changes nothing.
+        const QString opaque = WritePicture(dir.filePath(QStringLiteral("opaque.png")), Qt::blue, false);
+        QVERIFY(!panel.choosePattern(opaque));
+        QCOMPARE(problems.last().first().toString(), QStringLiteral("Chosen Frames are null."));
+        QVERIFY(static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_Path.filename() == "frame.png");
+    }
+};
+
+QTEST_MAIN(LogoPanelsTest)
+#include "logo_panels_test.moc"
