@@ -1,4 +1,6 @@
-"""The photo windows through the real program: the EXIF window's edit and its refusal of a read-only file."""
+"""The photo windows through the real program: the EXIF window's edit and its refusal of a read-only file,
+the full-screen viewer (stepping, delete, an animation's frames) and turning a photo from the list's menu
+and from the viewer's picture."""
 import os
 import shutil
 import stat
@@ -250,4 +252,42 @@ def case_viewer_rotate_cw(session):
     check(top_left[0] > 200 and top_left[2] < 60, "turned back, the top-left pixel is %r" % (top_left,))
     time.sleep(1)
     session.screenshot("viewer-after-turns")
+    quit_program(session, process, frame)
+
+
+def raw_rgb(path, crop=None):
+    args = ["convert", path] + (["-crop", crop, "+repage"] if crop else []) + ["-depth", "8", "rgb:-"]
+    return subprocess.run(args, stdout=subprocess.PIPE, check=True).stdout
+
+
+def case_viewer_plays_gif(session):
+    # An optimised animation: a full first frame, then patches the size of what changes, each at its place.
+    folder = os.path.join(session.root, "anim")
+    os.makedirs(folder)
+    path = os.path.join(folder, "anim.gif")
+    subprocess.run(["convert", "-delay", "60", "-dispose", "none", "-size", "60x40", "xc:blue",
+                    "(", "-size", "20x10", "xc:red", "-repage", "60x40+10+5", ")",
+                    "(", "-size", "10x10", "xc:lime", "-repage", "60x40+30+20", ")",
+                    "-loop", "0", path], check=True)
+    # What each frame shows, composed by another program.
+    subprocess.run(["convert", path, "-coalesce", os.path.join(folder, "frame-%d.png")], check=True)
+    frames = [raw_rgb(os.path.join(folder, "frame-%d.png" % k)) for k in range(3)]
+    check(len(set(frames)) == 3, "the reference frames are not all different")
+
+    process, app, frame = start_and_wait(session, path)
+    wait_for(lambda: item_names(frame) == ["anim.gif"], 15, what="the animation in the list")
+    click_item(frame, "anim.gif")
+    xdotool("key", "--clearmodifiers", "F11")
+    viewer, picture, previous, following = viewer_parts(frame)
+    wait_for(lambda: picture.description == "anim.gif", 5, what="the animation in the viewer")
+    time.sleep(0.5)  # grown in
+    x, y, w, h = extents(picture)
+    crop = "60x40+%d+%d" % (x + (w - 60) // 2, y + (h - 40) // 2)
+    seen = set()
+    end = time.monotonic() + 12
+    while time.monotonic() < end and len(seen) < 3:
+        shown = raw_rgb(session.screenshot("gif"), crop)
+        check(shown in frames, "the viewer shows a picture that is none of the animation's frames")
+        seen.add(frames.index(shown))
+    check(seen == {0, 1, 2}, "frames seen: %r" % sorted(seen))
     quit_program(session, process, frame)
