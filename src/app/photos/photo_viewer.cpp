@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/controls/picture_button.h"
@@ -98,7 +99,8 @@ protected:
         QSizeF size = image_.deviceIndependentSize();
         // After the view shrank and before the picture is read again for it, the picture is drawn smaller.
         if (size.width() > width() || size.height() > height()) size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        // Whole pixels: a picture shown at its own size stays sharp.
+        const QRectF target(QPointF(std::floor((width() - size.width()) / 2), std::floor((height() - size.height()) / 2)), size);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, image_);
     }

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/photos/exif_window.h"
+#include "app/photos/photo_actions.h"
+#include "app/photos/photo_list_model.h"
 #include "app/shell/app_context.h"
 #include "app/shell/app_icon.h"
 #include "app/shell/main_window.h"
@@ -53,8 +54,7 @@ int main(int argc, char** argv) {
 
     app::MainWindow window(context);
     QObject::connect(&instance, &app::SingleInstance::pathsReceived, &window, &app::MainWindow::receivePaths);
-    QObject::connect(&window, &app::MainWindow::exifRequested, &window,
-                     [&window](const QString& path) { app::OpenExifWindow(&window, path); });
+    app::AttachPhotoActions(window, window.findChild<QWidget*>(QStringLiteral("photoArea")));
     if (!paths.isEmpty()) window.receivePaths(paths);
 
     // The start waits for the splash; the main window appears when it has faded out (or was clicked away).

@@ -1,4 +1,6 @@
-"""The photo windows through the real program: the EXIF window's edit and its refusal of a read-only file."""
+"""The photo windows through the real program: the EXIF window's edit and its refusal of a read-only file,
+the full-screen viewer (stepping, delete, an animation's frames) and turning a photo from the list's menu
+and from the viewer's picture."""
 import os
 import shutil
 import stat
@@ -108,4 +110,184 @@ def case_exif_read_only(session):
     wait_for(lambda: message_window() is None, 5, what="the message to close")
     press(find(window(app, "EXIF"), pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
     gone(app, "EXIF")
+    quit_program(session, process, frame)
+
+
+# The viewer and the turns, from the photo grid.
+
+def photo_list(frame):
+    return find(frame, pyatspi.ROLE_LIST, "Photos")
+
+
+def item_names(frame):
+    return [child.name for child in photo_list(frame) if child is not None]
+
+
+def selected_names(frame):
+    return [c.name for c in photo_list(frame) if c is not None and c.getState().contains(pyatspi.STATE_SELECTED)]
+
+
+def click_item(frame, name, button=1):
+    item = find(photo_list(frame), pyatspi.ROLE_LIST_ITEM, name)
+    x, y, w, h = extents(item)
+    xdotool("mousemove", x + w // 2, y + h // 2, "click", button)
+
+
+def enabled(acc):
+    return acc.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def viewer_parts(frame):
+    viewer = find(frame, None, "Full Screen")
+    return (viewer, find(viewer, None, "Photo"), find(viewer, pyatspi.ROLE_PUSH_BUTTON, "Previous"),
+            find(viewer, pyatspi.ROLE_PUSH_BUTTON, "Next"))
+
+
+def write_quarters_jpeg(path, width, height, model):
+    """A JPEG of four flat quarters (red, green / blue, white) with EXIF data naming a camera model."""
+    w, h = width // 2, height // 2
+    subprocess.run(["convert", "-size", "%dx%d" % (w, h), "xc:red", "xc:lime", "+append",
+                    "(", "-size", "%dx%d" % (w, h), "xc:blue", "xc:white", "+append", ")", "-append",
+                    "-quality", "95", path], check=True)
+    subprocess.run(["exiftool", "-q", "-overwrite_original", "-Make=Lumetra", "-Model=" + model,
+                    "-Orientation#=1", path], check=True)
+
+
+def pixel(path, x, y):
+    out = subprocess.run(["convert", path, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                         stdout=subprocess.PIPE, text=True, check=True).stdout
+    rgb = out.splitlines()[1].split("(")[1].split(")")[0].split(",")
+    return tuple(int(float(v)) for v in rgb[:3])
+
+
+def size_of(path):
+    out = subprocess.run(["identify", "-format", "%w %h", path], stdout=subprocess.PIPE, text=True, check=True)
+    return tuple(int(v) for v in out.stdout.split())
+
+
+def case_viewer_next_previous(session):
+    folder = os.path.join(session.root, "three")
+    os.makedirs(folder)
+    for name, size in (("a.jpg", "120x80"), ("b.jpg", "80x120"), ("c.jpg", "90x90")):
+        subprocess.run(["convert", "-size", size, "xc:orange", os.path.join(folder, name)], check=True)
+    process, app, frame = start_and_wait(session, folder)
+    wait_for(lambda: item_names(frame) == ["a.jpg", "b.jpg", "c.jpg"], 15, what="three photos")
+
+    # The last photo: next is off.
+    click_item(frame, "c.jpg")
+    xdotool("key", "--clearmodifiers", "F11")
+    viewer, picture, previous, following = viewer_parts(frame)
+    wait_for(lambda: picture.description == "c.jpg", 5, what="c.jpg in the viewer")
+    check(not enabled(following) and enabled(previous), "at the last photo: next on or previous off")
+    press(previous)
+    wait_for(lambda: picture.description == "b.jpg", 5, what="b.jpg in the viewer")
+    check(enabled(following) and enabled(previous), "in the middle: a button off")
+    check(selected_names(frame) == ["b.jpg"], "the list did not follow: %r" % selected_names(frame))
+    xdotool("key", "--clearmodifiers", "Left")
+    wait_for(lambda: picture.description == "a.jpg", 5, what="a.jpg in the viewer")
+    check(enabled(following) and not enabled(previous), "at the first photo: previous on or next off")
+    xdotool("key", "--clearmodifiers", "Left")  # nothing before the first
+    time.sleep(0.3)
+    check(picture.description == "a.jpg", "stepped before the first photo")
+    session.screenshot("viewer")
+    xdotool("key", "--clearmodifiers", "Escape")
+    wait_for(lambda: not viewer.getState().contains(pyatspi.STATE_SHOWING), 5, what="the viewer to close")
+
+    # The only photo: neither way.
+    for name in ("b.jpg", "c.jpg"):
+        click_item(frame, name)
+        xdotool("key", "--clearmodifiers", "Delete")
+        wait_for(lambda: name not in item_names(frame), 5, what=name + " to leave the list")
+    click_item(frame, "a.jpg")
+    xdotool("key", "--clearmodifiers", "F11")
+    viewer, picture, previous, following = viewer_parts(frame)
+    wait_for(lambda: picture.description == "a.jpg", 5, what="a.jpg in the viewer")
+    check(not enabled(following) and not enabled(previous), "the only photo: a direction is on")
+    # Delete in the viewer takes it out of the list, not off the disk, and closes the viewer.
+    press(find(viewer, pyatspi.ROLE_PUSH_BUTTON, "Delete"))
+    wait_for(lambda: not viewer.getState().contains(pyatspi.STATE_SHOWING), 5, what="the viewer to close")
+    find(frame, pyatspi.ROLE_LABEL, "0 photos")
+    check(os.path.exists(os.path.join(folder, "a.jpg")), "the file was deleted")
+    quit_program(session, process, frame)
+
+
+def case_viewer_rotate_cw(session):
+    path = os.path.join(session.root, "IMG_0001.JPG")
+    write_quarters_jpeg(path, 4000, 3000, "Quarter Camera")
+    process, app, frame = start_and_wait(session, path)
+    wait_for(lambda: item_names(frame) == ["IMG_0001.JPG"], 15, what="the photo")
+    # The list's menu, by keyboard: Exif info..., Sort by, Add Folder, Add Files, Remove, Clear, Refresh,
+    # Rotate CW.
+    click_item(frame, "IMG_0001.JPG", button=3)
+    time.sleep(0.4)
+    for key in ["Down"] * 8 + ["Return"]:
+        xdotool("key", key)
+        time.sleep(0.05)
+    wait_for(lambda: size_of(path) == (3000, 4000), 30, what="the file to be 3000 x 4000")
+    top_left = pixel(path, 10, 10)
+    check(top_left[2] > 200 and top_left[0] < 60, "the top-left pixel is %r, not the bottom-left blue" % (top_left,))
+    top_right = pixel(path, 2990, 10)
+    check(top_right[0] > 200 and top_right[2] < 60, "the top-right pixel is %r, not the top-left red" % (top_right,))
+    fields = "\n".join(exif_fields(session, path))
+    check("Quarter Camera" in fields, "the EXIF data was lost:\n" + fields)
+
+    # Again with the viewer open, from the picture's menu: Rotate CCW turns the file back.
+    xdotool("key", "--clearmodifiers", "F11")
+    viewer, picture, previous, following = viewer_parts(frame)
+    wait_for(lambda: picture.description == "IMG_0001.JPG", 5, what="the photo in the viewer")
+    x, y, w, h = extents(picture)
+    # The pointer moves onto the picture first: Qt gives a press without a motion before it to the widget
+    # that had the last press (the grid, whose menu took the release).
+    xdotool("mousemove", x + w // 2, y + h // 2)
+    time.sleep(0.3)
+    xdotool("click", "3")
+    time.sleep(0.4)
+    session.screenshot("picture-menu")
+    for key in ["Down"] * 9 + ["Return"]:
+        xdotool("key", key)
+        time.sleep(0.05)
+    wait_for(lambda: size_of(path) == (4000, 3000), 30, what="the file to be 4000 x 3000 again")
+    check(viewer.getState().contains(pyatspi.STATE_SHOWING), "the viewer closed")
+    top_left = pixel(path, 10, 10)
+    check(top_left[0] > 200 and top_left[2] < 60, "turned back, the top-left pixel is %r" % (top_left,))
+    time.sleep(1)
+    session.screenshot("viewer-after-turns")
+    quit_program(session, process, frame)
+
+
+def raw_rgb(path, crop=None):
+    args = ["convert", path] + (["-crop", crop, "+repage"] if crop else []) + ["-depth", "8", "rgb:-"]
+    return subprocess.run(args, stdout=subprocess.PIPE, check=True).stdout
+
+
+def case_viewer_plays_gif(session):
+    # An optimised animation: a full first frame, then patches the size of what changes, each at its place.
+    folder = os.path.join(session.root, "anim")
+    os.makedirs(folder)
+    path = os.path.join(folder, "anim.gif")
+    subprocess.run(["convert", "-delay", "60", "-dispose", "none", "-size", "60x40", "xc:blue",
+                    "(", "-size", "20x10", "xc:red", "-repage", "60x40+10+5", ")",
+                    "(", "-size", "10x10", "xc:lime", "-repage", "60x40+30+20", ")",
+                    "-loop", "0", path], check=True)
+    # What each frame shows, composed by another program.
+    subprocess.run(["convert", path, "-coalesce", os.path.join(folder, "frame-%d.png")], check=True)
+    frames = [raw_rgb(os.path.join(folder, "frame-%d.png" % k)) for k in range(3)]
+    check(len(set(frames)) == 3, "the reference frames are not all different")
+
+    process, app, frame = start_and_wait(session, path)
+    wait_for(lambda: item_names(frame) == ["anim.gif"], 15, what="the animation in the list")
+    click_item(frame, "anim.gif")
+    xdotool("key", "--clearmodifiers", "F11")
+    viewer, picture, previous, following = viewer_parts(frame)
+    wait_for(lambda: picture.description == "anim.gif", 5, what="the animation in the viewer")
+    time.sleep(0.5)  # grown in
+    x, y, w, h = extents(picture)
+    crop = "60x40+%d+%d" % (x + (w - 60) // 2, y + (h - 40) // 2)
+    seen = set()
+    end = time.monotonic() + 12
+    while time.monotonic() < end and len(seen) < 3:
+        shown = raw_rgb(session.screenshot("gif"), crop)
+        check(shown in frames, "the viewer shows a picture that is none of the animation's frames")
+        seen.add(frames.index(shown))
+    check(seen == {0, 1, 2}, "frames seen: %r" % sorted(seen))
     quit_program(session, process, frame)
