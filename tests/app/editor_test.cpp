@@ -405,6 +405,7 @@ private slots:
     void navigationAndTheFullScreenView() {
         Fixture f;
         EditorWindow& e = f.open();
+        e.resize(1170, 640);
         emit f.text->addRequested();
         QVERIFY(f.waitForPreview());
         const auto first = f.photos.entries()[0].id, second = f.photos.entries()[1].id;
@@ -417,9 +418,27 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QVERIFY(f.waitForPreview());
         QCOMPARE(e.canvas()->composed().size(), QSize(640, 480));  // small enough: not reduced
+        const QSize cs = e.canvas()->size();
+        QVERIFY2(cs.width() > 640 && cs.height() > 480 && (cs.width() < 800 || cs.height() < 600),
+                 qPrintable(QStringLiteral("canvas %1 x %2").arg(cs.width()).arg(cs.height())));
+
+        // The small photo went to true size and the larger one keeps it: it pans, and fit mode starts the
+        // picture at its corner again.
+        Button(&e, "previousButton")->click();
+        QVERIFY(f.waitForPreview());
+        PreviewCanvas* canvas = e.canvas();
+        QCOMPARE(canvas->viewMode(), editor::ViewMode::kTrueSize);
+        QVERIFY(canvas->layout().scroll_x || canvas->layout().scroll_y);
+        const QPoint mid = canvas->rect().center();
+        QTest::mousePress(canvas, Qt::MiddleButton, {}, mid);
+        QTest::mouseMove(canvas, mid - QPoint(300, 300));
+        QTest::mouseRelease(canvas, Qt::MiddleButton, {}, mid - QPoint(300, 300));
+        QVERIFY(canvas->scrollPosition() != QPoint(0, 0));
+        e.switchPanel(layers::kTextLayer);
+        QCOMPARE(canvas->viewMode(), editor::ViewMode::kFit);
+        QCOMPARE(canvas->scrollPosition(), QPoint(0, 0));
 
         // The full-screen view composes at output size and leaves the layer where it was.
-        Button(&e, "previousButton")->click();
         const double x = f.textLayer(0).text_layer.X;
         Button(&e, "fullScreenButton")->click();
         auto* view = FindTopLevel<FullScreenView>();
@@ -433,6 +452,31 @@ private slots:
         QSignalSpy pressed(e.canvas(), &PreviewCanvas::pointerPressed);
         QTest::mouseClick(e.canvas(), Qt::LeftButton, {}, e.canvas()->rect().center());
         QCOMPARE(pressed.count(), 0);
+    }
+
+    // Pictures of the editor for looking at: empty, with layers, with the crop box, full screen.
+    void screenshots() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        e.resize(1100, 720);
+        QVERIFY(f.waitForPreview());
+        const QString dir = QStringLiteral(LUMETRA_SCREENSHOT_DIR);
+        QVERIFY(e.grab().save(dir + "/editor-empty.png"));
+        e.addTextLayer();
+        f.text->text = "Lumetra";
+        emit f.text->addRequested();
+        e.toggleVisible(0);
+        QVERIFY(f.waitForPreview());
+        QVERIFY(e.grab().save(dir + "/editor-with-layers.png"));
+        e.switchPanel(layers::kCropLayer);
+        QVERIFY(f.waitForPreview());
+        QVERIFY(e.grab().save(dir + "/editor-crop.png"));
+        e.openFullScreen();
+        auto* view = FindTopLevel<FullScreenView>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->composing(), 10000);
+        QVERIFY(view->grab().save(dir + "/editor-full-screen.png"));
+        view->close();
     }
 };
 

@@ -61,6 +61,7 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     connect(compose_timer_, &QTimer::timeout, this, [this] {
         const batch::PhotoEntry* photo = photos_.Find(current_);
         if (!photo) return;
+        frame_clock_.start();
         ComposeRequest r;
         r.stackRevision = revision_;
         r.photo = photo->path;
@@ -480,9 +481,12 @@ void EditorWindow::updateButtons() {
 // ----- composing -----
 
 void EditorWindow::requestCompose() {
-    // Every request in one turn of the event loop makes one composition; the composer keeps only the newest
-    // while one is running.
-    compose_timer_->start();
+    // Every request within one frame makes one composition; the composer keeps only the newest while one
+    // is running.
+    if (compose_timer_->isActive()) return;
+    constexpr qint64 kFrameMs = 16;
+    const qint64 since = frame_clock_.isValid() ? frame_clock_.elapsed() : kFrameMs;
+    compose_timer_->start(int(std::max<qint64>(0, kFrameMs - since)));
 }
 
 void EditorWindow::composed(const ComposeResult& result) {

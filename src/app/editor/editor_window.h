@@ -4,6 +4,7 @@
 // stack and its undo history; panels edit through the LayerPanel contract, and every change of the stack
 // is an undo step. The preview is composed on a worker from a copy of the stack.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStyle>
 #include <QUndoStack>
@@ -140,6 +141,7 @@ private:
 
     PreviewComposer composer_;
     QTimer* compose_timer_;
+    QElapsedTimer frame_clock_;  // since the last composition was asked of the worker
     Autosave* autosave_;
 
     QListView* list_;
