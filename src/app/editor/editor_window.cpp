@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -47,7 +48,7 @@ bool SingleOfItsKind(int kind) {
 
 EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, batch::PhotoId start, QWidget* parent,
                            PanelFactory makePanels)
-    : QWidget(parent, Qt::Window), context_(context), photos_(photos), current_(start) {
+    : QMainWindow(parent), context_(context), photos_(photos), current_(start) {
     setObjectName(QStringLiteral("editorWindow"));
     setWindowTitle(tr("Lumetra Studio - Watermark editor"));
     setAcceptDrops(true);
@@ -118,7 +119,7 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     undoAction->setShortcuts({QKeySequence::Undo});
     undoAction->setShortcutContext(Qt::WindowShortcut);
     auto* redoAction = undo_.createRedoAction(this, tr("Redo"));
-    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     redoAction->setShortcutContext(Qt::WindowShortcut);
     addAction(undoAction);
     addAction(redoAction);
@@ -169,7 +170,9 @@ QToolButton* EditorWindow::makeButton(const char* name, const QString& hint, QSt
 }
 
 void EditorWindow::buildLayout() {
-    auto* root = new QHBoxLayout(this);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* root = new QHBoxLayout(central);
 
     // Left: canvas, navigation, strip.
     auto* left = new QVBoxLayout;
@@ -551,6 +554,8 @@ void EditorWindow::openFullScreen() {
     auto* view = new FullScreenView(stack_, resizePanelState(), photo->path, photo->Facts(), this);
     full_screen_view_ = view;
     connect(view, &FullScreenView::closed, this, [this] { requestCompose(); });
+    // The whole screen the editor is on, also where no window manager carries out the full-screen state.
+    if (QScreen* screen = this->screen()) view->setGeometry(screen->geometry());
     view->showFullScreen();
     view->activateWindow();
 }
@@ -697,7 +702,7 @@ void EditorWindow::keyPressEvent(QKeyEvent* event) {
         canvas_->setSpaceHeld(true);
         return;
     }
-    QWidget::keyPressEvent(event);
+    QMainWindow::keyPressEvent(event);
 }
 
 void EditorWindow::keyReleaseEvent(QKeyEvent* event) {
@@ -705,7 +710,7 @@ void EditorWindow::keyReleaseEvent(QKeyEvent* event) {
         canvas_->setSpaceHeld(false);
         return;
     }
-    QWidget::keyReleaseEvent(event);
+    QMainWindow::keyReleaseEvent(event);
 }
 
 void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -726,7 +731,7 @@ void EditorWindow::dropEvent(QDropEvent* event) {
 }
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != list_->viewport()) return QWidget::eventFilter(watched, event);
+    if (watched != list_->viewport()) return QMainWindow::eventFilter(watched, event);
     auto rowAt = [this](QPoint p, int* yInRow) {
         const QModelIndex i = list_->indexAt(p);
         if (!i.isValid()) return -1;
@@ -767,7 +772,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             if (row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) == editor::RowZone::kNone) toggleVisible(row);
             return true;
         }
-        default: return QWidget::eventFilter(watched, event);
+        default: return QMainWindow::eventFilter(watched, event);
     }
 }
 

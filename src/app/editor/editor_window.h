@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QUndoStack>
-#include <QWidget>
+#include <QMainWindow>
 
 #include <array>
 #include <functional>
@@ -36,7 +36,7 @@ class LayerListModel;
 class PhotoStrip;
 class PreviewCanvas;
 
-class EditorWindow : public QWidget {
+class EditorWindow : public QMainWindow {
     Q_OBJECT
 public:
     using PanelFactory = std::function<PanelSet(QWidget* parent)>;

@@ -39,7 +39,7 @@ FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const layers:
 
 FullScreenView::FullScreenView(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
                                const std::filesystem::path& photo, const layers::PhotoFacts& facts, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("fullScreenView"));
     setAccessibleName(tr("Full screen"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -115,7 +115,7 @@ void FullScreenView::keyPressEvent(QKeyEvent* event) {
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QDialog::keyPressEvent(event);
 }
 
 void FullScreenView::mousePressEvent(QMouseEvent* event) {
@@ -126,7 +126,7 @@ void FullScreenView::mouseDoubleClickEvent(QMouseEvent*) { close(); }
 
 void FullScreenView::closeEvent(QCloseEvent* event) {
     emit closed();
-    QWidget::closeEvent(event);
+    QDialog::closeEvent(event);
 }
 
 }  // namespace lumetra::app

@@ -5,7 +5,7 @@
 
 #include <QFutureWatcher>
 #include <QImage>
-#include <QWidget>
+#include <QDialog>
 
 #include <filesystem>
 #include <optional>
@@ -29,7 +29,7 @@ struct FullSizeResult {
 FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
                                    const std::filesystem::path& photo, const layers::PhotoFacts& facts);
 
-class FullScreenView : public QWidget {
+class FullScreenView : public QDialog {
     Q_OBJECT
 public:
     FullScreenView(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
