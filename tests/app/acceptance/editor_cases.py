@@ -9,7 +9,7 @@ import time
 
 import pyatspi
 
-from studio import Failure, check, extents, find, press, top_windows, wait_for, window, xdotool
+from studio import SOURCE, Failure, application, check, extents, find, press, top_windows, wait_for, window, xdotool
 from acceptance import quit_program, start_and_wait
 
 EDITOR = "Lumetra Studio - Watermark editor"
@@ -104,5 +104,26 @@ def case_editor_design(session):
     question = find(app, pyatspi.ROLE_ALERT, "Lumetra Studio")
     press(find(question, pyatspi.ROLE_PUSH_BUTTON, "Keep"))
     wait_for(lambda: all(w.name != EDITOR for w in top_windows(app)), 10, what="the editor to close")
+    frame = window(app, "Lumetra Studio", timeout=10)
+    quit_program(session, process, frame)
+
+
+def case_editor_opens_design_from_command_line(session):
+    # `lumetra-studio design.wtl photo`: the main window takes the photo and the editor opens with the design.
+    design = os.path.join(session.home, "logo with frame.wtl")
+    shutil.copy(os.path.join(SOURCE, "examples", "designs", "logo-with-frame.wtl"), design)
+    photo = os.path.join(session.home, "lake.jpg")
+    shutil.copy(os.path.join(SOURCE, "examples", "photos", "lake.jpg"), photo)
+    process = session.start(design, photo)
+    app = application()
+    editor = window(app, EDITOR, timeout=30)
+    layer_list = find(editor, pyatspi.ROLE_LIST, "Layers")
+    wait_for(lambda: len(rows(layer_list)) == 2, 10, what="the design's two layers")
+    names = [r.name for r in rows(layer_list)]
+    check(names[0].startswith("Frame") and names[1].startswith("Image"), "layers: %r" % names)
+    time.sleep(1.0)
+    session.screenshot("design")
+    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
+    press(find(find(app, pyatspi.ROLE_ALERT, "Lumetra Studio"), pyatspi.ROLE_PUSH_BUTTON, "Keep"))
     frame = window(app, "Lumetra Studio", timeout=10)
     quit_program(session, process, frame)
