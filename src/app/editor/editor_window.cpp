@@ -380,7 +380,8 @@ void EditorWindow::panelEdited(LayerPanel* panel) {
     } else {
         requestCompose();  // the pending preview changed
     }
-    canvas_->update();
+    // The crop box is drawn from the panel's edges at once; everything else waits for its composition.
+    if (active_ == layers::kCropLayer) canvas_->update();
 }
 
 void EditorWindow::panelAddRequested(LayerPanel* panel) {
