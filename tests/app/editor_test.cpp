@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListView>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +23,7 @@
 #include "app/shell/app_context.h"
 #include "app/shell/message_window.h"
 #include "core/editor/position_presets.h"
+#include "core/layers/crop_panel.h"
 #include "core/layers/text_layer.h"
 
 using namespace lumetra;
@@ -85,6 +88,9 @@ public:
     void setPixels(const layers::CropPixels& v) {
         px = v;
         emit edited();
+    }
+    std::unique_ptr<layers::TLayer> makeLayer() const override {
+        return layers::MakeCropLayer(px, pct, percent_mode, false);
     }
     bool percentMode() const { return percent_mode; }
     bool previewOn() const { return true; }
@@ -233,6 +239,49 @@ private slots:
         QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
     }
 
+    void theListsMouseAndKeys() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        emit f.text->addRequested();
+        emit f.crop->addRequested();
+        emit f.crop->addRequested();  // one crop layer at most
+        QCOMPARE(e.stack().Count(), size_t(2));
+        auto* list = e.findChild<QListView*>("layerList");
+        QApplication::setActiveWindow(&e);
+        list->setFocus();
+        e.switchPanel(layers::kTextLayer);
+        QCOMPARE(e.selectedRow(), 0);
+        const int loads = f.text->loads;
+
+        // Keys select and load, the shown panel stays.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(e.selectedRow(), 1);
+        QCOMPARE(e.activePanel(), int(layers::kTextLayer));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(f.text->loads, loads + 1);
+
+        // The mouse selects and switches to the row's panel; the eye toggles visibility, a double-click too.
+        const QRect crop = list->visualRect(e.layerModel()->index(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, crop.topLeft() + QPoint(100, 30));
+        QCOMPARE(e.selectedRow(), 1);
+        QCOMPARE(e.activePanel(), int(layers::kCropLayer));
+        const QRect text = list->visualRect(e.layerModel()->index(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(20, 30));  // the eye
+        QCOMPARE(e.selectedRow(), 0);
+        QCOMPARE(e.activePanel(), int(layers::kTextLayer));
+        QVERIFY(!e.stack()[0].Visible);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(100, 30));
+        QVERIFY(e.stack()[0].Visible);
+
+        // The delete mark deletes its own row; the Delete key the selected one.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, crop.topLeft() + QPoint(178, 13));
+        QCOMPARE(e.stack().Count(), size_t(1));
+        QCOMPARE(e.stack()[0].ID, int(layers::kTextLayer));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(e.stack().Count(), size_t(0));
+    }
+
     void closingAsksKeepDiscardOrCancel() {
         Fixture f;
         EditorWindow& e = f.open();
@@ -302,6 +351,16 @@ private slots:
         QCOMPARE(e.selectedRow(), 0);
         e.undoStack().undo();
         QCOMPARE(Texts(e.stack()), QStringList{"changed (hidden)"});
+
+        // A design dropped on the window opens too.
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(good)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&e, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&e, &drop);
+        QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
     }
 
     void aCrashCopyIsOfferedBack() {

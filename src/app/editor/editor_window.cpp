@@ -241,6 +241,11 @@ void EditorWindow::buildLayout() {
     list_->viewport()->installEventFilter(this);
     list_->viewport()->setMouseTracking(true);
     listLabel->setBuddy(list_);
+    auto* deleteKey = new QAction(tr("Delete"), list_);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QAction::triggered, this, &EditorWindow::deleteSelected);
+    list_->addAction(deleteKey);
     right->addWidget(list_);
 
     auto* listButtons = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "app/shell/app_context.h"
 #include "core/thumbnails/editor_pictures.h"
@@ -91,6 +92,14 @@ PhotoStrip::~PhotoStrip() {
     *alive_ = false;
     pool_.clear();
     pool_.waitForDone();
+}
+
+void PhotoStrip::wheelEvent(QWheelEvent* event) {
+    const QPoint d = event->angleDelta();
+    const int steps = (d.y() != 0 ? d.y() : d.x()) / 120;
+    if (steps == 0) return;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - steps * kCellWidth);
+    event->accept();
 }
 
 void PhotoStrip::setPhotos(const batch::PhotoList* photos) {

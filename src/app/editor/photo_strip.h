@@ -36,6 +36,10 @@ signals:
     void photoChosen(lumetra::batch::PhotoId id);
     void fullScreenRequested();
 
+protected:
+    // The wheel moves the strip sideways, one cell per step.
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     friend class PhotoStripCells;
     void requestPicture(batch::PhotoId id, const std::filesystem::path& path);
