@@ -225,14 +225,17 @@ private slots:
         QApplication::setActiveWindow(&e);
         e.findChild<QListView*>("layerList")->setFocus();
         const int steps = e.undoStack().count();
+        const int loads = f.text->loads;
         f.text->type("a");
         f.text->type("ab");  // the same control again: one step
         QCOMPARE(e.undoStack().count(), steps + 1);
+        QCOMPARE(f.text->loads, loads);  // the panel being typed in is not loaded again
         QCOMPARE(Texts(e.stack()), QStringList{"ab"});
         e.selectRow(0, true);  // loading again adds no step
         QCOMPARE(e.undoStack().count(), steps + 1);
         e.undoStack().undo();
         QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+        QCOMPARE(f.text->text, std::string("Pending"));  // undo shows the panel the layer's values again
         // With no layer of its kind selected, an edit is only the pending preview.
         e.selectRow(-1, false);
         f.text->type("preview only");

@@ -68,6 +68,12 @@ EditLayerCommand::EditLayerCommand(LayerListModel& model, int row, std::unique_p
 
 void EditLayerCommand::redo() {
     model_.replaceLayer(row_, after_->Clone());
+    // The first time the edit comes from the panel itself, which already shows it (and may be in the middle
+    // of the user's typing); a later redo shows it there again.
+    if (from_panel_) {
+        from_panel_ = false;
+        return;
+    }
     model_.requestSelection(row_);
 }
 

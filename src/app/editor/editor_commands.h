@@ -83,6 +83,7 @@ private:
     int row_;
     std::unique_ptr<layers::TLayer> before_, after_;
     const void* control_;
+    bool from_panel_ = true;
 };
 
 // A whole new stack (a design imported or opened).
