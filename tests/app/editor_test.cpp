@@ -533,6 +533,22 @@ private slots:
         e.switchPanel(layers::kCropLayer);
         QVERIFY(f.waitForPreview());
         QVERIFY(e.grab().save(dir + "/editor-crop.png"));
+        // The list and its marks follow a dark system palette too.
+        const QPalette light = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(55, 55, 58));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(38, 110, 190));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        QApplication::setPalette(dark);
+        QTest::qWait(50);
+        e.switchPanel(layers::kTextLayer);
+        QVERIFY(e.grab().save(dir + "/editor-dark.png"));
+        QApplication::setPalette(light);
         e.openFullScreen();
         auto* view = FindTopLevel<FullScreenView>();
         QVERIFY(view);

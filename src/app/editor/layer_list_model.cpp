@@ -187,7 +187,9 @@ void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         QFont font = option.font;
         font.setPixelSize(14);
         p->setFont(font);
-        p->setPen(visible ? ink : pal.color(QPalette::PlaceholderText));
+        QColor captionInk = ink;
+        if (!visible) captionInk.setAlphaF(0.55);  // a hidden layer's caption is dimmed
+        p->setPen(captionInk);
         const QFontMetrics fm(font);
         const int a = (kind == layers::kCropLayer || kind == layers::kResizeLayer) ? 12 : 16;
         const int right = std::max(r.left() + 56, r.right() - 45);
@@ -203,7 +205,9 @@ void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     QFont small = option.font;
     small.setPixelSize(10);
     p->setFont(small);
-    p->setPen(selected ? ink : pal.color(QPalette::PlaceholderText));
+    QColor kindInk = ink;
+    kindInk.setAlphaF(0.65);
+    p->setPen(kindInk);
     p->drawText(QRect(r.left() + 120, r.bottom() - 18, 70, 16), Qt::AlignRight | Qt::AlignVCenter, LayerKindName(kind));
 
     if ((option.state & QStyle::State_HasFocus) && selected) {
