@@ -80,6 +80,7 @@ FullScreenView::~FullScreenView() {
 
 void FullScreenView::finished() {
     const FullSizeResult r = watcher_.result();
+    done_ = true;
     image_ = r.image;
     error_ = r.error;
     busy_->hide();

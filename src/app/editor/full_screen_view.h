@@ -36,7 +36,8 @@ public:
                    const std::filesystem::path& photo, const layers::PhotoFacts& facts, QWidget* parent = nullptr);
     ~FullScreenView() override;
 
-    bool composing() const { return watcher_.isRunning(); }
+    // The composition has not come back yet.
+    bool composing() const { return !done_; }
     const QImage& image() const { return image_; }
 
 signals:
@@ -56,6 +57,7 @@ private:
     QFutureWatcher<FullSizeResult> watcher_;
     QImage image_;
     QString error_;
+    bool done_ = false;
     QProgressBar* busy_;
     QLabel* label_;
 };
