@@ -392,6 +392,10 @@ private slots:
         QVERIFY(f.waitForPreview());
         PreviewCanvas* canvas = e.canvas();
         QCOMPARE(canvas->composed().size(), QSize(800, 600));  // the 1600 × 1200 photo reduced
+        // The worker composed a copy; what it measured and the preview scale (which the batch divides the
+        // preview-pixel lengths by) are back in the live layer.
+        QCOMPARE(f.textLayer(0).scale, 0.5);
+        QVERIFY(f.textLayer(0).text_layer.add_textwidth > 0);
         const auto layout = canvas->layout();
         const int steps = e.undoStack().count();
         const QPoint start(layout.picture.left + 100, layout.picture.top + 100);

@@ -104,9 +104,18 @@ void PhotoStrip::wheelEvent(QWheelEvent* event) {
 
 void PhotoStrip::setPhotos(const batch::PhotoList* photos) {
     photos_ = photos;
-    const int count = photos ? int(photos->size()) : 0;
-    cells_->resize(std::max(count * kCellWidth + 10, viewport()->width() - 2), kStripHeight);
+    sizeCells();
     cells_->update();
+}
+
+void PhotoStrip::sizeCells() {
+    const int count = photos_ ? int(photos_->size()) : 0;
+    cells_->resize(std::max(count * kCellWidth + 10, viewport()->width() - 2), kStripHeight);
+}
+
+void PhotoStrip::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    sizeCells();
 }
 
 void PhotoStrip::setCurrent(batch::PhotoId id) {

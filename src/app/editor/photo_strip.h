@@ -39,11 +39,13 @@ signals:
 protected:
     // The wheel moves the strip sideways, one cell per step.
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class PhotoStripCells;
     void requestPicture(batch::PhotoId id, const std::filesystem::path& path);
     void pictureReady(batch::PhotoId id, const QImage& picture);
+    void sizeCells();
 
     PhotoStripCells* cells_;
     const batch::PhotoList* photos_ = nullptr;
