@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -99,8 +98,14 @@ QString MakeDesign(const QTemporaryDir& dir) {
     text->Fontname = "DejaVu Sans";
     stack.Add(std::move(text));
     auto logo = std::make_unique<TImageLayer>(TFastBMP(), TFastBMP());
-    logo->image_layer = {.width_scale = 100, .height_scale = 100, .opacity = 200, .X = 0.8, .Y = 0.2,
-                         .isshadow = true, .shadowDis = 5, .shadowSoft = 3};
+    logo->image_layer = {.width_scale = 100,
+                         .height_scale = 100,
+                         .opacity = 200,
+                         .X = 0.8,
+                         .Y = 0.2,
+                         .isshadow = true,
+                         .shadowDis = 5,
+                         .shadowSoft = 3};
     logo->Path = ToPath(dir.filePath("logo.png"));
     stack.Add(std::move(logo));
     auto frame = std::make_unique<TFrameLayer>(TFastBMP(), TFastBMP(), 0, 0);
@@ -166,8 +171,8 @@ int main(int argc, char** argv) {
         layers::LayerList empty;
         t.restart();
         r.Compose(empty);
-        std::printf("parts: font library %.1f ms, preview read %.1f ms (%d x %d), compose %.1f ms\n", fonts_ms, load_ms,
-                    r.image_show.Width, r.image_show.Height, t.nsecsElapsed() / 1e6);
+        std::printf("parts: font library %.1f ms, preview read %.1f ms (%d x %d), compose %.1f ms\n",
+                    fonts_ms, load_ms, r.image_show.Width, r.image_show.Height, t.nsecsElapsed() / 1e6);
     }
 
     // Opening: a new window (and worker) each round, so the photo is read every time.
@@ -232,7 +237,8 @@ int main(int argc, char** argv) {
         pointer.stop();
         const qint64 t1 = clock.nsecsElapsed();
         const int comps = editor.compositions() - comps0, paints = counter.paints - paints0;
-        const QPoint end = start + QPoint(int(120 * std::sin(kMoves / 20.0)), int(80 * std::cos(kMoves / 20.0 * 0.7)));
+        const QPoint end =
+            start + QPoint(int(120 * std::sin(kMoves / 20.0)), int(80 * std::cos(kMoves / 20.0 * 0.7)));
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, end);
         const qint64 released = clock.nsecsElapsed();
         // The full-quality composition: the first one composed without the pointer held, then painted.
@@ -248,8 +254,9 @@ int main(int argc, char** argv) {
         comps_per_s.push_back(comps / seconds);
         paints_per_s.push_back(paints / seconds);
     }
-    std::printf("drag over 5 layers: %.1f compositions/s, %.1f paints/s (medians of %d drags of 120 moves at 60/s)\n",
-                Median(comps_per_s), Median(paints_per_s), rounds);
+    std::printf(
+        "drag over 5 layers: %.1f compositions/s, %.1f paints/s (medians of %d drags of 120 moves at 60/s)\n",
+        Median(comps_per_s), Median(paints_per_s), rounds);
     std::printf("last move to full-quality paint: median %.1f ms (", Median(settle_ms));
     for (double v : settle_ms) std::printf(" %.1f", v);
     std::printf(" )\n");

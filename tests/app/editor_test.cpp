@@ -4,15 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QListView>
-#include <QMimeData>
 #include <QDropEvent>
+#include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cmath>
 
 #include "app/editor/design_files.h"
@@ -59,7 +58,9 @@ public:
         l->Fontname = "DejaVu Sans";
         return l;
     }
-    std::unique_ptr<layers::TLayer> pendingLayer() const override { return text.empty() ? nullptr : makeLayer(); }
+    std::unique_ptr<layers::TLayer> pendingLayer() const override {
+        return text.empty() ? nullptr : makeLayer();
+    }
     bool movable() const override { return true; }
     std::optional<QPointF> position() const override { return pos; }
     void setPosition(QPointF centre) override {
@@ -122,15 +123,16 @@ struct Fixture {
     }
 
     EditorWindow& open() {
-        editor = std::make_unique<EditorWindow>(*context, photos, photos.entries()[0].id, nullptr, [this](QWidget* parent) {
-            PanelSet set = MakePanelSet(*context, parent);
-            delete set.panels[layers::kTextLayer];
-            delete set.panels[layers::kCropLayer];
-            set.panels[layers::kTextLayer] = text = new FakeTextPanel(parent);
-            set.panels[layers::kCropLayer] = crop = new FakeCropPanel(parent);
-            set.crop = CropControls::Of(crop);
-            return set;
-        });
+        editor = std::make_unique<EditorWindow>(
+            *context, photos, photos.entries()[0].id, nullptr, [this](QWidget* parent) {
+                PanelSet set = MakePanelSet(*context, parent);
+                delete set.panels[layers::kTextLayer];
+                delete set.panels[layers::kCropLayer];
+                set.panels[layers::kTextLayer] = text = new FakeTextPanel(parent);
+                set.panels[layers::kCropLayer] = crop = new FakeCropPanel(parent);
+                set.crop = CropControls::Of(crop);
+                return set;
+            });
         editor->resize(1000, 700);
         editor->show();
         return *editor;
@@ -149,14 +151,17 @@ struct Fixture {
 template <class T>
 T* FindTopLevel(const char* name = nullptr) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && (!name || t->objectName() == QLatin1String(name)))
+        if (auto* t = qobject_cast<T*>(w);
+            t && t->isVisible() && (!name || t->objectName() == QLatin1String(name)))
             return t;
     return nullptr;
 }
 
 }  // namespace
 
-QAbstractButton* Button(QWidget* root, const char* name) { return root->findChild<QAbstractButton*>(QLatin1String(name)); }
+QAbstractButton* Button(QWidget* root, const char* name) {
+    return root->findChild<QAbstractButton*>(QLatin1String(name));
+}
 
 // Answers the message window that is open (OK or Cancel) and returns its lines.
 QStringList AnswerMessage(bool ok) {
@@ -175,7 +180,8 @@ QStringList Texts(const layers::LayerList& stack) {
     QStringList out;
     for (const auto& l : stack) {
         const auto& t = static_cast<const layers::TTextLayer&>(*l);
-        out << QString::fromStdString(t.text.empty() ? std::string() : t.text.front()) + (l->Visible ? "" : " (hidden)");
+        out << QString::fromStdString(t.text.empty() ? std::string() : t.text.front()) +
+                   (l->Visible ? "" : " (hidden)");
     }
     return out;
 }
@@ -325,12 +331,17 @@ private slots:
         const QString good = f.dir.filePath("design.wtl");
         e.exportDesign(good);
         QVERIFY(QFileInfo::exists(good));
-        const QByteArray written = [&] { QFile in(good); in.open(QIODevice::ReadOnly); return in.readAll(); }();
+        const QByteArray written = [&] {
+            QFile in(good);
+            in.open(QIODevice::ReadOnly);
+            return in.readAll();
+        }();
 
         // Replacing asks first; Cancel writes nothing.
         f.text->type("changed");
         e.exportDesign(good);
-        QCOMPARE(AnswerMessage(false), QStringList{"Current watermark template already exist, overwritten it?"});
+        QCOMPARE(AnswerMessage(false),
+                 QStringList{"Current watermark template already exist, overwritten it?"});
         QFile in(good);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), written);
@@ -339,11 +350,13 @@ private slots:
         const QString bad = f.dir.filePath("bad.wtl");
         QFile out(bad);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("this is not a watermark template at all, just some text that is long enough to pass the header");
+        out.write(
+            "this is not a watermark template at all, just some text that is long enough to pass the header");
         out.close();
         const layers::TLayer* kept = &e.stack()[0];
         e.importDesign(bad);
-        QCOMPARE(AnswerMessage(true), QStringList{"Open failed! please open the correct watermark template file(*.WTL)"});
+        QCOMPARE(AnswerMessage(true),
+                 QStringList{"Open failed! please open the correct watermark template file(*.WTL)"});
         QCOMPARE(&e.stack()[0], kept);
         QCOMPARE(Texts(e.stack()), QStringList{"changed"});
 

@@ -80,7 +80,7 @@ TEST(NewTextLayer, TakesThePanelsFaceAndPlacesWithinTheRanges) {
     p.FontWidth = 40;
     p.FontHeight = 80;
     p.FontColor = 0x0000FF;
-    p.isShadow = true;   // not taken: a new layer starts plain
+    p.isShadow = true;  // not taken: a new layer starts plain
     p.isTile = true;
     layers::TTextLayer panel({"typed"}, p);
     panel.Fontname = "DejaVu Sans";

@@ -21,11 +21,14 @@ layers::LayerList ReadDesignFile(const QString& path, QStringList* warnings) {
     return stack;
 }
 
-bool WriteDesignFile(const layers::LayerList& stack, const QString& path, const layers::ResizePanelState* resizePanel) {
+bool WriteDesignFile(const layers::LayerList& stack, const QString& path,
+                     const layers::ResizePanelState* resizePanel) {
     return design::ExportProject(stack, ToPath(path), resizePanel);
 }
 
-bool IsDesignFile(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("wtl"), Qt::CaseInsensitive) == 0; }
+bool IsDesignFile(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("wtl"), Qt::CaseInsensitive) == 0;
+}
 
 Autosave::Autosave(std::filesystem::path file, std::function<const layers::LayerList&()> stack,
                    std::function<const layers::ResizePanelState*()> resizePanel, QObject* parent)
@@ -35,14 +38,18 @@ Autosave::Autosave(std::filesystem::path file, std::function<const layers::Layer
     connect(&timer_, &QTimer::timeout, this, &Autosave::saveNow);
 }
 
-std::filesystem::path Autosave::FileIn(const std::filesystem::path& dataDir) { return dataDir / "editor-autosave.wtl"; }
+std::filesystem::path Autosave::FileIn(const std::filesystem::path& dataDir) {
+    return dataDir / "editor-autosave.wtl";
+}
 
 bool Autosave::leftOver() const {
     std::error_code ec;
     return std::filesystem::is_regular_file(file_, ec);
 }
 
-void Autosave::schedule() { timer_.start(); }
+void Autosave::schedule() {
+    timer_.start();
+}
 
 void Autosave::saveNow() {
     timer_.stop();

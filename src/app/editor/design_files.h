@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
 #include <filesystem>
 #include <functional>
 

@@ -7,11 +7,14 @@
 namespace lumetra::app {
 
 namespace {
-QString Tr(const char* text) { return QCoreApplication::translate("EditorCommands", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("EditorCommands", text);
+}
 }  // namespace
 
 AddLayerCommand::AddLayerCommand(LayerListModel& model, std::unique_ptr<layers::TLayer> layer)
-    : EditorCommand(model, Tr("Add %1 layer").arg(LayerKindName(layer->ID))), layer_(std::move(layer)),
+    : EditorCommand(model, Tr("Add %1 layer").arg(LayerKindName(layer->ID))),
+      layer_(std::move(layer)),
       row_(model.count()) {}
 
 void AddLayerCommand::redo() {
@@ -39,7 +42,9 @@ void DeleteLayerCommand::undo() {
 }
 
 MoveLayerCommand::MoveLayerCommand(LayerListModel& model, int row, int step)
-    : EditorCommand(model, step < 0 ? Tr("Move layer up") : Tr("Move layer down")), row_(row), other_(row + step) {}
+    : EditorCommand(model, step < 0 ? Tr("Move layer up") : Tr("Move layer down")),
+      row_(row),
+      other_(row + step) {}
 
 void MoveLayerCommand::redo() {
     model_.swapLayers(row_, other_);
@@ -59,12 +64,17 @@ void VisibilityCommand::redo() {
     model_.requestSelection(row_);
 }
 
-void VisibilityCommand::undo() { redo(); }
+void VisibilityCommand::undo() {
+    redo();
+}
 
 EditLayerCommand::EditLayerCommand(LayerListModel& model, int row, std::unique_ptr<layers::TLayer> before,
                                    std::unique_ptr<layers::TLayer> after, const void* control)
-    : EditorCommand(model, Tr("Change %1 layer").arg(LayerKindName(after->ID))), row_(row),
-      before_(std::move(before)), after_(std::move(after)), control_(control) {}
+    : EditorCommand(model, Tr("Change %1 layer").arg(LayerKindName(after->ID))),
+      row_(row),
+      before_(std::move(before)),
+      after_(std::move(after)),
+      control_(control) {}
 
 void EditLayerCommand::redo() {
     model_.replaceLayer(row_, after_->Clone());
@@ -97,6 +107,8 @@ void ReplaceStackCommand::redo() {
     model_.requestSelection(model_.count() - 1);
 }
 
-void ReplaceStackCommand::undo() { redo(); }
+void ReplaceStackCommand::undo() {
+    redo();
+}
 
 }  // namespace lumetra::app

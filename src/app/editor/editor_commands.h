@@ -4,7 +4,6 @@
 // changed by commands, so a row names the same layer when the command is undone or redone).
 
 #include <QUndoCommand>
-
 #include <memory>
 
 #include "core/layers/layer_list.h"

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <random>
 
 #include "app/editor/design_files.h"
@@ -46,8 +45,8 @@ bool SingleOfItsKind(int kind) {
 
 }  // namespace
 
-EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, batch::PhotoId start, QWidget* parent,
-                           PanelFactory makePanels)
+EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, batch::PhotoId start,
+                           QWidget* parent, PanelFactory makePanels)
     : QMainWindow(parent), context_(context), photos_(photos), current_(start) {
     setObjectName(QStringLiteral("editorWindow"));
     setWindowTitle(tr("Lumetra Studio - Watermark editor"));
@@ -72,8 +71,10 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
         r.facts = photo->Facts();
         r.stack = stack_.Clone();
         // The shown panel's settings are previewed while no layer of its kind exists.
-        if (active_ != layers::kCropLayer && active_ != layers::kNameLayer && model_->countOf(layers::LayerKind(active_)) == 0) {
-            if (auto pending = panels_[active_]->pendingLayer()) r.pending[layers::LayerKind(active_)] = std::move(pending);
+        if (active_ != layers::kCropLayer && active_ != layers::kNameLayer &&
+            model_->countOf(layers::LayerKind(active_)) == 0) {
+            if (auto pending = panels_[active_]->pendingLayer())
+                r.pending[layers::LayerKind(active_)] = std::move(pending);
         }
         r.cropPreview = active_ == layers::kCropLayer && panels_.crop.available() && panels_.crop.previewOn();
         if (const auto* resize = resizePanelState()) r.resizePanel = *resize;
@@ -82,14 +83,16 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     });
     connect(&composer_, &PreviewComposer::composed, this, &EditorWindow::composed);
 
-    autosave_ = new Autosave(Autosave::FileIn(context.dataDir), [this]() -> const layers::LayerList& { return stack_; },
-                             [this] { return resizePanelState(); }, this);
+    autosave_ = new Autosave(
+        Autosave::FileIn(context.dataDir), [this]() -> const layers::LayerList& { return stack_; },
+        [this] { return resizePanelState(); }, this);
 
     buildLayout();
 
     connect(model_, &LayerListModel::stackChanged, this, &EditorWindow::stackChanged);
     connect(model_, &LayerListModel::selectionRequested, this, [this](int row) { selectRow(row, false); });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { loadSelectedIntoPanel(); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { loadSelectedIntoPanel(); });
     for (LayerPanel* panel : panels_.panels) {
         connect(panel, &LayerPanel::edited, this, [this, panel] { panelEdited(panel); });
         connect(panel, &LayerPanel::addRequested, this, [this, panel] { panelAddRequested(panel); });
@@ -119,7 +122,8 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     undoAction->setShortcuts({QKeySequence::Undo});
     undoAction->setShortcutContext(Qt::WindowShortcut);
     auto* redoAction = undo_.createRedoAction(this, tr("Redo"));
-    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     redoAction->setShortcutContext(Qt::WindowShortcut);
     addAction(undoAction);
     addAction(redoAction);
@@ -187,8 +191,10 @@ void EditorWindow::buildLayout() {
     flip_horizontal_ = makeButton("flipHorizontalButton", tr("Flip horizontal"), QStyle::SP_ArrowForward);
     full_screen_ = makeButton("fullScreenButton", tr("Full screen"), QStyle::SP_TitleBarMaxButton);
     // The two turns differ only by the way their picture faces.
-    rotate_left_->setIcon(QIcon(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16).transformed(QTransform().scale(-1, 1))));
-    for (QToolButton* b : {previous_, next_, rotate_left_, rotate_right_, flip_vertical_, flip_horizontal_, full_screen_})
+    rotate_left_->setIcon(QIcon(
+        style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16).transformed(QTransform().scale(-1, 1))));
+    for (QToolButton* b :
+         {previous_, next_, rotate_left_, rotate_right_, flip_vertical_, flip_horizontal_, full_screen_})
         nav->addWidget(b);
     nav->addStretch();
     status_ = new QLabel(this);
@@ -204,8 +210,10 @@ void EditorWindow::buildLayout() {
     auto* switchRow = new QHBoxLayout;
     switches_ = new QButtonGroup(this);
     switches_->setExclusive(true);
-    const char* switchNames[] = {"textSwitch", "imageSwitch", "frameSwitch", "cropSwitch", "resizeSwitch", "renameSwitch"};
-    const QString switchCaptions[] = {tr("Text"), tr("Image"), tr("Frame"), tr("Crop"), tr("Resize"), tr("Rename")};
+    const char* switchNames[] = {"textSwitch", "imageSwitch",  "frameSwitch",
+                                 "cropSwitch", "resizeSwitch", "renameSwitch"};
+    const QString switchCaptions[] = {tr("Text"), tr("Image"),  tr("Frame"),
+                                      tr("Crop"), tr("Resize"), tr("Rename")};
     for (int k = 0; k < 6; ++k) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(switchNames[k]));
@@ -250,13 +258,15 @@ void EditorWindow::buildLayout() {
 
     auto* listButtons = new QHBoxLayout;
     add_text_ = makeButton("addTextLayerButton", tr("Add New Text Layer"), QStyle::SP_FileIcon);
-    add_image_ = makeButton("addImageLayerButton", tr("Add New Image Layer"), QStyle::SP_FileDialogContentsView);
+    add_image_ =
+        makeButton("addImageLayerButton", tr("Add New Image Layer"), QStyle::SP_FileDialogContentsView);
     delete_ = makeButton("deleteLayerButton", tr("Delete"), QStyle::SP_TrashIcon);
     up_ = makeButton("moveUpButton", tr("Move up"), QStyle::SP_ArrowUp);
     down_ = makeButton("moveDownButton", tr("Move down"), QStyle::SP_ArrowDown);
     export_ = makeButton("exportProjectButton", tr("Export project"), QStyle::SP_DialogSaveButton);
     import_ = makeButton("importProjectButton", tr("Import project"), QStyle::SP_DialogOpenButton);
-    for (QToolButton* b : {add_text_, add_image_, delete_, up_, down_, export_, import_}) listButtons->addWidget(b);
+    for (QToolButton* b : {add_text_, add_image_, delete_, up_, down_, export_, import_})
+        listButtons->addWidget(b);
     listButtons->addStretch();
     right->addLayout(listButtons);
 
@@ -295,10 +305,14 @@ void EditorWindow::buildLayout() {
     auto transform = [this](source_edit::Transform t) {
         if (photos_.Find(current_)) emit transformRequested(current_, t);
     };
-    connect(rotate_left_, &QToolButton::clicked, this, [transform] { transform(source_edit::Transform::RotateCounterClockwise); });
-    connect(rotate_right_, &QToolButton::clicked, this, [transform] { transform(source_edit::Transform::RotateClockwise); });
-    connect(flip_vertical_, &QToolButton::clicked, this, [transform] { transform(source_edit::Transform::FlipVertical); });
-    connect(flip_horizontal_, &QToolButton::clicked, this, [transform] { transform(source_edit::Transform::FlipHorizontal); });
+    connect(rotate_left_, &QToolButton::clicked, this,
+            [transform] { transform(source_edit::Transform::RotateCounterClockwise); });
+    connect(rotate_right_, &QToolButton::clicked, this,
+            [transform] { transform(source_edit::Transform::RotateClockwise); });
+    connect(flip_vertical_, &QToolButton::clicked, this,
+            [transform] { transform(source_edit::Transform::FlipVertical); });
+    connect(flip_horizontal_, &QToolButton::clicked, this,
+            [transform] { transform(source_edit::Transform::FlipHorizontal); });
 }
 
 int EditorWindow::selectedRow() const {
@@ -359,7 +373,8 @@ void EditorWindow::switchPanel(int kind) {
 
 void EditorWindow::updateCanvasMode() {
     canvas_->setMoveCursor(panels_[active_]->movable());
-    canvas_->setCropControls(active_ == layers::kCropLayer && panels_.crop.available() ? &panels_.crop : nullptr);
+    canvas_->setCropControls(active_ == layers::kCropLayer && panels_.crop.available() ? &panels_.crop
+                                                                                       : nullptr);
     bool cropVisible = true;
     for (const auto& layer : stack_)
         if (layer->ID == layers::kCropLayer) {
@@ -407,7 +422,9 @@ void EditorWindow::addLayer(std::unique_ptr<layers::TLayer> layer) {
 
 void EditorWindow::addTextLayer() {
     std::unique_ptr<layers::TLayer> fromPanel = panels_[layers::kTextLayer]->makeLayer();
-    const auto* text = fromPanel && fromPanel->ID == layers::kTextLayer ? static_cast<const layers::TTextLayer*>(fromPanel.get()) : nullptr;
+    const auto* text = fromPanel && fromPanel->ID == layers::kTextLayer
+                           ? static_cast<const layers::TTextLayer*>(fromPanel.get())
+                           : nullptr;
     std::random_device seed;
     std::mt19937 random(seed());
     const int rx = std::uniform_int_distribution<int>(0, 59)(random);
@@ -417,7 +434,9 @@ void EditorWindow::addTextLayer() {
     loadSelectedIntoPanel();
 }
 
-void EditorWindow::addImageLayer() { addLayer(panels_[layers::kImageLayer]->makeLayer()); }
+void EditorWindow::addImageLayer() {
+    addLayer(panels_[layers::kImageLayer]->makeLayer());
+}
 
 void EditorWindow::deleteSelected() {
     const int row = selectedRow();
@@ -481,7 +500,8 @@ void EditorWindow::updateButtons() {
     up_->setEnabled(n >= 2);
     down_->setEnabled(n >= 2);
     const bool havePhoto = photos_.Find(current_) != nullptr;
-    for (QToolButton* b : {rotate_left_, rotate_right_, flip_vertical_, flip_horizontal_, full_screen_}) b->setEnabled(havePhoto);
+    for (QToolButton* b : {rotate_left_, rotate_right_, flip_vertical_, flip_horizontal_, full_screen_})
+        b->setEnabled(havePhoto);
     const auto index = photos_.IndexOf(current_);
     previous_->setEnabled(index && *index > 0);
     next_->setEnabled(index && *index + 1 < photos_.size());
@@ -501,7 +521,8 @@ void EditorWindow::requestCompose() {
 void EditorWindow::composed(const ComposeResult& result) {
     if (result.loadFailed) {
         const batch::PhotoEntry* photo = photos_.Find(current_);
-        status_->setText(tr("%1 cannot be read: %2").arg(photo ? QString::fromStdString(photo->name) : QString(), result.loadError));
+        status_->setText(tr("%1 cannot be read: %2")
+                             .arg(photo ? QString::fromStdString(photo->name) : QString(), result.loadError));
         canvas_->setComposed({}, 1.0, 1.0);
         return;
     }
@@ -546,7 +567,8 @@ void EditorWindow::composed(const ComposeResult& result) {
     const int row = selectedRow();
     if (row >= 0 && size_t(row) < result.measurements.size() && model_->layer(row).ID == active_) {
         panel->showMeasurements(result.measurements[size_t(row)]);
-    } else if (auto it = result.pendingMeasurements.find(layers::LayerKind(active_)); it != result.pendingMeasurements.end()) {
+    } else if (auto it = result.pendingMeasurements.find(layers::LayerKind(active_));
+               it != result.pendingMeasurements.end()) {
         panel->showMeasurements(it->second);
     }
     emit previewShown();
@@ -593,8 +615,8 @@ void EditorWindow::exportDesign(const QString& path) {
         }
     };
     if (QFileInfo::exists(path)) {
-        OpenMessage(this, tr("Current watermark template already exist, overwritten it?"), MessageButtons::kOkCancel,
-                    [write](MessageResult r) {
+        OpenMessage(this, tr("Current watermark template already exist, overwritten it?"),
+                    MessageButtons::kOkCancel, [write](MessageResult r) {
                         if (r == MessageResult::kOk) write();
                     });
         return;
@@ -624,7 +646,8 @@ void EditorWindow::importDesign(const QString& path) {
         OpenMessage(this, QString::fromUtf8(e.what()), MessageButtons::kOkOnly);
         return;
     }
-    undo_.push(new ReplaceStackCommand(*model_, std::move(imported), tr("Import %1").arg(QFileInfo(path).fileName())));
+    undo_.push(new ReplaceStackCommand(*model_, std::move(imported),
+                                       tr("Import %1").arg(QFileInfo(path).fileName())));
     if (model_->count() > 0) {
         list_->setFocus();
         selectRow(model_->count() - 1, true);
@@ -635,7 +658,9 @@ void EditorWindow::importDesign(const QString& path) {
 void EditorWindow::offerAutosave() {
     if (!autosave_->leftOver()) return;
     const QString file = ToQString(autosave_->file());
-    OpenMessage(this, tr("The editor did not close properly last time.\rWould you like to restore the design it was working on?"),
+    OpenMessage(this,
+                tr("The editor did not close properly last time.\rWould you like to restore the design it "
+                   "was working on?"),
                 MessageButtons::kOkCancel, [this, file](MessageResult r) {
                     if (r == MessageResult::kOk)
                         importDesign(file);
@@ -649,7 +674,9 @@ void EditorWindow::offerAutosave() {
 void EditorWindow::run() {
     if (photos_.size() < 1) return;
     if (stack_.empty()) {
-        OpenMessage(this, tr("            No changes on the process! \rPlease click \"Apply\" button to apply your settings."),
+        OpenMessage(this,
+                    tr("            No changes on the process! \rPlease click \"Apply\" button to apply your "
+                       "settings."),
                     MessageButtons::kOkOnly);
         return;
     }
@@ -749,7 +776,8 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* m = static_cast<QMouseEvent*>(event);
             int y = 0;
             const int row = rowAt(m->position().toPoint(), &y);
-            const bool hot = row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) != editor::RowZone::kNone;
+            const bool hot =
+                row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) != editor::RowZone::kNone;
             list_->viewport()->setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
             return false;
         }
@@ -762,12 +790,15 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             list_->setFocus(Qt::MouseFocusReason);
             if (m->button() == Qt::LeftButton) selectRow(row, true);
             switch (editor::LayerRowZoneAt(int(m->position().x()), y)) {
-                case editor::RowZone::kEye: toggleVisible(row); break;
+                case editor::RowZone::kEye:
+                    toggleVisible(row);
+                    break;
                 case editor::RowZone::kDelete:
                     selectRow(row, false);
                     deleteSelected();
                     break;
-                default: break;
+                default:
+                    break;
             }
             return true;
         }
@@ -775,10 +806,12 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* m = static_cast<QMouseEvent*>(event);
             int y = 0;
             const int row = rowAt(m->position().toPoint(), &y);
-            if (row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) == editor::RowZone::kNone) toggleVisible(row);
+            if (row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) == editor::RowZone::kNone)
+                toggleVisible(row);
             return true;
         }
-        default: return QMainWindow::eventFilter(watched, event);
+        default:
+            return QMainWindow::eventFilter(watched, event);
     }
 }
 

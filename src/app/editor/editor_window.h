@@ -5,11 +5,10 @@
 // is an undo step. The preview is composed on a worker from a copy of the stack.
 
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QPointer>
 #include <QStyle>
 #include <QUndoStack>
-#include <QMainWindow>
-
 #include <array>
 #include <functional>
 #include <optional>
@@ -42,8 +41,8 @@ public:
     using PanelFactory = std::function<PanelSet(QWidget* parent)>;
 
     // `photos` must outlive the window. `makePanels` builds the six panels (MakePanelSet when empty).
-    EditorWindow(AppContext& context, const batch::PhotoList& photos, batch::PhotoId start, QWidget* parent = nullptr,
-                 PanelFactory makePanels = {});
+    EditorWindow(AppContext& context, const batch::PhotoList& photos, batch::PhotoId start,
+                 QWidget* parent = nullptr, PanelFactory makePanels = {});
     ~EditorWindow() override;
 
     const layers::LayerList& stack() const { return stack_; }
@@ -104,7 +103,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* makeButton(const char* name, const QString& hint, QStyle::StandardPixmap icon, const QString& text = {});
+    QToolButton* makeButton(const char* name, const QString& hint, QStyle::StandardPixmap icon,
+                            const QString& text = {});
     void buildLayout();
     void panelEdited(LayerPanel* panel);
     void panelAddRequested(LayerPanel* panel);
@@ -134,8 +134,8 @@ private:
     uint64_t drag_token_ = 0;
     bool reload_photo_ = true;
     bool reduce_previews_ = true;
-    bool photo_told_ = false;     // the panels know the current photo's size
-    bool closing_ = false;        // the close was answered: hide without asking again
+    bool photo_told_ = false;  // the panels know the current photo's size
+    bool closing_ = false;     // the close was answered: hide without asking again
     int compositions_ = 0;
     ComposeResult last_;
 
@@ -152,7 +152,8 @@ private:
     PhotoStrip* strip_;
     QLabel* status_;
     QToolButton *add_text_, *add_image_, *delete_, *up_, *down_, *export_, *import_, *run_, *back_;
-    QToolButton *previous_, *next_, *rotate_left_, *rotate_right_, *flip_vertical_, *flip_horizontal_, *full_screen_;
+    QToolButton *previous_, *next_, *rotate_left_, *rotate_right_, *flip_vertical_, *flip_horizontal_,
+        *full_screen_;
     QPointer<FullScreenView> full_screen_view_;
 };
 

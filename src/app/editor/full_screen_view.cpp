@@ -12,7 +12,8 @@
 
 namespace lumetra::app {
 
-FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
+FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack,
+                                   const layers::ResizePanelState* resizePanel,
                                    const std::filesystem::path& photo, const layers::PhotoFacts& facts) {
     FullSizeResult out;
     try {
@@ -30,7 +31,9 @@ FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const layers:
         r.Compose(worker->stack);
         TFastBMP composed = std::move(r.ComposedImage);
         if (!composed.empty())
-            out.image = QImage(composed.Bits, composed.Width, composed.Height, composed.RowInc, QImage::Format_BGR888).copy();
+            out.image =
+                QImage(composed.Bits, composed.Width, composed.Height, composed.RowInc, QImage::Format_BGR888)
+                    .copy();
     } catch (const std::exception& e) {
         out.error = QString::fromUtf8(e.what());
     }
@@ -38,7 +41,8 @@ FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const layers:
 }
 
 FullScreenView::FullScreenView(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
-                               const std::filesystem::path& photo, const layers::PhotoFacts& facts, QWidget* parent)
+                               const std::filesystem::path& photo, const layers::PhotoFacts& facts,
+                               QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("fullScreenView"));
     setAccessibleName(tr("Full screen"));
@@ -123,7 +127,9 @@ void FullScreenView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) close();
 }
 
-void FullScreenView::mouseDoubleClickEvent(QMouseEvent*) { close(); }
+void FullScreenView::mouseDoubleClickEvent(QMouseEvent*) {
+    close();
+}
 
 void FullScreenView::closeEvent(QCloseEvent* event) {
     emit closed();

@@ -3,10 +3,9 @@
 // batch writes it (full size, the batch's scaling, the crop cut), on a worker while a busy indicator shows.
 // Large pictures are shrunk to the screen; double-click, the right button, Enter or Escape close it.
 
+#include <QDialog>
 #include <QFutureWatcher>
 #include <QImage>
-#include <QDialog>
-
 #include <filesystem>
 #include <optional>
 
@@ -26,14 +25,16 @@ struct FullSizeResult {
 
 // Composes `stack` (a copy is taken now) over the photo at output size, as one batch worker would. Safe to
 // run on any thread.
-FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
+FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack,
+                                   const layers::ResizePanelState* resizePanel,
                                    const std::filesystem::path& photo, const layers::PhotoFacts& facts);
 
 class FullScreenView : public QDialog {
     Q_OBJECT
 public:
     FullScreenView(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
-                   const std::filesystem::path& photo, const layers::PhotoFacts& facts, QWidget* parent = nullptr);
+                   const std::filesystem::path& photo, const layers::PhotoFacts& facts,
+                   QWidget* parent = nullptr);
     ~FullScreenView() override;
 
     // The composition has not come back yet.

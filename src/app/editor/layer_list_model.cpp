@@ -11,13 +11,20 @@ namespace lumetra::app {
 
 QString LayerKindName(int kind) {
     switch (kind) {
-        case layers::kTextLayer: return QCoreApplication::translate("LayerList", "Text");
-        case layers::kImageLayer: return QCoreApplication::translate("LayerList", "Image");
-        case layers::kFrameLayer: return QCoreApplication::translate("LayerList", "Frame");
-        case layers::kCropLayer: return QCoreApplication::translate("LayerList", "Crop");
-        case layers::kResizeLayer: return QCoreApplication::translate("LayerList", "Resize");
-        case layers::kNameLayer: return QCoreApplication::translate("LayerList", "Rename");
-        default: return {};
+        case layers::kTextLayer:
+            return QCoreApplication::translate("LayerList", "Text");
+        case layers::kImageLayer:
+            return QCoreApplication::translate("LayerList", "Image");
+        case layers::kFrameLayer:
+            return QCoreApplication::translate("LayerList", "Frame");
+        case layers::kCropLayer:
+            return QCoreApplication::translate("LayerList", "Crop");
+        case layers::kResizeLayer:
+            return QCoreApplication::translate("LayerList", "Resize");
+        case layers::kNameLayer:
+            return QCoreApplication::translate("LayerList", "Rename");
+        default:
+            return {};
     }
 }
 
@@ -37,15 +44,19 @@ QImage RowLogo(const layers::TImageLayer& layer) {
 
 }  // namespace
 
-LayerListModel::LayerListModel(layers::LayerList& stack, QObject* parent) : QAbstractListModel(parent), stack_(stack) {}
+LayerListModel::LayerListModel(layers::LayerList& stack, QObject* parent)
+    : QAbstractListModel(parent), stack_(stack) {}
 
-int LayerListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int LayerListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
 QVariant LayerListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count()) return {};
     const layers::TLayer& l = layer(index.row());
     switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(editor::LayerRowCaption(l, caption_));
+        case Qt::DisplayRole:
+            return QString::fromStdString(editor::LayerRowCaption(l, caption_));
         case Qt::AccessibleTextRole: {
             QString caption = QString::fromStdString(editor::LayerRowCaption(l, caption_)).replace('\n', ' ');
             QString text = LayerKindName(l.ID);
@@ -53,15 +64,19 @@ QVariant LayerListModel::data(const QModelIndex& index, int role) const {
             if (!l.Visible) text += tr(" (hidden)");
             return text;
         }
-        case KindRole: return int(l.ID);
-        case VisibleRole: return l.Visible;
+        case KindRole:
+            return int(l.ID);
+        case VisibleRole:
+            return l.Visible;
         case LogoRole: {
             if (l.ID != layers::kImageLayer) return {};
             auto it = logos_.find(&l);
-            if (it == logos_.end()) it = logos_.insert(&l, RowLogo(static_cast<const layers::TImageLayer&>(l)));
+            if (it == logos_.end())
+                it = logos_.insert(&l, RowLogo(static_cast<const layers::TImageLayer&>(l)));
             return *it;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -130,7 +145,8 @@ void LayerListModel::setCaptionContext(const editor::RowCaptionContext& context)
     const bool same = context.composed_width == caption_.composed_width &&
                       context.composed_height == caption_.composed_height &&
                       context.preview_scale_x == caption_.preview_scale_x &&
-                      context.preview_scale_y == caption_.preview_scale_y && context.photo_width == caption_.photo_width &&
+                      context.preview_scale_y == caption_.preview_scale_y &&
+                      context.photo_width == caption_.photo_width &&
                       context.photo_height == caption_.photo_height;
     caption_ = context;
     if (!same && count() > 0) emit dataChanged(index(0), index(count() - 1));
@@ -142,7 +158,8 @@ QSize LayerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return {std::max(200, option.rect.width()), editor::kLayerRowHeight};
 }
 
-void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     p->save();
     const QRect r = option.rect;
     const QPalette& pal = option.palette;
@@ -181,7 +198,8 @@ void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const int kind = index.data(LayerListModel::KindRole).toInt();
     const QImage logo = index.data(LayerListModel::LogoRole).value<QImage>();
     if (!logo.isNull()) {
-        p->drawImage(QPoint(r.left() + thumbnails::kLayerRowLogoX, r.top() + thumbnails::kLayerRowLogoY), logo);
+        p->drawImage(QPoint(r.left() + thumbnails::kLayerRowLogoX, r.top() + thumbnails::kLayerRowLogoY),
+                     logo);
     } else {
         const QStringList lines = index.data(Qt::DisplayRole).toString().split('\n');
         QFont font = option.font;
@@ -208,7 +226,8 @@ void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     QColor kindInk = ink;
     kindInk.setAlphaF(0.65);
     p->setPen(kindInk);
-    p->drawText(QRect(r.left() + 120, r.bottom() - 18, 70, 16), Qt::AlignRight | Qt::AlignVCenter, LayerKindName(kind));
+    p->drawText(QRect(r.left() + 120, r.bottom() - 18, 70, 16), Qt::AlignRight | Qt::AlignVCenter,
+                LayerKindName(kind));
 
     if ((option.state & QStyle::State_HasFocus) && selected) {
         QStyleOptionFocusRect focus;

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QImage>
 #include <QStyledItemDelegate>
-
 #include <memory>
 
 #include "core/editor/layer_rows.h"
@@ -62,7 +61,8 @@ class LayerRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 

@@ -18,13 +18,18 @@ UnbuiltPanel::UnbuiltPanel(layers::LayerKind kind, const QString& title, QWidget
 PanelSet MakePanelSet(AppContext& /*context*/, QWidget* parent) {
     PanelSet set;
     set.panels[layers::kTextLayer] = new UnbuiltPanel(layers::kTextLayer, UnbuiltPanel::tr("text"), parent);
-    set.panels[layers::kImageLayer] = new UnbuiltPanel(layers::kImageLayer, UnbuiltPanel::tr("image"), parent);
-    set.panels[layers::kFrameLayer] = new UnbuiltPanel(layers::kFrameLayer, UnbuiltPanel::tr("frame"), parent);
+    set.panels[layers::kImageLayer] =
+        new UnbuiltPanel(layers::kImageLayer, UnbuiltPanel::tr("image"), parent);
+    set.panels[layers::kFrameLayer] =
+        new UnbuiltPanel(layers::kFrameLayer, UnbuiltPanel::tr("frame"), parent);
     set.panels[layers::kCropLayer] = new UnbuiltPanel(layers::kCropLayer, UnbuiltPanel::tr("crop"), parent);
-    set.panels[layers::kResizeLayer] = new UnbuiltPanel(layers::kResizeLayer, UnbuiltPanel::tr("resize"), parent);
+    set.panels[layers::kResizeLayer] =
+        new UnbuiltPanel(layers::kResizeLayer, UnbuiltPanel::tr("resize"), parent);
     set.panels[layers::kNameLayer] = new UnbuiltPanel(layers::kNameLayer, UnbuiltPanel::tr("rename"), parent);
-    const char* names[] = {"textPanel", "imagePanel", "framePanel", "cropPanel", "resizePanel", "renamePanel"};
-    for (size_t k = 0; k < set.panels.size(); ++k) set.panels[k]->setObjectName(QString::fromLatin1(names[k]));
+    const char* names[] = {"textPanel", "imagePanel",  "framePanel",
+                           "cropPanel", "resizePanel", "renamePanel"};
+    for (size_t k = 0; k < set.panels.size(); ++k)
+        set.panels[k]->setObjectName(QString::fromLatin1(names[k]));
     return set;
 }
 

@@ -3,7 +3,6 @@
 // editor makes on the crop and resize panels besides the LayerPanel contract.
 
 #include <QWidget>
-
 #include <array>
 #include <functional>
 
@@ -30,12 +29,9 @@ struct CropControls {
     // The calls of any panel that offers them under these names.
     template <class Panel>
     static CropControls Of(Panel* p) {
-        return {[p] { return p->percent(); },
-                [p](const layers::CropPercent& v) { p->setPercent(v); },
-                [p] { return p->pixels(); },
-                [p](const layers::CropPixels& v) { p->setPixels(v); },
-                [p] { return p->percentMode(); },
-                [p] { return p->previewOn(); },
+        return {[p] { return p->percent(); },     [p](const layers::CropPercent& v) { p->setPercent(v); },
+                [p] { return p->pixels(); },      [p](const layers::CropPixels& v) { p->setPixels(v); },
+                [p] { return p->percentMode(); }, [p] { return p->previewOn(); },
                 [p] { return p->lockOn(); }};
     }
 };

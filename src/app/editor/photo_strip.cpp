@@ -121,7 +121,8 @@ void PhotoStrip::resizeEvent(QResizeEvent* event) {
 void PhotoStrip::setCurrent(batch::PhotoId id) {
     current_ = id;
     if (photos_) {
-        if (auto index = photos_->IndexOf(id)) ensureVisible(10 + kCellWidth * int(*index) + 36, kStripHeight / 2, 50, 0);
+        if (auto index = photos_->IndexOf(id))
+            ensureVisible(10 + kCellWidth * int(*index) + 36, kStripHeight / 2, 50, 0);
     }
     cells_->update();
 }
@@ -141,10 +142,12 @@ void PhotoStrip::requestPicture(batch::PhotoId id, const std::filesystem::path& 
         const TFastBMP small = thumbnails::MakeStripPicture(thumbnails::MakeGridThumbnail(path));
         QImage picture;
         if (!small.empty())
-            picture = QImage(small.Bits, small.Width, small.Height, small.RowInc, QImage::Format_BGR888).copy();
+            picture =
+                QImage(small.Bits, small.Width, small.Height, small.RowInc, QImage::Format_BGR888).copy();
         if (alive.expired()) return;
         QMetaObject::invokeMethod(
-            self.data(), [self, id, picture] {
+            self.data(),
+            [self, id, picture] {
                 if (self) self->pictureReady(id, picture);
             },
             Qt::QueuedConnection);

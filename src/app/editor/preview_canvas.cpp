@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <cmath>
 
 #include "core/imaging/rounding.h"
@@ -41,7 +40,8 @@ void PreviewCanvas::setFitMode() {
 void PreviewCanvas::relayout() {
     layout_ = editor::LayOutCanvas(requested_, width(), height(), composed_.width(), composed_.height());
     // A picture smaller than the canvas is shown at true size, and stays so for the next photos.
-    if (!composed_.isNull() && requested_ == editor::ViewMode::kFit && layout_.mode == editor::ViewMode::kTrueSize)
+    if (!composed_.isNull() && requested_ == editor::ViewMode::kFit &&
+        layout_.mode == editor::ViewMode::kTrueSize)
         requested_ = editor::ViewMode::kTrueSize;
     clampScroll();
 }
@@ -67,7 +67,8 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
         const QSize size(int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr)));
         // The displayed picture is rescaled only when the composition or its size on the canvas changed.
         if (display_key_ != composed_.cacheKey() || display_size_ != size) {
-            display_ = QPixmap::fromImage(composed_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            display_ =
+                QPixmap::fromImage(composed_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             display_.setDevicePixelRatio(dpr);
             display_key_ = composed_.cacheKey();
             display_size_ = size;
@@ -85,7 +86,8 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
         const int ys[] = {T, T + (B - T) / 2, B};
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                if (i != 1 || j != 1) p.drawRect(QRect(QPoint(xs[i] - half, ys[j] - half), QPoint(xs[i] + half, ys[j] + half)));
+                if (i != 1 || j != 1)
+                    p.drawRect(QRect(QPoint(xs[i] - half, ys[j] - half), QPoint(xs[i] + half, ys[j] + half)));
     };
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::white, 1, Qt::DotLine));
@@ -136,21 +138,27 @@ editor::PointD PreviewCanvas::pointerForHandles(QPoint p) const {
 }
 
 int PreviewCanvas::handleTolerance() const {
-    return editor::HandleTolerance(composed_.width() / preview_scale_x_, composed_.height() / preview_scale_y_);
+    return editor::HandleTolerance(composed_.width() / preview_scale_x_,
+                                   composed_.height() / preview_scale_y_);
 }
 
 namespace {
 Qt::CursorShape CursorOf(CropZone zone) {
     switch (zone) {
         case CropZone::kTopLeft:
-        case CropZone::kBottomRight: return Qt::SizeFDiagCursor;
+        case CropZone::kBottomRight:
+            return Qt::SizeFDiagCursor;
         case CropZone::kTopRight:
-        case CropZone::kBottomLeft: return Qt::SizeBDiagCursor;
+        case CropZone::kBottomLeft:
+            return Qt::SizeBDiagCursor;
         case CropZone::kLeft:
-        case CropZone::kRight: return Qt::SizeHorCursor;
+        case CropZone::kRight:
+            return Qt::SizeHorCursor;
         case CropZone::kTop:
-        case CropZone::kBottom: return Qt::SizeVerCursor;
-        default: return Qt::ArrowCursor;
+        case CropZone::kBottom:
+            return Qt::SizeVerCursor;
+        default:
+            return Qt::ArrowCursor;
     }
 }
 }  // namespace
@@ -173,7 +181,8 @@ void PreviewCanvas::dragCrop(QPoint p) {
         const auto c = crop_->percent();
         const CropBox pct{c.left, c.top, c.right, c.bottom};
         const double dx = dxc / W * 100, dy = dyc / H * 100;
-        const CropBox moved = crop_moving_ ? editor::MovePercentBox(pct, dx, dy) : editor::DragHandle(pct, crop_zone_, dx, dy);
+        const CropBox moved =
+            crop_moving_ ? editor::MovePercentBox(pct, dx, dy) : editor::DragHandle(pct, crop_zone_, dx, dy);
         if (!(moved == pct)) crop_->setPercent({moved.left, moved.top, moved.right, moved.bottom});
     } else {
         const auto c = crop_->pixels();
@@ -186,7 +195,8 @@ void PreviewCanvas::dragCrop(QPoint p) {
             moved = editor::DragHandlePixels(px, crop_zone_, dx, dy);
         }
         if (!(moved == px))
-            crop_->setPixels({int(Round(moved.left)), int(Round(moved.top)), int(Round(moved.right)), int(Round(moved.bottom))});
+            crop_->setPixels({int(Round(moved.left)), int(Round(moved.top)), int(Round(moved.right)),
+                              int(Round(moved.bottom))});
     }
 }
 
@@ -228,7 +238,8 @@ void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
     if (panning_) setCursor(Qt::ClosedHandCursor);
     crop_zone_ = CropZone::kNone;
     crop_moving_ = false;
-    if (!panning_ && event->button() == Qt::LeftButton && crop_ && crop_->available() && !composed_.isNull()) {
+    if (!panning_ && event->button() == Qt::LeftButton && crop_ && crop_->available() &&
+        !composed_.isNull()) {
         const CropBox box = cropBoxForHandles();
         const auto m = pointerForHandles(pos);
         crop_moving_ = editor::InMoveZone(box, m.x, m.y);
@@ -261,8 +272,8 @@ void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (crop_ && crop_->available()) {
         dragCrop(pos);
     } else if (move_cursor_) {
-        const auto d = editor::DragFraction(layout_, pos.x() - anchor_.x(), pos.y() - anchor_.y(), composed_.width(),
-                                            composed_.height());
+        const auto d = editor::DragFraction(layout_, pos.x() - anchor_.x(), pos.y() - anchor_.y(),
+                                            composed_.width(), composed_.height());
         if (d.x != 0 || d.y != 0) emit watermarkDragged(d.x, d.y);
     }
     anchor_ = pos;

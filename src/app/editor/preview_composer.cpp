@@ -29,8 +29,9 @@ private:
 QImage Wrap(TFastBMP&& picture) {
     if (picture.empty()) return {};
     auto* owned = new TFastBMP(std::move(picture));
-    return QImage(owned->Bits, owned->Width, owned->Height, owned->RowInc, QImage::Format_BGR888,
-                  [](void* p) { delete static_cast<TFastBMP*>(p); }, owned);
+    return QImage(
+        owned->Bits, owned->Width, owned->Height, owned->RowInc, QImage::Format_BGR888,
+        [](void* p) { delete static_cast<TFastBMP*>(p); }, owned);
 }
 
 }  // namespace

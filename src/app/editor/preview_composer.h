@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QObject>
 #include <QThreadPool>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,33 +21,33 @@
 namespace lumetra::app {
 
 struct ComposeRequest {
-    uint64_t stackRevision = 0;           // which state of the stack this copy is
-    std::filesystem::path photo;          // loaded when it differs from the worker's photo, or reloadPhoto
+    uint64_t stackRevision = 0;   // which state of the stack this copy is
+    std::filesystem::path photo;  // loaded when it differs from the worker's photo, or reloadPhoto
     bool reloadPhoto = false;
-    bool reducePreview = true;            // the settings option that reduces large photos for the preview
+    bool reducePreview = true;  // the settings option that reduces large photos for the preview
     layers::PhotoFacts facts;
-    layers::LayerList stack;              // a copy of the live stack
+    layers::LayerList stack;                                               // a copy of the live stack
     std::map<layers::LayerKind, std::shared_ptr<layers::TLayer>> pending;  // the panels' pending layers
     bool cropPreview = false;
     std::optional<layers::ResizePanelState> resizePanel;
-    bool pointerDown = false;             // a drag is going on: layers take their quick path
+    bool pointerDown = false;  // a drag is going on: layers take their quick path
 };
 
 struct ComposeResult {
     uint64_t stackRevision = 0;
     bool pointerDown = false;
-    QImage image;                         // the composed preview (empty when no photo could be loaded)
+    QImage image;  // the composed preview (empty when no photo could be loaded)
     bool loadFailed = false;
     QString loadError;
-    QString error;                        // the composition failed (the image is then empty)
+    QString error;  // the composition failed (the image is then empty)
     double previewScaleX = 1.0;
     double previewScaleY = 1.0;
-    int photoWidth = 0;                   // full size, upright
+    int photoWidth = 0;  // full size, upright
     int photoHeight = 0;
     std::vector<layers::LayerMeasurements> measurements;  // by stack index
     std::vector<bool> drawn;                              // the layer was visible in this composition
     std::map<layers::LayerKind, layers::LayerMeasurements> pendingMeasurements;
-    double milliseconds = 0;              // time spent composing (loading excluded)
+    double milliseconds = 0;  // time spent composing (loading excluded)
 };
 
 class PreviewComposer : public QObject {

@@ -17,9 +17,13 @@ RowZone LayerRowZoneAt(int x, int y) {
 
 namespace {
 
-std::string Size(int64_t w, int64_t h) { return std::to_string(w) + "x" + std::to_string(h); }
+std::string Size(int64_t w, int64_t h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
 
-int64_t ToPhoto(double v, double scale) { return scale > 0 ? Round(v / scale) : Round(v); }
+int64_t ToPhoto(double v, double scale) {
+    return scale > 0 ? Round(v / scale) : Round(v);
+}
 
 std::string TextCaption(const layers::TTextLayer& layer) {
     if (layer.text.empty()) return {};
@@ -66,12 +70,18 @@ std::string ResizeCaption(const RowCaptionContext& c) {
 
 std::string LayerRowCaption(const layers::TLayer& layer, const RowCaptionContext& context) {
     switch (layer.ID) {
-        case layers::kTextLayer: return TextCaption(static_cast<const layers::TTextLayer&>(layer));
-        case layers::kFrameLayer: return FrameCaption(static_cast<const layers::TFrameLayer&>(layer));
-        case layers::kCropLayer: return CropCaption(static_cast<const layers::TCropLayer&>(layer), context);
-        case layers::kResizeLayer: return ResizeCaption(context);
-        case layers::kNameLayer: return "Rename...";
-        default: return {};
+        case layers::kTextLayer:
+            return TextCaption(static_cast<const layers::TTextLayer&>(layer));
+        case layers::kFrameLayer:
+            return FrameCaption(static_cast<const layers::TFrameLayer&>(layer));
+        case layers::kCropLayer:
+            return CropCaption(static_cast<const layers::TCropLayer&>(layer), context);
+        case layers::kResizeLayer:
+            return ResizeCaption(context);
+        case layers::kNameLayer:
+            return "Rename...";
+        default:
+            return {};
     }
 }
 

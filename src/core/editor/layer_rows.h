@@ -23,7 +23,7 @@ struct RowCaptionContext {
     int composed_height = 0;
     double preview_scale_x = 1.0;
     double preview_scale_y = 1.0;
-    int photo_width = 0;   // full size, upright
+    int photo_width = 0;  // full size, upright
     int photo_height = 0;
     const layers::ResizePanelState* resize_panel = nullptr;
 };
