@@ -61,6 +61,23 @@ TEST(LayerModel, ListRemovesAndSwaps) {
     ASSERT_EQ(list.Count(), 2u);
     EXPECT_EQ(list[0].ID, kNameLayer);
     EXPECT_EQ(list[1].ID, kCropLayer);
+
+    // Insert, Take and Replace keep the order of the others (the editor's undo puts layers back by index).
+    EXPECT_EQ(list.Insert(1, std::make_unique<TResizeLayer>()).ID, kResizeLayer);
+    list.Insert(99, std::make_unique<TNameLayer>());  // past the end appends
+    ASSERT_EQ(list.Count(), 4u);
+    EXPECT_EQ(list[1].ID, kResizeLayer);
+    EXPECT_EQ(list[3].ID, kNameLayer);
+    auto taken = list.Take(1);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->ID, kResizeLayer);
+    EXPECT_EQ(list.Take(3), nullptr);
+    auto old = list.Replace(0, std::move(taken));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->ID, kNameLayer);
+    EXPECT_EQ(list[0].ID, kResizeLayer);
+    EXPECT_EQ(list.Replace(7, std::make_unique<TNameLayer>()), nullptr);
+    EXPECT_EQ(list.Count(), 3u);
 }
 
 TEST(LayerModel, ImageLayerKeepsItsOwnCopiesOfTheLogo) {

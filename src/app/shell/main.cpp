@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/photos/photo_actions.h"
-#include "app/photos/photo_list_model.h"
 #include "app/shell/app_context.h"
 #include "app/shell/app_icon.h"
 #include "app/shell/main_window.h"
+#include "app/shell/settings_window.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/splash_window.h"
+#include "app/shell/studio_windows.h"
 #include "core/platform/data_dir.h"
 #include "core/platform/update_check.h"
 
@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: lumetra-studio [FILE|FOLDER...]\n"
-                        "Opens the desktop program with the given photos and folders in its list;\n"
-                        "when it is already running, hands them to the running program.\n");
+            std::printf("Usage: lumetra-studio [DESIGN.wtl] [FILE|FOLDER...]\n"
+                        "Opens the desktop program with the given photos and folders in its list, and a\n"
+                        "watermark design (.wtl) in the editor; when it is already running, hands them to\n"
+                        "the running program.\n");
             return 0;
         }
     }
@@ -53,16 +54,17 @@ int main(int argc, char** argv) {
     context.introPending = platform::TakeIntroPending(context.settings);
 
     app::MainWindow window(context);
-    QObject::connect(&instance, &app::SingleInstance::pathsReceived, &window, &app::MainWindow::receivePaths);
-    app::AttachPhotoActions(window, window.findChild<QWidget*>(QStringLiteral("photoArea")));
-    if (!paths.isEmpty()) window.receivePaths(paths);
+    app::StudioWindows windows(context, window);
+    QObject::connect(&instance, &app::SingleInstance::pathsReceived, &windows, &app::StudioWindows::takePaths);
+    if (!paths.isEmpty()) windows.takePaths(paths);
 
     // The start waits for the splash; the main window appears when it has faded out (or was clicked away).
     auto* splash = new app::SplashWindow;
-    QObject::connect(splash, &app::SplashWindow::finished, &window, [&window] {
+    QObject::connect(splash, &app::SplashWindow::finished, &window, [&window, &windows] {
         window.show();
         window.raise();
         window.activateWindow();
+        windows.mainWindowShown();
     });
     splash->show();
     return app.exec();

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/photos/transform_meta_type.h"
 #include "core/batch/photo_list.h"
-#include "core/source_edit/rotation.h"
 
 class QActionGroup;
 class QLabel;
@@ -131,4 +131,3 @@ private:
 
 }  // namespace lumetra::app
 
-Q_DECLARE_METATYPE(lumetra::source_edit::Transform)

@@ -13,6 +13,26 @@ TLayer& LayerList::Add(std::unique_ptr<TLayer> layer) {
     return *layers_.back();
 }
 
+TLayer& LayerList::Insert(size_t index, std::unique_ptr<TLayer> layer) {
+    if (!layer) throw Error("Cannot add an empty layer.");
+    index = std::min(index, layers_.size());
+    return **layers_.insert(layers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(layer));
+}
+
+std::unique_ptr<TLayer> LayerList::Take(size_t index) {
+    if (index >= layers_.size()) return nullptr;
+    std::unique_ptr<TLayer> taken = std::move(layers_[index]);
+    layers_.erase(layers_.begin() + static_cast<std::ptrdiff_t>(index));
+    return taken;
+}
+
+std::unique_ptr<TLayer> LayerList::Replace(size_t index, std::unique_ptr<TLayer> layer) {
+    if (!layer) throw Error("Cannot add an empty layer.");
+    if (index >= layers_.size()) return nullptr;
+    std::swap(layers_[index], layer);
+    return layer;
+}
+
 bool LayerList::Remove(size_t index) {
     if (index >= layers_.size()) return false;
     layers_.erase(layers_.begin() + static_cast<std::ptrdiff_t>(index));

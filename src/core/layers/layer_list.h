@@ -14,6 +14,13 @@ class LayerList {
 public:
     // Appends at the top of the stack and returns the layer.
     TLayer& Add(std::unique_ptr<TLayer> layer);
+    // Puts a layer at index (Count() appends); the layers from there on move up one. Returns the layer.
+    TLayer& Insert(size_t index, std::unique_ptr<TLayer> layer);
+    // Takes the layer at index out of the stack and hands it over; null for an index out of range.
+    std::unique_ptr<TLayer> Take(size_t index);
+    // Puts a layer in place of the one at index and hands the old one over; null (and nothing changed) for
+    // an index out of range.
+    std::unique_ptr<TLayer> Replace(size_t index, std::unique_ptr<TLayer> layer);
     // Frees the layer at index; an index out of range changes nothing and returns false.
     bool Remove(size_t index);
     // Swaps two layers (the editor moves a layer by swapping neighbours); false when an index is out of range.

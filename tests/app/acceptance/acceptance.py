@@ -115,6 +115,10 @@ def case_single_instance(session):
     x, y, w, h = extents(intro)
     xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
     wait_for(lambda: not intro.getState().contains(pyatspi.STATE_SHOWING), 5, what="the introduction to close")
+    # Then the editor opens; Back (no layers: nothing to ask) returns to the main window.
+    editor = window(app, "Lumetra Studio - Watermark editor", timeout=10)
+    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
+    frame = window(app, MAIN, timeout=10)
     quit_program(session, third, frame)
 
 

@@ -1,0 +1,62 @@
+#pragma once
+// Designs on disk for the editor: reading a .wtl into a new stack (all or nothing: the caller swaps it in
+// only when the whole file was good) and writing the live stack, and the autosave that keeps the stack in
+// the data folder while the editor works so that a crash does not lose it.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "core/layers/layer_list.h"
+#include "core/layers/resize_panel_state.h"
+
+namespace lumetra::app {
+
+// The layers of a design file, their pictures loaded from the program's folders. Throws lumetra::Error with
+// the message to show (a file that is not a design says "Open failed! please open the correct watermark
+// template file(*.WTL)"). Pictures that could not be found are listed in `warnings`; their layers are kept.
+layers::LayerList ReadDesignFile(const QString& path, QStringList* warnings = nullptr);
+
+// Writes the stack through a temporary file. Throws lumetra::Error when it cannot be written; an existing
+// file is then left as it was. False for an empty stack (nothing written).
+bool WriteDesignFile(const layers::LayerList& stack, const QString& path,
+                     const layers::ResizePanelState* resizePanel = nullptr);
+
+// A path names a design file (by its extension, any case).
+bool IsDesignFile(const QString& path);
+
+// Keeps a copy of the stack in the data folder a moment after each change. The copy is removed when the
+// stack becomes empty and on a clean end (discard()), so one that is there at start was left by a crash.
+class Autosave : public QObject {
+    Q_OBJECT
+public:
+    // `stack` and `resizePanel` are asked for at save time.
+    Autosave(std::filesystem::path file, std::function<const layers::LayerList&()> stack,
+             std::function<const layers::ResizePanelState*()> resizePanel, QObject* parent = nullptr);
+
+    static std::filesystem::path FileIn(const std::filesystem::path& dataDir);
+
+    const std::filesystem::path& file() const { return file_; }
+    bool pending() const { return timer_.isActive(); }
+    // A copy left by an earlier run that did not end cleanly.
+    bool leftOver() const;
+
+    void setDelay(int milliseconds) { timer_.setInterval(milliseconds); }
+    // The stack changed: save after the delay (later changes move the save on).
+    void schedule();
+    // Save now (a pending save is done at once).
+    void saveNow();
+    // The copy is no longer needed.
+    void discard();
+
+private:
+    std::filesystem::path file_;
+    std::function<const layers::LayerList&()> stack_;
+    std::function<const layers::ResizePanelState*()> resize_;
+    QTimer timer_;
+};
+
+}  // namespace lumetra::app

@@ -1,0 +1,160 @@
+#pragma once
+// The watermark editor: the layer list with its buttons, the six property panels and their switches, the
+// preview canvas with the photo strip and the navigation buttons under it. The editor owns the live layer
+// stack and its undo history; panels edit through the LayerPanel contract, and every change of the stack
+// is an undo step. The preview is composed on a worker from a copy of the stack.
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStyle>
+#include <QUndoStack>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "app/editor/panel_set.h"
+#include "app/editor/preview_composer.h"
+#include "app/photos/transform_meta_type.h"
+#include "core/batch/photo_list.h"
+#include "core/layers/layer_list.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+
+namespace lumetra::app {
+
+struct AppContext;
+class Autosave;
+class FullScreenView;
+class LayerListModel;
+class PhotoStrip;
+class PreviewCanvas;
+
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    using PanelFactory = std::function<PanelSet(QWidget* parent)>;
+
+    // `photos` must outlive the window. `makePanels` builds the six panels (MakePanelSet when empty).
+    EditorWindow(AppContext& context, const batch::PhotoList& photos, batch::PhotoId start,
+                 QWidget* parent = nullptr, PanelFactory makePanels = {});
+    ~EditorWindow() override;
+
+    const layers::LayerList& stack() const { return stack_; }
+    const layers::ResizePanelState* resizePanelState() const;
+    QUndoStack& undoStack() { return undo_; }
+    batch::PhotoId currentPhoto() const { return current_; }
+    int activePanel() const { return active_; }
+    int selectedRow() const;
+    PreviewCanvas* canvas() const { return canvas_; }
+    LayerListModel* layerModel() const { return model_; }
+    const PanelSet& panels() const { return panels_; }
+    // The last composition (for the window's tests and the benchmark).
+    const ComposeResult& lastComposition() const { return last_; }
+    int compositions() const { return compositions_; }
+
+    // The settings option that reduces large photos for the preview.
+    void setReducePreviews(bool on);
+
+public slots:
+    // Show photo `id` (from the list); a photo not in the list is ignored.
+    void showPhoto(lumetra::batch::PhotoId id);
+    // The photo's file changed on disk (turned): read it again.
+    void photoFileChanged(lumetra::batch::PhotoId id);
+    // The photo list changed (photos added or removed in the main window).
+    void photosChanged();
+    void switchPanel(int kind);
+    void addTextLayer();
+    void addImageLayer();
+    void deleteSelected();
+    void moveSelected(int step);
+    void toggleVisible(int row);
+    void selectRow(int row, bool showPanel);
+    // Writes the stack to `path`, asking before replacing a file. Used by the Export dialog.
+    void exportDesign(const QString& path);
+    // Replaces the stack with the design in `path` (one undo step); a bad file leaves the stack as it was.
+    void importDesign(const QString& path);
+    // Offers the copy left by a crash, when there is one.
+    void offerAutosave();
+    void openFullScreen();
+    void requestCompose();
+
+signals:
+    // The Run button, with photos and at least one layer.
+    void runRequested();
+    void transformRequested(lumetra::batch::PhotoId id, lumetra::source_edit::Transform transform);
+    void photoChanged(lumetra::batch::PhotoId id);
+    // The editor closed and hid itself (the main window comes back).
+    void closed();
+    // A composition arrived and the canvas shows it.
+    void previewShown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QToolButton* makeButton(const char* name, const QString& hint, QStyle::StandardPixmap icon,
+                            const QString& text = {});
+    void buildLayout();
+    void panelEdited(LayerPanel* panel);
+    void panelAddRequested(LayerPanel* panel);
+    void addLayer(std::unique_ptr<layers::TLayer> layer);
+    void stackChanged();
+    void updateButtons();
+    void loadSelectedIntoPanel();
+    void composed(const ComposeResult& result);
+    void updateCanvasMode();
+    void askToClose();
+    void finishClose();
+    void chooseExportFile();
+    void chooseImportFile();
+    void run();
+    const void* editControl() const;
+
+    AppContext& context_;
+    const batch::PhotoList& photos_;
+    batch::PhotoId current_ = 0;
+    layers::LayerList stack_;
+    LayerListModel* model_;
+    QUndoStack undo_;
+    PanelSet panels_;
+    int active_ = layers::kTextLayer;
+    uint64_t revision_ = 1;
+    bool pointer_down_ = false;
+    uint64_t drag_token_ = 0;
+    bool reload_photo_ = true;
+    bool reduce_previews_ = true;
+    bool photo_told_ = false;  // the panels know the current photo's size
+    bool closing_ = false;     // the close was answered: hide without asking again
+    int compositions_ = 0;
+    ComposeResult last_;
+
+    PreviewComposer composer_;
+    QTimer* compose_timer_;
+    QElapsedTimer frame_clock_;  // since the last composition was asked of the worker
+    Autosave* autosave_;
+
+    QListView* list_;
+    QStackedWidget* panel_area_;
+    QButtonGroup* switches_;
+    std::array<QToolButton*, 6> switch_buttons_{};
+    PreviewCanvas* canvas_;
+    PhotoStrip* strip_;
+    QLabel* status_;
+    QToolButton *add_text_, *add_image_, *delete_, *up_, *down_, *export_, *import_, *run_, *back_;
+    QToolButton *previous_, *next_, *rotate_left_, *rotate_right_, *flip_vertical_, *flip_horizontal_,
+        *full_screen_;
+    QPointer<FullScreenView> full_screen_view_;
+};
+
+}  // namespace lumetra::app

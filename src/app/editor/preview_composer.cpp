@@ -1,0 +1,144 @@
+#include "app/editor/preview_composer.h"
+
+#include <QElapsedTimer>
+#include <QtConcurrent>
+
+#include "core/render/renderer.h"
+#include "core/text/font_library.h"
+
+namespace lumetra::app {
+
+namespace {
+
+// The pending layers of one request, handed to the renderer as the panels' previews.
+class RequestPreviews : public render::PanelPreviews {
+public:
+    explicit RequestPreviews(const ComposeRequest& r) : r_(r) {}
+    std::unique_ptr<layers::TLayer> PendingLayer(layers::LayerKind kind) override {
+        auto it = r_.pending.find(kind);
+        return it == r_.pending.end() || !it->second ? nullptr : it->second->Clone();
+    }
+    void ShowCropFrame(const TFastBMP&) override {}
+    bool CropPreviewOn() const override { return r_.cropPreview; }
+
+private:
+    const ComposeRequest& r_;
+};
+
+// A picture handed to Qt without a copy: the QImage owns the buffer and frees it with its last copy.
+QImage Wrap(TFastBMP&& picture) {
+    if (picture.empty()) return {};
+    auto* owned = new TFastBMP(std::move(picture));
+    return QImage(
+        owned->Bits, owned->Width, owned->Height, owned->RowInc, QImage::Format_BGR888,
+        [](void* p) { delete static_cast<TFastBMP*>(p); }, owned);
+}
+
+}  // namespace
+
+struct PreviewComposer::Engine {
+    text::FontLibrary fonts;
+    render::Renderer renderer;
+    std::filesystem::path loaded;
+    int photoWidth = 0;
+    int photoHeight = 0;
+    Engine() { renderer.context.fonts = &fonts; }
+
+    ComposeResult Run(ComposeRequest r) {
+        ComposeResult out;
+        out.stackRevision = r.stackRevision;
+        out.pointerDown = r.pointerDown;
+        render::Renderer& R = renderer;
+        if (r.reloadPhoto || r.photo != loaded || R.image_show.empty()) {
+            R.ReduceLargePreviews = r.reducePreview;
+            loaded.clear();
+            if (!R.LoadPhoto(r.photo) || R.image_show.empty()) {
+                out.loadFailed = true;
+                out.loadError = QString::fromStdString(R.LastLoadError);
+                R.image_show = TFastBMP();
+                return out;
+            }
+            loaded = r.photo;
+            photoWidth = int(std::lround(R.image_show.Width / R.PreviewScaleX));
+            photoHeight = int(std::lround(R.image_show.Height / R.PreviewScaleY));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        R.context.photo = &r.facts;
+        R.context.resize_panel = r.resizePanel ? &*r.resizePanel : nullptr;
+        R.PointerDown = r.pointerDown;
+        RequestPreviews previews(r);
+        R.Compose(r.stack, &previews);
+        R.context.photo = nullptr;
+        R.context.resize_panel = nullptr;
+        out.measurements = R.Measurements;
+        out.pendingMeasurements = R.PendingMeasurements;
+        for (const auto& layer : r.stack) out.drawn.push_back(layer->Visible);
+        out.previewScaleX = R.PreviewScaleX;
+        out.previewScaleY = R.PreviewScaleY;
+        out.photoWidth = photoWidth;
+        out.photoHeight = photoHeight;
+        out.image = Wrap(std::move(R.ComposedImage));
+        out.milliseconds = clock.nsecsElapsed() / 1e6;
+        return out;
+    }
+};
+
+PreviewComposer::PreviewComposer(QObject* parent) : QObject(parent), engine_(std::make_shared<Engine>()) {
+    qRegisterMetaType<ComposeResult>();
+    pool_.setMaxThreadCount(1);
+    // A thread that stays: the fonts and decoders it warms up are used again at the next request.
+    pool_.setExpiryTimeout(-1);
+    connect(&watcher_, &QFutureWatcher<ComposeResult>::finished, this, &PreviewComposer::finished);
+}
+
+PreviewComposer::~PreviewComposer() {
+    watcher_.disconnect();
+    pool_.waitForDone();
+}
+
+void PreviewComposer::request(ComposeRequest request) {
+    if (running_) {
+        waiting_ = std::move(request);
+        return;
+    }
+    start(std::move(request));
+}
+
+void PreviewComposer::start(ComposeRequest request) {
+    running_ = true;
+    auto engine = engine_;
+    auto shared = std::make_shared<ComposeRequest>(std::move(request));
+    watcher_.setFuture(QtConcurrent::run(&pool_, [engine, shared] {
+        try {
+            return engine->Run(std::move(*shared));
+        } catch (const std::exception& e) {
+            // A layer that cannot draw (a face that cannot be opened, say) leaves the preview as it was.
+            ComposeResult failed;
+            failed.stackRevision = shared->stackRevision;
+            failed.error = QString::fromUtf8(e.what());
+            return failed;
+        }
+    }));
+}
+
+void PreviewComposer::finished() {
+    running_ = false;
+    ComposeResult result = watcher_.result();
+    if (waiting_) {
+        ComposeRequest next = std::move(*waiting_);
+        waiting_.reset();
+        start(std::move(next));
+    }
+    emit composed(result);
+}
+
+void PreviewComposer::KeepMeasurements(layers::LayerList& stack, uint64_t revision, const ComposeResult& r) {
+    if (r.stackRevision != revision || r.image.isNull() || r.measurements.size() != stack.Count()) return;
+    for (size_t i = 0; i < stack.Count(); ++i) {
+        stack[i].RememberPreviewScale(r.previewScaleX);
+        if (r.drawn[i]) stack[i].KeepMeasurements(r.measurements[i]);
+    }
+}
+
+}  // namespace lumetra::app

@@ -1,0 +1,579 @@
+// The watermark editor window: undo of every stack change and of panel edits, the close question, design
+// files (a bad one leaves the stack), the autosave offered after a crash, dragging a watermark and the crop
+// box on the canvas. Panels are small stand-ins speaking the LayerPanel contract.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDropEvent>
+#include <QListView>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "app/editor/design_files.h"
+#include "app/editor/editor_window.h"
+#include "app/editor/full_screen_view.h"
+#include "app/editor/layer_list_model.h"
+#include "app/editor/preview_canvas.h"
+#include "app/shell/app_context.h"
+#include "app/shell/message_window.h"
+#include "core/editor/position_presets.h"
+#include "core/layers/crop_panel.h"
+#include "core/layers/text_layer.h"
+
+using namespace lumetra;
+using namespace lumetra::app;
+
+namespace {
+
+// A text panel with one "control": the text. Its position is the pending one until a layer is loaded.
+class FakeTextPanel : public LayerPanel {
+public:
+    using LayerPanel::LayerPanel;
+    layers::LayerKind kind() const override { return layers::kTextLayer; }
+    void loadLayer(const layers::TLayer& layer) override {
+        const auto& t = static_cast<const layers::TTextLayer&>(layer);
+        text = t.text.empty() ? std::string() : t.text.front();
+        pos = {t.text_layer.X, t.text_layer.Y};
+        ++loads;
+    }
+    void applyTo(layers::TLayer& layer) const override {
+        auto& t = static_cast<layers::TTextLayer&>(layer);
+        t.text = {text};
+        t.text_layer.X = pos.x();
+        t.text_layer.Y = pos.y();
+    }
+    std::unique_ptr<layers::TLayer> makeLayer() const override {
+        layers::TMyTEXT_LAYER r{};
+        r.opacity = 255;
+        r.FontWidth = 10;
+        r.FontHeight = 20;
+        r.X = pos.x();
+        r.Y = pos.y();
+        auto l = std::make_unique<layers::TTextLayer>(std::vector<std::string>{text}, r);
+        l->Fontname = "DejaVu Sans";
+        return l;
+    }
+    std::unique_ptr<layers::TLayer> pendingLayer() const override {
+        return text.empty() ? nullptr : makeLayer();
+    }
+    bool movable() const override { return true; }
+    std::optional<QPointF> position() const override { return pos; }
+    void setPosition(QPointF centre) override {
+        pos = {editor::ClampTextPosition(centre.x()), editor::ClampTextPosition(centre.y())};
+        emit edited();
+    }
+    void type(const std::string& t) {
+        text = t;
+        emit edited();
+    }
+
+    std::string text = "Pending";
+    QPointF pos{0.5, 0.5};
+    int loads = 0;
+};
+
+class FakeCropPanel : public UnbuiltPanel {
+public:
+    FakeCropPanel(QWidget* parent) : UnbuiltPanel(layers::kCropLayer, QStringLiteral("crop"), parent) {}
+    layers::CropPercent percent() const { return pct; }
+    void setPercent(const layers::CropPercent& v) {
+        pct = v;
+        emit edited();
+    }
+    layers::CropPixels pixels() const { return px; }
+    void setPixels(const layers::CropPixels& v) {
+        px = v;
+        emit edited();
+    }
+    std::unique_ptr<layers::TLayer> makeLayer() const override {
+        return layers::MakeCropLayer(px, pct, percent_mode, false);
+    }
+    bool percentMode() const { return percent_mode; }
+    bool previewOn() const { return true; }
+    bool lockOn() const { return false; }
+
+    layers::CropPercent pct;
+    layers::CropPixels px{100, 100, 300, 200};
+    bool percent_mode = true;
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<AppContext> context;
+    batch::PhotoList photos;
+    FakeTextPanel* text = nullptr;
+    FakeCropPanel* crop = nullptr;
+    std::unique_ptr<EditorWindow> editor;
+
+    // Two photos: 1600 × 1200 (reduced to 800 × 600 for the preview) and 640 × 480.
+    Fixture() {
+        context = std::make_unique<AppContext>(ToPath(dir.path()));
+        QImage big(1600, 1200, QImage::Format_RGB888), small(640, 480, QImage::Format_RGB888);
+        big.fill(QColor(40, 90, 140));
+        small.fill(QColor(200, 180, 60));
+        big.save(dir.filePath("big.png"));
+        small.save(dir.filePath("small.png"));
+        photos.AddFile(ToPath(dir.filePath("big.png")));
+        photos.AddFile(ToPath(dir.filePath("small.png")));
+    }
+
+    EditorWindow& open() {
+        editor = std::make_unique<EditorWindow>(
+            *context, photos, photos.entries()[0].id, nullptr, [this](QWidget* parent) {
+                PanelSet set = MakePanelSet(*context, photos, parent);
+                delete set.panels[layers::kTextLayer];
+                delete set.panels[layers::kCropLayer];
+                set.panels[layers::kTextLayer] = text = new FakeTextPanel(parent);
+                set.panels[layers::kCropLayer] = crop = new FakeCropPanel(parent);
+                set.crop = CropControls::Of(crop);
+                return set;
+            });
+        editor->resize(1000, 700);
+        editor->show();
+        return *editor;
+    }
+
+    bool waitForPreview() {
+        QSignalSpy spy(editor.get(), &EditorWindow::previewShown);
+        return spy.wait(10000);
+    }
+
+    const layers::TTextLayer& textLayer(int row) {
+        return static_cast<const layers::TTextLayer&>(editor->stack()[size_t(row)]);
+    }
+};
+
+template <class T>
+T* FindTopLevel(const char* name = nullptr) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w);
+            t && t->isVisible() && (!name || t->objectName() == QLatin1String(name)))
+            return t;
+    return nullptr;
+}
+
+}  // namespace
+
+QAbstractButton* Button(QWidget* root, const char* name) {
+    return root->findChild<QAbstractButton*>(QLatin1String(name));
+}
+
+// Answers the message window that is open (OK or Cancel) and returns its lines.
+QStringList AnswerMessage(bool ok) {
+    auto* m = FindTopLevel<MessageWindow>();
+    if (!m) return {};
+    const QStringList lines = m->shownLines();
+    for (auto* b : m->findChildren<QPushButton*>())
+        if (b->isVisible() && (b->objectName() == (ok ? "okButton" : "cancelButton"))) {
+            b->click();
+            break;
+        }
+    return lines;
+}
+
+QStringList Texts(const layers::LayerList& stack) {
+    QStringList out;
+    for (const auto& l : stack) {
+        const auto& t = static_cast<const layers::TTextLayer&>(*l);
+        out << QString::fromStdString(t.text.empty() ? std::string() : t.text.front()) +
+                   (l->Visible ? "" : " (hidden)");
+    }
+    return out;
+}
+
+class EditorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stackChangesAreUndoneAndRedone() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        QCOMPARE(Button(&e, "deleteLayerButton")->isEnabled(), false);
+        e.addTextLayer();
+        QCOMPARE(Texts(e.stack()), QStringList{"New Text Layer"});
+        QCOMPARE(f.text->text, std::string("New Text Layer"));  // the new layer is loaded into its panel
+        f.text->text = "second";
+        emit f.text->addRequested();
+        QCOMPARE(e.selectedRow(), 1);
+        QVERIFY(Button(&e, "moveUpButton")->isEnabled());
+        e.moveSelected(-1);
+        QCOMPARE(e.selectedRow(), 0);
+        e.toggleVisible(0);
+        e.deleteSelected();
+        QCOMPARE(Texts(e.stack()), QStringList{"New Text Layer"});
+        QCOMPARE(Button(&e, "moveUpButton")->isEnabled(), false);
+
+        const QList<QStringList> before = {
+            {"second (hidden)", "New Text Layer"},
+            {"second", "New Text Layer"},
+            {"New Text Layer", "second"},
+            {"New Text Layer"},
+            {},
+        };
+        for (const QStringList& want : before) {
+            e.undoStack().undo();
+            QCOMPARE(Texts(e.stack()), want);
+            QCOMPARE(e.layerModel()->rowCount(), int(want.size()));
+        }
+        QCOMPARE(Button(&e, "exportProjectButton")->isEnabled(), false);
+        while (e.undoStack().canRedo()) e.undoStack().redo();
+        QCOMPARE(Texts(e.stack()), QStringList{"New Text Layer"});
+    }
+
+    void panelEditsAreUndoStepsAndLoadingWritesNothing() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        emit f.text->addRequested();
+        QApplication::setActiveWindow(&e);
+        e.findChild<QListView*>("layerList")->setFocus();
+        const int steps = e.undoStack().count();
+        const int loads = f.text->loads;
+        f.text->type("a");
+        f.text->type("ab");  // the same control again: one step
+        QCOMPARE(e.undoStack().count(), steps + 1);
+        QCOMPARE(f.text->loads, loads);  // the panel being typed in is not loaded again
+        QCOMPARE(Texts(e.stack()), QStringList{"ab"});
+        e.selectRow(0, true);  // loading again adds no step
+        QCOMPARE(e.undoStack().count(), steps + 1);
+        e.undoStack().undo();
+        QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+        QCOMPARE(f.text->text, std::string("Pending"));  // undo shows the panel the layer's values again
+        // With no layer of its kind selected, an edit is only the pending preview.
+        e.selectRow(-1, false);
+        f.text->type("preview only");
+        QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+    }
+
+    void theListsMouseAndKeys() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        emit f.text->addRequested();
+        emit f.crop->addRequested();
+        emit f.crop->addRequested();  // one crop layer at most
+        QCOMPARE(e.stack().Count(), size_t(2));
+        auto* list = e.findChild<QListView*>("layerList");
+        QApplication::setActiveWindow(&e);
+        list->setFocus();
+        e.switchPanel(layers::kTextLayer);
+        QCOMPARE(e.selectedRow(), 0);
+        const int loads = f.text->loads;
+
+        // Keys select and load, the shown panel stays.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(e.selectedRow(), 1);
+        QCOMPARE(e.activePanel(), int(layers::kTextLayer));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(f.text->loads, loads + 1);
+
+        // The mouse selects and switches to the row's panel; the eye toggles visibility, a double-click too.
+        const QRect crop = list->visualRect(e.layerModel()->index(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, crop.topLeft() + QPoint(100, 30));
+        QCOMPARE(e.selectedRow(), 1);
+        QCOMPARE(e.activePanel(), int(layers::kCropLayer));
+        const QRect text = list->visualRect(e.layerModel()->index(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(20, 30));  // the eye
+        QCOMPARE(e.selectedRow(), 0);
+        QCOMPARE(e.activePanel(), int(layers::kTextLayer));
+        QVERIFY(!e.stack()[0].Visible);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(100, 30));
+        QVERIFY(e.stack()[0].Visible);
+
+        // The delete mark deletes its own row; the Delete key the selected one.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, crop.topLeft() + QPoint(178, 13));
+        QCOMPARE(e.stack().Count(), size_t(1));
+        QCOMPARE(e.stack()[0].ID, int(layers::kTextLayer));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(e.stack().Count(), size_t(0));
+    }
+
+    void closingAsksKeepDiscardOrCancel() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        QSignalSpy closed(&e, &EditorWindow::closed);
+        emit f.text->addRequested();
+        auto answer = [](const char* button) {
+            auto* box = FindTopLevel<QMessageBox>("closeQuestion");
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("Would you like to save current settings?"));
+            box->findChild<QAbstractButton*>(QLatin1String(button))->click();
+        };
+        e.close();
+        answer("cancelButton");
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.stack().Count(), size_t(1));
+        QCOMPARE(closed.count(), 0);
+        e.close();
+        answer("keepButton");
+        QVERIFY(!e.isVisible());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(e.stack().Count(), size_t(1));
+        e.show();
+        e.close();
+        answer("discardButton");
+        QVERIFY(!e.isVisible());
+        QCOMPARE(e.stack().Count(), size_t(0));
+        // With no layers there is nothing to ask.
+        e.show();
+        e.close();
+        QVERIFY(!e.isVisible());
+        QVERIFY(!FindTopLevel<QMessageBox>("closeQuestion"));
+    }
+
+    void designFilesAreAllOrNothing() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        emit f.text->addRequested();
+        const QString good = f.dir.filePath("design.wtl");
+        e.exportDesign(good);
+        QVERIFY(QFileInfo::exists(good));
+        const QByteArray written = [&] {
+            QFile in(good);
+            in.open(QIODevice::ReadOnly);
+            return in.readAll();
+        }();
+
+        // Replacing asks first; Cancel writes nothing.
+        f.text->type("changed");
+        e.exportDesign(good);
+        QCOMPARE(AnswerMessage(false),
+                 QStringList{"Current watermark template already exist, overwritten it?"});
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), written);
+
+        // A file that is not a design: the message, and the stack as it was.
+        const QString bad = f.dir.filePath("bad.wtl");
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(
+            "this is not a watermark template at all, just some text that is long enough to pass the header");
+        out.close();
+        const layers::TLayer* kept = &e.stack()[0];
+        e.importDesign(bad);
+        QCOMPARE(AnswerMessage(true),
+                 QStringList{"Open failed! please open the correct watermark template file(*.WTL)"});
+        QCOMPARE(&e.stack()[0], kept);
+        QCOMPARE(Texts(e.stack()), QStringList{"changed"});
+
+        // A good file replaces the stack as one undo step, its layers shown.
+        e.toggleVisible(0);
+        e.importDesign(good);
+        QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+        QCOMPARE(e.selectedRow(), 0);
+        e.undoStack().undo();
+        QCOMPARE(Texts(e.stack()), QStringList{"changed (hidden)"});
+
+        // A design dropped on the window opens too.
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(good)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&e, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&e, &drop);
+        QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+    }
+
+    void aCrashCopyIsOfferedBack() {
+        Fixture f;
+        f.open();
+        emit f.text->addRequested();
+        const QString file = ToQString(Autosave::FileIn(f.context->dataDir));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 5000);
+        const QString copy = f.dir.filePath("copy.wtl");
+        QVERIFY(QFile::copy(file, copy));
+        f.editor.reset();  // a clean end removes it
+        QVERIFY(!QFileInfo::exists(file));
+
+        QVERIFY(QFile::copy(copy, file));  // as a crash would have left it
+        EditorWindow& e = f.open();
+        QCOMPARE(e.stack().Count(), size_t(0));
+        e.offerAutosave();
+        AnswerMessage(true);
+        QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+    }
+
+    void draggingMovesTheSelectedLayerOrThePendingPosition() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        emit f.text->addRequested();
+        QVERIFY(f.waitForPreview());
+        PreviewCanvas* canvas = e.canvas();
+        QCOMPARE(canvas->composed().size(), QSize(800, 600));  // the 1600 × 1200 photo reduced
+        // The worker composed a copy; what it measured and the preview scale (which the batch divides the
+        // preview-pixel lengths by) are back in the live layer.
+        QCOMPARE(f.textLayer(0).scale, 0.5);
+        QVERIFY(f.textLayer(0).text_layer.add_textwidth > 0);
+        const auto layout = canvas->layout();
+        const int steps = e.undoStack().count();
+        const QPoint start(layout.picture.left + 100, layout.picture.top + 100);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+        QTest::mouseMove(canvas, start + QPoint(20, 10));
+        QTest::mouseMove(canvas, start + QPoint(40, 30));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + QPoint(40, 30));
+        const auto& moved = f.textLayer(0).text_layer;
+        QVERIFY(std::abs(moved.X - (0.5 + 40 / layout.display_scale_x / 800)) < 1e-9);
+        QVERIFY(std::abs(moved.Y - (0.5 + 30 / layout.display_scale_y / 600)) < 1e-9);
+        QCOMPARE(e.undoStack().count(), steps + 1);  // the whole drag is one step
+
+        // Far beyond the picture the field limit holds.
+        QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+        QTest::mouseMove(canvas, start + QPoint(5000, 0));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + QPoint(5000, 0));
+        QCOMPARE(f.textLayer(0).text_layer.X, 1.5);
+        e.undoStack().undo();
+        e.undoStack().undo();
+        QCOMPARE(f.textLayer(0).text_layer.X, 0.5);
+
+        // Without a text layer the pending position moves.
+        e.deleteSelected();
+        f.text->pos = {0.5, 0.5};
+        QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+        QTest::mouseMove(canvas, start + QPoint(-40, 0));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + QPoint(-40, 0));
+        QVERIFY(std::abs(f.text->pos.x() - (0.5 - 40 / layout.display_scale_x / 800)) < 1e-9);
+        QCOMPARE(e.stack().Count(), size_t(0));
+    }
+
+    void cropBoxDragsInPercentAndPixels() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        e.switchPanel(layers::kCropLayer);
+        QVERIFY(f.waitForPreview());
+        PreviewCanvas* canvas = e.canvas();
+        const auto layout = canvas->layout();
+        const double ds = layout.display_scale_x;
+        QRect box = canvas->cropBoxOnCanvas();
+        QVERIFY(!box.isNull());
+
+        // The right edge alone follows the pointer.
+        QPoint at(box.left() + box.width(), box.center().y());
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        QTest::mouseMove(canvas, at + QPoint(30, 0));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(30, 0));
+        QVERIFY(std::abs(f.crop->pct.right - (80 + 30 / ds / 800 * 100)) < 1e-9);
+        QCOMPARE(f.crop->pct.left, 20.0);
+
+        // The whole box pushed against the right border keeps its width.
+        f.crop->pct = {20, 20, 80, 80};
+        box = canvas->cropBoxOnCanvas();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, box.center());
+        QTest::mouseMove(canvas, box.center() + QPoint(2000, 0));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, box.center() + QPoint(2000, 0));
+        QCOMPARE(f.crop->pct.right, 100.0);
+        QCOMPARE(f.crop->pct.left, 40.0);
+
+        // Pixel mode: edges in the photo's own pixels (the preview is half size).
+        f.crop->percent_mode = false;
+        box = canvas->cropBoxOnCanvas();
+        const auto tl = editor::ComposedToCanvas(layout, {50, 50}, 0, 0);
+        QCOMPARE(box.topLeft(), QPoint(tl.x, tl.y));
+        at = QPoint(box.left(), box.center().y());
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        QTest::mouseMove(canvas, at + QPoint(-20, 0));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(-20, 0));
+        QCOMPARE(f.crop->px.left, int(std::nearbyint(100 - 20 / ds / 0.5)));
+        QCOMPARE(f.crop->px.right, 300);
+    }
+
+    void navigationAndTheFullScreenView() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        e.resize(1170, 640);
+        emit f.text->addRequested();
+        QVERIFY(f.waitForPreview());
+        const auto first = f.photos.entries()[0].id, second = f.photos.entries()[1].id;
+        QSignalSpy changed(&e, &EditorWindow::photoChanged);
+        Button(&e, "previousButton")->click();  // no wrap at the first photo
+        QCOMPARE(e.currentPhoto(), first);
+        Button(&e, "nextButton")->click();
+        QCOMPARE(e.currentPhoto(), second);
+        QVERIFY(!Button(&e, "nextButton")->isEnabled());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(f.waitForPreview());
+        QCOMPARE(e.canvas()->composed().size(), QSize(640, 480));  // small enough: not reduced
+        const QSize cs = e.canvas()->size();
+        QVERIFY2(cs.width() > 640 && cs.height() > 480 && (cs.width() < 800 || cs.height() < 600),
+                 qPrintable(QStringLiteral("canvas %1 x %2").arg(cs.width()).arg(cs.height())));
+
+        // The small photo went to true size and the larger one keeps it: it pans, and fit mode starts the
+        // picture at its corner again.
+        Button(&e, "previousButton")->click();
+        QVERIFY(f.waitForPreview());
+        PreviewCanvas* canvas = e.canvas();
+        QCOMPARE(canvas->viewMode(), editor::ViewMode::kTrueSize);
+        QVERIFY(canvas->layout().scroll_x || canvas->layout().scroll_y);
+        const QPoint mid = canvas->rect().center();
+        QTest::mousePress(canvas, Qt::MiddleButton, {}, mid);
+        QTest::mouseMove(canvas, mid - QPoint(300, 300));
+        QTest::mouseRelease(canvas, Qt::MiddleButton, {}, mid - QPoint(300, 300));
+        QVERIFY(canvas->scrollPosition() != QPoint(0, 0));
+        e.switchPanel(layers::kTextLayer);
+        QCOMPARE(canvas->viewMode(), editor::ViewMode::kFit);
+        QCOMPARE(canvas->scrollPosition(), QPoint(0, 0));
+
+        // The full-screen view composes at output size and leaves the layer where it was.
+        const double x = f.textLayer(0).text_layer.X;
+        Button(&e, "fullScreenButton")->click();
+        auto* view = FindTopLevel<FullScreenView>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->composing(), 10000);
+        QCOMPARE(view->image().size(), QSize(1600, 1200));
+        QCOMPARE(f.textLayer(0).text_layer.X, x);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!FindTopLevel<FullScreenView>());
+        // The press that closed it (from the button) does not reach the canvas.
+        QSignalSpy pressed(e.canvas(), &PreviewCanvas::pointerPressed);
+        QTest::mouseClick(e.canvas(), Qt::LeftButton, {}, e.canvas()->rect().center());
+        QCOMPARE(pressed.count(), 0);
+    }
+
+    // Pictures of the editor for looking at: empty, with layers, with the crop box, full screen.
+    void screenshots() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        e.resize(1100, 720);
+        QVERIFY(f.waitForPreview());
+        const QString dir = QStringLiteral(LUMETRA_SCREENSHOT_DIR);
+        QVERIFY(e.grab().save(dir + "/editor-empty.png"));
+        e.addTextLayer();
+        f.text->text = "Lumetra";
+        emit f.text->addRequested();
+        e.toggleVisible(0);
+        QVERIFY(f.waitForPreview());
+        QVERIFY(e.grab().save(dir + "/editor-with-layers.png"));
+        e.switchPanel(layers::kCropLayer);
+        QVERIFY(f.waitForPreview());
+        QVERIFY(e.grab().save(dir + "/editor-crop.png"));
+        // The list and its marks follow a dark system palette too.
+        const QPalette light = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(55, 55, 58));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(38, 110, 190));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        QApplication::setPalette(dark);
+        QTest::qWait(50);
+        e.switchPanel(layers::kTextLayer);
+        QVERIFY(e.grab().save(dir + "/editor-dark.png"));
+        QApplication::setPalette(light);
+        e.openFullScreen();
+        auto* view = FindTopLevel<FullScreenView>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->composing(), 10000);
+        QVERIFY(view->grab().save(dir + "/editor-full-screen.png"));
+        view->close();
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "editor_test.moc"

@@ -1,0 +1,97 @@
+#include "core/editor/layer_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "core/editor/new_text_layer.h"
+#include "core/layers/crop_layer.h"
+#include "core/layers/frame_layer.h"
+#include "core/layers/name_layer.h"
+#include "core/layers/resize_layer.h"
+#include "core/layers/text_layer.h"
+
+namespace lumetra::editor {
+namespace {
+
+TEST(LayerRows, ZonesAtTheirEdges) {
+    struct Case {
+        int x, y;
+        RowZone want;
+    };
+    const Case cases[] = {
+        {9, 12, RowZone::kEye},     {44, 47, RowZone::kEye},     {8, 30, RowZone::kNone},
+        {45, 30, RowZone::kNone},   {20, 11, RowZone::kNone},    {20, 48, RowZone::kNone},
+        {171, 6, RowZone::kDelete}, {185, 20, RowZone::kDelete}, {186, 10, RowZone::kNone},
+        {178, 21, RowZone::kNone},  {100, 30, RowZone::kNone},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LayerRowZoneAt(c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
+TEST(LayerRows, CaptionsByKind) {
+    RowCaptionContext c;
+    c.composed_width = 800;
+    c.composed_height = 600;
+    c.preview_scale_x = 0.2;
+    c.preview_scale_y = 0.2;
+    c.photo_width = 4000;
+    c.photo_height = 3000;
+
+    layers::TTextLayer text({"First line\r\nhidden", "second"}, {});
+    EXPECT_EQ(LayerRowCaption(text, c), "First line");
+
+    layers::TFrameLayer frame({}, {}, -1, 0);
+    frame.Frame_layer.Texture = true;
+    frame.Frame_layer.Outline = true;
+    EXPECT_EQ(LayerRowCaption(frame, c), "Texture Outer Line");
+
+    // Percent mode: the edges on the 800 × 600 preview, back in photo pixels.
+    layers::TCropLayer crop(10, 20, 110, 70, 20, 20, 80, 80);
+    crop.Crop_layer.Mode_Bfb = true;
+    EXPECT_EQ(LayerRowCaption(crop, c), "4000x3000 -->\n2400x1800");
+    crop.Crop_layer.Mode_Bfb = false;
+    crop.Crop_layer.Mode_pels = true;
+    crop.Crop_layer.trim_x_old = 110;
+    crop.Crop_layer.trim_x1_old = 10;
+    crop.Crop_layer.trim_y_old = 20;
+    crop.Crop_layer.trim_y1_old = 70;
+    EXPECT_EQ(LayerRowCaption(crop, c), "4000x3000 -->\n100x50");
+
+    layers::TResizeLayer resize;
+    EXPECT_EQ(LayerRowCaption(resize, c), "4000x3000 -->\n??? x ???");
+    layers::ResizePanelState panel;
+    panel.pic_width = 1024;
+    panel.pic_height = 768;
+    c.resize_panel = &panel;
+    EXPECT_EQ(LayerRowCaption(resize, c), "4000x3000 -->\n1024x768");
+
+    layers::TNameLayer name;
+    EXPECT_EQ(LayerRowCaption(name, c), "Rename...");
+}
+
+TEST(NewTextLayer, TakesThePanelsFaceAndPlacesWithinTheRanges) {
+    auto plain = NewTextLayer(nullptr, 0, 200);
+    EXPECT_EQ(plain->text, std::vector<std::string>{"New Text Layer"});
+    EXPECT_EQ(plain->Fontname, "Arial");
+    EXPECT_DOUBLE_EQ(plain->text_layer.X, 0.01);
+    EXPECT_DOUBLE_EQ(plain->text_layer.Y, 0.70);
+    EXPECT_EQ(plain->text_layer.opacity, 255);
+    EXPECT_TRUE(plain->text_layer.isLeft);
+
+    layers::TMyTEXT_LAYER p{};
+    p.FontWidth = 40;
+    p.FontHeight = 80;
+    p.FontColor = 0x0000FF;
+    p.isShadow = true;  // not taken: a new layer starts plain
+    p.isTile = true;
+    layers::TTextLayer panel({"typed"}, p);
+    panel.Fontname = "DejaVu Sans";
+    auto from_panel = NewTextLayer(&panel, 59, 0);
+    EXPECT_EQ(from_panel->Fontname, "DejaVu Sans");
+    EXPECT_EQ(from_panel->text_layer.FontHeight, 80);
+    EXPECT_EQ(from_panel->text_layer.FontColor, 0x0000FF);
+    EXPECT_FALSE(from_panel->text_layer.isShadow);
+    EXPECT_FALSE(from_panel->text_layer.isTile);
+    EXPECT_DOUBLE_EQ(from_panel->text_layer.X, 0.60);
+}
+
+}  // namespace
+}  // namespace lumetra::editor
