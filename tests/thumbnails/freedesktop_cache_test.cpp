@@ -106,6 +106,22 @@ TEST(FreedesktopCache, StoredSourceGivesTheSameCellAndOnlyWhileTheFileIsUnchange
     EXPECT_TRUE(cache.Read(photo).empty());
 }
 
+TEST(FreedesktopCache, ThumbnailsReadThroughTheCacheAreTheDecodedOnes) {
+    TempDir dir;
+    const fs::path photo = dir.Copy(fs::path(LUMETRA_TEST_DATA) / "photos" / "Canon_40D.jpg");
+    const fs::path unreadable = dir / "empty.jpg";
+    std::ofstream(unreadable).put('x');
+    FreedesktopThumbnailCache cache(dir / "cache");
+    const TFastBMP decoded = MakeGridThumbnail(photo);
+
+    EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(photo, &cache), decoded));  // decoded, then stored
+    EXPECT_FALSE(cache.Read(photo).empty());
+    EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(photo, &cache), decoded));  // from the entry
+    EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(photo, nullptr), decoded));
+    EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(unreadable, &cache), MakeGridThumbnail(unreadable)));
+    EXPECT_TRUE(cache.Read(unreadable).empty());
+}
+
 TEST(FreedesktopCache, ForeignDamagedAndOversizedEntries) {
     TempDir dir;
     const fs::path photo = dir / "wide.png";

@@ -1,5 +1,9 @@
 #include "app/editor/panel_set.h"
 
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
 #include "app/batch/rename_panel.h"
 #include "app/editor/crop_panel.h"
 #include "app/editor/frame_panel.h"
@@ -7,10 +11,6 @@
 #include "app/editor/resize_panel.h"
 #include "app/editor/text_panel.h"
 #include "app/shell/app_context.h"
-
-#include <QLabel>
-#include <QPointer>
-#include <QVBoxLayout>
 
 namespace lumetra::app {
 

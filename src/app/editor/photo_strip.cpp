@@ -8,7 +8,7 @@
 
 #include "app/shell/app_context.h"
 #include "core/thumbnails/editor_pictures.h"
-#include "core/thumbnails/grid_thumbnail.h"
+#include "core/thumbnails/freedesktop_cache.h"
 
 namespace lumetra::app {
 
@@ -86,6 +86,9 @@ PhotoStrip::PhotoStrip(QWidget* parent) : QScrollArea(parent), alive_(std::make_
     setWidget(cells_);
     setFixedHeight(kStripHeight + horizontalScrollBar()->sizeHint().height());
     pool_.setMaxThreadCount(2);
+    thumbnails::FreedesktopThumbnailCache cache;
+    if (!cache.root().empty())
+        cache_ = std::make_shared<const thumbnails::FreedesktopThumbnailCache>(std::move(cache));
 }
 
 PhotoStrip::~PhotoStrip() {
@@ -138,8 +141,9 @@ void PhotoStrip::requestPicture(batch::PhotoId id, const std::filesystem::path& 
     requested_.insert(id);
     QPointer<PhotoStrip> self(this);
     std::weak_ptr<bool> alive = alive_;
-    pool_.start([self, alive, id, path] {
-        const TFastBMP small = thumbnails::MakeStripPicture(thumbnails::MakeGridThumbnail(path));
+    pool_.start([self, alive, id, path, cache = cache_] {
+        const TFastBMP small =
+            thumbnails::MakeStripPicture(thumbnails::GridThumbnailThroughCache(path, cache.get()));
         QImage picture;
         if (!small.empty())
             picture =

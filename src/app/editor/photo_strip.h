@@ -8,8 +8,10 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QThreadPool>
+#include <memory>
 
 #include "core/batch/photo_list.h"
+#include "core/thumbnails/freedesktop_cache.h"
 
 namespace lumetra::app {
 
@@ -53,6 +55,8 @@ private:
     QHash<batch::PhotoId, QImage> pictures_;
     QSet<batch::PhotoId> requested_;
     QThreadPool pool_;
+    // The desktop's thumbnail cache, shared with the main window's grid (null when there is no cache folder).
+    std::shared_ptr<const thumbnails::FreedesktopThumbnailCache> cache_;
     std::shared_ptr<bool> alive_;
 };
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "core/thumbnails/grid_thumbnail.h"
+#include "core/thumbnails/freedesktop_cache.h"
 
 namespace lumetra::app {
 
@@ -20,13 +20,7 @@ QImage ToImage(const TFastBMP& bmp) {
 }
 
 QImage ReadThumbnail(const std::filesystem::path& path, const thumbnails::FreedesktopThumbnailCache* cache) {
-    TFastBMP source;
-    if (cache) source = cache->Read(path);
-    if (source.empty()) {
-        source = thumbnails::ReadGridThumbnailSource(path);
-        if (cache && !source.empty()) cache->Write(path, source);
-    }
-    return ToImage(thumbnails::BuildGridThumbnail(source));
+    return ToImage(thumbnails::GridThumbnailThroughCache(path, cache));
 }
 
 }  // namespace

@@ -13,8 +13,7 @@
 
 namespace lumetra::app {
 
-StudioWindows::StudioWindows(AppContext& context, MainWindow& window)
-    : context_(context), window_(window) {
+StudioWindows::StudioWindows(AppContext& context, MainWindow& window) : context_(context), window_(window) {
     actions_ = AttachPhotoActions(window_, window_.findChild<QWidget*>(QStringLiteral("photoArea")));
     connect(&window_, &MainWindow::editorRequested, this, &StudioWindows::openEditor);
     // A turn asked for in the editor goes through the list's worker; the editor shows the new picture.
@@ -28,7 +27,9 @@ StudioWindows::StudioWindows(AppContext& context, MainWindow& window)
 }
 
 // The editor refers to the main window's photo list; it goes first.
-StudioWindows::~StudioWindows() { editor_.reset(); }
+StudioWindows::~StudioWindows() {
+    editor_.reset();
+}
 
 void StudioWindows::takePaths(const QByteArrayList& paths) {
     QByteArrayList photos;
@@ -48,9 +49,12 @@ void StudioWindows::mainWindowShown() {
     PhotoAdder* adder = window_.photoAdder();
     if (adder && adder->running()) {
         // The photos given with the design are still being read: open the editor when they are in.
-        connect(adder, &PhotoAdder::finished, this, [this] {
-            if (!pending_design_.isEmpty() && window_.photoList().size() > 0) window_.next();
-        }, Qt::SingleShotConnection);
+        connect(
+            adder, &PhotoAdder::finished, this,
+            [this] {
+                if (!pending_design_.isEmpty() && window_.photoList().size() > 0) window_.next();
+            },
+            Qt::SingleShotConnection);
         return;
     }
     if (window_.photoList().size() > 0) window_.next();
@@ -74,8 +78,9 @@ void StudioWindows::openEditor() {
             OpenBatchWindowFrom(editor_.get(), context_, window_.photoList(), editor_->stack(),
                                 editor_->resizePanelState());
         });
-        connect(editor_.get(), &EditorWindow::transformRequested, this,
-                [this](batch::PhotoId id, source_edit::Transform turn) { actions_->transformPhoto(id, turn); });
+        connect(
+            editor_.get(), &EditorWindow::transformRequested, this,
+            [this](batch::PhotoId id, source_edit::Transform turn) { actions_->transformPhoto(id, turn); });
         editor_->offerAutosave();
     } else {
         editor_->photosChanged();

@@ -18,6 +18,7 @@
 #include "core/codecs/read_file_bytes.h"
 #include "core/imaging/filtered_resample.h"
 #include "core/source_edit/png_chunks.h"
+#include "core/thumbnails/grid_thumbnail.h"
 
 namespace lumetra::thumbnails {
 
@@ -296,6 +297,16 @@ bool FreedesktopThumbnailCache::Write(const fs::path& photo, const TFastBMP& sou
     } catch (const std::exception&) {
         return false;
     }
+}
+
+TFastBMP GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache) {
+    TFastBMP source;
+    if (cache) source = cache->Read(photo);
+    if (source.empty()) {
+        source = ReadGridThumbnailSource(photo);
+        if (cache && !source.empty()) cache->Write(photo, source);
+    }
+    return BuildGridThumbnail(source);
 }
 
 }  // namespace lumetra::thumbnails

@@ -67,4 +67,10 @@ private:
     std::filesystem::path root_;
 };
 
+// A photo's 140 × 105 grid thumbnail, its source picture taken from the cache while our entry for the photo
+// is current, else read from the photo and stored. The main window's grid and the editor's strip both read
+// through here, so a photo is decoded once for both and for the next start. Without a cache (null), straight
+// from the photo. A blank white picture for a file that cannot be read, like MakeGridThumbnail.
+TFastBMP GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache);
+
 }  // namespace lumetra::thumbnails
