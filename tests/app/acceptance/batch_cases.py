@@ -45,7 +45,11 @@ def type_into(acc, text):
     xdotool("type", "--delay", "10", text)
 
 
-def open_batch(session, design, photos, out_dir, export_to=None):
+JPEG = (1, "JPEG Bitmap (*.jpg)")
+PNG = (7, "Portable Network Graphics (*.png)")
+
+
+def open_batch(session, design, photos, out_dir, export_to=None, output=JPEG, prepare=None):
     """Starts the program on the design and photos, exports the editor's design when asked, presses the
     editor's Run, and sets JPEG and the output folder in the batch window."""
     process = session.start(design, *photos)
@@ -53,6 +57,8 @@ def open_batch(session, design, photos, out_dir, export_to=None):
     editor = window(app, EDITOR, timeout=30)
     layers = find(editor, pyatspi.ROLE_LIST, "Layers")
     wait_for(lambda: len([c for c in layers if c is not None]) > 0, 10, what="the design's layers")
+    if prepare:
+        prepare(app, editor)
     if export_to:
         press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Export project"))
         window(app, "Export project", timeout=10)
@@ -64,19 +70,25 @@ def open_batch(session, design, photos, out_dir, export_to=None):
         wait_for(lambda: all(w.name != "Export project" for w in top_windows(app)), 10, what="the dialog to close")
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Run"))
     batch = window(app, BATCH, timeout=15)
-    # The format list (its accessible name is the format it shows): the first entry, then one down to JPEG.
+    choose_output(batch, out_dir, output)
+    return process, app, editor, batch
+
+
+def choose_output(batch, out_dir, output=JPEG):
+    # The format list (its accessible name is the format it shows): the first entry, then down to the format.
     formats = find(batch, pyatspi.ROLE_COMBO_BOX)
     formats.queryComponent().grabFocus()
     time.sleep(0.2)
     xdotool("key", "--clearmodifiers", "Home")
     wait_for(lambda: formats.name == "Keep Original Format", 5, what="Keep Original Format")
-    xdotool("key", "--clearmodifiers", "Down")
-    wait_for(lambda: formats.name == "JPEG Bitmap (*.jpg)", 5, what="JPEG in the format list")
-    find(batch, pyatspi.ROLE_SLIDER, "Quality :", timeout=5)  # the JPEG options are shown
+    for _ in range(output[0]):
+        xdotool("key", "--clearmodifiers", "Down")
+    wait_for(lambda: formats.name == output[1], 5, what=output[1] + " in the format list")
+    if output == JPEG:
+        find(batch, pyatspi.ROLE_SLIDER, "Quality :", timeout=5)  # the JPEG options are shown
     type_into(find(batch, pyatspi.ROLE_TEXT, "Output folder"), out_dir)
     wait_for(lambda: text_of(find(batch, pyatspi.ROLE_TEXT, "Output folder")) == out_dir, 5,
              what="the output folder typed in")
-    return process, app, editor, batch
 
 
 def completion(app, timeout=120):
@@ -91,6 +103,7 @@ def completion(app, timeout=120):
                         labels.append(acc.name)
                     return False
                 pyatspi.findDescendant(w, collect)
+                labels = list(dict.fromkeys(labels))  # the search may visit a node more than once
                 if any(DONE in t for t in labels):
                     return w, labels
         return None
@@ -110,9 +123,18 @@ def close_completion(app, done):
              what="the completion window to close")
 
 
-def close_all(session, process, app, batch, editor):
-    xdotool("key", "Escape")  # closes the batch window when no run is going
+def close_batch(app):
+    """Escape in the batch window (it closes when no run is going)."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Run$"], stdout=subprocess.PIPE,
+                         text=True).stdout.split()
+    check(ids, "no batch window on the display")
+    xdotool("windowfocus", "--sync", ids[-1])
+    xdotool("key", "Escape")
     wait_for(lambda: all(w.name != BATCH for w in top_windows(app)), 10, what="the batch window to close")
+
+
+def close_all(session, process, app, batch, editor):
+    close_batch(app)
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
     def closed_or_asked():
         if all(w.name != EDITOR for w in top_windows(app)):
@@ -148,17 +170,16 @@ def case_batch_run_and_clash(session):
     session.screenshot("completion")
     check(count_in(labels, DONE) == 3, "completion window: %r" % labels)
     check(files_in(out_dir) == ["dunes.jpg", "forest.jpg", "lake.jpg"], "written: %r" % files_in(out_dir))
-    shutil.copy(exported, os.path.join(session.out_dir, "%s-exported.wtl" % session.case))
     reference = os.path.join(session.home, "reference")
     run = subprocess.run([cli(session), "run", "--project", exported, "-o", reference, "--format", "jpg",
                           "--quality", "98", "--jobs", "1", *photos], env=session.env, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, text=True)
     check(run.returncode == 0, "lumetra run failed: " + run.stdout)
     for name in files_in(out_dir):
-        shutil.copy(os.path.join(out_dir, name), os.path.join(session.out_dir, "%s-%s" % (session.case, name)))
-        shutil.copy(os.path.join(reference, name), os.path.join(session.out_dir, "%s-cli-%s" % (session.case, name)))
-        check(read(os.path.join(out_dir, name)) == read(os.path.join(reference, name)),
-              "%s differs from lumetra run --jobs 1" % name)
+        if read(os.path.join(out_dir, name)) != read(os.path.join(reference, name)):
+            for folder, prefix in ((out_dir, ""), (reference, "cli-")):
+                shutil.copy(os.path.join(folder, name), os.path.join(session.out_dir, "%s-%s%s" % (session.case, prefix, name)))
+            raise Failure("%s differs from lumetra run --jobs 1 (both kept beside the screenshots)" % name)
     print("3 files, byte-identical to lumetra run --jobs 1")
     close_completion(app, done)
 
@@ -243,4 +264,71 @@ def case_batch_broken_photo(session):
     session.screenshot("completion-failed")
     print("failed: lake.jpg, %r" % reasons)
     close_completion(app, done)
+    close_all(session, process, app, batch, editor)
+
+
+def pixels(path):
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, stdout=subprocess.PIPE).stdout
+
+
+def click(acc, button=1):
+    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", x + w // 2, y + h // 2, "click", button)
+
+
+def case_batch_inverted_logo(session):
+    # A mid-grey photo: where the logo is drawn with coverage a, the plain run gives a*L + (1-a)*128 and the
+    # inverted one a*(255-L) + (1-a)*128, so the two add up to about 256 wherever they differ.
+    photo = os.path.join(session.home, "grey.png")
+    subprocess.run(["convert", "-size", "900x600", "xc:#808080", photo], check=True)
+    design = os.path.join(session.home, "logo with frame.wtl")
+    shutil.copy(os.path.join(SOURCE, "examples", "designs", "logo-with-frame.wtl"), design)
+    plain_dir, inverted_dir = os.path.join(session.home, "plain"), os.path.join(session.home, "inverted")
+    def image_panel_without_shadow(app, editor):
+        # The logo's shadow darkens the photo under it and would spoil the sum: off for both runs.
+        layers = find(editor, pyatspi.ROLE_LIST, "Layers")
+        click(next(c for c in layers if c is not None and c.name.startswith("Image")))
+        click(find(editor, pyatspi.ROLE_CHECK_BOX, "Image"))
+        shadow = find(editor, pyatspi.ROLE_CHECK_BOX, "Shadow")
+        check(shadow.getState().contains(pyatspi.STATE_CHECKED), "the design's logo has no shadow")
+        press(shadow)
+        wait_for(lambda: not shadow.getState().contains(pyatspi.STATE_CHECKED), 5, what="the shadow off")
+        time.sleep(0.5)
+
+    process, app, editor, batch = open_batch(session, design, [photo], plain_dir, output=PNG,
+                                             prepare=image_panel_without_shadow)
+    press(find(batch, pyatspi.ROLE_PUSH_BUTTON, "Run"))
+    done, labels = completion(app)
+    check(count_in(labels, DONE) == 1, "completion window: %r" % labels)
+    close_completion(app, done)
+    close_batch(app)
+
+    # The logo inverted through the preview's menu (the image layer is still the selected one).
+    click(find(editor, None, "Logo preview"), 3)
+    # The menu (Load Picture, Invert) is not on the accessibility bus while it pops up: the keyboard picks.
+    time.sleep(0.5)
+    xdotool("key", "Down", "Down", "Return")
+    time.sleep(1.0)
+    session.screenshot("inverted-in-editor")
+    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Run"))
+    batch = window(app, BATCH, timeout=15)
+    choose_output(batch, inverted_dir, PNG)
+    press(find(batch, pyatspi.ROLE_PUSH_BUTTON, "Run"))
+    done, labels = completion(app)
+    check(count_in(labels, DONE) == 1, "completion window: %r" % labels)
+    session.screenshot("inverted-completion")
+    close_completion(app, done)
+
+    for folder in (plain_dir, inverted_dir):
+        shutil.copy(os.path.join(folder, "grey.png"),
+                    os.path.join(session.out_dir, "%s-%s.png" % (session.case, os.path.basename(folder))))
+    plain = pixels(os.path.join(plain_dir, "grey.png"))
+    inverted = pixels(os.path.join(inverted_dir, "grey.png"))
+    check(len(plain) == len(inverted) == 900 * 600 * 3, "sizes differ")
+    changed = [i for i in range(0, len(plain), 3) if plain[i:i + 3] != inverted[i:i + 3]]
+    opposite = [i for i in changed if all(abs(plain[i + c] + inverted[i + c] - 256) <= 3 for c in range(3))]
+    check(len(changed) >= 500, "Invert changed only %d pixels of the output" % len(changed))
+    check(len(opposite) >= 0.95 * len(changed),
+          "%d of %d changed pixels are not the inverse of the plain run" % (len(changed) - len(opposite), len(changed)))
+    print("Invert: %d pixels changed, %d of them the inverse of the plain run" % (len(changed), len(opposite)))
     close_all(session, process, app, batch, editor)
