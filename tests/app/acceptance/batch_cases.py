@@ -332,3 +332,56 @@ def case_batch_inverted_logo(session):
           "%d of %d changed pixels are not the inverse of the plain run" % (len(changed) - len(opposite), len(changed)))
     print("Invert: %d pixels changed, %d of them the inverse of the plain run" % (len(changed), len(opposite)))
     close_all(session, process, app, batch, editor)
+
+
+def case_batch_upload(session):
+    # A private keyring on the session's bus, and a local FTP server (clear text: it has no certificate).
+    env = dict(session.env)
+    keyring = subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=b"unlock-for-tests",
+                             env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=20)
+    check(keyring.returncode == 0, "the private keyring did not start")
+    server_root = os.path.join(session.root, "server")
+    os.makedirs(server_root)
+    server = subprocess.Popen(["/usr/bin/python3", os.path.join(SOURCE, "tests", "batch", "ftp_server.py"), "--root",
+                               server_root, "--user", "photo", "--password", "k3yring"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
+    session.processes.append(server)
+    port = server.stdout.readline().strip()
+    check(port.isdigit(), "the FTP server did not start: %r" % port)
+
+    photos = example_photos(session)
+    out_dir = os.path.join(session.home, "out")
+    process, app, editor, batch = open_batch(session, design_in(session), photos, out_dir)
+    session.screenshot("upload-batch")
+    # Ticking the upload without an account opens the account window.
+    press(find(batch, pyatspi.ROLE_CHECK_BOX, "After complete, upload processed images to website via FTP"))
+    account = window(app, "FTP Account", timeout=10)
+    for name, value in (("Hostname or IP Address", "127.0.0.1"), ("Port", port), ("Username", "photo"),
+                        ("Password", "k3yring")):
+        type_into(find(account, pyatspi.ROLE_TEXT if name != "Password" else None, name), value)
+    tls = find(account, pyatspi.ROLE_CHECK_BOX, "Use FTPS (TLS)")
+    if tls.getState().contains(pyatspi.STATE_CHECKED):
+        press(tls)
+    wait_for(lambda: not tls.getState().contains(pyatspi.STATE_CHECKED), 5, what="TLS off")
+    session.screenshot("upload-account")
+    press(find(account, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+    gone_account = lambda: all(w.name != "FTP Account" for w in top_windows(app))
+    wait_for(gone_account, 10, what="the account window to close")
+    check("k3yring" not in session.read_setup(), "the password is in the settings file")
+    upload = find(batch, pyatspi.ROLE_CHECK_BOX, "After complete, upload processed images to website via FTP")
+    check(upload.getState().contains(pyatspi.STATE_CHECKED), "the upload is off after the account was saved")
+
+    press(find(batch, pyatspi.ROLE_PUSH_BUTTON, "Run"))
+    done, labels = completion(app)
+    session.screenshot("upload-completion")
+    check(count_in(labels, DONE) == 3, "completion window: %r" % labels)
+    line = next((t for t in labels if t.startswith("FTP:")), None)
+    check(line == "FTP: 3 image(s) has been uploaded successfully, 0 image(s) failed.", "completion window: %r" % labels)
+    uploaded = sorted(os.listdir(server_root))
+    check(uploaded == files_in(out_dir), "on the server: %r, written: %r" % (uploaded, files_in(out_dir)))
+    for name in uploaded:
+        check(read(os.path.join(server_root, name)) == read(os.path.join(out_dir, name)), name + " differs on the server")
+    print("uploaded %r, byte-identical; %s" % (uploaded, line))
+    close_completion(app, done)
+    close_all(session, process, app, batch, editor)
+    server.stdin.close()
