@@ -1,9 +1,9 @@
 """The batch window through the real program: a design and photos on the command line open the editor, its Run
 opens the batch window, the format and output folder are set there and Run writes the photos. The output is the
-very bytes `lumetra run --jobs 1` writes for the same design; a second run into the same folder asks about each
-clash; Stop during a long run leaves an honest count; a broken photo is named with its reason while the others
-are written."""
-import glob
+very bytes `lumetra run --jobs 1` writes for the design the editor exports; a second run into the same folder
+asks about each clash; Stop during a long run leaves an honest count; a broken photo is named with its reason
+while the others are written; a logo inverted in the image panel is what the batch draws; the upload reaches a
+local FTP server with the password kept in a private keyring."""
 import os
 import shutil
 import subprocess
