@@ -262,6 +262,12 @@ private slots:
         QVERIFY(top_left->isVisible());
         QVERIFY(!panel.settings().isTile);
         QCOMPARE(*panel.position(), QPointF(0, 0));
+        // Checked without a click (the accessibility toggle action): the choice still counts.
+        Child<QRadioButton>(&panel, "tileRadio")->toggle();
+        QVERIFY(panel.settings().isTile);
+        QCOMPARE(*panel.position(), QPointF(-0.5, -0.5));
+        Child<QRadioButton>(&panel, "singleRadio")->toggle();
+        QVERIFY(!panel.settings().isTile);
 
         // Auto-size takes its ratios from what was drawn: 200 of 400 wide, 60 high.
         auto* auto_size = Child<QCheckBox>(&panel, "autoSizeCheck");
