@@ -427,6 +427,12 @@ private slots:
         QCOMPARE(edited.count(), 1);
         QCOMPARE(left->text(), QStringLiteral("30.0"));
 
+        // A mode checked without a click (the accessibility toggle action) counts too.
+        Child<QRadioButton>(&panel, "cropPixelModeRadio")->toggle();
+        QVERIFY(!panel.percentMode());
+        Child<QRadioButton>(&panel, "cropPercentModeRadio")->toggle();
+        QVERIFY(panel.percentMode());
+
         // Pixel mode: whole numbers only; a bad entry keeps the last good value.
         Child<QRadioButton>(&panel, "cropPixelModeRadio")->click();
         QVERIFY(!panel.percentMode());
