@@ -13,7 +13,6 @@ import time
 import pyatspi
 
 from studio import check, checked, extents, find, press, text_of, top_windows, wait_for, window, xdotool
-from acceptance import MAIN, quit_program
 from editor_cases import EDITOR, focus_editor, rgb, rows
 from logo_cases import click_centre, close_editor_and_quit, convert, open_editor, show_panel
 
@@ -78,10 +77,11 @@ def text_layer(data):
     x, y = struct.unpack_from("<dd", data, record + 16)
     tile = data[record + 8] != 0
     shadow = data[record + 93] != 0
-    index, = struct.unpack_from("<i", data, record + 72)
+    index, height = struct.unpack_from("<i4xi", data, record + 72)
     name_length, = struct.unpack_from("<i", data, record + 124)
     name = data[record + 128:record + 128 + name_length].decode("utf-16-le")
-    return {"record": record, "x": x, "y": y, "tile": tile, "shadow": shadow, "font_index": index, "font": name}
+    return {"record": record, "x": x, "y": y, "tile": tile, "shadow": shadow, "font_index": index,
+            "font_height": height, "font": name}
 
 
 def number(acc):
@@ -139,6 +139,7 @@ def case_editor_text_design(session):
     before = text_of(height)
     type_into(combo(editor, "Size:"), "48")
     wait_for(lambda: text_of(height) != before, 5, what="size 48 to change the character height")
+    check(text_of(height) == "96", "size 48 gives a character height of %r" % text_of(height))
 
     # A font that this machine has, chosen with the arrow keys in the font list.
     click_centre(combo(editor, "Font:"))
@@ -183,6 +184,7 @@ def case_editor_text_design(session):
     layer = text_layer(data)
     check(layer["shadow"] and layer["tile"], "shadow %s, tiled %s" % (layer["shadow"], layer["tile"]))
     check(layer["font"] == "Liberation Serif", "the design names the font %r" % layer["font"])
+    check(layer["font_height"] == 96, "the design keeps a character height of %d" % layer["font_height"])
 
     # The full-screen view against `lumetra run` of the exported design.
     shown = full_screen(session, app, editor, "full-screen")
