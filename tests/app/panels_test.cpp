@@ -262,6 +262,12 @@ private slots:
         QVERIFY(top_left->isVisible());
         QVERIFY(!panel.settings().isTile);
         QCOMPARE(*panel.position(), QPointF(0, 0));
+        // Checked without a click (the accessibility toggle action): the choice still counts.
+        Child<QRadioButton>(&panel, "tileRadio")->toggle();
+        QVERIFY(panel.settings().isTile);
+        QCOMPARE(*panel.position(), QPointF(-0.5, -0.5));
+        Child<QRadioButton>(&panel, "singleRadio")->toggle();
+        QVERIFY(!panel.settings().isTile);
 
         // Auto-size takes its ratios from what was drawn: 200 of 400 wide, 60 high.
         auto* auto_size = Child<QCheckBox>(&panel, "autoSizeCheck");
@@ -420,6 +426,12 @@ private slots:
         panel.setPercent({30, 20, 60, 80});
         QCOMPARE(edited.count(), 1);
         QCOMPARE(left->text(), QStringLiteral("30.0"));
+
+        // A mode checked without a click (the accessibility toggle action) counts too.
+        Child<QRadioButton>(&panel, "cropPixelModeRadio")->toggle();
+        QVERIFY(!panel.percentMode());
+        Child<QRadioButton>(&panel, "cropPercentModeRadio")->toggle();
+        QVERIFY(panel.percentMode());
 
         // Pixel mode: whole numbers only; a bad entry keeps the last good value.
         Child<QRadioButton>(&panel, "cropPixelModeRadio")->click();

@@ -133,6 +133,9 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     root->addLayout(buttons);
 
     connect(percent_mode_, &QRadioButton::clicked, this, [this] { modeChosen(true); });
+    // An assistive tool's toggle action checks a mode without a click; the buttons are exclusive, so the
+    // percentage button's state is the choice.
+    connect(percent_mode_, &QRadioButton::toggled, this, [this](bool on) { modeChosen(on); });
     connect(pixel_mode_, &QRadioButton::clicked, this, [this] { modeChosen(false); });
     connect(keep_proportion_, &QCheckBox::toggled, this, [this] { emit edited(); });
     connect(constrain_proportion_, &QCheckBox::toggled, this, [this] { emit edited(); });

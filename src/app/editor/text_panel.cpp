@@ -509,8 +509,9 @@ void TextPanel::buildControls() {
         updateSample();
         changed(false);
     });
-    connect(single_, &QRadioButton::clicked, this, [this] { tileChosen(false); });
-    connect(tile_, &QRadioButton::clicked, this, [this] { tileChosen(true); });
+    // Toggled, not clicked: an assistive tool's toggle action checks the button without a click. The two
+    // buttons are exclusive, so the tile button's state is the whole choice.
+    connect(tile_, &QRadioButton::toggled, this, [this](bool on) { tileChosen(on); });
     connect(tile_spacing_, &QSlider::valueChanged, this, [this](int v) {
         settings_.tile_space = v;
         changed(false);
