@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -230,15 +231,21 @@ void EditorWindow::buildLayout() {
     connect(switches_, &QButtonGroup::idClicked, this, &EditorWindow::switchPanel);
     right->addLayout(switchRow);
 
-    panel_area_ = new QStackedWidget(this);
+    // The shown panel over the layer list, with a handle between them: a panel has more controls than a
+    // small window shows at once, and the list needs room only for the layers there are.
+    auto* panelSplitter = new QSplitter(Qt::Vertical, this);
+    panelSplitter->setObjectName(QStringLiteral("panelSplitter"));
+    panelSplitter->setChildrenCollapsible(false);
+    panel_area_ = new QStackedWidget(panelSplitter);
     panel_area_->setObjectName(QStringLiteral("panelArea"));
     panel_area_->setMinimumSize(300, 260);
     for (LayerPanel* panel : panels_.panels) panel_area_->addWidget(panel);
-    right->addWidget(panel_area_, 1);
-
-    auto* listLabel = new QLabel(tr("Layers"), this);
-    right->addWidget(listLabel);
-    list_ = new QListView(this);
+    auto* listPane = new QWidget(panelSplitter);
+    auto* listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    auto* listLabel = new QLabel(tr("Layers"), listPane);
+    listColumn->addWidget(listLabel);
+    list_ = new QListView(listPane);
     list_->setObjectName(QStringLiteral("layerList"));
     list_->setAccessibleName(tr("Layers"));
     list_->setModel(model_);
@@ -256,7 +263,15 @@ void EditorWindow::buildLayout() {
     deleteKey->setShortcutContext(Qt::WidgetShortcut);
     connect(deleteKey, &QAction::triggered, this, &EditorWindow::deleteSelected);
     list_->addAction(deleteKey);
-    right->addWidget(list_);
+    listColumn->addWidget(list_);
+    panelSplitter->addWidget(panel_area_);
+    panelSplitter->addWidget(listPane);
+    // The panel takes what the window gives beyond the list's three rows; the handle moves the line.
+    panelSplitter->setStretchFactor(0, 1);
+    panelSplitter->setStretchFactor(1, 0);
+    listPane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    listPane->setMaximumHeight(QWIDGETSIZE_MAX);
+    right->addWidget(panelSplitter, 1);
 
     auto* listButtons = new QHBoxLayout;
     add_text_ = makeButton("addTextLayerButton", tr("Add New Text Layer"), QStyle::SP_FileIcon);
