@@ -54,7 +54,11 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     setObjectName(QStringLiteral("editorWindow"));
     setWindowTitle(tr("Lumetra Studio - Watermark editor"));
     setAcceptDrops(true);
-    resize(960, 640);
+    // Room for a panel's controls beside a useful preview, within the screen the window opens on.
+    QSize size(1160, 780);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.94);
+    resize(size.expandedTo(QSize(960, 640)));
 
     model_ = new LayerListModel(stack_, this);
     panels_ = makePanels ? makePanels(this) : MakePanelSet(context, photos, this);
