@@ -292,7 +292,7 @@ void TextPanel::buildControls() {
     auto* modes = new QVBoxLayout;
     single_ = new QRadioButton(tr("Single"), place_box);
     single_->setObjectName(QStringLiteral("singleRadio"));
-    tile_ = new QRadioButton(tr("Title"), place_box);
+    tile_ = new QRadioButton(tr("Tile"), place_box);
     tile_->setObjectName(QStringLiteral("tileRadio"));
     tile_->setToolTip(tr("Repeat the text over the whole photo"));
     modes->addWidget(single_);

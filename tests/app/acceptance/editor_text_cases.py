@@ -174,8 +174,8 @@ def case_editor_text_design(session):
     session.screenshot("dragged")
 
     press(find(editor, pyatspi.ROLE_CHECK_BOX, "Shadow"))
-    press(find(editor, pyatspi.ROLE_RADIO_BUTTON, "Title"))
-    wait_for(lambda: checked(find(editor, pyatspi.ROLE_RADIO_BUTTON, "Title")), 5, what="Title chosen")
+    press(find(editor, pyatspi.ROLE_RADIO_BUTTON, "Tile"))
+    wait_for(lambda: checked(find(editor, pyatspi.ROLE_RADIO_BUTTON, "Tile")), 5, what="Tile chosen")
     time.sleep(1.0)
     session.screenshot("designed")
     export_design(app, editor, design)
@@ -199,10 +199,10 @@ def case_editor_text_design(session):
     check(shown == rgb(written), "the full-screen view and lumetra run differ")
     print("full-screen view and lumetra run: the same 900 x 600 pixels")
 
-    # Ctrl+Z takes the last change (Title) back.
+    # Ctrl+Z takes the last change (Tile) back.
     focus_editor()
     xdotool("key", "--clearmodifiers", "ctrl+z")
-    wait_for(lambda: checked(find(editor, pyatspi.ROLE_RADIO_BUTTON, "Single")), 5, what="Ctrl+Z to undo Title")
+    wait_for(lambda: checked(find(editor, pyatspi.ROLE_RADIO_BUTTON, "Single")), 5, what="Ctrl+Z to undo Tile")
     check(checked(find(editor, pyatspi.ROLE_CHECK_BOX, "Shadow")), "Ctrl+Z took back more than the last change")
 
     # Made on a machine whose font list differs: the stored position points at another face; the name holds.
