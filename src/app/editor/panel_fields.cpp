@@ -129,7 +129,6 @@ void ColorSwatch::openDialog() {
         setColor(c);
         emit colorChosen(c);
     });
-    connect(dialog_, &QObject::destroyed, this, [this] { dialog_ = nullptr; });
     dialog_->open();
 }
 

@@ -5,11 +5,11 @@
 
 #include <QAbstractSpinBox>
 #include <QColor>
+#include <QColorDialog>
+#include <QPointer>
 #include <QToolButton>
 
 #include "core/imaging/color.h"
-
-class QColorDialog;
 
 namespace lumetra::app {
 
@@ -73,7 +73,8 @@ private:
     void openDialog();
 
     QColor color_ = Qt::black;
-    QColorDialog* dialog_ = nullptr;
+    // Guarded: the dialog is a child, and it may go before or together with the swatch.
+    QPointer<QColorDialog> dialog_;
 };
 
 }  // namespace lumetra::app
