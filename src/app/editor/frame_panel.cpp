@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QSlider>
 #include <QSpinBox>
@@ -20,6 +19,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "app/editor/panel_fields.h"
 #include "app/gallery/colour_swatch.h"
 #include "app/gallery/gallery_dialog.h"
 #include "app/shell/app_context.h"
@@ -110,17 +110,8 @@ FramePanel::~FramePanel() {
 
 void FramePanel::buildControls() {
     // The controls scroll when the editor gives the panel less height than they need.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("framePanelScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    QWidget* content = ScrollingPage(this);
     content_ = content;
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
 

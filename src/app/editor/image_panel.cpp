@@ -14,7 +14,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QRegularExpressionValidator>
 #include <QSlider>
@@ -27,6 +26,7 @@
 
 #include <QFile>
 
+#include "app/editor/panel_fields.h"
 #include "app/gallery/colour_swatch.h"
 #include "app/gallery/gallery_dialog.h"
 #include "app/shell/app_context.h"
@@ -187,17 +187,8 @@ void ImagePanel::setBuiltInLogo() {
 
 void ImagePanel::buildControls() {
     // The controls scroll when the editor gives the panel less height than they need.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("imagePanelScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    QWidget* content = ScrollingPage(this);
     content_ = content;
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
 
