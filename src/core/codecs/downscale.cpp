@@ -25,13 +25,15 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
         to = static_cast<int>(((static_cast<int64_t>(t) + 1) * source + target - 1) / target);
     };
     if (!alpha && cx <= src.Width && cy <= src.Height) {
-        // Reduction without alpha (EXIF thumbnails of whole photos): one pass over the source rows, each
-        // pixel added to its target column, so a 24-megapixel photo costs little more than reading it.
-        std::vector<int> column(static_cast<size_t>(src.Width));
+        // Reduction without alpha (EXIF thumbnails of whole photos): one pass over the source rows. Source
+        // pixel x belongs to target column x·cx / Width, so each target column owns one run of source
+        // pixels; a run is summed in registers and added to its column's totals once per row.
+        std::vector<int> run_end(static_cast<size_t>(cx), 0);  // one past the column's last source pixel
         std::vector<uint32_t> count_x(static_cast<size_t>(cx), 0);
         for (int x = 0; x < src.Width; ++x) {
-            column[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * cx / src.Width);
-            ++count_x[static_cast<size_t>(column[static_cast<size_t>(x)])];
+            const auto t = static_cast<size_t>(static_cast<int64_t>(x) * cx / src.Width);
+            ++count_x[t];
+            run_end[t] = x + 1;
         }
         std::vector<uint64_t> sums(static_cast<size_t>(cx) * 3);
         int y = 0;
@@ -40,11 +42,19 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
             int rows = 0;
             for (; y < src.Height && static_cast<int64_t>(y) * cy / src.Height == ty; ++y, ++rows) {
                 const TFColor* row = src.Pixels[static_cast<size_t>(y)];
-                for (int x = 0; x < src.Width; ++x) {
-                    uint64_t* s = &sums[static_cast<size_t>(column[static_cast<size_t>(x)]) * 3];
-                    s[0] += row[x].b;
-                    s[1] += row[x].g;
-                    s[2] += row[x].r;
+                uint64_t* s = sums.data();
+                int x = 0;
+                for (int tx = 0; tx < cx; ++tx, s += 3) {
+                    // A run is at most Width pixels of at most 255: 2^20 · 255 fits 32 bits.
+                    uint32_t b = 0, g = 0, r = 0;
+                    for (const int end = run_end[static_cast<size_t>(tx)]; x < end; ++x) {
+                        b += row[x].b;
+                        g += row[x].g;
+                        r += row[x].r;
+                    }
+                    s[0] += b;
+                    s[1] += g;
+                    s[2] += r;
                 }
             }
             TFColor* out = dst.Pixels[static_cast<size_t>(ty)];

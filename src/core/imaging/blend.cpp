@@ -96,18 +96,114 @@ struct SampleGrid {
     std::vector<int> col;  // byte offset of each column within a row
     // The largest of a mask pixel's three channels, one byte per pixel, by the same rows and columns (col / 3).
     std::vector<const uint8_t*> peak_rows;
-    std::vector<uint8_t> peak;  // the storage peak_rows point into
+    std::vector<uint8_t> peak;  // the storage peak_rows point into: peak_width × peak_height
+    int peak_width = 0, peak_height = 0;
+    // Grid column i reads column i mod pitch_x of the stored copy (row i mod pitch_y likewise), or the black
+    // column beyond it when that lies in the spacing. kNoRepeat: the grid is the stored picture itself.
+    static constexpr int64_t kNoRepeat = int64_t{1} << 40;
+    int64_t pitch_x = kNoRepeat, pitch_y = kNoRepeat;
 };
 
 // Fills grid.peak with the channel maxima of `mask`, mask.Width bytes a row, and returns its base.
 uint8_t* FillPeaks(SampleGrid& grid, const TFastBMP& mask) {
     grid.peak.assign(static_cast<size_t>(mask.Width) * static_cast<size_t>(mask.Height), 0);
+    grid.peak_width = mask.Width;
+    grid.peak_height = mask.Height;
     for (int r = 0; r < mask.Height; ++r) {
         const uint8_t* m = mask.row(r);
         uint8_t* out = grid.peak.data() + static_cast<size_t>(r) * static_cast<size_t>(mask.Width);
         for (int v = 0; v < mask.Width; ++v) out[v] = std::max({m[3 * v], m[3 * v + 1], m[3 * v + 2]});
     }
     return grid.peak.data();
+}
+
+// The columns and rows of the stored copy holding a peak of at least `strong`: outside them the skip test
+// of the blend always holds.
+struct InkBox {
+    int col0 = 0, col1 = -1, row0 = 0, row1 = -1;  // inclusive
+    bool empty() const { return col1 < col0; }
+};
+
+InkBox FindInk(const SampleGrid& grid, int strong) {
+    InkBox box{grid.peak_width, -1, grid.peak_height, -1};
+    for (int r = 0; r < grid.peak_height; ++r) {
+        const uint8_t* p = grid.peak.data() + static_cast<size_t>(r) * static_cast<size_t>(grid.peak_width);
+        int first = -1, last = -1;
+        for (int v = 0; v < grid.peak_width; ++v) {
+            if (p[v] >= strong) {
+                if (first < 0) first = v;
+                last = v;
+            }
+        }
+        if (first < 0) continue;
+        box.col0 = std::min(box.col0, first);
+        box.col1 = std::max(box.col1, last);
+        box.row0 = std::min(box.row0, r);
+        box.row1 = std::max(box.row1, r);
+    }
+    return box;
+}
+
+// The X ranges within [span.first, span.last] where the grid coordinate n = Round(a·X + b) can have n or
+// n + 1 fall on the stored copy's ink, [ink0, ink1] repeated every `pitch`; appended to `out` in increasing
+// X, each widened by a pixel so that rounding in this solution never drops a pixel the loop would blend.
+void InkRuns(double a, double b, int ink0, int ink1, int64_t pitch, RowSpan span, std::vector<RowSpan>& out) {
+    out.clear();
+    if (span.first > span.last) return;
+    // n ∈ [ink0 − 1, ink1] (+ m · pitch) makes n or n + 1 land on the ink.
+    const int64_t reach = int64_t{ink1} - ink0 + 1;
+    if (pitch != SampleGrid::kNoRepeat && reach + 1 >= pitch) {
+        out.push_back(span);  // every column of the copy is near ink
+        return;
+    }
+    if (std::abs(a) < 1e-9) {
+        // n is the same all along the row (give or take the rounding of b): all of it or none.
+        const auto lands = [&](int64_t n) {
+            int64_t d = n - (ink0 - 1);
+            if (pitch != SampleGrid::kNoRepeat) d = (d % pitch + pitch) % pitch;
+            return d >= 0 && d <= reach;
+        };
+        for (int64_t n = static_cast<int64_t>(std::floor(b)) - 1; n <= static_cast<int64_t>(std::ceil(b)) + 1; ++n) {
+            if (lands(n)) {
+                out.push_back(span);
+                return;
+            }
+        }
+        return;
+    }
+    if (pitch == SampleGrid::kNoRepeat) {
+        // One interval: n ∈ [ink0 − 1, ink1] means a·X + b ∈ [ink0 − 1.5, ink1 + 0.5].
+        const RowSpan s = Intersect(SolveSpan(a, b, ink0 - 1.5, ink1 + 0.5, span.last + 1, 1), span);
+        if (s.first <= s.last) out.push_back(s);
+        return;
+    }
+    const double w0 = a * span.first + b, w1 = a * span.last + b;
+    const double lo = std::min(w0, w1), hi = std::max(w0, w1);
+    const double p = static_cast<double>(pitch);
+    const int64_t m0 = static_cast<int64_t>(std::floor((lo - ink1 - 0.5) / p)) - 1;
+    const int64_t m1 = static_cast<int64_t>(std::ceil((hi - ink0 + 1.5) / p)) + 1;
+    for (int64_t m = m0; m <= m1; ++m) {
+        const double base = static_cast<double>(m) * p;
+        const RowSpan s =
+            Intersect(SolveSpan(a, b, base + ink0 - 1.5, base + ink1 + 0.5, span.last + 1, 1), span);
+        if (s.first <= s.last) out.push_back(s);
+    }
+    if (a < 0) std::reverse(out.begin(), out.end());
+}
+
+// The X ranges covered by both sorted lists.
+void IntersectRuns(const std::vector<RowSpan>& a, const std::vector<RowSpan>& b, std::vector<RowSpan>& out) {
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const RowSpan s = Intersect(a[i], b[j]);
+        if (s.first <= s.last) {
+            if (!out.empty() && s.first <= out.back().last + 1) out.back().last = std::max(out.back().last, s.last);
+            else out.push_back(s);
+        }
+        if (a[i].last < b[j].last) ++i;
+        else ++j;
+    }
 }
 
 void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, int opacity, double angle,
@@ -117,44 +213,59 @@ void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, 
     // The sample weights fu and ft lie in [−0.5, 0.5], so a sample can overshoot its four neighbours: it
     // stays below 2.5 × their largest value. When that bound rounds to a mask value the opacity cut takes
     // to 0, the pixel keeps its colour and the bilinear work is skipped. Watermark masks are mostly empty,
-    // so this skips most of the photo.
+    // so this skips most of the photo; and the columns of a row whose samples can only land on such faint
+    // neighbours (the tiles' margins and spacing) are not visited at all.
     const int keep_limit = 511 - 2 * std::min(opacity, 255);  // skip when 5 × largest neighbour < this
+    const InkBox ink = FindInk(src, (keep_limit + 4) / 5);   // the smallest peak with 5 × peak ≥ keep_limit
+    if (ink.empty()) return;
+    std::vector<RowSpan> along_u, along_t, runs;
     for (int Y = 0; Y < dst.Height; ++Y) {
         const double k = 2.0 * Y - 2.0 * y + 1;
         const RowSpan span = CandidateColumns(rot, src, dst, x, k);
+        if (span.first > span.last) continue;
+        // u = C·X + ub, t = S·X + tb, as in CandidateColumns.
+        const double ub = (rot.C * (1 - 2.0 * x) - rot.S * k - 1) / 2 + rot.du;
+        const double tb = (rot.S * (1 - 2.0 * x) + rot.C * k - 1) / 2 + rot.dv;
+        InkRuns(rot.C, ub, ink.col0, ink.col1, src.pitch_x, span, along_u);
+        InkRuns(rot.S, tb, ink.row0, ink.row1, src.pitch_y, span, along_t);
+        IntersectRuns(along_u, along_t, runs);
         uint8_t* out = dst.row(Y);
-        for (int X = span.first; X <= span.last; ++X) {
-            const double l = 2.0 * X - 2.0 * x + 1;
-            const double t = (rot.S * l + rot.C * k - 1) / 2 + rot.dv;
-            const double u = (rot.C * l - rot.S * k - 1) / 2 + rot.du;
-            const int64_t v = Round(u);
-            if (v < 0 || v >= src.Width) continue;
-            const int64_t r = Round(t);
-            if (r < 0 || r >= src.Height) continue;
-            const int vi = static_cast<int>(v), ri = static_cast<int>(r);
-            const int rn = ClampRange(ri + 1, 0, src.Height - 1);
-            const int vn = ClampRange(vi + 1, 0, src.Width - 1);
-            const int ci = src.col[static_cast<size_t>(vi)], cn = src.col[static_cast<size_t>(vn)];
-            const uint8_t* q0 = src.peak_rows[static_cast<size_t>(ri)];
-            const uint8_t* q1 = src.peak_rows[static_cast<size_t>(rn)];
-            const int largest = std::max(std::max(q0[ci / 3], q0[cn / 3]), std::max(q1[ci / 3], q1[cn / 3]));
-            if (5 * largest < keep_limit) continue;
-            const uint8_t* m0 = src.mask_rows[static_cast<size_t>(ri)];
-            const uint8_t* m1 = src.mask_rows[static_cast<size_t>(rn)];
-            const double fu = u - static_cast<double>(v);
-            const double ft = t - static_cast<double>(r);
-            const uint8_t* s0 = src.pic_rows[static_cast<size_t>(ri)];
-            const uint8_t* s1 = src.pic_rows[static_cast<size_t>(rn)];
-            uint8_t* o = out + 3 * X;
-            for (int c = 0; c < 3; ++c) {
-                const auto sample = [&](const uint8_t* a, const uint8_t* b) {
-                    const double p00 = a[ci + c], p01 = a[cn + c];
-                    const double p10 = b[ci + c], p11 = b[cn + c];
-                    const double top = p00 + fu * (p01 - p00);
-                    const double bottom = p10 + fu * (p11 - p10);
-                    return ClampByte(static_cast<int>(Round(top + ft * (bottom - top))));
-                };
-                o[c] = BlendByte(o[c], sample(s0, s1), cut[sample(m0, m1)]);
+        for (const RowSpan run : runs) {
+            for (int X = run.first; X <= run.last; ++X) {
+                const double l = 2.0 * X - 2.0 * x + 1;
+                const double t = (rot.S * l + rot.C * k - 1) / 2 + rot.dv;
+                const double u = (rot.C * l - rot.S * k - 1) / 2 + rot.du;
+                // |u| and |t| stay far below 2^51: X, Y, x and y are ints and the grid's sides are too.
+                const int64_t v = RoundNear(u);
+                if (v < 0 || v >= src.Width) continue;
+                const int64_t r = RoundNear(t);
+                if (r < 0 || r >= src.Height) continue;
+                const int vi = static_cast<int>(v), ri = static_cast<int>(r);
+                const int rn = ClampRange(ri + 1, 0, src.Height - 1);
+                const int vn = ClampRange(vi + 1, 0, src.Width - 1);
+                const int ci = src.col[static_cast<size_t>(vi)], cn = src.col[static_cast<size_t>(vn)];
+                const uint8_t* q0 = src.peak_rows[static_cast<size_t>(ri)];
+                const uint8_t* q1 = src.peak_rows[static_cast<size_t>(rn)];
+                const int largest =
+                    std::max(std::max(q0[ci / 3], q0[cn / 3]), std::max(q1[ci / 3], q1[cn / 3]));
+                if (5 * largest < keep_limit) continue;
+                const uint8_t* m0 = src.mask_rows[static_cast<size_t>(ri)];
+                const uint8_t* m1 = src.mask_rows[static_cast<size_t>(rn)];
+                const double fu = u - static_cast<double>(v);
+                const double ft = t - static_cast<double>(r);
+                const uint8_t* s0 = src.pic_rows[static_cast<size_t>(ri)];
+                const uint8_t* s1 = src.pic_rows[static_cast<size_t>(rn)];
+                uint8_t* o = out + 3 * X;
+                for (int c = 0; c < 3; ++c) {
+                    const auto sample = [&](const uint8_t* a, const uint8_t* b) {
+                        const double p00 = a[ci + c], p01 = a[cn + c];
+                        const double p10 = b[ci + c], p11 = b[cn + c];
+                        const double top = p00 + fu * (p01 - p00);
+                        const double bottom = p10 + fu * (p11 - p10);
+                        return ClampByte(static_cast<int>(RoundNear(top + ft * (bottom - top))));
+                    };
+                    o[c] = BlendByte(o[c], sample(s0, s1), cut[sample(m0, m1)]);
+                }
             }
         }
     }
@@ -210,6 +321,8 @@ void BlendRotatedSmoothTiled(const TFastBMP& src, const TFastBMP& mask, int spac
     const int64_t pitch_x = int64_t{src.Width} + space, pitch_y = int64_t{src.Height} + space;
     SampleGrid grid;
     grid.Width = grid.Height = side;
+    grid.pitch_x = pitch_x;
+    grid.pitch_y = pitch_y;
     const uint8_t* peak = FillPeaks(grid, msk);
     grid.pic_rows.resize(static_cast<size_t>(side));
     grid.mask_rows.resize(static_cast<size_t>(side));

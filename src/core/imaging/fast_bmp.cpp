@@ -18,24 +18,32 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// A batch frees a photo-sized buffer and asks for one of the same size for the next photo; keeping a couple
-// of them mapped saves the kernel handing out (and the hypervisor backing) fresh memory for every photo.
+// A batch frees a photo-sized buffer and asks for one for the next photo; keeping a couple of them mapped
+// saves the kernel handing out (and clearing, and the hypervisor backing) fresh memory for every photo.
+// Photos of a batch differ in size, so a kept mapping serves any request it can hold, and a request larger
+// than every kept mapping grows one of them instead of starting from nothing.
 class SpareMappings {
 public:
     static SpareMappings& Get() {
         static SpareMappings* spares = new SpareMappings;  // never destroyed: buffers may die after main
         return *spares;
     }
-    // A kept mapping of exactly `size` bytes, or null.
-    uint8_t* Take(size_t size) {
+    // The smallest kept mapping of at least `size` bytes, or the largest kept one when none is that large
+    // (the caller grows it); null when none is kept. `kept_size` is the mapping's size.
+    uint8_t* Take(size_t size, size_t& kept_size) {
         std::lock_guard lock(mutex_);
-        for (size_t i = 0; i < count_; ++i)
-            if (kept_[i].size == size) {
-                uint8_t* p = kept_[i].p;
-                kept_[i] = kept_[--count_];
-                return p;
-            }
-        return nullptr;
+        if (count_ == 0) return nullptr;
+        size_t best = count_;  // smallest that fits
+        size_t largest = 0;
+        for (size_t i = 0; i < count_; ++i) {
+            if (kept_[i].size >= size && (best == count_ || kept_[i].size < kept_[best].size)) best = i;
+            if (kept_[i].size > kept_[largest].size) largest = i;
+        }
+        const size_t pick = best < count_ ? best : largest;
+        uint8_t* p = kept_[pick].p;
+        kept_size = kept_[pick].size;
+        kept_[pick] = kept_[--count_];
+        return p;
     }
     // Keeps the mapping when there is room, else unmaps it.
     void Give(uint8_t* p, size_t size) {
@@ -48,7 +56,6 @@ public:
         }
         ::munmap(p, size);
     }
-
 private:
     static constexpr size_t kKeep = 2;
     struct Mapping {
@@ -75,13 +82,8 @@ namespace {
 // picture then costs a few dozen page faults instead of some 18 000 when it is first written, which was a
 // third of the CPU time of a simple watermark job. Fresh mappings read as zero, like calloc's blocks.
 // Returns null when the system has no such mapping to give; the caller falls back to calloc.
-uint8_t* MapHugeBuffer(size_t bytes, size_t& mapped) {
-    const size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    if (uint8_t* kept = SpareMappings::Get().Take(size)) {
-        std::memset(kept, 0, bytes);  // only the picture's bytes are ever read
-        mapped = size;
-        return kept;
-    }
+// A fresh mapping of `size` bytes (a multiple of kHugePage) starting on a kHugePage boundary, or null.
+uint8_t* MapAligned(size_t size) {
     void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<uintptr_t>(raw);
@@ -93,8 +95,34 @@ uint8_t* MapHugeBuffer(size_t bytes, size_t& mapped) {
 #ifdef MADV_HUGEPAGE
     ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // advice only: failure is harmless
 #endif
-    mapped = size;
     return reinterpret_cast<uint8_t*>(aligned);
+}
+
+uint8_t* MapHugeBuffer(size_t bytes, size_t& mapped) {
+    const size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    size_t kept_size = 0;
+    if (uint8_t* kept = SpareMappings::Get().Take(size, kept_size)) {
+        if (kept_size >= size) {
+            std::memset(kept, 0, bytes);  // only the picture's bytes are ever read
+            mapped = kept_size;
+            return kept;
+        }
+        // Too small: its pages move into a larger aligned mapping, so only the extra part is fresh (and
+        // already zero).
+        if (uint8_t* grown = MapAligned(size)) {
+            void* moved = ::mremap(kept, kept_size, size, MREMAP_MAYMOVE | MREMAP_FIXED, grown);
+            if (moved != MAP_FAILED) {
+                std::memset(grown, 0, kept_size);
+                mapped = size;
+                return grown;
+            }
+            ::munmap(grown, size);
+        }
+        ::munmap(kept, kept_size);
+    }
+    uint8_t* fresh = MapAligned(size);
+    if (fresh) mapped = size;
+    return fresh;
 }
 
 }  // namespace

@@ -12,6 +12,14 @@ namespace lumetra {
 // Round half to even, as the FPU does in its default mode.
 inline int64_t Round(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
+// Round for values known to lie within ±2^51 (pixel coordinates and sample values), inline: adding and
+// removing 1.5 · 2^52 leaves a sum whose unit is 1, so the addition rounds half to even exactly as
+// std::nearbyint does in the default mode, without a call into the maths library per pixel.
+inline int64_t RoundNear(double v) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 · 2^52
+    return static_cast<int64_t>((v + kShift) - kShift);
+}
+
 // Drop the fraction (toward zero).
 inline int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
 
