@@ -211,6 +211,39 @@ TEST(BlendRotated, TiledFromOneCopyMatchesTheBuiltSquare) {
     EXPECT_THROW(BlendRotatedSmoothTiled(src, mask, -1, side, dst, 20, 15, 255, 30), Error);
 }
 
+// A tile's ink usually covers a small part of it (text inside its margins): rows of the photo are only
+// visited where a sample can land next to ink. Ink on the tile's edges is the delicate case: a sample just
+// before it reaches it through its right or lower neighbour, also across the wrap into the next tile.
+TEST(BlendRotated, TiledInkInsideItsTileMatchesThePerPixelDefinition) {
+    struct InkCase {
+        const char* name;
+        int col0, col1, row0, row1;  // the strong block; the rest of the mask is faint
+    };
+    const InkCase cases[] = {
+        {"inside", 4, 7, 2, 4}, {"left and top edges", 0, 2, 0, 1}, {"right and bottom edges", 10, 12, 5, 6},
+        {"one pixel", 6, 6, 3, 3}, {"whole width", 0, 12, 3, 3}};
+    const TFastBMP src = Gradient(13, 7);
+    const TFastBMP dst0 = Gradient(40, 30);
+    const int side = 50;
+    for (const InkCase& ink : cases) {
+        TFastBMP mask = Solid(13, 7, {20, 5, 30});  // faint: cut to nothing at these opacities
+        for (int j = ink.row0; j <= ink.row1; ++j)
+            for (int i = ink.col0; i <= ink.col1; ++i) mask.at(i, j) = {255, 140, 255};
+        for (int space : {0, 3})
+            for (double angle : {0.0, 30.0, 90.0, 180.0, 211.0, 270.0, 359.99})
+                for (int opacity : {102, 255}) {
+                    TFastBMP square_pic(side, side), square_mask(side, side);
+                    src.Tile(square_pic, space);
+                    mask.Tile(square_mask, space);
+                    TFastBMP got = TFastBMP::CreateCopy(dst0);
+                    BlendRotatedSmoothTiled(src, mask, space, side, got, 20, 15, opacity, angle);
+                    EXPECT_TRUE(SamePixels(got, ReferenceRotated(square_pic, square_mask, dst0, 20, 15, opacity,
+                                                                 angle, true, true)))
+                        << ink.name << ", space " << space << ", angle " << angle << ", opacity " << opacity;
+                }
+    }
+}
+
 TEST(BlendRotated, ZeroDegreesIsTheStraightBlend) {
     TFastBMP src = Gradient(9, 5), mask = Solid(9, 5, {255, 128, 30});
     TFastBMP a = Gradient(20, 20), b = Gradient(20, 20), c = Gradient(20, 20);

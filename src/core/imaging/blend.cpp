@@ -156,21 +156,6 @@ void InkRuns(double a, double b, int ink0, int ink1, int64_t pitch, RowSpan span
         out.push_back(span);  // every column of the copy is near ink
         return;
     }
-    if (std::abs(a) < 1e-9) {
-        // n is the same all along the row (give or take the rounding of b): all of it or none.
-        const auto lands = [&](int64_t n) {
-            int64_t d = n - (ink0 - 1);
-            if (pitch != SampleGrid::kNoRepeat) d = (d % pitch + pitch) % pitch;
-            return d >= 0 && d <= reach;
-        };
-        for (int64_t n = static_cast<int64_t>(std::floor(b)) - 1; n <= static_cast<int64_t>(std::ceil(b)) + 1; ++n) {
-            if (lands(n)) {
-                out.push_back(span);
-                return;
-            }
-        }
-        return;
-    }
     if (pitch == SampleGrid::kNoRepeat) {
         // One interval: n ∈ [ink0 − 1, ink1] means a·X + b ∈ [ink0 − 1.5, ink1 + 0.5].
         const RowSpan s = Intersect(SolveSpan(a, b, ink0 - 1.5, ink1 + 0.5, span.last + 1, 1), span);
