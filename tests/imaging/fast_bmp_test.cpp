@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/base/error.h"
@@ -46,14 +47,18 @@ TEST(FastBmp, CreateCopyAndMoveKeepPixels) {
 }
 
 // Photo-sized pictures come from mappings a batch hands back and forth; a new picture must still start black
-// wherever the last one left its pixels, including one of another size sharing the mapping.
+// wherever the last one left its pixels: one of the same size, a smaller one served by a larger mapping, and
+// a larger one grown from a smaller mapping.
 TEST(FastBmp, LargePicturesStartBlackWhenTheirMemoryIsReused) {
-    for (auto [w, h] : {std::pair{1500, 1000}, std::pair{1500, 1000}, std::pair{1499, 1001}, std::pair{1500, 1000}}) {
+    const std::pair<int, int> sizes[] = {{1500, 1000}, {1500, 1000}, {1499, 1001}, {3000, 2000},
+                                         {1500, 1000}, {2500, 1000}, {3100, 2100}, {1500, 1000}};
+    for (auto [w, h] : sizes) {
         TFastBMP pic(w, h);
         ASSERT_EQ(pic.Width, w);
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = pic.row(y);
-            for (int i = 0; i < pic.RowInc; ++i) ASSERT_EQ(row[i], 0) << w << "x" << h << " row " << y;
+            ASSERT_TRUE(std::all_of(row, row + pic.RowInc, [](uint8_t b) { return b == 0; }))
+                << w << "x" << h << " row " << y;
         }
         std::memset(pic.Bits, 0xA5, static_cast<size_t>(pic.Size));
         TFastBMP moved = std::move(pic);  // the mapping travels with the pixels and is given back once
