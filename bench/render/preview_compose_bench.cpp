@@ -96,5 +96,40 @@ void BM_ComposePreview(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposePreview)->Arg(31)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// The benchmark comparison's job B (bench/compare/make_bench_designs.cpp): one text tiled over the whole
+// photo, turned 30 degrees, at 40 % opacity, composed at preview size.
+void BM_ComposePreviewTiledText(benchmark::State& state) {
+    text::FontLibrary fonts;
+    Renderer r([](const std::filesystem::path&, const PhotoRequest&) {
+        LoadedPhoto photo;
+        photo.bitmap = Noise(6000, 4000, 1);
+        return photo;
+    });
+    r.context.fonts = &fonts;
+    if (!r.LoadPhoto("photo.jpg")) state.SkipWithError("the photo was not loaded");
+    layers::TMyTEXT_LAYER t;
+    t.opacity = 102;
+    t.rotate = 30;
+    t.isTile = true;
+    t.tile_space = 200;
+    t.X = 0.5;
+    t.Y = 0.5;
+    layers::SetAlignment(t, layers::TextAlignment::kCenter);
+    t.FontHeight = 120;
+    t.line_number = 130;
+    t.FontColor = RGBColor(255, 255, 255);
+    auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"LUMETRA PREVIEW"}, t);
+    text->Fontname = "Liberation Sans";
+    text->scale = 800.0 / 6000;
+    layers::LayerList stack;
+    stack.Add(std::move(text));
+    for (auto _ : state) {
+        r.Compose(stack);
+        benchmark::DoNotOptimize(r.ComposedImage.Bits);
+    }
+    state.SetLabel(std::to_string(r.image_show.Width) + " x " + std::to_string(r.image_show.Height) + " preview");
+}
+BENCHMARK(BM_ComposePreviewTiledText)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lumetra::render

@@ -1,11 +1,10 @@
 #include "core/batch/curl_ftp_client.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "core/batch/ftp_listing.h"
+#include "core/platform/curl_library.h"
 #include "core/platform/http_client.h"
 
 namespace lumetra::batch {
@@ -110,53 +109,53 @@ std::string CurlFtpClient::Url(const std::string& dir, const std::string& file) 
 }
 
 std::string CurlFtpClient::ServerUrl(const std::string& path) const {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+    std::unique_ptr<CURLU, decltype(&::curl_url_cleanup)> u(Curl().curl_url(), Curl().curl_url_cleanup);
     std::string host = account_.host;
     if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
     char* url = nullptr;
-    if (!u || curl_url_set(u.get(), CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
-        curl_url_set(u.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(u.get(), CURLUPART_PORT, account_.port.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(u.get(), CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(u.get(), CURLUPART_URL, &url, 0) != CURLUE_OK) {
+    if (!u || Curl().curl_url_set(u.get(), CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
+        Curl().curl_url_set(u.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
+        Curl().curl_url_set(u.get(), CURLUPART_PORT, account_.port.c_str(), 0) != CURLUE_OK ||
+        Curl().curl_url_set(u.get(), CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK ||
+        Curl().curl_url_get(u.get(), CURLUPART_URL, &url, 0) != CURLUE_OK) {
         throw FtpError("Invalid FTP server address \"" + account_.host + ":" + account_.port + "\".");
     }
     std::string out(url);
-    curl_free(url);
+    Curl().curl_free(url);
     return out;
 }
 
 void CurlFtpClient::Prepare(const std::string& url) {
     if (!curl_) {
-        curl_ = curl_easy_init();
+        curl_ = Curl().curl_easy_init();
         if (!curl_) throw FtpError("Cannot start an FTP session.");
     }
     // A reset keeps the open control connection; only the options of the previous request go.
-    curl_easy_reset(curl_);
+    Curl().curl_easy_reset(curl_);
     CURL* c = curl_;
     error_buffer_[0] = 0;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(c, CURLOPT_USERNAME, account_.user.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, account_.password.c_str());
-    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeouts_.connect_s);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeouts_.response_s);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeouts_.stall_s);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer_);
+    Curl().curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    Curl().curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    Curl().curl_easy_setopt(c, CURLOPT_USERNAME, account_.user.c_str());
+    Curl().curl_easy_setopt(c, CURLOPT_PASSWORD, account_.password.c_str());
+    Curl().curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    Curl().curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeouts_.connect_s);
+    Curl().curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeouts_.response_s);
+    Curl().curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeouts_.stall_s);
+    Curl().curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    Curl().curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer_);
     if (account_.tls) {
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!account_.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, account_.ca_file.c_str());
+        Curl().curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        Curl().curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        Curl().curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!account_.ca_file.empty()) Curl().curl_easy_setopt(c, CURLOPT_CAINFO, account_.ca_file.c_str());
     }
 }
 
 static std::string Describe(CURLcode rc, const char* buffer) {
-    return buffer && buffer[0] ? std::string(buffer) : std::string(curl_easy_strerror(rc));
+    return buffer && buffer[0] ? std::string(buffer) : std::string(Curl().curl_easy_strerror(rc));
 }
 
 void CurlFtpClient::RequireSession() const {
@@ -177,11 +176,11 @@ bool CurlFtpClient::InitFTP(const FtpAccount& account) {
             throw FtpError("Invalid FTP port \"" + account_.port + "\".");
         // Logging in without a transfer; the server's answer to PWD is the login folder.
         Prepare(ServerUrl("/"));
-        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-        const CURLcode rc = curl_easy_perform(curl_);
+        Curl().curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        const CURLcode rc = Curl().curl_easy_perform(curl_);
         if (rc != CURLE_OK) throw FtpError(Describe(rc, error_buffer_));
         char* entry = nullptr;
-        curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry);
+        Curl().curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry);
         cwd_ = JoinRemotePath("/", entry ? std::string(entry) : std::string("/"));
         open_ = true;
         listed_ = false;
@@ -198,8 +197,8 @@ void CurlFtpClient::EnterDir(const std::string& dir) {
     RequireSession();
     if (HasControl(dir)) throw FtpError("Invalid remote folder name.");
     Prepare(Url(dir));
-    curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-    const CURLcode rc = curl_easy_perform(curl_);
+    Curl().curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+    const CURLcode rc = Curl().curl_easy_perform(curl_);
     if (rc != CURLE_OK) {
         last_error_ = Describe(rc, error_buffer_);
         throw FtpError("Cannot open the remote folder \"" + dir + "\": " + last_error_);
@@ -224,10 +223,10 @@ int CurlFtpClient::GetFTPDirCount() {
     auto list = [&](bool mlsd) {
         listing.clear();
         Prepare(Url(cwd_));
-        if (mlsd) curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &CollectListing);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &listing);
-        return curl_easy_perform(curl_);
+        if (mlsd) Curl().curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
+        Curl().curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &CollectListing);
+        Curl().curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &listing);
+        return Curl().curl_easy_perform(curl_);
     };
     CURLcode rc = list(true);
     if (rc == CURLE_OK) {
@@ -263,15 +262,15 @@ bool CurlFtpClient::FTPPUT(const std::filesystem::path& local_file) {
         if (!file || ec) throw FtpError("Cannot read \"" + local_file.string() + "\".");
         Prepare(Url(cwd_, name));
         CurlFtpCallbacks::PutState state{this, file.get()};
-        curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-        curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &CurlFtpCallbacks::Read);
-        curl_easy_setopt(curl_, CURLOPT_READDATA, &state);
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Discard);
-        curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &CurlFtpCallbacks::Progress);
-        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &state);
-        const CURLcode rc = curl_easy_perform(curl_);
+        Curl().curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
+        Curl().curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        Curl().curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &CurlFtpCallbacks::Read);
+        Curl().curl_easy_setopt(curl_, CURLOPT_READDATA, &state);
+        Curl().curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Discard);
+        Curl().curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+        Curl().curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &CurlFtpCallbacks::Progress);
+        Curl().curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &state);
+        const CURLcode rc = Curl().curl_easy_perform(curl_);
         if (stop_.load()) {
             // What arrived of an abandoned upload is not a picture: remove it where the server lets us.
             RemoveRemoteFile(name);
@@ -279,7 +278,7 @@ bool CurlFtpClient::FTPPUT(const std::filesystem::path& local_file) {
         }
         if (rc != CURLE_OK) throw FtpError(Describe(rc, error_buffer_));
         curl_off_t uploaded = 0;
-        curl_easy_getinfo(curl_, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        Curl().curl_easy_getinfo(curl_, CURLINFO_SIZE_UPLOAD_T, &uploaded);
         sent_.store(static_cast<uint64_t>(uploaded));
         if (static_cast<uint64_t>(uploaded) != size) throw FtpError("The upload was incomplete.");
         return true;
@@ -293,12 +292,12 @@ bool CurlFtpClient::RemoveRemoteFile(const std::string& name) {
     // The command goes before any change of folder, so it names the file by its absolute path.
     try {
         Prepare(Url(cwd_));
-        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> commands(
-            curl_slist_append(nullptr, ("DELE " + JoinRemotePath(cwd_, name)).c_str()), &curl_slist_free_all);
+        std::unique_ptr<curl_slist, decltype(&::curl_slist_free_all)> commands(
+            Curl().curl_slist_append(nullptr, ("DELE " + JoinRemotePath(cwd_, name)).c_str()), Curl().curl_slist_free_all);
         if (!commands) return false;
-        curl_easy_setopt(curl_, CURLOPT_QUOTE, commands.get());
-        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-        return curl_easy_perform(curl_) == CURLE_OK;
+        Curl().curl_easy_setopt(curl_, CURLOPT_QUOTE, commands.get());
+        Curl().curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        return Curl().curl_easy_perform(curl_) == CURLE_OK;
     } catch (const Error&) {
         return false;
     }
@@ -310,7 +309,7 @@ void CurlFtpClient::StopFtp() { stop_.store(true); }
 
 void CurlFtpClient::FreeFTP() {
     if (curl_) {
-        curl_easy_cleanup(curl_);  // says QUIT on an open control connection
+        Curl().curl_easy_cleanup(curl_);  // says QUIT on an open control connection
         curl_ = nullptr;
     }
     open_ = false;

@@ -7,7 +7,40 @@
 #include <string>
 #include <vector>
 
+#include "core/base/lazy_library.h"
 #include "core/codecs/decode_internal.h"
+
+namespace {
+
+// Opened on first use: most runs never need it.
+#define LUMETRA_HEIF_FUNCTIONS(X) \
+    X(heif_context_alloc) \
+    X(heif_context_free) \
+    X(heif_context_get_number_of_top_level_images) \
+    X(heif_context_get_primary_image_handle) \
+    X(heif_context_read_from_memory_without_copy) \
+    X(heif_context_set_maximum_image_size_limit) \
+    X(heif_decode_image) \
+    X(heif_image_get_height) \
+    X(heif_image_get_plane_readonly) \
+    X(heif_image_get_width) \
+    X(heif_image_handle_get_height) \
+    X(heif_image_handle_get_list_of_metadata_block_IDs) \
+    X(heif_image_handle_get_luma_bits_per_pixel) \
+    X(heif_image_handle_get_metadata) \
+    X(heif_image_handle_get_metadata_content_type) \
+    X(heif_image_handle_get_metadata_size) \
+    X(heif_image_handle_get_number_of_metadata_blocks) \
+    X(heif_image_handle_get_raw_color_profile) \
+    X(heif_image_handle_get_raw_color_profile_size) \
+    X(heif_image_handle_get_width) \
+    X(heif_image_handle_has_alpha_channel) \
+    X(heif_image_handle_release) \
+    X(heif_image_release)
+LUMETRA_LAZY_LIBRARY(HeifLibrary, LUMETRA_SONAME_HEIF, "the HEIF decoder", LUMETRA_HEIF_FUNCTIONS);
+const HeifLibrary& Heif() { return HeifLibrary::Get(); }
+
+}  // namespace
 
 namespace lumetra::codecs::detail {
 namespace {
@@ -18,29 +51,29 @@ void Check(heif_error e, const char* what) {
 }
 
 struct HeifFile {
-    std::unique_ptr<heif_context, void (*)(heif_context*)> ctx{heif_context_alloc(), heif_context_free};
-    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle{nullptr, heif_image_handle_release};
+    std::unique_ptr<heif_context, void (*)(heif_context*)> ctx{Heif().heif_context_alloc(), Heif().heif_context_free};
+    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle{nullptr, Heif().heif_image_handle_release};
 
     explicit HeifFile(std::span<const uint8_t> data) {
         if (!ctx) Fail("The HEIF decoder could not start.");
-        heif_context_set_maximum_image_size_limit(ctx.get(), TFastBMP::kMaxSide);
-        Check(heif_context_read_from_memory_without_copy(ctx.get(), data.data(), data.size(), nullptr), "is damaged");
+        Heif().heif_context_set_maximum_image_size_limit(ctx.get(), TFastBMP::kMaxSide);
+        Check(Heif().heif_context_read_from_memory_without_copy(ctx.get(), data.data(), data.size(), nullptr), "is damaged");
         heif_image_handle* h = nullptr;
-        Check(heif_context_get_primary_image_handle(ctx.get(), &h), "has no primary image");
+        Check(Heif().heif_context_get_primary_image_handle(ctx.get(), &h), "has no primary image");
         handle.reset(h);
     }
 };
 
 std::vector<uint8_t> MetadataBlock(const heif_image_handle* h, const char* type, const char* content_type) {
     std::vector<uint8_t> out;
-    const int n = heif_image_handle_get_number_of_metadata_blocks(h, type);
+    const int n = Heif().heif_image_handle_get_number_of_metadata_blocks(h, type);
     if (n <= 0) return out;
     std::vector<heif_item_id> ids(static_cast<size_t>(n));
-    heif_image_handle_get_list_of_metadata_block_IDs(h, type, ids.data(), n);
+    Heif().heif_image_handle_get_list_of_metadata_block_IDs(h, type, ids.data(), n);
     for (heif_item_id id : ids) {
-        if (content_type && std::string(heif_image_handle_get_metadata_content_type(h, id)) != content_type) continue;
-        out.resize(heif_image_handle_get_metadata_size(h, id));
-        if (heif_image_handle_get_metadata(h, id, out.data()).code != heif_error_Ok) out.clear();
+        if (content_type && std::string(Heif().heif_image_handle_get_metadata_content_type(h, id)) != content_type) continue;
+        out.resize(Heif().heif_image_handle_get_metadata_size(h, id));
+        if (Heif().heif_image_handle_get_metadata(h, id, out.data()).code != heif_error_Ok) out.clear();
         break;
     }
     return out;
@@ -52,12 +85,12 @@ ImageInfo ProbeHeif(std::span<const uint8_t> data) {
     HeifFile f(data);
     const heif_image_handle* h = f.handle.get();
     ImageInfo info;
-    info.width = heif_image_handle_get_width(h);
-    info.height = heif_image_handle_get_height(h);
-    info.has_alpha = heif_image_handle_has_alpha_channel(h) != 0;
-    info.bits_per_sample = std::max(8, heif_image_handle_get_luma_bits_per_pixel(h));
+    info.width = Heif().heif_image_handle_get_width(h);
+    info.height = Heif().heif_image_handle_get_height(h);
+    info.has_alpha = Heif().heif_image_handle_has_alpha_channel(h) != 0;
+    info.bits_per_sample = std::max(8, Heif().heif_image_handle_get_luma_bits_per_pixel(h));
     info.samples_per_pixel = info.has_alpha ? 4 : 3;
-    info.frame_count = std::max(1, heif_context_get_number_of_top_level_images(f.ctx.get()));
+    info.frame_count = std::max(1, Heif().heif_context_get_number_of_top_level_images(f.ctx.get()));
     // The EXIF item starts with the offset of the TIFF header inside it.
     std::vector<uint8_t> exif = MetadataBlock(h, "Exif", nullptr);
     if (exif.size() > 4) {
@@ -66,10 +99,10 @@ ImageInfo ProbeHeif(std::span<const uint8_t> data) {
     }
     std::vector<uint8_t> xmp = MetadataBlock(h, "mime", "application/rdf+xml");
     info.metadata.xmp.assign(xmp.begin(), xmp.end());
-    const size_t icc = heif_image_handle_get_raw_color_profile_size(h);
+    const size_t icc = Heif().heif_image_handle_get_raw_color_profile_size(h);
     if (icc > 0) {
         info.metadata.icc.resize(icc);
-        if (heif_image_handle_get_raw_color_profile(h, info.metadata.icc.data()).code != heif_error_Ok)
+        if (Heif().heif_image_handle_get_raw_color_profile(h, info.metadata.icc.data()).code != heif_error_Ok)
             info.metadata.icc.clear();
     }
     return info;
@@ -78,17 +111,17 @@ ImageInfo ProbeHeif(std::span<const uint8_t> data) {
 DecodedImage DecodeHeif(std::span<const uint8_t> data, const DecodeOptions& options) {
     HeifFile f(data);
     const heif_image_handle* h = f.handle.get();
-    CheckPictureSize(heif_image_handle_get_width(h), heif_image_handle_get_height(h), options);
-    const bool alpha = heif_image_handle_has_alpha_channel(h) != 0;
+    CheckPictureSize(Heif().heif_image_handle_get_width(h), Heif().heif_image_handle_get_height(h), options);
+    const bool alpha = Heif().heif_image_handle_has_alpha_channel(h) != 0;
     heif_image* img = nullptr;
-    Check(heif_decode_image(h, &img, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+    Check(Heif().heif_decode_image(h, &img, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                             nullptr),
           "cannot be decoded");
-    std::unique_ptr<heif_image, void (*)(const heif_image*)> image_owner(img, heif_image_release);
-    const int w = heif_image_get_width(img, heif_channel_interleaved);
-    const int ht = heif_image_get_height(img, heif_channel_interleaved);
+    std::unique_ptr<heif_image, void (*)(const heif_image*)> image_owner(img, Heif().heif_image_release);
+    const int w = Heif().heif_image_get_width(img, heif_channel_interleaved);
+    const int ht = Heif().heif_image_get_height(img, heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(img, heif_channel_interleaved, &stride);
+    const uint8_t* plane = Heif().heif_image_get_plane_readonly(img, heif_channel_interleaved, &stride);
     if (!plane) Fail("The HEIF file gave no pixels.");
     DecodedImage image = NewPicture(w, ht, alpha, options);
     const int n = alpha ? 4 : 3;

@@ -6,7 +6,35 @@
 #include <memory>
 #include <string>
 
+#include "core/base/lazy_library.h"
 #include "core/codecs/decode_internal.h"
+
+namespace {
+
+// Opened on first use: most runs never need it.
+#define LUMETRA_OPENJPEG_FUNCTIONS(X) \
+    X(opj_create_decompress) \
+    X(opj_decode) \
+    X(opj_destroy_codec) \
+    X(opj_end_decompress) \
+    X(opj_image_destroy) \
+    X(opj_read_header) \
+    X(opj_set_default_decoder_parameters) \
+    X(opj_set_error_handler) \
+    X(opj_set_info_handler) \
+    X(opj_set_warning_handler) \
+    X(opj_setup_decoder) \
+    X(opj_stream_default_create) \
+    X(opj_stream_destroy) \
+    X(opj_stream_set_read_function) \
+    X(opj_stream_set_seek_function) \
+    X(opj_stream_set_skip_function) \
+    X(opj_stream_set_user_data) \
+    X(opj_stream_set_user_data_length)
+LUMETRA_LAZY_LIBRARY(OpenJpegLibrary, LUMETRA_SONAME_OPENJPEG, "the JPEG 2000 decoder", LUMETRA_OPENJPEG_FUNCTIONS);
+const OpenJpegLibrary& OpenJpeg() { return OpenJpegLibrary::Get(); }
+
+}  // namespace
 
 namespace lumetra::codecs::detail {
 namespace {
@@ -40,32 +68,32 @@ void Quiet(const char*, void*) {}
 
 struct Jp2Decoder {
     Jp2Source src;
-    std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec{nullptr, opj_destroy_codec};
-    std::unique_ptr<opj_stream_t, void (*)(opj_stream_t*)> stream{nullptr, opj_stream_destroy};
+    std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec{nullptr, OpenJpeg().opj_destroy_codec};
+    std::unique_ptr<opj_stream_t, void (*)(opj_stream_t*)> stream{nullptr, OpenJpeg().opj_stream_destroy};
     opj_image_t* image = nullptr;
     ~Jp2Decoder() {
-        if (image) opj_image_destroy(image);
+        if (image) OpenJpeg().opj_image_destroy(image);
     }
 
     explicit Jp2Decoder(std::span<const uint8_t> data) {
         src.data = data;
         const bool jp2 = data.size() >= 4 && data[0] == 0 && data[1] == 0;
-        codec.reset(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+        codec.reset(OpenJpeg().opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
         if (!codec) Fail("The JPEG 2000 decoder could not start.");
-        opj_set_error_handler(codec.get(), Quiet, nullptr);
-        opj_set_warning_handler(codec.get(), Quiet, nullptr);
-        opj_set_info_handler(codec.get(), Quiet, nullptr);
+        OpenJpeg().opj_set_error_handler(codec.get(), Quiet, nullptr);
+        OpenJpeg().opj_set_warning_handler(codec.get(), Quiet, nullptr);
+        OpenJpeg().opj_set_info_handler(codec.get(), Quiet, nullptr);
         opj_dparameters_t params;
-        opj_set_default_decoder_parameters(&params);
-        if (!opj_setup_decoder(codec.get(), &params)) Fail("The JPEG 2000 decoder could not start.");
-        stream.reset(opj_stream_default_create(OPJ_TRUE));
+        OpenJpeg().opj_set_default_decoder_parameters(&params);
+        if (!OpenJpeg().opj_setup_decoder(codec.get(), &params)) Fail("The JPEG 2000 decoder could not start.");
+        stream.reset(OpenJpeg().opj_stream_default_create(OPJ_TRUE));
         if (!stream) Fail("The JPEG 2000 decoder could not start.");
-        opj_stream_set_user_data(stream.get(), &src, nullptr);
-        opj_stream_set_user_data_length(stream.get(), data.size());
-        opj_stream_set_read_function(stream.get(), ReadFn);
-        opj_stream_set_skip_function(stream.get(), SkipFn);
-        opj_stream_set_seek_function(stream.get(), SeekFn);
-        if (!opj_read_header(stream.get(), codec.get(), &image) || !image || image->numcomps == 0)
+        OpenJpeg().opj_stream_set_user_data(stream.get(), &src, nullptr);
+        OpenJpeg().opj_stream_set_user_data_length(stream.get(), data.size());
+        OpenJpeg().opj_stream_set_read_function(stream.get(), ReadFn);
+        OpenJpeg().opj_stream_set_skip_function(stream.get(), SkipFn);
+        OpenJpeg().opj_stream_set_seek_function(stream.get(), SeekFn);
+        if (!OpenJpeg().opj_read_header(stream.get(), codec.get(), &image) || !image || image->numcomps == 0)
             Fail("The JPEG 2000 file is damaged (unreadable header).");
     }
 };
@@ -89,7 +117,7 @@ DecodedImage DecodeJpeg2000(std::span<const uint8_t> data, const DecodeOptions& 
     opj_image_t* im = d.image;
     const int64_t w = static_cast<int64_t>(im->x1) - im->x0, h = static_cast<int64_t>(im->y1) - im->y0;
     CheckPictureSize(w, h, options);
-    if (!opj_decode(d.codec.get(), d.stream.get(), im) || !opj_end_decompress(d.codec.get(), d.stream.get()))
+    if (!OpenJpeg().opj_decode(d.codec.get(), d.stream.get(), im) || !OpenJpeg().opj_end_decompress(d.codec.get(), d.stream.get()))
         Fail("The JPEG 2000 file is damaged.");
     const unsigned n = im->numcomps;
     for (unsigned c = 0; c < n; ++c)

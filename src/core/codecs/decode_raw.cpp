@@ -6,23 +6,48 @@
 #include <memory>
 #include <string>
 
+#include "core/base/lazy_library.h"
 #include "core/codecs/decode_internal.h"
 #include "core/codecs/orientation.h"
 
 namespace lumetra::codecs::detail {
 namespace {
 
-std::unique_ptr<LibRaw> OpenRaw(std::span<const uint8_t> data) {
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+// LibRaw's C interface, opened on first use: a C++ class cannot be looked up by name.
+#define LUMETRA_LIBRAW_FUNCTIONS(X) \
+    X(libraw_close)                 \
+    X(libraw_dcraw_clear_mem)       \
+    X(libraw_dcraw_make_mem_image)  \
+    X(libraw_dcraw_make_mem_thumb)  \
+    X(libraw_dcraw_process)         \
+    X(libraw_init)                  \
+    X(libraw_open_buffer)           \
+    X(libraw_set_dataerror_handler) \
+    X(libraw_strerror)              \
+    X(libraw_unpack)                \
+    X(libraw_unpack_thumb)
+LUMETRA_LAZY_LIBRARY(LibRawLibrary, LUMETRA_SONAME_LIBRAW, "the camera RAW decoder (LibRaw)", LUMETRA_LIBRAW_FUNCTIONS);
+
+const LibRawLibrary& Raw() { return LibRawLibrary::Get(); }
+
+struct RawCloser {
+    void operator()(libraw_data_t* raw) const { Raw().libraw_close(raw); }
+};
+using RawFile = std::unique_ptr<libraw_data_t, RawCloser>;
+
+RawFile OpenRaw(std::span<const uint8_t> data) {
+    RawFile raw(Raw().libraw_init(LIBRAW_OPTIONS_NONE));
+    if (!raw) Fail("The camera RAW decoder could not start.");
     // LibRaw reports damaged data on stderr by default; the error code tells the caller instead.
-    raw->set_dataerror_handler([](void*, const char*, const int) {}, nullptr);
-    const int rc = raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size());
-    if (rc != LIBRAW_SUCCESS) Fail(std::string("The camera RAW file cannot be read (") + libraw_strerror(rc) + ").");
+    Raw().libraw_set_dataerror_handler(raw.get(), [](void*, const char*, const int) {}, nullptr);
+    const int rc = Raw().libraw_open_buffer(raw.get(), const_cast<uint8_t*>(data.data()), data.size());
+    if (rc != LIBRAW_SUCCESS)
+        Fail(std::string("The camera RAW file cannot be read (") + Raw().libraw_strerror(rc) + ").");
     return raw;
 }
 
 struct ProcessedDeleter {
-    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
+    void operator()(libraw_processed_image_t* p) const { Raw().libraw_dcraw_clear_mem(p); }
 };
 
 DecodedImage FromProcessed(const libraw_processed_image_t* p, const DecodeOptions& options) {
@@ -50,8 +75,8 @@ DecodedImage Upright(DecodedImage preview, int flip) {
 }  // namespace
 
 ImageInfo ProbeRaw(std::span<const uint8_t> data) {
-    auto raw = OpenRaw(data);
-    const auto& s = raw->imgdata.sizes;
+    RawFile raw = OpenRaw(data);
+    const auto& s = raw->sizes;
     ImageInfo info;
     const bool turned = (s.flip & 4) != 0;
     info.width = turned ? s.height : s.width;
@@ -62,35 +87,36 @@ ImageInfo ProbeRaw(std::span<const uint8_t> data) {
 }
 
 DecodedImage DecodeRaw(std::span<const uint8_t> data, const DecodeOptions& options) {
-    auto raw = OpenRaw(data);
-    const auto& s = raw->imgdata.sizes;
+    RawFile raw = OpenRaw(data);
+    const auto& s = raw->sizes;
     CheckPictureSize(s.raw_width, s.raw_height, options);
     CheckPictureSize(s.width, s.height, options);
     const bool reduced = options.target_width > 0 && options.target_height > 0;
-    if (reduced && raw->unpack_thumb() == LIBRAW_SUCCESS) {
-        const auto& t = raw->imgdata.thumbnail;
+    if (reduced && Raw().libraw_unpack_thumb(raw.get()) == LIBRAW_SUCCESS) {
+        const auto& t = raw->thumbnail;
         const bool big_enough = t.twidth >= options.target_width && t.theight >= options.target_height;
         try {
             if (big_enough && t.tformat == LIBRAW_THUMBNAIL_JPEG && t.thumb && t.tlength > 0)
                 return Upright(DecodeJpeg({reinterpret_cast<const uint8_t*>(t.thumb), t.tlength}, options), s.flip);
             if (big_enough && t.tformat == LIBRAW_THUMBNAIL_BITMAP) {
                 int err = 0;
-                std::unique_ptr<libraw_processed_image_t, ProcessedDeleter> p(raw->dcraw_make_mem_thumb(&err));
+                std::unique_ptr<libraw_processed_image_t, ProcessedDeleter> p(Raw().libraw_dcraw_make_mem_thumb(raw.get(), &err));
                 if (p) return Upright(FromProcessed(p.get(), options), s.flip);
             }
         } catch (const Error&) {
             // A damaged preview: develop the raw data instead.
         }
     }
-    raw->imgdata.params.output_bps = 8;
-    raw->imgdata.params.use_camera_wb = 1;
-    raw->imgdata.params.half_size = reduced ? 1 : 0;
-    int rc = raw->unpack();
-    if (rc == LIBRAW_SUCCESS) rc = raw->dcraw_process();
-    if (rc != LIBRAW_SUCCESS) Fail(std::string("The camera RAW file is damaged (") + libraw_strerror(rc) + ").");
+    raw->params.output_bps = 8;
+    raw->params.use_camera_wb = 1;
+    raw->params.half_size = reduced ? 1 : 0;
+    int rc = Raw().libraw_unpack(raw.get());
+    if (rc == LIBRAW_SUCCESS) rc = Raw().libraw_dcraw_process(raw.get());
+    if (rc != LIBRAW_SUCCESS)
+        Fail(std::string("The camera RAW file is damaged (") + Raw().libraw_strerror(rc) + ").");
     int err = 0;
-    std::unique_ptr<libraw_processed_image_t, ProcessedDeleter> p(raw->dcraw_make_mem_image(&err));
-    if (!p) Fail(std::string("The camera RAW file cannot be developed (") + libraw_strerror(err) + ").");
+    std::unique_ptr<libraw_processed_image_t, ProcessedDeleter> p(Raw().libraw_dcraw_make_mem_image(raw.get(), &err));
+    if (!p) Fail(std::string("The camera RAW file cannot be developed (") + Raw().libraw_strerror(err) + ").");
     return FromProcessed(p.get(), options);
 }
 

@@ -1,8 +1,6 @@
 // TIFF through libtiff: the first page, any photometric, depth and compression libtiff knows, read as
 // RGBA. libtiff hands back premultiplied colour where there is alpha; it is divided out again here.
 
-#include <tiffio.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "core/codecs/decode_internal.h"
+#include "core/codecs/tiff_library.h"
 
 namespace lumetra::codecs::detail {
 namespace {
@@ -57,18 +56,18 @@ int ErrorHandler(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 int WarningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
+    void operator()(TIFF* t) const { Tiff().TIFFClose(t); }
 };
 
 class TiffFile {
 public:
     TiffFile(std::span<const uint8_t> data, int64_t max_alloc) {
         src_.data = data;
-        std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(max_alloc));
-        TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), ErrorHandler, &src_);
-        TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), WarningHandler, &src_);
-        tif_.reset(TIFFClientOpenExt("memory", "rm", &src_, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+        std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(Tiff().TIFFOpenOptionsAlloc(), Tiff().TIFFOpenOptionsFree);
+        Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(max_alloc));
+        Tiff().TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), ErrorHandler, &src_);
+        Tiff().TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), WarningHandler, &src_);
+        tif_.reset(Tiff().TIFFClientOpenExt("memory", "rm", &src_, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                                      UnmapProc, opts.get()));
         if (!tif_) Fail("The TIFF file is damaged (" + message() + ").");
     }
@@ -90,18 +89,18 @@ ImageInfo ProbeTiff(std::span<const uint8_t> data) {
     uint16_t bps = 1, spp = 1, extra_count = 0, unit = RESUNIT_INCH;
     uint16_t* extra = nullptr;
     float xres = 0, yres = 0;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    Tiff().TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    Tiff().TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
     info.width = static_cast<int>(std::min<uint32_t>(w, INT32_MAX));
     info.height = static_cast<int>(std::min<uint32_t>(h, INT32_MAX));
     info.bits_per_sample = bps;
     info.samples_per_pixel = spp;
-    if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0)
+    if (Tiff().TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0)
         info.has_alpha = extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA;
-    if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0) {
-        TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (Tiff().TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres) && Tiff().TIFFGetField(t, TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0) {
+        Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
         if (unit == RESUNIT_INCH) {
             info.dpi_x = xres;
             info.dpi_y = yres;
@@ -111,7 +110,7 @@ ImageInfo ProbeTiff(std::span<const uint8_t> data) {
         }
     }
     // Counting pages walks the directory chain; libtiff stops at loops.
-    const tdir_t pages = TIFFNumberOfDirectories(t);
+    const tdir_t pages = Tiff().TIFFNumberOfDirectories(t);
     info.frame_count = pages > 0 ? pages : 1;
     return info;
 }
@@ -120,32 +119,32 @@ DecodedImage DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& opti
     TiffFile f(data, std::max<int64_t>(64 << 20, options.max_pixels * 4 + (16 << 20)));
     TIFF* t = f.get();
     uint32_t w = 0, h = 0;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    Tiff().TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    Tiff().TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
     CheckPictureSize(w, h, options);
     char emsg[1024] = "";
-    if (!TIFFRGBAImageOK(t, emsg)) Fail(std::string("The TIFF file cannot be read (") + emsg + ").");
+    if (!Tiff().TIFFRGBAImageOK(t, emsg)) Fail(std::string("The TIFF file cannot be read (") + emsg + ").");
     uint16_t extra_count = 0;
     uint16_t* extra = nullptr;
-    const bool alpha = TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0 &&
+    const bool alpha = Tiff().TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0 &&
                        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
     // The common layouts — 8- or 16-bit RGB(A) and grey(+alpha), and palettes of up to 8 bits, interleaved
     // in strips — are read line by line straight into the picture. This keeps unassociated alpha exact and
     // rounds 16-bit samples to the nearest byte; the RGBA path premultiplies and truncates.
     uint16_t bps = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    Tiff().TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
+    Tiff().TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
     uint16_t *map_r = nullptr, *map_g = nullptr, *map_b = nullptr;
     const bool palette = photometric == PHOTOMETRIC_PALETTE && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8) &&
-                         TIFFGetField(t, TIFFTAG_COLORMAP, &map_r, &map_g, &map_b) && map_r && map_g && map_b;
+                         Tiff().TIFFGetField(t, TIFFTAG_COLORMAP, &map_r, &map_g, &map_b) && map_r && map_g && map_b;
     const int colour = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_MINISBLACK || palette ? 1 : 0;
     const bool unassociated = alpha && extra[0] == EXTRASAMPLE_UNASSALPHA;
     const bool samples_ok = palette || ((bps == 8 || bps == 16) && (spp == colour || (spp == colour + 1 && unassociated)));
-    if (planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(t) && orientation == ORIENTATION_TOPLEFT && colour && samples_ok) {
-        const tmsize_t line = TIFFScanlineSize(t);
+    if (planar == PLANARCONFIG_CONTIG && !Tiff().TIFFIsTiled(t) && orientation == ORIENTATION_TOPLEFT && colour && samples_ok) {
+        const tmsize_t line = Tiff().TIFFScanlineSize(t);
         if (line < static_cast<tmsize_t>((static_cast<uint64_t>(w) * spp * bps + 7) / 8))
             Fail("The TIFF file is damaged (short lines).");
         std::vector<uint8_t> buf(static_cast<size_t>(line));
@@ -158,7 +157,7 @@ DecodedImage DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& opti
                 lut[i] = {byte(map_b[i]), byte(map_g[i]), byte(map_r[i])};
             }
         for (uint32_t y = 0; y < h; ++y) {
-            if (TIFFReadScanline(t, buf.data(), y, 0) < 0) Fail("The TIFF file is damaged (" + f.message() + ").");
+            if (Tiff().TIFFReadScanline(t, buf.data(), y, 0) < 0) Fail("The TIFF file is damaged (" + f.message() + ").");
             PLine out = image.bitmap.Pixels[y];
             uint8_t* a = image.has_alpha() ? image.alpha.data() + static_cast<size_t>(y) * w : nullptr;
             if (palette) {
@@ -186,7 +185,7 @@ DecodedImage DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& opti
     }
 
     std::vector<uint32_t> rgba(static_cast<size_t>(w) * h);
-    if (!TIFFReadRGBAImageOriented(t, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
+    if (!Tiff().TIFFReadRGBAImageOriented(t, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
         Fail("The TIFF file is damaged (" + f.message() + ").");
     DecodedImage image = NewPicture(static_cast<int>(w), static_cast<int>(h), alpha, options);
     for (uint32_t y = 0; y < h; ++y) {

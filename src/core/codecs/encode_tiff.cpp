@@ -2,8 +2,6 @@
 // JPEG or Deflate. JPEG compression only exists for 8-bit continuous-tone samples, so bilevel and palette
 // pictures asked for with JPEG are stored with LZW instead (lossless, and read by every TIFF reader).
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -11,9 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "core/base/error.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/quantize.h"
-#include "core/base/error.h"
+#include "core/codecs/tiff_library.h"
 
 namespace lumetra::codecs {
 
@@ -69,7 +68,7 @@ int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
+    void operator()(TIFF* t) const { detail::Tiff().TIFFClose(t); }
 };
 
 }  // namespace
@@ -90,63 +89,63 @@ std::vector<uint8_t> EncodeTiff(const TFastBMP& pic, const TiffWriteParams& para
     }
 
     MemFile file;
-    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, &file);
+    TIFFOpenOptions* opts = detail::Tiff().TIFFOpenOptionsAlloc();
+    detail::Tiff().TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, &file);
+    detail::Tiff().TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, &file);
     // Little-endian, as most TIFF files are.
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("output.tif", "wl", &file, OnRead, OnWrite, OnSeek,
+    std::unique_ptr<TIFF, TiffCloser> tif(detail::Tiff().TIFFClientOpenExt("output.tif", "wl", &file, OnRead, OnWrite, OnSeek,
                                                             OnClose, OnSize, OnMap, OnUnmap, opts));
-    TIFFOpenOptionsFree(opts);
+    detail::Tiff().TIFFOpenOptionsFree(opts);
     auto fail = [&](const char* what) -> std::vector<uint8_t> {
         throw Error("Cannot encode the TIFF picture (" + std::string(what) + (file.error.empty() ? "" : ": ") +
                     file.error + ").");
     };
     if (!tif) fail("open");
     TIFF* t = tif.get();
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(pic.Width));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(pic.Height));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    detail::Tiff().TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(pic.Width));
+    detail::Tiff().TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(pic.Height));
+    detail::Tiff().TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    detail::Tiff().TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    detail::Tiff().TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     std::vector<uint16_t> cmap;
     if (rgb) {
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
         if (compression == COMPRESSION_JPEG) {
-            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-            TIFFSetField(t, TIFFTAG_JPEGQUALITY, std::clamp(params.jpeg_quality, 1, 100));
-            TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            detail::Tiff().TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+            detail::Tiff().TIFFSetField(t, TIFFTAG_JPEGQUALITY, std::clamp(params.jpeg_quality, 1, 100));
+            detail::Tiff().TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         } else {
-            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            detail::Tiff().TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         }
     } else if (mono) {
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
     } else {
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
         cmap.assign(3 * 256, 0);
         for (size_t i = 0; i < q.palette.size(); ++i) {
             cmap[i] = static_cast<uint16_t>(q.palette[i].r * 257);
             cmap[256 + i] = static_cast<uint16_t>(q.palette[i].g * 257);
             cmap[512 + i] = static_cast<uint16_t>(q.palette[i].b * 257);
         }
-        TIFFSetField(t, TIFFTAG_COLORMAP, cmap.data(), cmap.data() + 256, cmap.data() + 512);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_COLORMAP, cmap.data(), cmap.data() + 256, cmap.data() + 512);
     }
     if ((compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE) && rgb)
-        TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     if (params.dpi_x > 0 && params.dpi_y > 0) {
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(params.dpi_x));
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(params.dpi_y));
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(params.dpi_x));
+        detail::Tiff().TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(params.dpi_y));
+        detail::Tiff().TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
     if (rgb && params.icc && !params.icc->empty())
-        TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(params.icc->size()), params.icc->data());
-    uint32_t rows_per_strip = TIFFDefaultStripSize(t, 0);
+        detail::Tiff().TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(params.icc->size()), params.icc->data());
+    uint32_t rows_per_strip = detail::Tiff().TIFFDefaultStripSize(t, 0);
     if (compression == COMPRESSION_JPEG) rows_per_strip = std::max<uint32_t>(16, (rows_per_strip + 15) / 16 * 16);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+    detail::Tiff().TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
 
     const size_t stride = rgb ? static_cast<size_t>(pic.Width) * 3
                               : (mono ? (static_cast<size_t>(pic.Width) + 7) / 8 : static_cast<size_t>(pic.Width));
@@ -166,9 +165,9 @@ std::vector<uint8_t> EncodeTiff(const TFastBMP& pic, const TiffWriteParams& para
         } else {
             std::memcpy(row.data(), &q.indexes[static_cast<size_t>(y) * pic.Width], stride);
         }
-        if (TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0) < 0) fail("scanline");
+        if (detail::Tiff().TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0) < 0) fail("scanline");
     }
-    if (!TIFFWriteDirectory(t)) fail("directory");
+    if (!detail::Tiff().TIFFWriteDirectory(t)) fail("directory");
     tif.reset();
     if (!file.error.empty()) fail("close");
     return std::move(file.data);

@@ -4,8 +4,23 @@
 
 #include <memory>
 
+#include "core/base/lazy_library.h"
 #include "core/platform/legacy_password.h"
 #include "core/platform/settings.h"
+
+namespace {
+
+// Opened on first use: most runs never need it.
+#define LUMETRA_SECRET_FUNCTIONS(X) \
+    X(secret_password_clear_sync) \
+    X(secret_password_free) \
+    X(secret_password_lookup_sync) \
+    X(secret_password_store_sync) \
+    X(g_error_free)
+LUMETRA_LAZY_LIBRARY(SecretLibrary, LUMETRA_SONAME_SECRET, "the desktop keyring (libsecret)", LUMETRA_SECRET_FUNCTIONS);
+const SecretLibrary& Secret() { return SecretLibrary::Get(); }
+
+}  // namespace
 
 namespace lumetra::platform {
 
@@ -26,7 +41,7 @@ const SecretSchema* Schema() {
 
 [[noreturn]] void ThrowUnavailable(GError* error) {
     std::string why = error && error->message ? error->message : "no answer";
-    if (error) g_error_free(error);
+    if (error) Secret().g_error_free(error);
     throw KeyringUnavailable("The keyring is not available: " + why);
 }
 
@@ -34,11 +49,11 @@ const SecretSchema* Schema() {
 
 std::optional<std::string> SecretServiceStore::LoadFtpPassword() {
     GError* error = nullptr;
-    gchar* pw = secret_password_lookup_sync(Schema(), nullptr, &error, "account", "ftp", nullptr);
+    gchar* pw = Secret().secret_password_lookup_sync(Schema(), nullptr, &error, "account", "ftp", nullptr);
     if (error) ThrowUnavailable(error);
     if (!pw) return std::nullopt;
     std::string out(pw);
-    secret_password_free(pw);
+    Secret().secret_password_free(pw);
     return out;
 }
 
@@ -47,14 +62,14 @@ void SecretServiceStore::StoreFtpPassword(std::string_view password, std::string
     std::string label = "Lumetra Studio FTP password";
     if (!label_detail.empty()) label += " (" + std::string(label_detail) + ")";
     GError* error = nullptr;
-    const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), pw.c_str(),
+    const gboolean ok = Secret().secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), pw.c_str(),
                                                    nullptr, &error, "account", "ftp", nullptr);
     if (error || !ok) ThrowUnavailable(error);
 }
 
 void SecretServiceStore::ClearFtpPassword() {
     GError* error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "account", "ftp", nullptr);
+    Secret().secret_password_clear_sync(Schema(), nullptr, &error, "account", "ftp", nullptr);
     if (error) ThrowUnavailable(error);
 }
 

@@ -1,17 +1,16 @@
 #include "core/platform/http_client.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <mutex>
 
+#include "core/platform/curl_library.h"
 #include "core/platform/data_dir.h"
 
 namespace lumetra::platform {
 
 void EnsureCurlInitialised() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { Curl().curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 std::string ProgramAgentName() {
@@ -36,7 +35,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     curl_off_t announced = -1;
-    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl().curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced < 0 && t->options->require_content_length) {
         t->no_length = true;
         return 0;
@@ -68,38 +67,38 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 HttpResponse HttpGet(const std::string& url, const HttpOptions& options) {
     EnsureCurlInitialised();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(&::curl_easy_cleanup)> curl(Curl().curl_easy_init(), Curl().curl_easy_cleanup);
     if (!curl) throw NetworkError("Cannot start a network request.");
     Transfer t;
     t.curl = curl.get();
     t.options = &options;
     const std::string agent = options.agent.empty() ? ProgramAgentName() : options.agent;
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, options.timeout_s);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    Curl().curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    Curl().curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    Curl().curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
+    Curl().curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
+    Curl().curl_easy_setopt(c, CURLOPT_TIMEOUT, options.timeout_s);
+    Curl().curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    Curl().curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
+    Curl().curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    Curl().curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Curl().curl_easy_perform(c);
     if (t.too_large) throw NetworkError("The server sent more data than expected.");
     if (t.no_length) throw NetworkError("The server did not announce the size of its answer.");
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.complete))
-        throw NetworkError(std::string("Network request failed: ") + (error[0] ? error : curl_easy_strerror(rc)));
+        throw NetworkError(std::string("Network request failed: ") + (error[0] ? error : Curl().curl_easy_strerror(rc)));
 
     HttpResponse r;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    Curl().curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
     curl_off_t announced = -1;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl().curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced >= 0) {
         r.content_length = static_cast<uint64_t>(announced);
     } else if (options.require_content_length) {
