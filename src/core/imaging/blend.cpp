@@ -242,9 +242,12 @@ void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, 
                 const uint8_t* s1 = src.pic_rows[static_cast<size_t>(rn)];
                 uint8_t* o = out + 3 * X;
                 for (int c = 0; c < 3; ++c) {
-                    const auto sample = [&](const uint8_t* a, const uint8_t* b) {
-                        const double p00 = a[ci + c], p01 = a[cn + c];
-                        const double p10 = b[ci + c], p11 = b[cn + c];
+                    const auto sample = [&](const uint8_t* a, const uint8_t* b) -> uint8_t {
+                        const uint8_t q00 = a[ci + c], q01 = a[cn + c], q10 = b[ci + c], q11 = b[cn + c];
+                        // Four equal neighbours sample to their value exactly (each difference is 0): the
+                        // inside of letters and the solid colour of text skip the arithmetic.
+                        if (q00 == q01 && q10 == q11 && q00 == q10) return q00;
+                        const double p00 = q00, p01 = q01, p10 = q10, p11 = q11;
                         const double top = p00 + fu * (p01 - p00);
                         const double bottom = p10 + fu * (p11 - p10);
                         return ClampByte(static_cast<int>(RoundNear(top + ft * (bottom - top))));
