@@ -47,7 +47,15 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
                 for (int tx = 0; tx < cx; ++tx, s += 3) {
                     // A run is at most Width pixels of at most 255: 2^20 · 255 fits 32 bits.
                     uint32_t b = 0, g = 0, r = 0;
-                    for (const int end = run_end[static_cast<size_t>(tx)]; x < end; ++x) {
+                    const int end = run_end[static_cast<size_t>(tx)];
+                    // Four pixels (twelve bytes) a step as independent sums, then the rest one by one.
+                    const uint8_t* p = reinterpret_cast<const uint8_t*>(row) + 3 * static_cast<size_t>(x);
+                    for (; x + 4 <= end; x += 4, p += 12) {
+                        b += (p[0] + p[3]) + (p[6] + p[9]);
+                        g += (p[1] + p[4]) + (p[7] + p[10]);
+                        r += (p[2] + p[5]) + (p[8] + p[11]);
+                    }
+                    for (; x < end; ++x) {
                         b += row[x].b;
                         g += row[x].g;
                         r += row[x].r;
