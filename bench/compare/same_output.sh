@@ -49,5 +49,8 @@ for design in "$SRC"/examples/designs/*.wtl; do
   [[ ${#cameras[@]} -gt 0 ]] && run_case "camera-$name" "$design" "${cameras[@]}"
 done
 [[ ${#cameras[@]} -gt 0 ]] && run_case "camera-job-b" "$WORK/designs/job-b.wtl" "${cameras[@]}"
+# Large pictures of different sizes in turn: buffers pass from one photo to the next, grown or shared.
+[[ ${#cameras[@]} -gt 0 ]] && run_case "mixed-sizes-job-a" "$WORK/designs/job-a.wtl" "${cameras[@]}" "$WORK/photo.jpg" \
+  "${cameras[@]}"
 echo "$same identical, $differ different"
 [[ $differ == 0 ]]

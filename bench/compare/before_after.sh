@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# CPU time of two builds of lumetra against the JPEG floor (djpeg | cjpeg), alternating the three in every
+# round so that a change of machine load hits all of them:
+#
+#   bench/compare/before_after.sh OLD_LUMETRA NEW_LUMETRA [WORK]
+#
+# WORK as prepared by make_inputs.sh and make_bench_designs (default /dev/shm/lumetra-compare). Settings:
+# ROUNDS (5), BATCH (20 links to the 24-megapixel photo), CAMERA (folder of camera JPEGs, default
+# ../shared/testdata/photos). Prints, per case, the median (min–max) CPU seconds, user + system, of each
+# tool, and each build's ratio to the floor; startup costs are measured with `perf stat -r` (task-clock).
+set -euo pipefail
+OLD=$1 NEW=$2
+WORK=${3:-/dev/shm/lumetra-compare}
+ROUNDS=${ROUNDS:-5}
+BATCH=${BATCH:-20}
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+CAMERA=${CAMERA:-$SRC/../shared/testdata/photos}
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+mkdir -p "$OUT/batch" "$OUT/camera" "$OUT/o"
+for i in $(seq -w 1 "$BATCH"); do ln -f "$WORK/photo.jpg" "$OUT/batch/photo-$i.jpg" 2>/dev/null ||
+  cp "$WORK/photo.jpg" "$OUT/batch/photo-$i.jpg"; done
+# The camera photos that decode (one in the folder is deliberately broken).
+for f in "$CAMERA"/*.jpg; do djpeg "$f" >/dev/null 2>&1 && cp "$f" "$OUT/camera/"; done
+
+cpu() {  # COMMAND...: prints user + system CPU seconds of the command and its children
+  local t="$OUT/time"
+  /usr/bin/time -f '%U %S' -o "$t" "$@" >/dev/null 2>&1 || { echo "FAILED: $*" >&2; exit 1; }
+  awk '{printf "%.3f\n", $1 + $2}' "$t"
+}
+floor() { for f in "$@"; do djpeg "$f" | cjpeg -quality 90 >"$OUT/o/floor.jpg"; done; }
+export -f floor
+export OUT
+lumetra() {  # BINARY DESIGN INPUTS...: CPU seconds of one run
+  local bin=$1 design=$2; shift 2
+  local folder=()
+  [[ $design == "$WORK"/* ]] && folder=(--program-folder "$WORK")
+  cpu "$bin" run --project "$design" -o "$OUT/o" --jobs 1 --quality 90 --on-clash overwrite "${folder[@]}" "$@"
+}
+
+summary() {  # NAME FILE_OF_"floor old new"_LINES PHOTOS
+  python3 - "$@" <<'PY'
+import statistics, sys
+name, path, photos = sys.argv[1], sys.argv[2], int(sys.argv[3])
+rows = [list(map(float, l.split())) for l in open(path) if l.strip()]
+cols = list(zip(*rows))
+med = [statistics.median(c) for c in cols]
+def cell(i): return f"{med[i] / photos:.3f} ({min(cols[i]) / photos:.3f}–{max(cols[i]) / photos:.3f})"
+print(f"| {name} | {cell(0)} | {cell(1)} | {med[1] / med[0]:.2f} | {cell(2)} | {med[2] / med[0]:.2f} |")
+PY
+}
+
+echo "load before: $(cat /proc/loadavg)"
+echo
+echo "| case | floor CPU s / photo | before | before ÷ floor | after | after ÷ floor |"
+echo "|---|---|---|---|---|---|"
+case_run() {  # NAME PHOTOS DESIGN INPUTS...
+  local name=$1 photos=$2 design=$3; shift 3
+  local f="$OUT/$name.tsv"
+  : >"$f"
+  for r in $(seq 1 "$ROUNDS"); do
+    echo "$(cpu bash -c 'floor "$@"' _ "$@") $(lumetra "$OLD" "$design" "$@") $(lumetra "$NEW" "$design" "$@")" >>"$f"
+  done
+  summary "$name" "$f" "$photos"
+}
+for job in a b c; do case_run "job $job, one photo" 1 "$WORK/designs/job-$job.wtl" "$WORK/photo.jpg"; done
+case_run "job b, batch of $BATCH" "$BATCH" "$WORK/designs/job-b.wtl" "$OUT"/batch/*.jpg
+ncam=$(ls "$OUT/camera" | wc -l)
+if [[ $ncam -gt 0 ]]; then
+  case_run "camera photos ($ncam), corner text, one run" "$ncam" "$SRC/examples/designs/corner-copyright.wtl" \
+    "$OUT"/camera/*.jpg
+  one=$(ls "$OUT"/camera/*.jpg | head -1)
+  case_run "one small camera photo ($(basename "$one"))" 1 "$SRC/examples/designs/corner-copyright.wtl" "$one"
+fi
+startup() {  # COMMAND...: task-clock milliseconds, mean of 30 runs
+  perf stat -r 30 -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ {printf "%.2f", $1}'
+}
+echo
+echo "| start-up, CPU ms (perf stat -r 30) | before | after |"
+echo "|---|---|---|"
+echo "| lumetra --version | $(startup "$OLD" --version) | $(startup "$NEW" --version) |"
+echo "| shared libraries loaded | $(ldd "$OLD" | wc -l) | $(ldd "$NEW" | wc -l) |"
+echo
+echo "load after: $(cat /proc/loadavg)"
