@@ -73,7 +73,7 @@ TEST(RunCommand, FailuresAndMistakesGiveTheirExitCodes) {
 
     EXPECT_EQ(RunLumetra("run" + design + " " + Quote(dir / "good.jpg")).status, 2);  // no -o
     EXPECT_EQ(RunLumetra("run --project " + Quote(dir / "good.jpg") + " -o " + Quote(dir / "o") + " " +
-                         Quote(dir / "good.jpg")).status, 2);  // not a design
+                         Quote(dir / "good.jpg")).status, 3);  // not a design
     EXPECT_EQ(RunLumetra("run" + design + " -o " + Quote(dir / "o") + " --jobs 0 " + Quote(dir / "good.jpg")).status, 2);
 }
 
@@ -93,7 +93,7 @@ TEST(RunCommand, AMissingLogoOrPatternStopsTheRunBeforeTheFirstPhoto) {
     const auto r = RunLumetra("run --project " + Quote(kExamples / "designs" / "logo-with-frame.wtl") +
                               " --program-folder " + Quote(dir / "empty-program-folder") + " -o " +
                               Quote(dir / "out") + " " + Quote(kExamples / "photos" / "lake.jpg"));
-    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("lumetra-logo.png"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wood-frame.png"), std::string::npos) << r.out;
     EXPECT_TRUE(!fs::exists(dir / "out") || fs::is_empty(dir / "out")) << "a photo was written without its logo";

@@ -6,7 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include "core/base/atomic_file.h"
 #include "core/batch/rename.h"
 #include "core/layers/name_layer.h"
 
@@ -193,6 +192,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
                 return result;
             }
         }
+        RemoveStaleTemporaryFiles(folder);
     }
 
     const size_t count = job.photos.size();
@@ -278,7 +278,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
             if (job.dry_run) {
                 // Nothing written: the name stays reserved so later copies move on as they would.
             } else if (replace) {
-                WriteFileAtomically(target, p.bytes);
+                PlaceReplacing(target, p.bytes);
             } else {
                 // Another program (or a second run into the same folder) may have taken the name since the
                 // check: the file then moves on to the next free "_CopyN" and nothing is replaced.
