@@ -274,11 +274,11 @@ TEST(BatchRun, OutputPathsStayInsideTheFolder) {
 
 TEST(BatchRun, RenameLayerNamesTheOutputsWhenVisible) {
     TempDir src, out;
-    auto worker_with_rename = [](bool visible) {
-        return [visible]() {
+    auto worker_with_rename = [](bool visible, std::string pattern = "Photo_###") {
+        return [visible, pattern]() {
             auto w = MakeWorker();
             auto layer = std::make_unique<layers::TNameLayer>();
-            layer->name = "Photo_###";
+            layer->name = pattern;
             layer->ext = "*";
             layer->name_layer.by_123 = true;
             layer->name_layer.begin_point = 7;
@@ -296,6 +296,25 @@ TEST(BatchRun, RenameLayerNamesTheOutputsWhenVisible) {
     EXPECT_EQ(ReadFile(out.path() / "Photo_008.jpg"), "from b.png");
     RunBatch(job, worker_with_rename(false), FakeEncode, events, nullptr, stop);
     EXPECT_EQ(ReadFile(out.path() / "a.jpg"), "from a.jpg");
+
+    // An empty pattern would name every photo ".jpg": the run, dry or not, refuses before the first photo.
+    TempDir empty_out;
+    for (const bool dry : {false, true}) {
+        auto refused = Job(empty_out.path(), {src.path() / "a.jpg", src.path() / "b.png"}, "jpg");
+        refused.dry_run = dry;
+        Recorder quiet;
+        try {
+            RunBatch(refused, worker_with_rename(true, ""), FakeEncode, quiet, nullptr, stop);
+            ADD_FAILURE() << "the run started";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("rename pattern is empty"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(quiet.log.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(empty_out.path()));
+    RunBatch(Job(empty_out.path(), {src.path() / "a.jpg"}, "jpg"), worker_with_rename(false, ""), FakeEncode, events,
+             nullptr, stop);
+    EXPECT_EQ(ReadFile(empty_out.path() / "a.jpg"), "from a.jpg") << "a hidden rename layer is not used";
 }
 
 TEST(BatchRun, AnyNumberOfWorkersGivesTheSameRun) {

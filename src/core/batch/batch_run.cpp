@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/base/error.h"
 #include "core/batch/rename.h"
 #include "core/layers/name_layer.h"
 
@@ -211,6 +212,10 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         w->renderer->ComposeInPlace = true;
         w->renderer->PointerDown = false;
         workers.push_back(std::move(w));
+    }
+    // A rename that cannot give names stops the run here, before any photo is written.
+    if (const layers::TNameLayer* rename = FirstNameLayer(workers[0]->stack); rename && rename->Visible) {
+        if (const std::string problem = RenamePatternProblem(rename->name); !problem.empty()) throw Error(problem);
     }
     std::vector<std::string> names = job.new_names;
     if (names.empty() && !workers.empty()) names = NewNamesFromStack(workers[0]->stack, job.photos);

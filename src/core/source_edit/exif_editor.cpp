@@ -516,7 +516,8 @@ ExifParameters ReadParameters(const fs::path& path, const NumberFormat& f, const
         pic.depth,
         pic.frames,
         pic.format,
-        FormatNumber(pic.dpi, f) + " DPI",
+        // Whole dots per inch: formats that store pixels a metre (PNG, BMP) read back a hair off (150.0124).
+        std::to_string(SafeRound(pic.dpi)) + " DPI",
         FormatLocalTime(times.created),
         FormatLocalTime(times.modified),
         FormatLocalTime(times.accessed),
@@ -662,6 +663,24 @@ PendingChange Convert(const Field& field, const std::string& text, const Exiv2::
     return change;
 }
 
+// The metadata library makes an EXIF block that does not fit in a JPEG (64 KB) fit by leaving out its
+// largest fields, without an error. The rewritten file is read back: every edited field must hold exactly
+// its new value (or be gone when it was cleared), or nothing is written.
+void CheckWritten(const std::vector<uint8_t>& out, const std::vector<std::pair<const Field*, const ExifRow*>>& edited,
+                  const std::vector<PendingChange>& changes) {
+    ExivImage written = OpenExiv(out);
+    const Exiv2::ExifData& exif = written->exifData();
+    for (size_t i = 0; i < changes.size() && i < edited.size(); ++i) {
+        const PendingChange& c = changes[i];
+        const auto it = exif.findKey(Exiv2::ExifKey(c.key));
+        const bool kept = c.value ? it != exif.end() && it->value().toString() == c.value->toString()
+                                  : it == exif.end();
+        if (!kept)
+            throw Error("The value of \"" + FieldName(edited[i].first->cell) +
+                        "\" is too long: a JPEG holds at most 64 KB of EXIF data. Nothing was written.");
+    }
+}
+
 }  // namespace
 
 WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
@@ -682,10 +701,10 @@ WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
     CheckWritable(p.path);
 
     ExivImage image = OpenExiv(bytes);
+    std::vector<PendingChange> changes;
     try {
         Exiv2::ExifData& exif = image->exifData();
         // Every value is converted before the first one is applied, so a bad cell leaves the file as it was.
-        std::vector<PendingChange> changes;
         for (const auto& [field, row] : edited) changes.push_back(Convert(*field, row->value, exif, image->byteOrder(), f));
         const Exiv2::ExifData before = exif;
         std::vector<std::string> keys;
@@ -705,6 +724,7 @@ WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
     }
     const std::vector<uint8_t> out = ExivBytes(*image);
     if (!LooksLikeJpeg(out)) throw Error("The EXIF data cannot be written; nothing was written.");
+    CheckWritten(out, edited, changes);
     WriteFileAtomically(p.path, out);
     outcome.changed_fields = static_cast<int>(edited.size());
     return outcome;
