@@ -332,7 +332,7 @@ TEST_F(Ftp, AConnectionDroppedMidTransferLeavesTheGoodCopy) {
     step.Start(server_->Account(), "/inbox");
     EXPECT_FALSE(step.Upload(local() / "big.jpg"));
     EXPECT_FALSE(client.LastError().empty());
-    EXPECT_EQ(ReadAll(root() / "inbox" / "big.jpg"), good);
+    EXPECT_TRUE(ReadAll(root() / "inbox" / "big.jpg") == good) << "the good copy was replaced";
     // The session comes back for the next photo, which arrives whole under its name.
     EXPECT_TRUE(step.Upload(local() / "small.jpg")) << client.LastError();
     step.Finish();

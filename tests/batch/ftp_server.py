@@ -73,6 +73,7 @@ if args.drop_after:
                 control = self.cmd_channel
                 self.close()
                 control.close()
+        handle_read_event = handle_read  # pyftpdlib calls it by this name, bound in its own class
     Handler.dtp_handler = Dropping
 
 import logging

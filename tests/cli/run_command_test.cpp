@@ -93,7 +93,7 @@ TEST(RunCommand, OverwritingALinkInTheOutputFolderNeverWritesItsTarget) {
                               Quote(dir / "pub") + " --on-clash overwrite " + Quote(dir / "lib" / "a.jpg") + " " +
                               Quote(dir / "lib" / "b.jpg"));
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(Bytes(dir / "lib" / "a.jpg"), a) << "the source photo was watermarked through the link";
+    EXPECT_TRUE(Bytes(dir / "lib" / "a.jpg") == a) << "the source photo was watermarked through the link";
     EXPECT_EQ(Bytes(dir / "lib" / "notes.txt"), "notes");
     for (const char* name : {"a.jpg", "b.jpg"}) {
         EXPECT_FALSE(fs::is_symlink(dir / "pub" / name)) << name;

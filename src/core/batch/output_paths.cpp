@@ -93,14 +93,12 @@ public:
         if (file_.get() < 0) throw Error("Cannot write into the folder \"" + folder.string() + "\".");
         // Held until the file is in place, so a later run never takes this file for a killed run's leftover.
         ::flock(file_.get(), LOCK_EX | LOCK_NB);
-        const std::string cannot_write = "Cannot write \"" + target.string() + "\": ";
-        for (size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(file_.get(), bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw Error(cannot_write + Reason(n < 0 ? errno : EIO) + ".");
-            done += static_cast<size_t>(n);
+        try {
+            Fill(target, bytes);
+        } catch (...) {
+            ::unlink(path_.c_str());  // no destructor runs for an object whose constructor throws
+            throw;
         }
-        if (::fsync(file_.get()) != 0) throw Error(cannot_write + Reason(errno) + ".");
     }
     ~TempOutput() {
         if (!placed_) ::unlink(path_.c_str());
@@ -113,6 +111,17 @@ public:
     void Placed() { placed_ = true; }
 
 private:
+    void Fill(const fs::path& target, std::span<const uint8_t> bytes) {
+        const std::string cannot_write = "Cannot write \"" + target.string() + "\": ";
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(file_.get(), bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw Error(cannot_write + Reason(n < 0 ? errno : EIO) + ".");
+            done += static_cast<size_t>(n);
+        }
+        if (::fsync(file_.get()) != 0) throw Error(cannot_write + Reason(errno) + ".");
+    }
+
     fs::path path_;
     Fd file_{-1};
     bool placed_ = false;
