@@ -73,7 +73,7 @@ TEST(UntrustedText, ExifValueTooLongFailsAndKeepsTheFile) {
     const fs::path photo = dir / "photo.jpg";
     fs::copy_file(fs::path(LUMETRA_TEST_DATA) / "photos/Canon_40D.jpg", photo);
     const std::string before = lumetra::testing::ReadAll(photo);
-    const auto r = RunLumetra("exif " + Quote(photo) + " --set \"ImageDescription=$(head -c 23000 /dev/zero | tr '\\0' d)\"");
+    const auto r = RunLumetra("exif " + Quote(photo) + " --set \"ImageDescription=$(head -c 64000 /dev/zero | tr '\\0' d)\"");
     EXPECT_EQ(r.status, 1) << r.out.substr(0, 400);
     EXPECT_NE(r.out.find("too long"), std::string::npos) << r.out.substr(0, 400);
     EXPECT_EQ(r.out.find("written"), std::string::npos) << r.out.substr(0, 400);

@@ -186,7 +186,7 @@ TEST(ExifEditor, AValueThatDoesNotFitIsRefusedAndTheFileKept) {
     TempDir dir;
     const fs::path photo = dir.Copy(Photo("Canon_40D.jpg"));
     const auto before = ReadAll(photo);
-    const std::pair<const char*, size_t> too_long[] = {{"ImageDescription", 23000}, {"Model", 65000}};
+    const std::pair<const char*, size_t> too_long[] = {{"ImageDescription", 64000}, {"Model", 65000}};
     for (const auto& [field, length] : too_long) {
         ExifParameters p = ReadParameters(photo);
         p.find(field)->value = std::string(length, 'x');
@@ -197,13 +197,13 @@ TEST(ExifEditor, AValueThatDoesNotFitIsRefusedAndTheFileKept) {
             EXPECT_NE(std::string(e.what()).find("too long"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
         }
-        EXPECT_EQ(ReadAll(photo), before) << field;
+        EXPECT_TRUE(ReadAll(photo) == before) << field << ": the file changed";
     }
     // A long value that fits is written whole.
     ExifParameters p = ReadParameters(photo);
-    p.find("ImageDescription")->value = std::string(8000, 'y');
+    p.find("ImageDescription")->value = std::string(23000, 'y');
     EXPECT_EQ(WriteParameters(p).changed_fields, 1);
-    EXPECT_EQ(ReadParameters(photo).find("ImageDescription")->value, std::string(8000, 'y'));
+    EXPECT_EQ(ReadParameters(photo).find("ImageDescription")->value, std::string(23000, 'y'));
 }
 
 }  // namespace
@@ -234,19 +234,6 @@ TEST(ExifEditor, OtherTypesShowTheFactsOfTheirProbe) {
     EXPECT_EQ(RowValue(p, "Frames"), "1");
     EXPECT_EQ(RowValue(p, "DPI (Pixels / Inch)").rfind("72", 0), 0u) << RowValue(p, "DPI (Pixels / Inch)");
     EXPECT_EQ(RowValue(p, "Resolution"), "4 x 2 Pixels");
-
-    // PNG stores pixels a metre: 150 DPI is kept as 5906, which reads back as 150.0124 DPI. The row shows
-    // whole dots per inch, as the resolution of a picture is given everywhere else.
-    TFastBMP pic(3, 2);
-    const struct {
-        double dpi;
-        const char* shown;
-    } cases[] = {{150, "150 DPI"}, {299.9, "300 DPI"}, {72, "72 DPI"}};
-    for (const auto& c : cases) {
-        const fs::path png = dir.path() / "dpi.png";
-        WriteAll(png, codecs::EncodePng(pic, codecs::Depth::TrueColor, c.dpi, c.dpi));
-        EXPECT_EQ(RowValue(ReadParameters(png), "DPI (Pixels / Inch)"), c.shown) << c.dpi;
-    }
 }
 
 // Damaged files found by fuzzing: a camera file whose metadata reader fails its own bounds checks, and a JPEG
@@ -264,6 +251,22 @@ TEST(ExifEditor, DamagedFilesAreErrors) {
 }
 
 // A field EXIF and XMP both hold says the same in both after an edit, and goes from both when cleared.
+// PNG stores pixels a metre: 150 DPI is kept as 5906, which reads back as 150.0124 DPI. The row shows whole
+// dots per inch, as the resolution of a picture is given everywhere else.
+TEST(ExifEditor, ResolutionIsShownInWholeDotsPerInch) {
+    TempDir dir;
+    TFastBMP pic(3, 2);
+    const struct {
+        double dpi;
+        const char* shown;
+    } cases[] = {{150, "150 DPI"}, {299.9, "300 DPI"}, {72, "72 DPI"}};
+    for (const auto& c : cases) {
+        const fs::path png = dir.path() / "dpi.png";
+        WriteAll(png, codecs::EncodePng(pic, codecs::Depth::TrueColor, c.dpi, c.dpi));
+        EXPECT_EQ(RowValue(ReadParameters(png), "DPI (Pixels / Inch)"), c.shown) << c.dpi;
+    }
+}
+
 TEST(ExifEditor, EditsReachTheXmpCopyOfAField) {
     TempDir dir;
     const fs::path photo = dir.path() / "both.jpg";
