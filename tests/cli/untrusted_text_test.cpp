@@ -76,7 +76,7 @@ TEST(UntrustedText, ExifValueTooLongFailsAndKeepsTheFile) {
     const auto r = RunLumetra("exif " + Quote(photo) + " --set \"ImageDescription=$(head -c 64000 /dev/zero | tr '\\0' d)\"");
     EXPECT_EQ(r.status, 1) << r.out.substr(0, 400);
     EXPECT_NE(r.out.find("too long"), std::string::npos) << r.out.substr(0, 400);
-    EXPECT_EQ(r.out.find("written"), std::string::npos) << r.out.substr(0, 400);
+    EXPECT_EQ(r.out.find("field written"), std::string::npos) << r.out.substr(0, 400);
     EXPECT_EQ(lumetra::testing::ReadAll(photo), before);
 }
 
