@@ -445,8 +445,12 @@ private slots:
         // An empty pattern is refused where it is typed: said why, not offered for adding, not taken.
         auto* problem = panel.findChild<QLabel*>(QStringLiteral("renamePatternProblem"));
         auto* add = panel.findChild<QPushButton*>(QStringLiteral("renameAddButton"));
+        QVERIFY(problem && add);
         const qsizetype edits_before = edited.size();
         pattern->setText(QString());
+        panel.resize(520, 520);
+        panel.show();
+        Screenshot(&panel, QStringLiteral("rename_panel_empty_pattern"));
         QVERIFY(!problem->isHidden());
         QVERIFY(problem->text().contains(QStringLiteral("empty")));
         QVERIFY(!add->isEnabled());
