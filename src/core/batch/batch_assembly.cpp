@@ -50,8 +50,8 @@ struct Blueprint {
 std::unique_ptr<Worker> BuildWorker(const Blueprint& b) {
     auto w = std::make_unique<Worker>();
     w->fonts = std::make_unique<text::FontLibrary>();
-    w->renderer = b.options.loader ? std::make_unique<render::Renderer>(b.options.loader)
-                                   : std::make_unique<render::Renderer>();
+    w->renderer = std::make_unique<render::Renderer>(
+        b.options.loader ? b.options.loader : render::CodecPhotoLoader(render::kDefaultMaxPixels, b.options.convert_to_srgb));
     w->renderer->context.fonts = w->fonts.get();
     w->stack = b.stack.Clone();
     return w;
@@ -115,6 +115,12 @@ WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, const layers::Re
     }
     b->options = std::move(options);
     return Checked(std::move(b));
+}
+
+WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options) {
+    WorkerOptions w;
+    w.convert_to_srgb = options.colour == codecs::ColourChoice::Srgb;
+    return w;
 }
 
 Encoder MakeEncoder(const codecs::OutputOptions& options) {
