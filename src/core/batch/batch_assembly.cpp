@@ -9,6 +9,7 @@
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/resize_layer.h"
+#include "core/render/composed_alpha.h"
 #include "core/text/font_library.h"
 
 namespace lumetra::batch {
@@ -123,6 +124,11 @@ WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options) {
     return w;
 }
 
+// Formats whose files hold transparency of any amount.
+bool StoresAlpha(codecs::OutputFormat f) {
+    return f == codecs::OutputFormat::Webp || f == codecs::OutputFormat::Avif || f == codecs::OutputFormat::Jxl;
+}
+
 Encoder MakeEncoder(const codecs::OutputOptions& options) {
     return [options](const fs::path& target, const TFastBMP& composed, const BatchPhoto& photo,
                      const FrameComposer& compose) {
@@ -130,7 +136,16 @@ Encoder MakeEncoder(const codecs::OutputOptions& options) {
         codecs::GifAnimation animation;
         const bool animated = info.format == codecs::ImageFormat::Gif && info.frame_count > 1;
         if (animated) animation = codecs::ReadGifAnimation(photo.path);
-        const codecs::WriteSource source{photo.path, &info, animated ? &animation : nullptr};
+        // The renderer keeps no alpha: a photo with transparency is read again, as the worker read it, to
+        // give the composed picture its alpha back. Only these photos, and only for formats that store it.
+        std::vector<uint8_t> alpha;
+        if (info.has_alpha && !animated && StoresAlpha(options.format)) {
+            const render::PhotoLoader load =
+                render::CodecPhotoLoader(render::kDefaultMaxPixels, options.colour == codecs::ColourChoice::Srgb);
+            alpha = render::ComposedAlpha(photo.path, load(photo.path, {}), composed);
+        }
+        const codecs::WriteSource source{photo.path, &info, animated ? &animation : nullptr,
+                                         alpha.empty() ? nullptr : &alpha};
         return codecs::EncodeOutput(target, composed, source, options, compose);
     };
 }
