@@ -8,7 +8,8 @@
 # beside it), encode, and write one file: lumetra with `lumetra convert`, which is the run's own output
 # writer without the watermark. /usr/bin/time gives user + system CPU seconds; each pair runs RUNS times
 # in turn (A B A B …) and the table keeps each side's fastest round. The ratio is lumetra / encoder.
-# Settings (environment): BUILD (build/release), WORK (/dev/shm/lumetra-compare), RUNS (3).
+# Settings (environment): BUILD (build/release), WORK (/dev/shm/lumetra-compare), RUNS (3), ONLY (a
+# pattern: only the jobs whose name matches it, e.g. ONLY=lossy).
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${BUILD:-$SRC/build/release}
@@ -31,14 +32,15 @@ best() { tr ' ' '\n' | sort -g | head -1; }
 jobs=(
   "WebP lossy q90 m4|--format webp --quality 90 --effort 4|photo.ppm|cwebp -quiet -q 90 -m 4 IN -o OUT"
   "WebP lossless m4|--format webp --lossless --effort 4|photo.ppm|cwebp -quiet -lossless -q 75 -m 4 IN -o OUT"
-  "AVIF q80 (quantiser 13) speed 6|--format avif --quality 80 --effort 6|photo.png|avifenc -j 1 -s 6 -y 420 -r full --min 13 --max 13 --minalpha 13 --maxalpha 13 IN OUT"
-  "JPEG XL q90 (distance 1) e7|--format jxl --quality 90 --effort 7|photo.ppm|cjxl -q 90 -e 7 IN OUT"
+  "AVIF lossy q80 (quantiser 13) speed 6|--format avif --quality 80 --effort 6|photo.png|avifenc -j 1 -s 6 -y 420 -r full --min 13 --max 13 --minalpha 13 --maxalpha 13 IN OUT"
+  "JPEG XL lossy q90 (distance 1) e7|--format jxl --quality 90 --effort 7|photo.ppm|cjxl -q 90 -e 7 IN OUT"
   "JPEG XL lossless e7|--format jxl --lossless --effort 7|photo.ppm|cjxl -d 0 -e 7 IN OUT"
 )
 echo "| Output | lumetra convert (CPU s) | reference encoder (CPU s) | ratio | sizes (lumetra / encoder) |"
 echo "|---|---:|---:|---:|---|"
 for job in "${jobs[@]}"; do
   IFS='|' read -r name args input ref <<<"$job"
+  [[ -z ${ONLY:-} || $name =~ $ONLY ]] || continue
   ext=$(sed 's/.*--format \([a-z]*\).*/\1/' <<<"$args")
   ours="" theirs=""
   for r in $(seq 1 "$RUNS"); do

@@ -15,7 +15,7 @@ namespace lumetra::app {
 
 namespace {
 
-QSpinBox* NumberField(QWidget* owner, QFormLayout* form, const QString& label, const QString& name, int lo, int hi,
+QSpinBox* WebNumberField(QWidget* owner, QFormLayout* form, const QString& label, const QString& name, int lo, int hi,
                       int value, const QString& hint) {
     auto* spin = new QSpinBox(owner);
     spin->setObjectName(name);
@@ -49,10 +49,10 @@ QWidget* FormatOptionsPanel::makeWebpGroup() {
     QFormLayout* form = nullptr;
     QGroupBox* box = WebGroup(tr("WebP"), QStringLiteral("webpOptions"), form);
     const codecs::OutputOptions defaults;
-    webp_quality_ = NumberField(box, form, tr("Quality:"), QStringLiteral("webpQualitySpin"), 1, 100,
+    webp_quality_ = WebNumberField(box, form, tr("Quality:"), QStringLiteral("webpQualitySpin"), 1, 100,
                                 defaults.webp_quality, tr("1 smallest file .. 100 best picture"));
     webp_lossless_ = LosslessCheck(box, form, QStringLiteral("webpLosslessCheck"), webp_quality_);
-    webp_effort_ = NumberField(box, form, tr("Effort:"), QStringLiteral("webpEffortSpin"), 0, 6, defaults.webp_effort,
+    webp_effort_ = WebNumberField(box, form, tr("Effort:"), QStringLiteral("webpEffortSpin"), 0, 6, defaults.webp_effort,
                                tr("0 fastest .. 6 smallest file"));
     return box;
 }
@@ -61,9 +61,9 @@ QWidget* FormatOptionsPanel::makeAvifGroup() {
     QFormLayout* form = nullptr;
     QGroupBox* box = WebGroup(tr("AVIF"), QStringLiteral("avifOptions"), form);
     const codecs::OutputOptions defaults;
-    avif_quality_ = NumberField(box, form, tr("Quality:"), QStringLiteral("avifQualitySpin"), 1, 100,
+    avif_quality_ = WebNumberField(box, form, tr("Quality:"), QStringLiteral("avifQualitySpin"), 1, 100,
                                 defaults.avif_quality, tr("1 smallest file .. 100 best picture"));
-    avif_speed_ = NumberField(box, form, tr("Speed:"), QStringLiteral("avifSpeedSpin"), 0, 10, defaults.avif_speed,
+    avif_speed_ = WebNumberField(box, form, tr("Speed:"), QStringLiteral("avifSpeedSpin"), 0, 10, defaults.avif_speed,
                               tr("0 slowest and smallest .. 10 fastest"));
     return box;
 }
@@ -72,10 +72,10 @@ QWidget* FormatOptionsPanel::makeJxlGroup() {
     QFormLayout* form = nullptr;
     QGroupBox* box = WebGroup(tr("JPEG XL"), QStringLiteral("jxlOptions"), form);
     const codecs::OutputOptions defaults;
-    jxl_quality_ = NumberField(box, form, tr("Quality:"), QStringLiteral("jxlQualitySpin"), 1, 100,
+    jxl_quality_ = WebNumberField(box, form, tr("Quality:"), QStringLiteral("jxlQualitySpin"), 1, 100,
                                defaults.jxl_quality, tr("1 smallest file .. 100 best picture (90: visually lossless)"));
     jxl_lossless_ = LosslessCheck(box, form, QStringLiteral("jxlLosslessCheck"), jxl_quality_);
-    jxl_effort_ = NumberField(box, form, tr("Effort:"), QStringLiteral("jxlEffortSpin"), 1, 9, defaults.jxl_effort,
+    jxl_effort_ = WebNumberField(box, form, tr("Effort:"), QStringLiteral("jxlEffortSpin"), 1, 9, defaults.jxl_effort,
                               tr("1 fastest .. 9 smallest file"));
     return box;
 }

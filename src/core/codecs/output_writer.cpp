@@ -195,6 +195,13 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
                 p.depth = depth == Depth::Mono ? Depth::Colors16 : depth;
                 return codecs::EncodeIco(composed, p);
             }
+            // The web formats keep their own kind, with the options of their groups.
+            if (ext == ".webp") return WriteWebp(target, composed, src, o, compose, meta, dpi_x, dpi_y);
+            if (ext == ".avif" || ext == ".jxl") {
+                OutputOptions as = o;
+                as.format = ext == ".avif" ? OutputFormat::Avif : OutputFormat::Jxl;
+                return EncodeOutput(target, composed, src, as, compose);
+            }
             throw Error("Cannot write \"" + target.string() + "\": pictures of type \"" +
                         target.extension().string() + "\" cannot be written; choose an output format.");
         }
