@@ -26,7 +26,7 @@ cpu() {  # COMMAND...: user + system CPU seconds of one run
   /usr/bin/time -f '%U %S' -o web/time.txt "$@" >/dev/null 2>&1 || { echo "FAILED: $*" >&2; exit 1; }
   awk '{ printf "%.2f", $1 + $2 }' web/time.txt
 }
-best() { tr ' ' '\n' | sort -g | head -1; }
+best() { tr ' ' '\n' | grep . | sort -g | head -1; }
 
 # NAME | lumetra arguments | input | reference encoder command (input and output appended)
 jobs=(

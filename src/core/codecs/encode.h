@@ -19,6 +19,9 @@ struct JpegWriteParams {
     bool set_exif_text = false;          // ImageDescription and Copyright := exif_text
     std::string exif_text;               // UTF-8
     bool thumbnail = true;               // EXIF carries a small JPEG of the picture
+    // Orientation 1 is written even when the source's EXIF had no Orientation (a source's own Orientation
+    // is always rewritten as 1: the picture is upright).
+    bool always_orientation = false;
 };
 // EXIF, when there is any to write, gets a thumbnail made from `pic` and pixel dimensions of `pic`.
 std::vector<uint8_t> EncodeJpeg(const TFastBMP& pic, const JpegWriteParams& params);

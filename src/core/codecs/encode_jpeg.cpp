@@ -165,7 +165,8 @@ std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const T
         }
         // The block describes the picture it travels with, not the photo it was read from. Photos are
         // composed upright, so the picture's Orientation is always the normal one.
-        exif["Exif.Image.Orientation"] = static_cast<uint16_t>(1);
+        if (params.always_orientation || exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
+            exif["Exif.Image.Orientation"] = static_cast<uint16_t>(1);
         exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(pic.Width);
         exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(pic.Height);
         if (params.dpi_x > 0 && params.dpi_y > 0) {

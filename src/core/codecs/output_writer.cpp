@@ -81,6 +81,8 @@ codecs::JpegWriteParams ExifParams(const Metadata& meta, bool with_text, const O
     p.exif_text = o.exif_text;
     // The embedded thumbnail is a copy of the photo as taken: it goes with the camera's fields.
     p.thumbnail = o.metadata == codecs::MetadataChoice::Keep || o.metadata == codecs::MetadataChoice::NoGps;
+    // A reduced block says outright that the picture is upright; "keep" writes the photo's block as before.
+    p.always_orientation = o.metadata != codecs::MetadataChoice::Keep;
     return p;
 }
 
