@@ -11,6 +11,7 @@
 #include "cli/output_flags.h"
 #include "core/batch/batch_run.h"
 #include "core/codecs/output_writer.h"
+#include "core/codecs/colour_profile.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/read_gif.h"
 #include "core/codecs/image_data.h"
@@ -96,12 +97,15 @@ int Convert(const std::vector<std::string>& args) {
             // A link at the output name counts as a file there, even one that leads nowhere.
             if (!a.overwrite && fs::exists(fs::symlink_status(target)))
                 throw Error("\"" + target.string() + "\" exists (use --overwrite to replace it).");
-            const codecs::DecodedImage photo = codecs::Decode(input);
+            codecs::DecodedImage photo = codecs::Decode(input);
+            if (a.options.colour == codecs::ColourChoice::Srgb && codecs::NeedsSrgbConversion(photo.info.metadata.icc))
+                codecs::ConvertToSrgb(photo.bitmap, photo.info.metadata.icc);
             // An animated GIF keeps its frames when written as a GIF.
             codecs::GifAnimation animation;
             const bool animated = photo.info.format == codecs::ImageFormat::Gif && photo.info.frame_count > 1;
             if (animated) animation = codecs::ReadGifAnimation(input);
-            const codecs::WriteSource source{input, &photo.info, animated ? &animation : nullptr};
+            const codecs::WriteSource source{input, &photo.info, animated ? &animation : nullptr,
+                                             photo.has_alpha() ? &photo.alpha : nullptr};
             codecs::Write(target, photo.bitmap, source, a.options,
                          [](const TFastBMP& frame) { return TFastBMP::CreateCopy(frame); });
             std::cout << Printable(target.string()) << '\n';

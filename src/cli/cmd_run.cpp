@@ -318,7 +318,7 @@ int Run(const std::vector<std::string>& args) {
     // stops the run here instead of writing photos without it.
     batch::WorkerFactory make_worker;
     try {
-        make_worker = batch::MakeWorkerFactory(project, import);
+        make_worker = batch::MakeWorkerFactory(project, import, batch::WorkerOptionsFor(a.options));
     } catch (const std::exception& e) {
         std::cerr << "lumetra run: " << Printable(a.project.string()) << ": " << Printable(e.what()) << "\n";
         return kCannotStart;

@@ -676,18 +676,39 @@ private slots:
         QVERIFY(preview->pixmap().deviceIndependentSize().width() <= 389.5);
         FormatOptionsPanel* formats = w.formatOptions();
         auto* combo = formats->findChild<QComboBox*>(QStringLiteral("formatCombo"));
-        QCOMPARE(combo->count(), 9);
+        QCOMPARE(combo->count(), 12);
         QCOMPARE(combo->currentIndex(), 1);
         const codecs::OutputOptions defaults = formats->options();
         QCOMPARE(defaults.jpeg_quality, 98);
         QCOMPARE(defaults.ico_size, 32);
         QVERIFY(defaults.bmp_black_white == codecs::BmpBlackWhite::Off);
-        const char* names[] = {"keep", "jpeg", "gif", "bmp", "tga", "tiff", "pcx", "png", "ico"};
-        for (int i = 0; i < 9; ++i) {
+        const char* names[] = {"keep", "jpeg", "gif", "bmp", "tga", "tiff", "pcx", "png", "ico", "webp", "avif", "jxl"};
+        for (int i = 0; i < 12; ++i) {
             combo->setCurrentIndex(i);
             QCOMPARE(int(formats->options().format), i);
             Screenshot(&w, QStringLiteral("format_") + names[i]);
         }
+        // The web formats' groups, and the metadata and colour choices that apply to every format.
+        QVERIFY(defaults.metadata == codecs::MetadataChoice::Keep);
+        QVERIFY(defaults.colour == codecs::ColourChoice::Keep);
+        combo->setCurrentIndex(int(codecs::OutputFormat::Webp));
+        auto* webp_quality = formats->findChild<QSpinBox*>(QStringLiteral("webpQualitySpin"));
+        QVERIFY(webp_quality->isVisible());
+        webp_quality->setValue(70);
+        formats->findChild<QCheckBox*>(QStringLiteral("webpLosslessCheck"))->setChecked(true);
+        QVERIFY(!webp_quality->isEnabled());
+        combo->setCurrentIndex(int(codecs::OutputFormat::Jxl));
+        formats->findChild<QSpinBox*>(QStringLiteral("jxlEffortSpin"))->setValue(3);
+        formats->findChild<QComboBox*>(QStringLiteral("metadataCombo"))->setCurrentIndex(1);
+        formats->findChild<QCheckBox*>(QStringLiteral("convertToSrgbCheck"))->setChecked(true);
+        const codecs::OutputOptions web = formats->options();
+        QCOMPARE(web.webp_quality, 70);
+        QVERIFY(web.webp_lossless);
+        QCOMPARE(web.jxl_effort, 3);
+        QVERIFY(web.metadata == codecs::MetadataChoice::NoGps);
+        QVERIFY(web.colour == codecs::ColourChoice::Srgb);
+        Screenshot(&w, QStringLiteral("format_jxl_choices"));
+
         // A cancelled colour dialog leaves the swatch as it was.
         combo->setCurrentIndex(2);
         formats->findChild<QCheckBox*>(QStringLiteral("gifTransparentCheck"))->setChecked(true);
