@@ -11,8 +11,8 @@ import pyatspi
 
 from studio import SOURCE, Failure, application, applications, check, find, press, text_of, top_windows, wait_for, window, xdotool
 from acceptance import MAIN, quit_program, start_and_wait
-from batch_cases import (BATCH, DONE, EDITOR, choose_output, cli, close_batch, close_completion, completion, count_in,
-                         example_photos, files_in, read, type_into)
+from batch_cases import (BATCH, DONE, EDITOR, choose_output, cli, click, close_batch, close_completion, completion,
+                         count_in, example_photos, files_in, read, type_into)
 
 # Design name → number of layers.
 DESIGNS = {"final": 5, "tiled": 5, "cropped": 3}
@@ -116,10 +116,13 @@ def case_design_decides_batch_after_import(session):
     # Other values in the panels before any design comes in: a pending text, and 1600 × 1600 in the resize
     # panel.
     type_into(find(editor, pyatspi.ROLE_TEXT, "Text"), "left in the panel")
-    press(find(editor, None, "Resize"))
+    click(find(editor, None, "Resize"))
+    find(editor, pyatspi.ROLE_RADIO_BUTTON, "Pixel Mode")  # the resize panel is shown
     for field, value in (("Width", "1600"), ("Height", "1600")):
         type_into(find(editor, pyatspi.ROLE_SPIN_BUTTON, field), value)
         xdotool("key", "Tab")
+    wait_for(lambda: text_of(find(editor, pyatspi.ROLE_SPIN_BUTTON, "Height")) == "1600", 5,
+             what="1600 x 1600 in the resize panel")
     time.sleep(0.5)
     session.screenshot("panels-with-other-values")
     for name, layers in DESIGNS.items():
