@@ -104,16 +104,11 @@ WorkerFactory MakeWorkerFactory(const design::ProjectData& project, const design
     return Checked(std::move(b));
 }
 
-WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, const layers::ResizePanelState* resize_panel,
-                                WorkerOptions options) {
+WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, WorkerOptions options) {
     auto b = std::make_shared<Blueprint>();
     // A deep copy, pictures included: what the editor shows is what is written, and later edits in the
     // editor never reach a running batch.
     b->stack = stack.Clone();
-    if (resize_panel) {
-        for (auto& layer : b->stack)
-            if (layer->ID == layers::kResizeLayer) static_cast<layers::TResizeLayer&>(*layer).panel_state = *resize_panel;
-    }
     b->options = std::move(options);
     return Checked(std::move(b));
 }
