@@ -8,7 +8,29 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/base/lazy_library.h"
 #include "core/codecs/encode.h"
+
+namespace {
+
+// Opened on first use: most runs never need it.
+#define LUMETRA_AVIF_FUNCTIONS(X) \
+    X(avifEncoderCreate) \
+    X(avifEncoderDestroy) \
+    X(avifEncoderWrite) \
+    X(avifImageCreate) \
+    X(avifImageDestroy) \
+    X(avifImageRGBToYUV) \
+    X(avifImageSetMetadataExif) \
+    X(avifImageSetMetadataXMP) \
+    X(avifImageSetProfileICC) \
+    X(avifRGBImageSetDefaults) \
+    X(avifRWDataFree) \
+    X(avifResultToString)
+LUMETRA_LAZY_LIBRARY(AvifLibrary, LUMETRA_SONAME_AVIF, "the AVIF encoder (libavif)", LUMETRA_AVIF_FUNCTIONS);
+const AvifLibrary& Avif() { return AvifLibrary::Get(); }
+
+}  // namespace
 
 namespace lumetra::codecs {
 
@@ -18,14 +40,14 @@ namespace {
 constexpr int kMaxSide = 16384;
 
 struct ImageDeleter {
-    void operator()(avifImage* i) const { avifImageDestroy(i); }
+    void operator()(avifImage* i) const { Avif().avifImageDestroy(i); }
 };
 struct EncoderDeleter {
-    void operator()(avifEncoder* e) const { avifEncoderDestroy(e); }
+    void operator()(avifEncoder* e) const { Avif().avifEncoderDestroy(e); }
 };
 
 [[noreturn]] void Fail(const char* what, avifResult r) {
-    throw Error(std::string("Cannot encode the AVIF picture: ") + what + " (" + avifResultToString(r) + ").");
+    throw Error(std::string("Cannot encode the AVIF picture: ") + what + " (" + Avif().avifResultToString(r) + ").");
 }
 
 }  // namespace
@@ -49,23 +71,23 @@ std::vector<uint8_t> EncodeAvif(const TFastBMP& pic, const AvifWriteParams& para
         alpha && std::any_of(alpha->begin(), alpha->end(), [](uint8_t a) { return a != 255; });
 
     std::unique_ptr<avifImage, ImageDeleter> image(
-        avifImageCreate(static_cast<uint32_t>(pic.Width), static_cast<uint32_t>(pic.Height), 8, AVIF_PIXEL_FORMAT_YUV420));
+        Avif().avifImageCreate(static_cast<uint32_t>(pic.Width), static_cast<uint32_t>(pic.Height), 8, AVIF_PIXEL_FORMAT_YUV420));
     if (!image) throw Error("Cannot encode the AVIF picture: out of memory.");
     image->yuvRange = AVIF_RANGE_FULL;
     const WebMetadata& meta = params.metadata;
     if (!meta.icc.empty()) {
-        avifImageSetProfileICC(image.get(), meta.icc.data(), meta.icc.size());
+        Avif().avifImageSetProfileICC(image.get(), meta.icc.data(), meta.icc.size());
     } else {
         // Without a profile the pixels are sRGB; say so in the colour description readers look at first.
         image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
         image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
     }
-    if (!meta.exif.empty()) avifImageSetMetadataExif(image.get(), meta.exif.data(), meta.exif.size());
+    if (!meta.exif.empty()) Avif().avifImageSetMetadataExif(image.get(), meta.exif.data(), meta.exif.size());
     if (!meta.xmp.empty())
-        avifImageSetMetadataXMP(image.get(), reinterpret_cast<const uint8_t*>(meta.xmp.data()), meta.xmp.size());
+        Avif().avifImageSetMetadataXMP(image.get(), reinterpret_cast<const uint8_t*>(meta.xmp.data()), meta.xmp.size());
 
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, image.get());
+    Avif().avifRGBImageSetDefaults(&rgb, image.get());
     rgb.depth = 8;
     std::vector<uint8_t> bgra;
     if (with_alpha) {
@@ -90,9 +112,9 @@ std::vector<uint8_t> EncodeAvif(const TFastBMP& pic, const AvifWriteParams& para
         rgb.pixels = const_cast<uint8_t*>(pic.row(0));
         rgb.rowBytes = static_cast<uint32_t>(pic.RowInc);
     }
-    if (const avifResult r = avifImageRGBToYUV(image.get(), &rgb); r != AVIF_RESULT_OK) Fail("colour conversion", r);
+    if (const avifResult r = Avif().avifImageRGBToYUV(image.get(), &rgb); r != AVIF_RESULT_OK) Fail("colour conversion", r);
 
-    std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
+    std::unique_ptr<avifEncoder, EncoderDeleter> encoder(Avif().avifEncoderCreate());
     if (!encoder) throw Error("Cannot encode the AVIF picture: out of memory.");
     const int quantizer = AvifQuantizerForQuality(params.quality);
     encoder->minQuantizer = encoder->maxQuantizer = quantizer;
@@ -101,10 +123,10 @@ std::vector<uint8_t> EncodeAvif(const TFastBMP& pic, const AvifWriteParams& para
     encoder->maxThreads = 1;  // a batch run already keeps every core busy with a photo each
 
     avifRWData out = AVIF_DATA_EMPTY;
-    const avifResult r = avifEncoderWrite(encoder.get(), image.get(), &out);
+    const avifResult r = Avif().avifEncoderWrite(encoder.get(), image.get(), &out);
     struct OutGuard {
         avifRWData* d;
-        ~OutGuard() { avifRWDataFree(d); }
+        ~OutGuard() { Avif().avifRWDataFree(d); }
     } out_guard{&out};
     if (r != AVIF_RESULT_OK) Fail("the encoder failed", r);
     return std::vector<uint8_t>(out.data, out.data + out.size);
