@@ -442,6 +442,28 @@ private slots:
         QCOMPARE(new_names(), (QStringList{"Photo_007.jpg", "Photo_008.jpg", "Photo_009.jpg"}));
         QVERIFY(edited.size() >= 2);
 
+        // An empty pattern is refused where it is typed: said why, not offered for adding, not taken.
+        auto* problem = panel.findChild<QLabel*>(QStringLiteral("renamePatternProblem"));
+        auto* add = panel.findChild<QPushButton*>(QStringLiteral("renameAddButton"));
+        QVERIFY(problem && add);
+        const qsizetype edits_before = edited.size();
+        pattern->setText(QString());
+        panel.resize(520, 520);
+        panel.show();
+        Screenshot(&panel, QStringLiteral("rename_panel_empty_pattern"));
+        QVERIFY(!problem->isHidden());
+        QVERIFY(problem->text().contains(QStringLiteral("empty")));
+        QVERIFY(!add->isEnabled());
+        QCOMPARE(edited.size(), edits_before);
+        layers::TNameLayer kept;
+        kept.name = "Photo_###";
+        panel.applyTo(kept);
+        QCOMPARE(kept.name, std::string("Photo_###"));
+        pattern->setText(QStringLiteral("Photo_###"));
+        QVERIFY(problem->isHidden());
+        QVERIFY(add->isEnabled());
+        QCOMPARE(edited.size(), edits_before + 1);
+
         letters->setChecked(true);
         pattern->setText(QStringLiteral("*_#"));
         start->setText(QStringLiteral("Z"));

@@ -272,7 +272,8 @@ void Write(const fs::path& target, const TFastBMP& composed, const WriteSource& 
            const ComposeFrame& compose) {
     // Encode fully before touching the disk: an encoder error then leaves nothing behind at all.
     const std::vector<uint8_t> bytes = EncodeOutput(target, composed, source, options, compose);
-    WriteFileAtomically(target, bytes);
+    // An output replaces a link at its name, never the file the link leads to.
+    WriteFileAtomically(target, bytes, LinkAtTarget::kReplaceLink);
 }
 
 std::vector<uint8_t> ComposeGifAnimation(const codecs::GifAnimation& source, const ComposeFrame& compose,

@@ -46,7 +46,8 @@ std::vector<uint8_t> EncodeOutput(const std::filesystem::path& target, const TFa
                                   const ComposeFrame& compose = {});
 
 // EncodeOutput written to `target` through a temporary file renamed into place: on any failure an existing
-// file at the target is left as it was and no partial file remains.
+// file at the target is left as it was and no partial file remains. A symbolic link at the target is
+// replaced itself; the file it leads to is never written.
 void Write(const std::filesystem::path& target, const TFastBMP& composed, const WriteSource& source,
            const codecs::OutputOptions& options, const ComposeFrame& compose = {});
 
