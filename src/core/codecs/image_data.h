@@ -56,6 +56,10 @@ struct ImageInfo {
     // orientation.h). 1 for formats whose decoder turns the picture itself.
     int orientation = 1;
     Metadata metadata;
+    // What was passed over to read the file as other readers do (stray bytes between segments, the bitmaps
+    // of an array after the first, a damaged stretch of compressed data): the picture can be shown, but the
+    // file does not read cleanly, so nothing is rewritten from it.
+    std::vector<std::string> warnings;
     int bits_per_pixel() const { return bits_per_sample * samples_per_pixel; }
 };
 
@@ -94,6 +98,9 @@ struct GifAnimation {
     int background_index = 0;
     int loop_count = -1;  // -1: no looping extension; 0: loop forever
     std::vector<GifFrame> frames;
+    // Why reading stopped before the end of the file (a damaged frame or block); empty when every frame
+    // read cleanly.
+    std::string damage;
 };
 
 }  // namespace lumetra::codecs

@@ -64,11 +64,14 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
     int64_t pixels = 0;
     auto broken = [&](const std::string& what) {
         if (anim.frames.empty()) Fail("The GIF file is damaged (" + what + ").");
+        anim.damage = "frame " + std::to_string(anim.frames.size() + 1) + " is damaged (" + what + ")";
     };
     for (;;) {
         GifRecordType type;
+        const size_t record_at = src.pos;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
-            broken(GifError(gif->Error));
+            // A file that ends after a whole frame only lacks its trailer byte.
+            if (record_at < data.size() || anim.frames.empty()) broken(GifError(gif->Error));
             break;
         }
         if (type == TERMINATE_RECORD_TYPE) break;
