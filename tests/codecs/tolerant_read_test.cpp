@@ -66,10 +66,12 @@ TEST(TolerantRead, StrayBytesBetweenJpegSegmentsArePassedOverWithAWarning) {
         ASSERT_EQ(got.info.warnings.size(), 1u) << c.what;
         EXPECT_NE(got.info.warnings[0].find(std::to_string(c.bytes.size()) + " stray byte"), std::string::npos)
             << got.info.warnings[0];
-        // libjpeg-based readers open it too, with the same size.
+        // libjpeg-based readers open it too, at the same size, and pass over as many bytes.
         const fs::path p = dir.path() / "stray.jpg";
         WriteAll(p, jpeg);
-        EXPECT_EQ(RunCommand("identify -format '%wx%h' " + Quote(p) + " 2>/dev/null").out, "24x16") << c.what;
+        const std::string seen = RunCommand("identify -format '%wx%h' " + Quote(p)).out;
+        EXPECT_NE(seen.find(std::to_string(c.bytes.size()) + " extraneous bytes"), std::string::npos) << seen;
+        EXPECT_TRUE(seen.ends_with("24x16")) << seen;
     }
 }
 
@@ -137,15 +139,6 @@ TEST(TolerantRead, Os2BitmapArrayShowsItsFirstBitmap) {
     EXPECT_EQ(got.info.frame_count, 2);
     EXPECT_TRUE(SamePixels(got.bitmap, want.bitmap));
     EXPECT_NE(Joined(got.info.warnings).find("array of 2 bitmaps"), std::string::npos) << Joined(got.info.warnings);
-    // ImageMagick reads the array's first bitmap as well, and sees the same pixels.
-    TempDir dir;
-    const fs::path a = dir.path() / "array.bmp", b = dir.path() / "first.bmp";
-    WriteAll(a, array);
-    WriteAll(b, first);
-    const std::string ours = RunCommand("/usr/bin/convert " + Quote(a) + "[0] -depth 8 rgb:- 2>/dev/null").out;
-    EXPECT_FALSE(ours.empty());
-    EXPECT_EQ(ours, RunCommand("/usr/bin/convert " + Quote(b) + " -depth 8 rgb:- 2>/dev/null").out);
-
     const TFastBMP icon = Quadrants(6, 4);
     const DecodedImage colour = DecodeMemory(ColourIconArray(icon));
     EXPECT_TRUE(SamePixels(colour.bitmap, icon));

@@ -195,8 +195,12 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& opti
     std::unique_ptr<void, TjDeleter> tj(tjInitDecompress());
     if (!tj) Fail("The JPEG decoder could not start.");
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.get(), data.data(), static_cast<unsigned long>(data.size()), &w, &h, &subsamp,
-                            &colorspace) != 0)
+    auto ok = [&](int rc) {
+        // Warnings (stray bytes between segments, a truncated scan) leave a usable picture, as in every viewer.
+        return rc == 0 || tjGetErrorCode(tj.get()) == TJERR_WARNING;
+    };
+    if (!ok(tjDecompressHeader3(tj.get(), data.data(), static_cast<unsigned long>(data.size()), &w, &h, &subsamp,
+                                &colorspace)))
         Fail(std::string("The JPEG file is damaged or truncated (") + tjGetErrorStr2(tj.get()) + ").");
     CheckPictureSize(w, h, options);
 
@@ -219,10 +223,6 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& opti
 
     DecodedImage image = NewPicture(out_w, out_h, false, options);
     const int flags = TJFLAG_LIMITSCANS;
-    auto ok = [&](int rc) {
-        // Warnings (a truncated scan, extra bytes) leave a usable picture, as in every viewer.
-        return rc == 0 || tjGetErrorCode(tj.get()) == TJERR_WARNING;
-    };
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
         std::vector<uint8_t> cmyk(static_cast<size_t>(out_w) * 4 * static_cast<size_t>(out_h));
         if (!ok(tjDecompress2(tj.get(), data.data(), static_cast<unsigned long>(data.size()), cmyk.data(), out_w,
