@@ -9,6 +9,7 @@
 #include "app/photos/photo_adder.h"
 #include "app/photos/photo_list_model.h"
 #include "app/photos/source_transform.h"
+#include "app/shell/app_context.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_window.h"
 
