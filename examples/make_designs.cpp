@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     fs::create_directories(out);
     try {
-        design::ExportProject(CornerCopyright(), out / "corner-copyright.wtl", nullptr);
-        design::ExportProject(TiledText(), out / "tiled-text.wtl", nullptr);
-        design::ExportProject(LogoWithFrame(), out / "logo-with-frame.wtl", nullptr);
+        design::ExportProject(CornerCopyright(), out / "corner-copyright.wtl");
+        design::ExportProject(TiledText(), out / "tiled-text.wtl");
+        design::ExportProject(LogoWithFrame(), out / "logo-with-frame.wtl");
     } catch (const std::exception& e) {
         std::cerr << "make_example_designs: " << e.what() << "\n";
         return 1;

@@ -147,7 +147,7 @@ void DrawOne(Input& in) {
             panel.pic_height = in.Small(-5, 200);
             panel.width_percent = in.Small(-5, 400);
             panel.height_percent = in.Small(-5, 400);
-            ctx.resize_panel = &panel;
+            layer.panel_state = panel;
             layer.Draw(std::move(image), {pws, pws}, ctx);
             break;
         }

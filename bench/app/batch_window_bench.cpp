@@ -98,7 +98,7 @@ void BM_BatchWindowRun(benchmark::State& state) {
     app::AppContext context(inputs.root / "data");
     context.settings.SetSound(false);
     context.settings.ini().WriteInteger("Setup", "Workers", Workers());
-    app::BatchWindow window(context, inputs.photos, inputs.stack, nullptr);
+    app::BatchWindow window(context, inputs.photos, inputs.stack);
     window.findChild<QCheckBox*>(QStringLiteral("showPreviewCheck"))->setChecked(true);
     int run = 0;
     double cpu = 0;

@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     try {
         fs::create_directories(out);
-        design::ExportProject(JobA(), out / "job-a.wtl", nullptr);
-        design::ExportProject(JobB(), out / "job-b.wtl", nullptr);
-        design::ExportProject(JobC(), out / "job-c.wtl", nullptr);
+        design::ExportProject(JobA(), out / "job-a.wtl");
+        design::ExportProject(JobB(), out / "job-b.wtl");
+        design::ExportProject(JobC(), out / "job-c.wtl");
     } catch (const std::exception& e) {
         std::cerr << "make_bench_designs: " << e.what() << "\n";
         return 1;

@@ -223,7 +223,7 @@ int Show(const std::vector<std::string>& args) {
         if (!operands_only && args[i] == "--") {
             operands_only = true;
         } else if (option && (args[i] == "--help" || args[i] == "-h")) {
-            std::cout << kUsageText;
+            std::cout << kUsageText << kExitStatusHelp;
             return kOk;
         } else if (option && args[i] == "--program-folder") {
             if (i + 1 >= args.size()) return ReportUsageError("project", "--program-folder needs a value");
@@ -254,7 +254,7 @@ int Show(const std::vector<std::string>& args) {
 int Project(const std::vector<std::string>& args) {
     if (args.empty()) return ReportUsageError("project", "no action given (show)");
     if (args[0] == "--help" || args[0] == "-h") {
-        std::cout << kUsageText;
+        std::cout << kUsageText << kExitStatusHelp;
         return kOk;
     }
     if (args[0] == "show") return Show(std::vector<std::string>(args.begin() + 1, args.end()));

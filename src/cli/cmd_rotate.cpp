@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "core/base/error.h"
+#include "core/base/printable_text.h"
 #include "core/source_edit/rotate_source.h"
 
 namespace lumetra::cli {
@@ -24,9 +25,9 @@ int RunOn(const std::vector<std::string>& files, Transform t, const source_edit:
     for (const std::string& file : files) {
         try {
             const source_edit::RotateSourceResult r = source_edit::RotateSource(file, t, options);
-            std::cout << file << ": " << r.width << " x " << r.height << HowItWasDone(r) << '\n';
+            std::cout << Printable(file) << ": " << r.width << " x " << r.height << HowItWasDone(r) << '\n';
         } catch (const Error& e) {
-            std::cerr << file << ": " << e.what() << '\n';
+            std::cerr << Printable(file) << ": " << Printable(e.what()) << '\n';
             ++failed;
         }
     }
@@ -44,7 +45,7 @@ int Parse(const std::vector<std::string>& args, const char* command, const std::
     bool only_files = false;
     for (const std::string& a : args) {
         if (!only_files && (a == "--help" || a == "-h")) {
-            std::cout << usage;
+            std::cout << usage << kExitStatusHelp;
             return kOk;
         }
         if (!only_files && a == "--") {

@@ -149,7 +149,7 @@ private slots:
         Scene s;
         s.AddPhotos(3);
         s.context->settings.ini().WriteInteger("Setup", "Workers", 2);
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
         w.show();
         QSignalSpy started(&w, &BatchWindow::runStarted);
@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(s.context->settings.OutputFormat(), 1);
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines(),
-                 QStringList{"3 task(s) has been completed, please click the button below to open output folder."});
+                 QStringList{"3 of 3 photos written."});
+        QVERIFY(w.completionWindow()->offersOpenFolder());
         Screenshot(w.completionWindow(), QStringLiteral("completion"));
         w.completionWindow()->reject();
         Screenshot(&w, QStringLiteral("window_jpeg"));
@@ -196,7 +197,7 @@ private slots:
         s.AddPhotos(2);
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpened");
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
         w.findChild<QCheckBox*>(QStringLiteral("openWhenDoneCheck"))->setChecked(true);
         opened_.clear();
@@ -206,10 +207,68 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
+    // The report says what was written and what failed, failures first, and offers the folder only when
+    // there is something in it; it is the main button only when this run wrote something.
+    void completionReportTellsWhatHappened() {
+        struct Case {
+            CompletionReport report;
+            QStringList lines;
+            bool offersFolder;
+            bool openIsDefault;
+        };
+        const QPair<QString, QString> broken{QStringLiteral("a.jpg"), QStringLiteral("cannot be read")};
+        const Case cases[] = {
+            {{.written = 3, .folderHasFiles = true}, {"3 of 3 photos written."}, true, true},
+            {{.written = 0, .failures = {broken}, .folderHasFiles = false},
+             {"1 photo failed:", "a.jpg: cannot be read", "No photo was written."}, false, false},
+            // Nothing new, but older files are there to look at.
+            {{.written = 0, .failures = {broken, broken}, .folderHasFiles = true},
+             {"2 photos failed:", "a.jpg: cannot be read", "a.jpg: cannot be read", "No photo was written."}, true,
+             false},
+            {{.written = 1, .failures = {broken}, .notProcessed = 2, .folderHasFiles = true},
+             {"1 photo failed:", "a.jpg: cannot be read", "1 of 4 photos written.",
+              "2 image(s) not processed: the run was stopped."},
+             true, true},
+        };
+        CompletionWindow window;
+        for (const Case& c : cases) {
+            window.setReport(c.report);
+            QCOMPARE(window.shownLines(), c.lines);
+            QCOMPARE(window.offersOpenFolder(), c.offersFolder);
+            auto* open = window.findChild<QPushButton*>(QStringLiteral("openOutputFolderButton"));
+            auto* close = window.findChild<QPushButton*>(QStringLiteral("closeButton"));
+            QCOMPARE(open->isDefault(), c.openIsDefault);
+            QCOMPARE(close->isDefault(), !c.openIsDefault);
+        }
+    }
+
+    // With no file manager on the bus and no opener on the system, Open Output Folder says so.
+    void openOutputFolderWithNothingToOpenItSaysSo() {
+        Scene s;
+        s.AddPhotos(1);
+        const QByteArray path = qgetenv("PATH"), bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("PATH", QFile::encodeName(ToQString(s.root / "no programs")));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        BatchWindow w(*s.context, s.photos, s.stack);
+        SetOutput(w, s.out());
+        w.show();
+        QVERIFY(RunToEnd(w));
+        QTRY_VERIFY(w.completionWindow()->isVisible());
+        w.completionWindow()->findChild<QPushButton*>(QStringLiteral("openOutputFolderButton"))->click();
+        MessageWindow* message = nullptr;
+        QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
+        QVERIFY2(message->shownLines().first().startsWith(QStringLiteral("Nothing on this computer could open ")),
+                 qPrintable(message->shownLines().join('|')));
+        QVERIFY(message->shownLines().first().contains(ToQString(s.out())));
+        message->close();
+        qputenv("PATH", path);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    }
+
     void clashAsksForEachFileUntilCancelled() {
         Scene s;
         s.AddPhotos(3);
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
         w.show();
         QVERIFY(RunToEnd(w));
@@ -231,8 +290,7 @@ private slots:
         QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"p01.jpg", "p01_Copy1.jpg", "p02.jpg", "p03.jpg"}));
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines(),
-                 (QStringList{"1 task(s) has been completed, please click the button below to open output folder.",
-                              "2 image(s) not processed: the run was stopped."}));
+                 (QStringList{"1 of 3 photos written.", "2 image(s) not processed: the run was stopped."}));
         w.completionWindow()->reject();
 
         // Overwrite answers every clash of the run at once.
@@ -245,14 +303,14 @@ private slots:
         QCOMPARE(FileNames(s.out()).size(), size_t(4));
         QVERIFY(fs::last_write_time(s.out() / "p03.jpg") >= before);
         QCOMPARE(w.completionWindow()->shownLines().first(),
-                 QStringLiteral("3 task(s) has been completed, please click the button below to open output folder."));
+                 QStringLiteral("3 of 3 photos written."));
     }
 
     void stopEndsTheRunAfterThePhotoInHand() {
         Scene s;
         s.AddPhotos(20);
         s.context->settings.ini().WriteInteger("Setup", "Workers", 2);
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
         w.show();
         // Stop while the 5th photo is being processed.
@@ -266,8 +324,7 @@ private slots:
         QVERIFY(fs::exists(s.out() / "p05.jpg"));
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines(),
-                 (QStringList{"5 task(s) has been completed, please click the button below to open output folder.",
-                              "15 image(s) not processed: the run was stopped."}));
+                 (QStringList{"5 of 20 photos written.", "15 image(s) not processed: the run was stopped."}));
         QCOMPARE(w.lastOutputPath(), s.out() / "p05.jpg");
     }
 
@@ -278,7 +335,7 @@ private slots:
         const fs::path damaged = s.root / "in" / "p02.jpg";
         const std::string bytes = ReadBytes(damaged);
         std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size() / 2));
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
         w.show();
         QVERIFY(RunToEnd(w));
@@ -286,10 +343,9 @@ private slots:
         QTRY_VERIFY(w.completionWindow()->isVisible());
         const QStringList lines = w.completionWindow()->shownLines();
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], QStringLiteral("2 task(s) has been completed, please click the button below to open output folder."));
-        QCOMPARE(lines[1], QStringLiteral("1 image(s) failed."));
-        QVERIFY2(lines[2].startsWith(QStringLiteral("p02.jpg: ")) && lines[2].size() > 12, qPrintable(lines[2]));
-        w.completionWindow()->findChild<QWidget*>(QStringLiteral("failureDetailsButton"))->setProperty("checked", true);
+        QCOMPARE(lines[0], QStringLiteral("1 photo failed:"));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("p02.jpg: ")) && lines[1].size() > 12, qPrintable(lines[1]));
+        QCOMPARE(lines[2], QStringLiteral("2 of 3 photos written."));
         Screenshot(w.completionWindow(), QStringLiteral("completion_failed"));
     }
 
@@ -307,7 +363,7 @@ private slots:
         settings.SetFtpusername("photo");
         settings.SetFtpDir("/inbox");
         settings.SetFtpTls(false);
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         auto keyring = std::make_unique<MemoryKeyring>();
         keyring->password = "s3cret";
         w.setCredentialStore(std::move(keyring));
@@ -353,7 +409,7 @@ private slots:
         settings.SetFtpPort(server.first_line());
         settings.SetFtpusername("photo");
         settings.SetFtpTls(false);
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         auto keyring = std::make_unique<MemoryKeyring>();
         keyring->password = "s3cret";
         w.setCredentialStore(std::move(keyring));
@@ -378,7 +434,7 @@ private slots:
         QCOMPARE(FileNames(s.out()), std::vector<std::string>{"p01.jpg"});
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines(),
-                 (QStringList{"1 task(s) has been completed, please click the button below to open output folder.",
+                 (QStringList{"1 of 3 photos written.",
                               "FTP: 0 image(s) has been uploaded successfully, 1 image(s) failed.",
                               "2 image(s) not processed: the run was stopped."}));
     }
@@ -388,15 +444,15 @@ private slots:
         QWidget editor;
         editor.show();
         layers::LayerList empty;
-        QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack, nullptr));  // no photos: nothing
+        QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack));  // no photos: nothing
         s.AddPhotos(1);
-        QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, empty, nullptr));
+        QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, empty));
         MessageWindow* message = nullptr;
         QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
         QCOMPARE(message->shownLines(), (QStringList{"            No changes on the process! ",
                                                       "Please click \"Apply\" button to apply your settings."}));
         message->close();
-        QPointer<BatchWindow> w = OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack, nullptr);
+        QPointer<BatchWindow> w = OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack);
         QVERIFY(w && w->isVisible());
         QVERIFY(!editor.isVisible());
         w->close();
@@ -407,7 +463,7 @@ private slots:
     void uploadWithoutAnAccountAsksForOne() {
         Scene s;
         s.AddPhotos(1);
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         w.setCredentialStore(std::make_unique<MemoryKeyring>());
         w.show();
         auto* upload = w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"));
@@ -442,6 +498,28 @@ private slots:
         QCOMPARE(new_names(), (QStringList{"Photo_007.jpg", "Photo_008.jpg", "Photo_009.jpg"}));
         QVERIFY(edited.size() >= 2);
 
+        // An empty pattern is refused where it is typed: said why, not offered for adding, not taken.
+        auto* problem = panel.findChild<QLabel*>(QStringLiteral("renamePatternProblem"));
+        auto* add = panel.findChild<QPushButton*>(QStringLiteral("renameAddButton"));
+        QVERIFY(problem && add);
+        const qsizetype edits_before = edited.size();
+        pattern->setText(QString());
+        panel.resize(520, 520);
+        panel.show();
+        Screenshot(&panel, QStringLiteral("rename_panel_empty_pattern"));
+        QVERIFY(!problem->isHidden());
+        QVERIFY(problem->text().contains(QStringLiteral("empty")));
+        QVERIFY(!add->isEnabled());
+        QCOMPARE(edited.size(), edits_before);
+        layers::TNameLayer kept;
+        kept.name = "Photo_###";
+        panel.applyTo(kept);
+        QCOMPARE(kept.name, std::string("Photo_###"));
+        pattern->setText(QStringLiteral("Photo_###"));
+        QVERIFY(problem->isHidden());
+        QVERIFY(add->isEnabled());
+        QCOMPARE(edited.size(), edits_before + 1);
+
         letters->setChecked(true);
         pattern->setText(QStringLiteral("*_#"));
         start->setText(QStringLiteral("Z"));
@@ -466,13 +544,13 @@ private slots:
         // photos' own names.
         s.stack.Add(panel.makeLayer());
         {
-            BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+            BatchWindow w(*s.context, s.photos, s.stack);
             SetOutput(w, s.out());
             QVERIFY(RunToEnd(w));
         }
         QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"TRIP_P01.jpg", "TRIP_P02.jpg", "TRIP_P03.jpg"}));
         s.stack[1].Visible = false;
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.root / "out2");
         QVERIFY(RunToEnd(w));
         QCOMPARE(FileNames(s.root / "out2"), (std::vector<std::string>{"p01.jpg", "p02.jpg", "p03.jpg"}));
@@ -631,7 +709,7 @@ private slots:
         QVERIFY(ReadBytes(s.context->settings.path()).find("k3yring") == std::string::npos);
         s.context->settings.SetFtpDir("/inbox");
 
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
         w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
         QVERIFY(RunToEnd(w));
@@ -646,7 +724,7 @@ private slots:
     void formatGroupsShowTheirOptions() {
         Scene s;
         s.AddPhotos(1);
-        BatchWindow w(*s.context, s.photos, s.stack, nullptr);
+        BatchWindow w(*s.context, s.photos, s.stack);
         w.show();
         // The first photo appears in the preview, reduced.
         auto* preview = w.findChild<QLabel*>(QStringLiteral("batchPreview"));
@@ -654,18 +732,39 @@ private slots:
         QVERIFY(preview->pixmap().deviceIndependentSize().width() <= 389.5);
         FormatOptionsPanel* formats = w.formatOptions();
         auto* combo = formats->findChild<QComboBox*>(QStringLiteral("formatCombo"));
-        QCOMPARE(combo->count(), 9);
+        QCOMPARE(combo->count(), 12);
         QCOMPARE(combo->currentIndex(), 1);
         const codecs::OutputOptions defaults = formats->options();
         QCOMPARE(defaults.jpeg_quality, 98);
         QCOMPARE(defaults.ico_size, 32);
         QVERIFY(defaults.bmp_black_white == codecs::BmpBlackWhite::Off);
-        const char* names[] = {"keep", "jpeg", "gif", "bmp", "tga", "tiff", "pcx", "png", "ico"};
-        for (int i = 0; i < 9; ++i) {
+        const char* names[] = {"keep", "jpeg", "gif", "bmp", "tga", "tiff", "pcx", "png", "ico", "webp", "avif", "jxl"};
+        for (int i = 0; i < 12; ++i) {
             combo->setCurrentIndex(i);
             QCOMPARE(int(formats->options().format), i);
             Screenshot(&w, QStringLiteral("format_") + names[i]);
         }
+        // The web formats' groups, and the metadata and colour choices that apply to every format.
+        QVERIFY(defaults.metadata == codecs::MetadataChoice::Keep);
+        QVERIFY(defaults.colour == codecs::ColourChoice::Keep);
+        combo->setCurrentIndex(int(codecs::OutputFormat::Webp));
+        auto* webp_quality = formats->findChild<QSpinBox*>(QStringLiteral("webpQualitySpin"));
+        QVERIFY(webp_quality->isVisible());
+        webp_quality->setValue(70);
+        formats->findChild<QCheckBox*>(QStringLiteral("webpLosslessCheck"))->setChecked(true);
+        QVERIFY(!webp_quality->isEnabled());
+        combo->setCurrentIndex(int(codecs::OutputFormat::Jxl));
+        formats->findChild<QSpinBox*>(QStringLiteral("jxlEffortSpin"))->setValue(3);
+        formats->findChild<QComboBox*>(QStringLiteral("metadataCombo"))->setCurrentIndex(1);
+        formats->findChild<QCheckBox*>(QStringLiteral("convertToSrgbCheck"))->setChecked(true);
+        const codecs::OutputOptions web = formats->options();
+        QCOMPARE(web.webp_quality, 70);
+        QVERIFY(web.webp_lossless);
+        QCOMPARE(web.jxl_effort, 3);
+        QVERIFY(web.metadata == codecs::MetadataChoice::NoGps);
+        QVERIFY(web.colour == codecs::ColourChoice::Srgb);
+        Screenshot(&w, QStringLiteral("format_jxl_choices"));
+
         // A cancelled colour dialog leaves the swatch as it was.
         combo->setCurrentIndex(2);
         formats->findChild<QCheckBox*>(QStringLiteral("gifTransparentCheck"))->setChecked(true);

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -21,8 +22,10 @@
 #include "app/editor/preview_canvas.h"
 #include "app/shell/app_context.h"
 #include "app/shell/message_window.h"
+#include "core/design/project_file.h"
 #include "core/editor/position_presets.h"
 #include "core/layers/crop_panel.h"
+#include "core/layers/resize_layer.h"
 #include "core/layers/text_layer.h"
 
 using namespace lumetra;
@@ -396,6 +399,74 @@ private slots:
         e.offerAutosave();
         AnswerMessage(true);
         QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+    }
+
+    // "Keep" holds the layers for the next visit however the program ends afterwards; "Discard" lets them go.
+    void keptLayersComeBackInTheNextRun() {
+        Fixture f;
+        {
+            EditorWindow& e = f.open();
+            emit f.text->addRequested();
+            e.close();
+            FindTopLevel<QMessageBox>("closeQuestion")->findChild<QAbstractButton*>("keepButton")->click();
+        }
+        f.editor.reset();  // the program ends (Ctrl+Q, the session's end) without asking anything more
+        QVERIFY(!QFileInfo::exists(ToQString(Autosave::FileIn(f.context->dataDir))));
+        {
+            EditorWindow& e = f.open();
+            QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+            QCOMPARE(e.undoStack().count(), 0);  // they are where the last visit left them, not an edit
+            e.close();
+            FindTopLevel<QMessageBox>("closeQuestion")->findChild<QAbstractButton*>("discardButton")->click();
+        }
+        f.editor.reset();
+        QCOMPARE(f.open().stack().Count(), size_t(0));
+    }
+
+    // A design read into an editor whose panels hold other values, shown on a photo previewed at another
+    // scale than the one it was made on, with every panel visited: the layers compose exactly what the design
+    // file composes.
+    void aLoadedDesignAloneDecidesWhatIsComposed() {
+        Fixture f;
+        EditorWindow& e = f.open();
+        QVERIFY(f.waitForPreview());
+        e.switchPanel(layers::kResizeLayer);
+        auto* resize = e.panels()[layers::kResizeLayer];
+        resize->findChild<QSpinBox*>(QStringLiteral("resizeWidthSpin"))->setValue(1600);
+        resize->findChild<QSpinBox*>(QStringLiteral("resizeHeightSpin"))->setValue(1600);
+
+        layers::LayerList made;
+        layers::TMyTEXT_LAYER t{};
+        t.opacity = 255;
+        t.FontWidth = 10;
+        t.FontHeight = 20;
+        t.X = 0.3;
+        t.Y = 0.4;
+        t.isShadow = true;
+        t.ShadowDic = 6;
+        t.ShadowSoft = 1;
+        auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"Kept"}, t);
+        text->Fontname = "DejaVu Sans";
+        text->scale = 0.25;  // made on another preview than this editor's 0.5
+        made.Add(std::move(text));
+        auto sized = std::make_unique<layers::TResizeLayer>();
+        sized->Resize_layer = {.width = 320, .height = 200};
+        made.Add(std::move(sized));
+        const QString design = f.dir.filePath("design.wtl");
+        QVERIFY(design::ExportProject(made, ToPath(design)));
+
+        e.importDesign(design);
+        for (int kind = 0; kind < 6; ++kind) {
+            e.switchPanel(kind);
+            QVERIFY(f.waitForPreview());
+        }
+        const std::filesystem::path photo = f.photos.entries()[0].path;
+        const layers::PhotoFacts facts = f.photos.entries()[0].Facts();
+        const FullSizeResult fromEditor = ComposeAtOutputSize(e.stack(), photo, facts);
+        const FullSizeResult fromFile = ComposeAtOutputSize(ReadDesignFile(design), photo, facts);
+        QCOMPARE(fromFile.image.size(), QSize(320, 200));
+        QCOMPARE(fromEditor.image.size(), QSize(320, 200));
+        QVERIFY(fromEditor.image == fromFile.image);
     }
 
     void draggingMovesTheSelectedLayerOrThePendingPosition() {

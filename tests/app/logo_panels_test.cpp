@@ -273,6 +273,21 @@ private slots:
         QCOMPARE(int(selected.logo_map_bak.at(50, 30).g), 255);
     }
 
+    // A percentage typed beside an opacity slider gives the same 0 … 255 value in every panel (the text
+    // panel's 30 % is 76, 70 % is 178).
+    void opacityPercentGivesTheSameValueInEveryPanel() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel images(context);
+        FramePanel frames(context, FrameFolders{});
+        for (auto [percent, opacity] : {std::pair{30, 76}, std::pair{70, 178}}) {
+            images.findChild<QSpinBox*>(QStringLiteral("logoOpacityBox"))->setValue(percent);
+            QCOMPARE(images.findChild<QSlider*>(QStringLiteral("logoOpacitySlider"))->value(), opacity);
+            frames.findChild<QSpinBox*>(QStringLiteral("textureOpacityBox"))->setValue(percent);
+            QCOMPARE(frames.findChild<QSlider*>(QStringLiteral("textureOpacitySlider"))->value(), opacity);
+        }
+    }
+
     void loadingALayerChangesNeitherItNorAnythingOnApply() {
         QTemporaryDir dir;
         AppContext context(dir.path().toStdString());

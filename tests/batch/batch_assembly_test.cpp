@@ -68,7 +68,7 @@ TEST(BatchAssembly, TheEditorsStackIsCopiedWithItsPicturesInMemory) {
         stack.Add(std::make_unique<layers::TImageLayer>(logo, mask)));
     layer.Path = dir / "no-such-file.png";  // the picture exists only in memory (an inverted logo, say)
 
-    const WorkerFactory make = MakeWorkerFactory(stack, nullptr);
+    const WorkerFactory make = MakeWorkerFactory(stack);
     layer.logo_map.Fill(TFColor{0, 0, 0});  // edits after the start do not reach the run
     const auto worker = make();
     ASSERT_EQ(worker->stack.Count(), 1u);

@@ -54,8 +54,9 @@ TEST_F(ProjectCommand, ShowsEveryLayerInStackOrder) {
     name->name = "Trip_###";
     stack.Add(std::move(name));
     const fs::path file = dir_ / "design.wtl";
-    const ResizePanelState panel{false, std::nullopt, std::nullopt, 50, 25, "Sawtooth"};
-    ASSERT_TRUE(ExportProject(stack, file, &panel));
+    static_cast<TResizeLayer&>(stack[2]).panel_state =
+        ResizePanelState{false, std::nullopt, std::nullopt, 50, 25, "Sawtooth"};
+    ASSERT_TRUE(ExportProject(stack, file));
 
     const auto r = RunLumetra("project show " + file.string() + " --program-folder /opt/lumetra");
     EXPECT_EQ(r.status, 0) << r.out;

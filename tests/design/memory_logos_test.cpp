@@ -91,7 +91,7 @@ TEST(MemoryLogos, AnExportedDesignMovedWithItsLogoOpensWithIt) {
     logo.image_layer.width_scale = logo.image_layer.height_scale = 100;
     const fs::path design = tmp.dir / "here" / "d.wtl";
     ASSERT_EQ(SaveMemoryLogos(stack, design).size(), 1u);
-    ASSERT_TRUE(ExportProject(stack, design, nullptr));
+    ASSERT_TRUE(ExportProject(stack, design));
 
     // The design and its logo are moved together; the stored path now names no file.
     fs::rename(design, tmp.dir / "elsewhere" / "d.wtl");

@@ -290,18 +290,18 @@ TEST(ProjectFile, ExportAndImportGiveBackTheStack) {
 
 }
 
-TEST(ProjectFile, EditorsLiveResizePanelWinsOverTheLayersOwn) {
+TEST(ProjectFile, AResizeLayerSavesItsOwnPanelState) {
     LayerList stack;
     auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};
-    resize->panel_state = ResizePanelState{false, std::nullopt, std::nullopt, 50, 50, "Smooth"};
+    const ResizePanelState own{false, 640, 480, 25, 75, "Sawtooth"};
+    resize->panel_state = own;
     stack.Add(std::move(resize));
-    const ResizePanelState live{false, 640, 480, 25, 75, "Sawtooth"};
 
-    const auto project = ParseProject(SerializeProject(CaptureProject(stack, &live)));
+    const auto project = ParseProject(SerializeProject(CaptureProject(stack)));
     const auto& entry = std::get<ProjectResizeEntry>(project.entries.at(0));
     ASSERT_TRUE(entry.panel.has_value());
-    EXPECT_EQ(*entry.panel, live);
+    EXPECT_EQ(*entry.panel, own);
 }
 
 // ---- the bytes of small files ----
@@ -320,7 +320,7 @@ TEST(ProjectFile, TextLayerBytes) {
         auto text = std::make_unique<TTextLayer>(c.lines, SampleText());
         text->Fontname = "Arial";
         stack.Add(std::move(text));
-        const Bytes b = SerializeProject(CaptureProject(stack, nullptr));
+        const Bytes b = SerializeProject(CaptureProject(stack));
 
         EXPECT_TRUE(std::equal(kHeaderBytes.begin(), kHeaderBytes.end(), b.begin()));
         EXPECT_EQ(I32At(b, 100), 1);    // N
@@ -441,7 +441,7 @@ Bytes OneResizeLayer() {
     auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {640, 480, true, 0};
     stack.Add(std::move(resize));
-    return SerializeProject(CaptureProject(stack, nullptr));
+    return SerializeProject(CaptureProject(stack));
 }
 
 TEST(ProjectFile, RejectsWhatItCannotReadFaithfully) {
@@ -476,7 +476,7 @@ TEST(ProjectFile, RejectsWhatItCannotReadFaithfully) {
 }
 
 TEST(ProjectFile, EveryCutOfAFileIsRefused) {
-    const Bytes full = SerializeProject(CaptureProject(SampleStack(), nullptr));
+    const Bytes full = SerializeProject(CaptureProject(SampleStack()));
     ASSERT_NO_THROW(ParseProject(full));
     // Cutting inside the extension block is an error too: its length no longer fits the file. Only cuts
     // between the last entry and the block's full magic leave a good file of the plain layout (a few stray
@@ -505,7 +505,7 @@ TEST(ProjectFile, StringsOfImpossibleLengthAreRefused) {
     auto name = std::make_unique<TNameLayer>();
     name->name = "ab";
     stack.Add(std::move(name));
-    Bytes b = SerializeProject(CaptureProject(stack, nullptr));
+    Bytes b = SerializeProject(CaptureProject(stack));
     const size_t name_length_at = 104 + 8 + 20;
     ASSERT_EQ(I32At(b, name_length_at), 4);
     for (int32_t bad : {3, -4, 0x7FFFFFFE}) {
@@ -568,7 +568,7 @@ TEST(ProjectFile, PlainLayoutResizeKeepsItsRecordAndWarnsAboutPercentages) {
     auto resize = std::make_unique<TResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};  // percentage mode, as older versions store it
     stack.Add(std::move(resize));
-    auto project = ParseProject(SerializeProject(CaptureProject(stack, nullptr)));
+    auto project = ParseProject(SerializeProject(CaptureProject(stack)));
     EXPECT_FALSE(project.has_extension_block);
 
     std::vector<std::string> warnings;
@@ -588,7 +588,7 @@ Bytes WithPanel() {
     resize->Resize_layer = {-1, -1, false, 0};
     resize->panel_state = ResizePanelState{false, std::nullopt, std::nullopt, 50, 50, "Smooth"};
     stack.Add(std::move(resize));
-    return SerializeProject(CaptureProject(stack, nullptr));
+    return SerializeProject(CaptureProject(stack));
 }
 
 TEST(ProjectFile, ExtensionBlockIsRecognisedAndChecked) {

@@ -56,11 +56,11 @@ TEST(LayerRows, CaptionsByKind) {
     EXPECT_EQ(LayerRowCaption(crop, c), "4000x3000 -->\n100x50");
 
     layers::TResizeLayer resize;
+    resize.Resize_layer = {.width = -1, .height = -1};  // percentages, which the plain layout does not keep
     EXPECT_EQ(LayerRowCaption(resize, c), "4000x3000 -->\n??? x ???");
-    layers::ResizePanelState panel;
-    panel.pic_width = 1024;
-    panel.pic_height = 768;
-    c.resize_panel = &panel;
+    resize.Resize_layer = {.width = 1600, .height = 1200};
+    EXPECT_EQ(LayerRowCaption(resize, c), "4000x3000 -->\n1600x1200");  // a record of the plain layout
+    resize.panel_state = layers::ResizePanelState{.pic_width = 1024, .pic_height = 768};
     EXPECT_EQ(LayerRowCaption(resize, c), "4000x3000 -->\n1024x768");
 
     layers::TNameLayer name;

@@ -70,13 +70,6 @@ TEST(TextPanelFields, AutoSizeRatiosNeedSomethingMeasured) {
     EXPECT_FALSE(AutoSizeRatiosOf(200, 60, 0));
 }
 
-TEST(TextPanelFields, OpacityReadOutRoundTrips) {
-    for (int percent = 0; percent <= 100; ++percent)
-        EXPECT_EQ(PercentFromOpacity(OpacityFromPercent(percent)), percent) << percent;
-    EXPECT_EQ(OpacityFromPercent(100), 255);
-    EXPECT_EQ(OpacityFromPercent(50), 127);  // 50 × 2.55 lies just below 127.5 in binary
-    EXPECT_EQ(PercentFromOpacity(128), 50);
-}
 
 }  // namespace
 }  // namespace lumetra::editor

@@ -17,10 +17,11 @@ ResizePanelState Percent(int width, int height) {
     return p;
 }
 
+// The layer resizing by `panel` as its own panel state (null: by its record alone).
 TFastBMP Resize(const TResizeLayer& layer, TFastBMP image, const ResizePanelState* panel, double pws = 1.0) {
-    RenderContext ctx;
-    ctx.resize_panel = panel;
-    return layer.Draw(std::move(image), {pws, pws}, ctx).image;
+    TResizeLayer with = layer;
+    if (panel) with.panel_state = *panel;
+    return with.Draw(std::move(image), {pws, pws}, RenderContext{}).image;
 }
 
 TEST(ResizeLayer, PercentageAndPixelTargets) {
@@ -100,15 +101,13 @@ TEST(ResizeLayer, FiltersAndTheirOnePixelLimit) {
     EXPECT_FALSE(SameBytes(results[1], results[2]));
 }
 
-TEST(ResizeLayer, LivePanelThenSavedPanelThenRecord) {
+TEST(ResizeLayer, ItsOwnPanelStateThenTheRecord) {
     TResizeLayer layer;
     layer.Resize_layer.width = 30;
     layer.Resize_layer.height = 20;
     EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 30);  // the record
     layer.panel_state = Percent(25, 25);
     EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 15);  // the saved panel
-    ResizePanelState live{.pic_width = 12, .pic_height = 8};
-    EXPECT_EQ(Resize(layer, Gradient(60, 40), &live).Width, 12);  // the editor's panel wins
     // A percentage-mode record without a saved panel keeps 100 %.
     TResizeLayer percent;
     percent.Resize_layer.width = -1;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSoundEffect>
@@ -31,6 +32,7 @@
 #include "app/batch/ftp_account_window.h"
 #include "app/batch/save_copy_window.h"
 #include "app/shell/app_context.h"
+#include "app/shell/desktop_open.h"
 #include "app/shell/message_window.h"
 #include "core/batch/batch_assembly.h"
 #include "core/codecs/decode.h"
@@ -47,12 +49,12 @@ int BatchWorkers(const platform::Settings& settings) {
     return v >= 1 && v <= 256 ? int(v) : cores;
 }
 
-void ShowInFileManager(const fs::path& file, const fs::path& folder) {
+void ShowInFileManager(const fs::path& file, const fs::path& folder, QWidget* owner) {
     std::error_code ec;
     const bool file_there = !file.empty() && fs::is_regular_file(file, ec);
     const QUrl folder_url = QUrl::fromLocalFile(ToQString(file_there ? file.parent_path() : folder));
     if (!file_there) {
-        QDesktopServices::openUrl(folder_url);
+        OpenOrTell(owner, folder_url);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -61,8 +63,9 @@ void ShowInFileManager(const fs::path& file, const fs::path& folder) {
     call << QStringList{QUrl::fromLocalFile(ToQString(file)).toString()} << QString();
     // Asked without waiting; a desktop without that file manager interface gets the folder opened instead.
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
-    auto answered = [watcher, folder_url] {
-        if (watcher->isError()) QDesktopServices::openUrl(folder_url);
+    QPointer<QWidget> guarded(owner);
+    auto answered = [watcher, folder_url, guarded] {
+        if (watcher->isError()) OpenOrTell(guarded.data(), folder_url);
         watcher->deleteLater();
     };
     // Without a session bus the call has failed already, and no finished() follows.
@@ -73,9 +76,9 @@ void ShowInFileManager(const fs::path& file, const fs::path& folder) {
 }
 
 BatchWindow* OpenBatchWindowFrom(QWidget* editor, AppContext& context, const batch::PhotoList& photos,
-                                 const layers::LayerList& stack, const layers::ResizePanelState* resizePanel) {
+                                 const layers::LayerList& stack) {
     if (!BatchWindow::ReadyToOpen(editor, photos, stack)) return nullptr;
-    auto* window = new BatchWindow(context, photos, stack, resizePanel, editor);
+    auto* window = new BatchWindow(context, photos, stack, editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::ApplicationModal);
     QPointer<QWidget> owner(editor);
@@ -88,8 +91,8 @@ BatchWindow* OpenBatchWindowFrom(QWidget* editor, AppContext& context, const bat
 }
 
 BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, const layers::LayerList& stack,
-                         const layers::ResizePanelState* resizePanel, QWidget* parent)
-    : QDialog(parent), context_(context), photos_(photos), stack_(stack), resize_panel_(resizePanel) {
+                         QWidget* parent)
+    : QDialog(parent), context_(context), photos_(photos), stack_(stack) {
     setObjectName(QStringLiteral("batchWindow"));
     setWindowTitle(tr("Run"));
     setModal(true);
@@ -285,7 +288,7 @@ void BatchWindow::openOutputFolder() {
     std::error_code ec;
     fs::path folder = ToPath(output_folder_->text());
     if (folder.empty() || !fs::is_directory(folder, ec)) folder = context_.dataDir / "OutputPic";
-    ShowInFileManager(last_output_, folder);
+    ShowInFileManager(last_output_, folder, this);
 }
 
 void BatchWindow::ftpToggled(bool on) {
@@ -320,7 +323,7 @@ void BatchWindow::startRun() {
     }
     BatchRunSetup setup;
     try {
-        setup.makeWorker = batch::MakeWorkerFactory(stack_, resize_panel_);
+        setup.makeWorker = batch::MakeWorkerFactory(stack_, batch::WorkerOptionsFor(formats_->options()));
     } catch (const std::exception& e) {
         OpenMessage(this, QString::fromStdString(e.what()), MessageButtons::kOkOnly);
         return;
@@ -428,7 +431,7 @@ void BatchWindow::finishRun() {
     playCompletionSound();
 
     if (open_when_done_->isChecked()) {
-        ShowInFileManager(last_output_, ToPath(output_folder_->text()));
+        ShowInFileManager(last_output_, ToPath(output_folder_->text()), this);
     } else if (result.task_count != 0 || !result.failures.empty()) {
         CompletionReport report;
         report.written = int(result.written.size());
@@ -439,10 +442,14 @@ void BatchWindow::finishRun() {
             report.notProcessed = photo_count_ - int(result.task_count);
         if (runner->uploading())
             report.uploadLine = QString::fromStdString(batch::FtpSummaryLine(runner->uploaded(), runner->uploadFailures()));
+        std::error_code ec;
+        const fs::path folder = ToPath(output_folder_->text());
+        report.folderHasFiles = report.written > 0 ||
+                                (fs::is_directory(folder, ec) && fs::directory_iterator(folder, ec) != fs::directory_iterator());
         completion_->setReport(report);
         disconnect(completion_, &QDialog::accepted, nullptr, nullptr);
         connect(completion_, &QDialog::accepted, this,
-                [this] { ShowInFileManager(last_output_, ToPath(output_folder_->text())); });
+                [this] { ShowInFileManager(last_output_, ToPath(output_folder_->text()), this); });
         completion_->open();
     }
     emit runFinished();

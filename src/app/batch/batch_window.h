@@ -15,7 +15,6 @@
 
 #include "core/batch/photo_list.h"
 #include "core/layers/layer_list.h"
-#include "core/layers/resize_panel_state.h"
 #include "core/platform/credential_store.h"
 
 class QCheckBox;
@@ -38,8 +37,9 @@ class SaveCopyWindow;
 int BatchWorkers(const platform::Settings& settings);
 
 // Asks the desktop's file manager to show `file` selected in its folder (org.freedesktop.FileManager1 over
-// D-Bus); opens the folder itself when no file manager answers or the file is gone.
-void ShowInFileManager(const std::filesystem::path& file, const std::filesystem::path& folder);
+// D-Bus); opens the folder itself when no file manager answers or the file is gone. When nothing can open
+// the folder either, `owner` says so in a message.
+void ShowInFileManager(const std::filesystem::path& file, const std::filesystem::path& folder, QWidget* owner);
 
 class BatchWindow;
 
@@ -47,13 +47,13 @@ class BatchWindow;
 // hides, the batch window opens over the whole program and the editor comes back when it closes. Returns the
 // window (deleted when closed), or null.
 BatchWindow* OpenBatchWindowFrom(QWidget* editor, AppContext& context, const batch::PhotoList& photos,
-                                 const layers::LayerList& stack, const layers::ResizePanelState* resizePanel);
+                                 const layers::LayerList& stack);
 
 class BatchWindow : public QDialog {
     Q_OBJECT
 public:
     BatchWindow(AppContext& context, const batch::PhotoList& photos, const layers::LayerList& stack,
-                const layers::ResizePanelState* resizePanel, QWidget* parent = nullptr);
+                QWidget* parent = nullptr);
     ~BatchWindow() override;
 
     // What the editor's Run checks before it opens the window: nothing happens without photos, and an empty
@@ -103,7 +103,6 @@ private:
     AppContext& context_;
     const batch::PhotoList& photos_;
     const layers::LayerList& stack_;
-    const layers::ResizePanelState* resize_panel_;
     std::unique_ptr<platform::CredentialStore> credentials_;
 
     FormatOptionsPanel* formats_;

@@ -1,45 +1,31 @@
 #include "app/batch/completion_window.h"
 
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace lumetra::app {
+
+namespace {
+
+QString Photos(int n) {
+    return n == 1 ? CompletionWindow::tr("1 photo") : CompletionWindow::tr("%1 photos").arg(n);
+}
+
+}  // namespace
 
 CompletionWindow::CompletionWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("completionWindow"));
     setWindowTitle(tr("Lumetra Studio"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    written_ = new QLabel(this);
-    written_->setObjectName(QStringLiteral("writtenLabel"));
-    written_->setWordWrap(true);
-    upload_ = new QLabel(this);
-    upload_->setObjectName(QStringLiteral("uploadSummaryLabel"));
-    upload_->setWordWrap(true);
-    layout->addWidget(written_);
-    layout->addWidget(upload_);
 
-    auto* failed_row = new QHBoxLayout;
     failed_ = new QLabel(this);
     failed_->setObjectName(QStringLiteral("failedLabel"));
-    details_ = new QToolButton(this);
-    details_->setObjectName(QStringLiteral("failureDetailsButton"));
-    details_->setText(tr("Details"));
-    details_->setCheckable(true);
-    details_->setArrowType(Qt::RightArrow);
-    details_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    details_->setAccessibleName(tr("Details"));
-    failed_row->addWidget(failed_);
-    failed_row->addWidget(details_);
-    failed_row->addStretch();
-    layout->addLayout(failed_row);
-
+    layout->addWidget(failed_);
     failures_ = new QTreeWidget(this);
     failures_->setObjectName(QStringLiteral("failureList"));
     failures_->setAccessibleName(tr("Failed photos"));
@@ -47,59 +33,70 @@ CompletionWindow::CompletionWindow(QWidget* parent) : QDialog(parent) {
     failures_->setRootIsDecorated(false);
     failures_->header()->setStretchLastSection(true);
     failures_->setColumnWidth(0, 150);
-    failures_->setVisible(false);
     layout->addWidget(failures_);
 
+    written_ = new QLabel(this);
+    written_->setObjectName(QStringLiteral("writtenLabel"));
+    written_->setWordWrap(true);
+    upload_ = new QLabel(this);
+    upload_->setObjectName(QStringLiteral("uploadSummaryLabel"));
+    upload_->setWordWrap(true);
     not_processed_ = new QLabel(this);
     not_processed_->setObjectName(QStringLiteral("notProcessedLabel"));
+    layout->addWidget(written_);
+    layout->addWidget(upload_);
     layout->addWidget(not_processed_);
     layout->addStretch();
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* open = buttons->addButton(tr("Open Output Folder"), QDialogButtonBox::AcceptRole);
-    open->setObjectName(QStringLiteral("openOutputFolderButton"));
-    open->setDefault(true);
-    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
-    close->setObjectName(QStringLiteral("closeButton"));
+    open_ = buttons->addButton(tr("Open Output Folder"), QDialogButtonBox::AcceptRole);
+    open_->setObjectName(QStringLiteral("openOutputFolderButton"));
+    close_ = buttons->addButton(QDialogButtonBox::Close);
+    close_->setObjectName(QStringLiteral("closeButton"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(details_, &QToolButton::toggled, this, [this](bool on) {
-        details_->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        failures_->setVisible(on);
-        adjustSize();
-    });
     setMinimumWidth(480);
     resize(480, 170);
 }
 
 void CompletionWindow::setReport(const CompletionReport& report) {
-    written_->setText(
-        tr("%1 task(s) has been completed, please click the button below to open output folder.").arg(report.written));
-    upload_->setText(report.uploadLine);
-    upload_->setVisible(!report.uploadLine.isEmpty());
+    const int failed = int(report.failures.size());
+    failed_->setText(failed == 1 ? tr("1 photo failed:") : tr("%1 photos failed:").arg(failed));
+    failed_->setVisible(failed > 0);
     failures_->clear();
     for (const auto& [name, reason] : report.failures) {
         auto* item = new QTreeWidgetItem(failures_, {name, reason});
         item->setToolTip(1, reason);
     }
-    const bool any_failed = !report.failures.isEmpty();
-    failed_->setText(tr("%1 image(s) failed.").arg(report.failures.size()));
-    failed_->setVisible(any_failed);
-    details_->setVisible(any_failed);
-    details_->setChecked(false);
+    failures_->setVisible(failed > 0);
+
+    const int total = report.written + failed + report.notProcessed;
+    written_->setText(report.written == 0 ? tr("No photo was written.")
+                                          : tr("%1 of %2 written.").arg(report.written).arg(Photos(total)));
+    upload_->setText(report.uploadLine);
+    upload_->setVisible(!report.uploadLine.isEmpty());
     not_processed_->setText(tr("%1 image(s) not processed: the run was stopped.").arg(report.notProcessed));
     not_processed_->setVisible(report.notProcessed > 0);
+
+    // The folder is offered only when there is something in it to see; it is the main button only when this
+    // run put something there.
+    open_->setVisible(report.folderHasFiles);
+    const bool open_first = report.folderHasFiles && report.written > 0;
+    open_->setDefault(open_first);
+    close_->setDefault(!open_first);
     adjustSize();
 }
 
+bool CompletionWindow::offersOpenFolder() const { return !open_->isHidden(); }
+
 QStringList CompletionWindow::shownLines() const {
     QStringList lines;
-    for (const QLabel* label : {written_, upload_, failed_})
-        if (!label->isHidden()) lines << label->text();
+    if (!failed_->isHidden()) lines << failed_->text();
     for (int i = 0; i < failures_->topLevelItemCount(); ++i)
         lines << failures_->topLevelItem(i)->text(0) + QStringLiteral(": ") + failures_->topLevelItem(i)->text(1);
-    if (!not_processed_->isHidden()) lines << not_processed_->text();
+    for (const QLabel* label : {written_, upload_, not_processed_})
+        if (!label->isHidden()) lines << label->text();
     return lines;
 }
 

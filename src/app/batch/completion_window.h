@@ -1,13 +1,14 @@
 #pragma once
-// The report at the end of a batch run: how many pictures were written, which photos failed and why (in a
-// list that opens on demand), how many were not processed because the run was stopped, and the upload line.
-// Its first button opens the output folder.
+// The report at the end of a batch run. Failures come first: how many photos failed, with the list of them
+// and why. Then how many photos were written (of how many), the upload line, and how many were not processed
+// because the run was stopped. "Open Output Folder" is offered only when the folder holds something, and is
+// the main button only when this run wrote something.
 
 #include <QDialog>
 #include <QStringList>
 
 class QLabel;
-class QToolButton;
+class QPushButton;
 class QTreeWidget;
 
 namespace lumetra::app {
@@ -17,6 +18,7 @@ struct CompletionReport {
     QList<QPair<QString, QString>> failures;  // file name, reason
     int notProcessed = 0;                     // left after a stop or a cancelled question
     QString uploadLine;                       // empty when nothing was uploaded
+    bool folderHasFiles = false;              // the output folder holds something to look at
 };
 
 class CompletionWindow : public QDialog {
@@ -28,14 +30,17 @@ public:
     // The lines the window shows, in order (for tests and screen readers).
     QStringList shownLines() const;
     bool openFolderChosen() const { return result() == QDialog::Accepted; }
+    // "Open Output Folder" is offered.
+    bool offersOpenFolder() const;
 
 private:
+    QLabel* failed_;
+    QTreeWidget* failures_;
     QLabel* written_;
     QLabel* upload_;
-    QLabel* failed_;
-    QToolButton* details_;
-    QTreeWidget* failures_;
     QLabel* not_processed_;
+    QPushButton* open_;
+    QPushButton* close_;
 };
 
 }  // namespace lumetra::app

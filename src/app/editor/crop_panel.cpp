@@ -241,12 +241,9 @@ void CropPanel::updateView() {
         const layers::CropArea a = layers::CropPreviewArea(percent_, composed_.width(), composed_.height());
         area = QRect(a.x, a.y, a.width, a.height);
     } else {
-        // Pixel edges are of the photo; the composed picture is its preview.
-        const double sx = photo_.width > 0 ? double(composed_.width()) / photo_.width : 1.0;
-        const double sy = photo_.height > 0 ? double(composed_.height()) / photo_.height : 1.0;
-        const int x0 = int(Round(pixels_.left * sx)), x1 = int(Round(pixels_.right * sx));
-        const int y0 = int(Round(pixels_.top * sy)), y1 = int(Round(pixels_.bottom * sy));
-        area = QRect(x0, y0, std::abs(x1 - x0), std::abs(y1 - y0));
+        const layers::CropArea a = layers::CropPixelPreviewArea(pixels_, photo_.width, photo_.height,
+                                                                composed_.width(), composed_.height());
+        area = QRect(a.x, a.y, a.width, a.height);
     }
     area = area.intersected(composed_.rect());
     if (area.isEmpty()) {

@@ -21,18 +21,20 @@ layers::LayerList ReadDesignFile(const QString& path, QStringList* warnings) {
     return stack;
 }
 
-bool WriteDesignFile(const layers::LayerList& stack, const QString& path,
-                     const layers::ResizePanelState* resizePanel) {
-    return design::ExportProject(stack, ToPath(path), resizePanel);
+bool WriteDesignFile(const layers::LayerList& stack, const QString& path) {
+    return design::ExportProject(stack, ToPath(path));
+}
+
+std::filesystem::path KeptDesignFileIn(const std::filesystem::path& dataDir) {
+    return dataDir / "editor-kept.wtl";
 }
 
 bool IsDesignFile(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("wtl"), Qt::CaseInsensitive) == 0;
 }
 
-Autosave::Autosave(std::filesystem::path file, std::function<const layers::LayerList&()> stack,
-                   std::function<const layers::ResizePanelState*()> resizePanel, QObject* parent)
-    : QObject(parent), file_(std::move(file)), stack_(std::move(stack)), resize_(std::move(resizePanel)) {
+Autosave::Autosave(std::filesystem::path file, std::function<const layers::LayerList&()> stack, QObject* parent)
+    : QObject(parent), file_(std::move(file)), stack_(std::move(stack)) {
     timer_.setSingleShot(true);
     timer_.setInterval(1500);
     connect(&timer_, &QTimer::timeout, this, &Autosave::saveNow);
@@ -61,7 +63,7 @@ void Autosave::saveNow() {
     }
     try {
         std::filesystem::create_directories(file_.parent_path(), ec);
-        design::ExportProject(stack, file_, resize_ ? resize_() : nullptr);
+        design::ExportProject(stack, file_);
     } catch (const std::exception&) {
         // A full disk or a read-only data folder: the editor goes on; the next change tries again.
     }

@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "core/layers/layer_list.h"
-#include "core/layers/resize_panel_state.h"
 
 namespace lumetra::app {
 
@@ -22,8 +21,11 @@ layers::LayerList ReadDesignFile(const QString& path, QStringList* warnings = nu
 
 // Writes the stack through a temporary file. Throws lumetra::Error when it cannot be written; an existing
 // file is then left as it was. False for an empty stack (nothing written).
-bool WriteDesignFile(const layers::LayerList& stack, const QString& path,
-                     const layers::ResizePanelState* resizePanel = nullptr);
+bool WriteDesignFile(const layers::LayerList& stack, const QString& path);
+
+// Where the editor keeps its layers for the next visit ("Keep" when it closes): they come back when the
+// editor opens again, in this run of the program or a later one, until the user discards them.
+std::filesystem::path KeptDesignFileIn(const std::filesystem::path& dataDir);
 
 // A path names a design file (by its extension, any case).
 bool IsDesignFile(const QString& path);
@@ -33,9 +35,8 @@ bool IsDesignFile(const QString& path);
 class Autosave : public QObject {
     Q_OBJECT
 public:
-    // `stack` and `resizePanel` are asked for at save time.
-    Autosave(std::filesystem::path file, std::function<const layers::LayerList&()> stack,
-             std::function<const layers::ResizePanelState*()> resizePanel, QObject* parent = nullptr);
+    // `stack` is asked for at save time.
+    Autosave(std::filesystem::path file, std::function<const layers::LayerList&()> stack, QObject* parent = nullptr);
 
     static std::filesystem::path FileIn(const std::filesystem::path& dataDir);
 
@@ -55,7 +56,6 @@ public:
 private:
     std::filesystem::path file_;
     std::function<const layers::LayerList&()> stack_;
-    std::function<const layers::ResizePanelState*()> resize_;
     QTimer timer_;
 };
 

@@ -84,15 +84,13 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
                 r.pending[layers::LayerKind(active_)] = std::move(pending);
         }
         r.cropPreview = active_ == layers::kCropLayer && panels_.crop.available() && panels_.crop.previewOn();
-        if (const auto* resize = resizePanelState()) r.resizePanel = *resize;
         r.pointerDown = pointer_down_;
         composer_.request(std::move(r));
     });
     connect(&composer_, &PreviewComposer::composed, this, &EditorWindow::composed);
 
     autosave_ = new Autosave(
-        Autosave::FileIn(context.dataDir), [this]() -> const layers::LayerList& { return stack_; },
-        [this] { return resizePanelState(); }, this);
+        Autosave::FileIn(context.dataDir), [this]() -> const layers::LayerList& { return stack_; }, this);
 
     buildLayout();
 
@@ -142,17 +140,32 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     strip_->setPhotos(&photos_);
     strip_->setCurrent(current_);
     switchPanel(layers::kTextLayer);
+    // A copy left by a crash is newer than the kept layers: offerAutosave offers it first.
+    if (!autosave_->leftOver()) restoreKeptLayers();
     updateButtons();
     requestCompose();
+}
+
+void EditorWindow::restoreKeptLayers() {
+    const std::filesystem::path file = KeptDesignFileIn(context_.dataDir);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    QStringList warnings;
+    layers::LayerList kept;
+    try {
+        kept = ReadDesignFile(ToQString(file), &warnings);
+    } catch (const std::exception& e) {
+        status_->setText(tr("The layers kept from the last visit cannot be read: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    model_->replaceStack(std::move(kept));
+    if (model_->count() > 0) selectRow(model_->count() - 1, true);
+    if (!warnings.isEmpty()) OpenMessage(this, warnings.join(QLatin1Char('\r')), MessageButtons::kOkOnly);
 }
 
 EditorWindow::~EditorWindow() {
     // A clean end: the crash copy is no longer needed.
     autosave_->discard();
-}
-
-const layers::ResizePanelState* EditorWindow::resizePanelState() const {
-    return panels_.resizeState ? panels_.resizeState() : nullptr;
 }
 
 void EditorWindow::setReducePreviews(bool on) {
@@ -418,6 +431,7 @@ void EditorWindow::panelEdited(LayerPanel* panel) {
         auto before = model_->layer(row).Clone();
         auto after = model_->layer(row).Clone();
         panel->applyTo(*after);
+        after->follows_preview_scale = true;
         undo_.push(new EditLayerCommand(*model_, row, std::move(before), std::move(after), editControl()));
     } else {
         requestCompose();  // the pending preview changed
@@ -437,6 +451,7 @@ void EditorWindow::addLayer(std::unique_ptr<layers::TLayer> layer) {
         return;
     }
     const int kind = layer->ID;
+    layer->follows_preview_scale = true;
     undo_.push(new AddLayerCommand(*model_, std::move(layer)));
     list_->setFocus();
     selectRow(model_->count() - 1, kind != active_);
@@ -566,7 +581,6 @@ void EditorWindow::composed(const ComposeResult& result) {
     caption.preview_scale_y = result.previewScaleY;
     caption.photo_width = result.photoWidth;
     caption.photo_height = result.photoHeight;
-    caption.resize_panel = resizePanelState();
     model_->setCaptionContext(caption);
 
     if (!photo_told_) {
@@ -602,7 +616,7 @@ void EditorWindow::composed(const ComposeResult& result) {
 void EditorWindow::openFullScreen() {
     const batch::PhotoEntry* photo = photos_.Find(current_);
     if (!photo || full_screen_view_) return;
-    auto* view = new FullScreenView(stack_, resizePanelState(), photo->path, photo->Facts(), this);
+    auto* view = new FullScreenView(stack_, photo->path, photo->Facts(), this);
     full_screen_view_ = view;
     connect(view, &FullScreenView::closed, this, [this] { requestCompose(); });
     // The whole screen the editor is on, also where no window manager carries out the full-screen state.
@@ -634,7 +648,7 @@ void EditorWindow::exportDesign(const QString& path) {
             // A logo held only in memory (inverted, or the built-in one) is written beside the design first,
             // so the design opens elsewhere with the same look.
             design::SaveMemoryLogos(stack_, ToPath(path));
-            WriteDesignFile(stack_, path, resizePanelState());
+            WriteDesignFile(stack_, path);
             status_->setText(tr("Saved %1").arg(QFileInfo(path).fileName()));
         } catch (const std::exception& e) {
             OpenMessage(this, QString::fromUtf8(e.what()), MessageButtons::kOkOnly);
@@ -688,10 +702,12 @@ void EditorWindow::offerAutosave() {
                 tr("The editor did not close properly last time.\rWould you like to restore the design it "
                    "was working on?"),
                 MessageButtons::kOkCancel, [this, file](MessageResult r) {
-                    if (r == MessageResult::kOk)
+                    if (r == MessageResult::kOk) {
                         importDesign(file);
-                    else
+                    } else {
                         autosave_->discard();
+                        restoreKeptLayers();
+                    }
                 });
 }
 
@@ -749,7 +765,23 @@ void EditorWindow::askToClose() {
 
 void EditorWindow::finishClose() {
     closing_ = false;
-    if (!stack_.empty()) autosave_->saveNow();
+    // What is left in the editor when it closes is what the user kept (Discard emptied it): it is written
+    // now, so that it comes back however the program ends later.
+    const std::filesystem::path kept = KeptDesignFileIn(context_.dataDir);
+    std::error_code ec;
+    if (stack_.empty()) {
+        std::filesystem::remove(kept, ec);
+    } else {
+        autosave_->saveNow();
+        try {
+            std::filesystem::create_directories(context_.dataDir, ec);
+            design::SaveMemoryLogos(stack_, kept);  // an inverted or built-in logo comes back too
+            WriteDesignFile(stack_, ToQString(kept));
+        } catch (const std::exception& e) {
+            OpenMessage(this, tr("The layers cannot be kept for the next visit: %1").arg(QString::fromUtf8(e.what())),
+                        MessageButtons::kOkOnly);
+        }
+    }
     hide();
     emit closed();
 }

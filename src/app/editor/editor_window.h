@@ -46,7 +46,6 @@ public:
     ~EditorWindow() override;
 
     const layers::LayerList& stack() const { return stack_; }
-    const layers::ResizePanelState* resizePanelState() const;
     QUndoStack& undoStack() { return undo_; }
     batch::PhotoId currentPhoto() const { return current_; }
     int activePanel() const { return active_; }
@@ -116,6 +115,8 @@ private:
     void updateCanvasMode();
     void askToClose();
     void finishClose();
+    // The layers kept at the end of an earlier visit become the stack (no undo step).
+    void restoreKeptLayers();
     void chooseExportFile();
     void chooseImportFile();
     void run();

@@ -26,6 +26,7 @@
 #include "app/shell/message_window.h"
 #include "app/shell/progress_window.h"
 #include "core/codecs/decode.h"
+#include "core/editor/panel_numbers.h"
 #include "core/layers/picture_reader.h"
 #include "core/platform/data_dir.h"
 #include "core/thumbnails/gallery_grid.h"
@@ -283,11 +284,11 @@ void FramePanel::buildControls() {
     connect(high_, &QRadioButton::toggled, this, edit);
     connect(textureOpacity_, &QSlider::valueChanged, this, [this](int v) {
         const QSignalBlocker block(textureOpacityBox_);
-        textureOpacityBox_->setValue(int(std::lround(v / 2.55)));
+        textureOpacityBox_->setValue(editor::PercentFromOpacity(v));
         changed();
     });
     connect(textureOpacityBox_, &QSpinBox::valueChanged, this,
-            [this](int v) { textureOpacity_->setValue(int(std::lround(v * 2.55))); });
+            [this](int v) { textureOpacity_->setValue(editor::OpacityFromPercent(v)); });
     connect(texturePicture_, &QToolButton::clicked, this, &FramePanel::openTextureGallery);
     connect(textureGallery_, &QPushButton::clicked, this, &FramePanel::openTextureGallery);
     connect(textureFile_, &QToolButton::clicked, this, &FramePanel::openTextureFile);
@@ -566,7 +567,7 @@ void FramePanel::loadLayer(const layers::TLayer& layer) {
     innerWidth_->setValue(rec.Texture_Line_Width);
     innerColour_->setColour(rec.Texture_line_color);
     textureOpacity_->setValue(rec.Texture_Opacity);
-    textureOpacityBox_->setValue(int(std::lround(textureOpacity_->value() / 2.55)));
+    textureOpacityBox_->setValue(editor::PercentFromOpacity(textureOpacity_->value()));
     offsetX_->setValue(rec.X);
     offsetY_->setValue(rec.Y);
     fillColour_->setColour(rec.Frame_Color);

@@ -12,13 +12,11 @@
 
 namespace lumetra::app {
 
-FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack,
-                                   const layers::ResizePanelState* resizePanel,
-                                   const std::filesystem::path& photo, const layers::PhotoFacts& facts) {
+FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const std::filesystem::path& photo, const layers::PhotoFacts& facts) {
     FullSizeResult out;
     try {
         // The batch's own worker: the same copy of the stack, renderer settings and scaling as a run.
-        auto worker = batch::MakeWorkerFactory(stack, resizePanel)();
+        auto worker = batch::MakeWorkerFactory(stack)();
         render::Renderer& r = *worker->renderer;
         r.BatchRunning = true;
         r.ComposeInPlace = true;
@@ -40,8 +38,7 @@ FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack,
     return out;
 }
 
-FullScreenView::FullScreenView(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
-                               const std::filesystem::path& photo, const layers::PhotoFacts& facts,
+FullScreenView::FullScreenView(const layers::LayerList& stack, const std::filesystem::path& photo, const layers::PhotoFacts& facts,
                                QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("fullScreenView"));
@@ -70,10 +67,8 @@ FullScreenView::FullScreenView(const layers::LayerList& stack, const layers::Res
 
     connect(&watcher_, &QFutureWatcher<FullSizeResult>::finished, this, &FullScreenView::finished);
     auto copy = std::make_shared<layers::LayerList>(stack.Clone());
-    std::optional<layers::ResizePanelState> resize;
-    if (resizePanel) resize = *resizePanel;
-    watcher_.setFuture(QtConcurrent::run([copy, resize, photo, facts] {
-        return ComposeAtOutputSize(*copy, resize ? &*resize : nullptr, photo, facts);
+    watcher_.setFuture(QtConcurrent::run([copy, photo, facts] {
+        return ComposeAtOutputSize(*copy, photo, facts);
     }));
 }
 

@@ -11,7 +11,6 @@
 
 #include "core/layers/layer_list.h"
 #include "core/layers/photo_facts.h"
-#include "core/layers/resize_panel_state.h"
 
 class QLabel;
 class QProgressBar;
@@ -25,15 +24,12 @@ struct FullSizeResult {
 
 // Composes `stack` (a copy is taken now) over the photo at output size, as one batch worker would. Safe to
 // run on any thread.
-FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack,
-                                   const layers::ResizePanelState* resizePanel,
-                                   const std::filesystem::path& photo, const layers::PhotoFacts& facts);
+FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const std::filesystem::path& photo, const layers::PhotoFacts& facts);
 
 class FullScreenView : public QDialog {
     Q_OBJECT
 public:
-    FullScreenView(const layers::LayerList& stack, const layers::ResizePanelState* resizePanel,
-                   const std::filesystem::path& photo, const layers::PhotoFacts& facts,
+    FullScreenView(const layers::LayerList& stack, const std::filesystem::path& photo, const layers::PhotoFacts& facts,
                    QWidget* parent = nullptr);
     ~FullScreenView() override;
 

@@ -32,6 +32,7 @@
 #include "app/shell/app_context.h"
 #include "app/shell/message_window.h"
 #include "core/editor/logo_preview.h"
+#include "core/editor/panel_numbers.h"
 #include "core/platform/data_dir.h"
 
 namespace lumetra::app {
@@ -439,22 +440,22 @@ void ImagePanel::buildControls() {
     });
     connect(spacingBox_, &QSpinBox::valueChanged, spacing_, &QSlider::setValue);
     connect(xBox_, &QSpinBox::valueChanged, this, [this](int v) {
-        x_ = editor::ClampImagePosition(v / 100.0);
+        x_ = editor::ClampImagePosition(editor::PositionFraction(v));
         preset_ = PositionPreset::kNone;
         changed();
     });
     connect(yBox_, &QSpinBox::valueChanged, this, [this](int v) {
-        y_ = editor::ClampImagePosition(v / 100.0);
+        y_ = editor::ClampImagePosition(editor::PositionFraction(v));
         preset_ = PositionPreset::kNone;
         changed();
     });
     connect(opacity_, &QSlider::valueChanged, this, [this](int v) {
         const QSignalBlocker block(opacityBox_);
-        opacityBox_->setValue(int(std::lround(v / 2.55)));
+        opacityBox_->setValue(editor::PercentFromOpacity(v));
         changed();
     });
     connect(opacityBox_, &QSpinBox::valueChanged, this,
-            [this](int v) { opacity_->setValue(int(std::lround(v * 2.55))); });
+            [this](int v) { opacity_->setValue(editor::OpacityFromPercent(v)); });
     connect(rotation_, &QSlider::valueChanged, this, [this](int v) {
         const QSignalBlocker block(rotationBox_);
         rotationBox_->setValue(v);
@@ -486,7 +487,7 @@ void ImagePanel::changed() {
 
 // The scale read-out: the slider ÷ 100, in orange while it reads exactly "1".
 void ImagePanel::showScale(QLineEdit* box, int value) {
-    const QString text = QString::number(value / 100.0);
+    const QString text = QString::fromStdString(editor::ScaleReadout(value));
     box->setText(text);
     QPalette pal = box->palette();
     pal.setColor(QPalette::Text, text == QLatin1String("1") ? QColor(255, 150, 0) : palette().color(QPalette::Text));
@@ -519,7 +520,7 @@ void ImagePanel::scaleBoxEntered(QLineEdit* box, QSlider* slider) {
     bool ok = false;
     double number = box->text().toDouble(&ok);
     if (!ok) number = 1;
-    const int value = std::clamp(int(std::lround(number * 100)), slider->minimum(), slider->maximum());
+    const int value = std::clamp(editor::ScaleSliderValue(number), slider->minimum(), slider->maximum());
     if (slider->value() == value) {
         showScale(box, value);
         return;
@@ -529,13 +530,11 @@ void ImagePanel::scaleBoxEntered(QLineEdit* box, QSlider* slider) {
 
 void ImagePanel::recomputeRatios() {
     if (!autoSize_->isChecked() || logo_.empty()) return;
-    const double sx = photo_.width > 0 ? double(photo_.previewWidth) / photo_.width : 1.0;
-    const double sy = photo_.height > 0 ? double(photo_.previewHeight) / photo_.height : 1.0;
-    const int w = std::max(1, int(std::lround(logo_.Width * sx * widthSlider_->value() / 100.0)));
-    const int h = std::max(1, int(std::lround(logo_.Height * sy * heightSlider_->value() / 100.0)));
-    const int source = photo_.previewWidth > 0 ? photo_.previewWidth : logo_.Width;
-    ratioX_ = double(w) / source;
-    ratioY_ = double(h) / w;
+    const editor::LogoRatios r = editor::LogoAutoSizeRatios(
+        logo_.Width, logo_.Height, widthSlider_->value(), heightSlider_->value(), photo_.width, photo_.height,
+        photo_.previewWidth, photo_.previewHeight);
+    ratioX_ = r.x;
+    ratioY_ = r.y;
 }
 
 void ImagePanel::tileChosen(bool tiled) {
@@ -553,8 +552,8 @@ void ImagePanel::tileChosen(bool tiled) {
 
 void ImagePanel::showPosition() {
     const QSignalBlocker bx(xBox_), by(yBox_);
-    xBox_->setValue(int(std::lround(x_ * 100)));
-    yBox_->setValue(int(std::lround(y_ * 100)));
+    xBox_->setValue(editor::PositionPercent(x_));
+    yBox_->setValue(editor::PositionPercent(y_));
 }
 
 void ImagePanel::presetChosen(PositionPreset preset) {
@@ -566,8 +565,8 @@ void ImagePanel::presetChosen(PositionPreset preset) {
 void ImagePanel::applyPreset() {
     if (preset_ == PositionPreset::kNone || photo_.previewWidth <= 0) return;
     auto layer = std::unique_ptr<layers::TImageLayer>(static_cast<layers::TImageLayer*>(makeLayer().release()));
-    const layers::PreviewScales scales{photo_.width > 0 ? double(photo_.previewWidth) / photo_.width : 1.0,
-                                       photo_.height > 0 ? double(photo_.previewHeight) / photo_.height : 1.0};
+    const layers::PreviewScales scales =
+        editor::PreviewScalesOf(photo_.width, photo_.height, photo_.previewWidth, photo_.previewHeight);
     if (editor::ApplyPreset(*layer, preset_, photo_.previewWidth, photo_.previewHeight, scales)) {
         x_ = layer->image_layer.X;
         y_ = layer->image_layer.Y;
@@ -686,7 +685,7 @@ void ImagePanel::loadLayer(const layers::TLayer& layer) {
     showScale(widthBox_, widthSlider_->value());
     showScale(heightBox_, heightSlider_->value());
     opacity_->setValue(rec.opacity);
-    opacityBox_->setValue(int(std::lround(opacity_->value() / 2.55)));
+    opacityBox_->setValue(editor::PercentFromOpacity(opacity_->value()));
     rotation_->setValue(rec.rotate);
     rotationBox_->setValue(rotation_->value());
     (rec.isTile ? tile_ : single_)->setChecked(true);
@@ -752,8 +751,11 @@ void ImagePanel::setPhoto(const PanelPhoto& photo) {
 }
 
 void ImagePanel::showMeasurements(const layers::LayerMeasurements& measured) {
-    if (measured.panel_box)
-        sizeHint_->setText(tr("Size on this photo: %1 × %2").arg(measured.panel_box->width).arg(measured.panel_box->height));
+    if (measured.picture_size) {
+        const layers::BoxSize size = editor::SizeOnPhoto(*measured.picture_size, photo_.previewWidth,
+                                                         photo_.previewHeight, photo_.width, photo_.height);
+        sizeHint_->setText(tr("Size on this photo: %1 × %2").arg(size.width).arg(size.height));
+    }
 }
 
 QSize ImagePanel::sizeHint() const {

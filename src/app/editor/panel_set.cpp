@@ -41,7 +41,6 @@ PanelSet MakePanelSet(AppContext& context, const batch::PhotoList& photos, QWidg
         set.panels[k]->setObjectName(QString::fromLatin1(names[k]));
 
     set.crop = CropControls::Of(crop);
-    set.resizeState = [resize] { return &resize->state(); };
     // The panels may be replaced after this (tests do), so the hooks hold guarded pointers.
     QPointer<CropPanel> crop_guard(crop);
     set.showComposed = [crop_guard](const QImage& composed) {

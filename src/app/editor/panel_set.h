@@ -10,7 +10,6 @@
 #include "app/editor/layer_panel.h"
 #include "core/batch/photo_list.h"
 #include "core/layers/crop_panel.h"
-#include "core/layers/resize_panel_state.h"
 
 namespace lumetra::app {
 
@@ -41,9 +40,6 @@ struct CropControls {
 struct PanelSet {
     std::array<LayerPanel*, 6> panels{};  // by layer kind; owned by the widget they were made for
     CropControls crop;                    // empty while the crop panel is not there
-    // The resize panel's live state, which resize layers read while the editor shows them; null while the
-    // resize panel is not there.
-    std::function<const layers::ResizePanelState*()> resizeState;
     // Each composed preview, for the crop panel's small view of it.
     std::function<void(const QImage&)> showComposed;
     // The photo list changed (the rename panel lists every photo).

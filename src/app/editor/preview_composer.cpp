@@ -65,12 +65,10 @@ struct PreviewComposer::Engine {
         QElapsedTimer clock;
         clock.start();
         R.context.photo = &r.facts;
-        R.context.resize_panel = r.resizePanel ? &*r.resizePanel : nullptr;
         R.PointerDown = r.pointerDown;
         RequestPreviews previews(r);
         R.Compose(r.stack, &previews);
         R.context.photo = nullptr;
-        R.context.resize_panel = nullptr;
         out.measurements = R.Measurements;
         out.pendingMeasurements = R.PendingMeasurements;
         for (const auto& layer : r.stack) out.drawn.push_back(layer->Visible);
@@ -136,7 +134,7 @@ void PreviewComposer::finished() {
 void PreviewComposer::KeepMeasurements(layers::LayerList& stack, uint64_t revision, const ComposeResult& r) {
     if (r.stackRevision != revision || r.image.isNull() || r.measurements.size() != stack.Count()) return;
     for (size_t i = 0; i < stack.Count(); ++i) {
-        stack[i].RememberPreviewScale(r.previewScaleX);
+        if (stack[i].follows_preview_scale) stack[i].RememberPreviewScale(r.previewScaleX);
         if (r.drawn[i]) stack[i].KeepMeasurements(r.measurements[i]);
     }
 }

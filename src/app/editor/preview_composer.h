@@ -16,7 +16,6 @@
 
 #include "core/layers/layer_list.h"
 #include "core/layers/photo_facts.h"
-#include "core/layers/resize_panel_state.h"
 
 namespace lumetra::app {
 
@@ -29,7 +28,6 @@ struct ComposeRequest {
     layers::LayerList stack;                                               // a copy of the live stack
     std::map<layers::LayerKind, std::shared_ptr<layers::TLayer>> pending;  // the panels' pending layers
     bool cropPreview = false;
-    std::optional<layers::ResizePanelState> resizePanel;
     bool pointerDown = false;  // a drag is going on: layers take their quick path
 };
 
@@ -59,8 +57,9 @@ public:
     void request(ComposeRequest request);
     bool busy() const { return running_; }
 
-    // What the last composition of `stack`'s revision measured goes back into the live stack (the sizes and
-    // preview scale the design file keeps). Does nothing when the result was composed from another revision.
+    // What the last composition of `stack`'s revision measured goes back into the live stack (the sizes the
+    // design file keeps, and the preview scale for layers the user made or edited here). Does nothing when
+    // the result was composed from another revision.
     static void KeepMeasurements(layers::LayerList& stack, uint64_t revision, const ComposeResult& result);
 
 signals:

@@ -252,15 +252,9 @@ void ResizePanel::loadLayer(const layers::TLayer& layer) {
     const auto* r = dynamic_cast<const layers::TResizeLayer*>(&layer);
     if (!r) return;
     const layers::TMyResize_LAYER& rec = r->Resize_layer;
-    if (r->panel_state) {
-        state_ = *r->panel_state;
-    } else if (rec.width >= 0 && rec.height >= 0) {
-        state_.pixel_mode = true;
-        state_.pic_width = rec.width;
-        state_.pic_height = rec.height;
-    } else {
-        state_.pixel_mode = false;
-    }
+    // The layer's own settings, whole: nothing the panel held before stays (a percentage-mode layer of the
+    // plain layout shows the 100 % it resizes by).
+    state_ = r->EffectivePanel();
     static const char* kFilters[] = {"Smooth", "Sharpen", "Sawtooth"};
     state_.filter = kFilters[rec.smooth >= 0 && rec.smooth <= 2 ? rec.smooth : 0];
     {
@@ -279,13 +273,13 @@ void ResizePanel::applyTo(layers::TLayer& layer) const {
     rec.height = state_.pixel_mode ? state_.pic_height.value_or(0) : -1;
     rec.lock = lockOn();
     rec.smooth = layers::SmoothIndex(state_.filter);
-    if (r->panel_state) r->panel_state = state_;
+    // The layer keeps what it resizes by: the panel is read only while the user edits the layer.
+    r->panel_state = state_;
 }
 
 std::unique_ptr<layers::TLayer> ResizePanel::makeLayer() const {
     auto layer = std::make_unique<layers::TResizeLayer>();
     applyTo(*layer);
-    layer->panel_state = state_;
     return layer;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The resize panel: the output size in pixels (with a list of common resolutions and a proportion lock) or
-// in percent, and the filter. A resize layer reads this panel's live state whenever it draws in the editor,
-// and the batch copies it.
+// in percent, and the filter. The panel shows a resize layer's settings and writes them into the layer when
+// the user edits them; the layer then resizes by what it holds, in the editor and in the batch alike.
 
 #include "app/editor/layer_panel.h"
 #include "core/layers/resize_panel_state.h"

@@ -24,6 +24,7 @@
 
 #include "app/editor/panel_fields.h"
 #include "app/shell/message_window.h"
+#include "core/editor/panel_numbers.h"
 #include "core/editor/text_panel_fields.h"
 #include "core/layers/placeholders.h"
 #include "core/text/font_choice.h"
@@ -667,9 +668,9 @@ void TextPanel::sizeListEntered() {
         const QSignalBlocker block(size_list_);
         size_list_->setCurrentText(Q(e.shown));
     }
-    if (settings_.FontWidth == e.value && settings_.FontHeight == 2 * e.value) return;
+    if (settings_.FontWidth == e.value && settings_.FontHeight == editor::LockedCellHeight(e.value)) return;
     settings_.FontWidth = e.value;
-    settings_.FontHeight = 2 * e.value;
+    settings_.FontHeight = editor::LockedCellHeight(e.value);
     char_width_->setText(QString::number(settings_.FontWidth));
     cell_height_->setText(QString::number(settings_.FontHeight));
     changed(true);

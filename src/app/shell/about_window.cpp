@@ -54,7 +54,7 @@ AboutWindow::AboutWindow(const AppContext& context, QWidget* owner) : QDialog(ow
     link->setTextFormat(Qt::RichText);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link->setCursor(Qt::PointingHandCursor);
-    connect(link, &QLabel::linkActivated, this, [site] { OpenWebAddress(site); });
+    connect(link, &QLabel::linkActivated, this, [this, site] { OpenWebAddress(site, this); });
     text->addWidget(link);
     head->addLayout(text, 1);
     layout->addLayout(head);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/shell/desktop_open.h"
+#include "app/shell/message_window.h"
 #include "core/platform/data_dir.h"
 
 namespace lumetra::app {
@@ -62,12 +64,14 @@ QString AppContext::defaultSoundFile() const {
     return QFileInfo(own).isFile() ? own : shown;
 }
 
-bool OpenWebAddress(const QUrl& url) {
+bool OpenWebAddress(const QUrl& url, QWidget* owner) {
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http") &&
-                           scheme != QLatin1String("mailto")))
+                           scheme != QLatin1String("mailto"))) {
+        if (owner) OpenMessage(owner, CannotOpenMessage(url), MessageButtons::kOkOnly);
         return false;
-    return QDesktopServices::openUrl(url);
+    }
+    return OpenOrTell(owner, url);
 }
 
 }  // namespace lumetra::app

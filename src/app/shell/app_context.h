@@ -9,6 +9,8 @@
 
 #include "core/platform/settings.h"
 
+class QWidget;
+
 namespace lumetra::app {
 
 // The product's web site, support mail and social page: settings of [Setup], with these defaults.
@@ -38,7 +40,8 @@ QString ToQString(const std::filesystem::path& path);
 std::filesystem::path ToPath(const QString& path);
 
 // Opens a web page in the user's browser. Only http and https addresses (and mailto: for mail) are passed
-// on: a setting must not make the desktop open a local file or start a program.
-bool OpenWebAddress(const QUrl& url);
+// on: a setting must not make the desktop open a local file or start a program. When the page cannot be
+// opened, `owner` (when given) says so in a message.
+bool OpenWebAddress(const QUrl& url, QWidget* owner = nullptr);
 
 }  // namespace lumetra::app

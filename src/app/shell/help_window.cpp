@@ -117,7 +117,7 @@ HelpWindow::HelpWindow(const AppContext& context, QWidget* owner) : QDialog(owne
         });
         const QUrl page = context.webPage(QString::fromLatin1(topic.path));
         button->setToolTip(page.toString());
-        connect(button, &QAbstractButton::clicked, this, [page] { OpenWebAddress(page); });
+        connect(button, &QAbstractButton::clicked, this, [this, page] { OpenWebAddress(page, this); });
         grid->addWidget(button, i / 5, i % 5, Qt::AlignLeft);
     }
     auto* row = new QHBoxLayout;

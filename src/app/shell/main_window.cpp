@@ -125,9 +125,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     // The information menu.
     info_menu_ = new QMenu(this);
     info_menu_->setObjectName(QStringLiteral("infoMenu"));
-    info_menu_->addAction(tr("Product Overview"), this, [this] { OpenWebAddress(context_.webSite()); });
-    info_menu_->addAction(tr("Support via Email"), this, [this] { OpenWebAddress(context_.supportMail()); });
-    info_menu_->addAction(tr("Support via Facebook"), this, [this] { OpenWebAddress(context_.socialPage()); });
+    info_menu_->addAction(tr("Product Overview"), this, [this] { OpenWebAddress(context_.webSite(), this); });
+    info_menu_->addAction(tr("Support via Email"), this, [this] { OpenWebAddress(context_.supportMail(), this); });
+    info_menu_->addAction(tr("Support via Facebook"), this, [this] { OpenWebAddress(context_.socialPage(), this); });
     info_menu_->addAction(tr("About"), this, &MainWindow::showAbout);
 
     settings_ = new SettingsWindow(context_, this);

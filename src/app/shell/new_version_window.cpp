@@ -40,7 +40,7 @@ NewVersionWindow::NewVersionWindow(QWidget* owner) : QDialog(owner) {
     layout->addLayout(row);
     // OK opens the download page and keeps the window; only the close button closes it.
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (!download_.isEmpty()) OpenWebAddress(download_);
+        if (!download_.isEmpty()) OpenWebAddress(download_, this);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     ok->setFocus();

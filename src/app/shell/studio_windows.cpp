@@ -85,8 +85,7 @@ void StudioWindows::openEditor() {
             window_.activateWindow();
         });
         connect(editor_.get(), &EditorWindow::runRequested, this, [this] {
-            OpenBatchWindowFrom(editor_.get(), context_, window_.photoList(), editor_->stack(),
-                                editor_->resizePanelState());
+            OpenBatchWindowFrom(editor_.get(), context_, window_.photoList(), editor_->stack());
         });
         connect(
             editor_.get(), &EditorWindow::transformRequested, this,

@@ -13,7 +13,6 @@
 #include "core/base/error.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/picture_reader.h"
-#include "core/layers/resize_panel_state.h"
 #include "core/render/renderer.h"
 
 namespace lumetra::batch {
@@ -45,7 +44,13 @@ std::vector<MissingPicture> FindMissingPictures(const layers::LayerList& stack,
 struct WorkerOptions {
     // How photos are read; the codecs when empty.
     render::PhotoLoader loader;
+    // With the codecs' loader: photos in another RGB space are converted to sRGB as they are read (the
+    // output writer then tags them sRGB; see codecs::ColourChoice).
+    bool convert_to_srgb = false;
 };
+
+// The worker options an output choice needs.
+WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options);
 
 // Workers composing the design read from a project file. The design is checked once, here: a layer whose
 // picture cannot be loaded throws MissingPictureError before any photo is touched.
@@ -53,10 +58,9 @@ WorkerFactory MakeWorkerFactory(const design::ProjectData& project, const design
                                 WorkerOptions options = {});
 
 // Workers composing a snapshot of the editor's live stack, taken now: later edits do not reach a running
-// batch. `resize_panel` is the editor's resize panel, or null. Pictures held only in memory (a logo that no
-// file holds) are carried over with the copy. Throws MissingPictureError as above.
-WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, const layers::ResizePanelState* resize_panel,
-                                WorkerOptions options = {});
+// batch. The layers alone decide what is written. Pictures held only in memory (a logo that no file holds)
+// are carried over with the copy. Throws MissingPictureError as above.
+WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, WorkerOptions options = {});
 
 // The output file's bytes in the chosen format with its options; an animated GIF source has every frame
 // composed.

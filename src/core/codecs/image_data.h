@@ -98,9 +98,9 @@ struct GifAnimation {
     int background_index = 0;
     int loop_count = -1;  // -1: no looping extension; 0: loop forever
     std::vector<GifFrame> frames;
-    // Why reading stopped before the end of the file (a damaged frame or block); empty when every frame
-    // read cleanly.
-    std::string damage;
+    // Why the frames after the last one read were left out (a damaged record, or the pixel limit reached);
+    // empty when every frame was read.
+    std::string incomplete;
 };
 
 }  // namespace lumetra::codecs

@@ -11,8 +11,8 @@
 namespace lumetra::codecs {
 
 // Throws lumetra::Error when the file is no GIF or its first frame cannot be read. A damaged later frame
-// ends the animation there, keeping the frames before it, and says so in the result's `damage`. The frames
-// together may hold at most max_pixels palette indexes.
+// ends the animation there, keeping the frames before it. The frames together may hold at most
+// max_pixels palette indexes.
 GifAnimation ReadGifAnimation(const std::filesystem::path& path, int64_t max_pixels = 268'000'000);
 GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_pixels = 268'000'000,
                                     int max_frames = 0 /* 0: all */);

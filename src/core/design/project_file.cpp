@@ -255,7 +255,7 @@ void RunLoader(const Fn& loader, auto& layer, size_t index, std::vector<std::str
 
 }  // namespace
 
-ProjectData CaptureProject(const LayerList& stack, const ResizePanelState* live_resize_panel) {
+ProjectData CaptureProject(const LayerList& stack) {
     ProjectData project;
     for (const auto& holder : stack) {
         const TLayer* layer = holder.get();
@@ -271,9 +271,7 @@ ProjectData CaptureProject(const LayerList& stack, const ResizePanelState* live_
         } else if (const auto* c = dynamic_cast<const TCropLayer*>(layer)) {
             project.entries.emplace_back(ProjectCropEntry{c->Crop_layer});
         } else if (const auto* r = dynamic_cast<const TResizeLayer*>(layer)) {
-            project.entries.emplace_back(
-                ProjectResizeEntry{r->Resize_layer, live_resize_panel ? std::optional(*live_resize_panel)
-                                                                      : r->panel_state});
+            project.entries.emplace_back(ProjectResizeEntry{r->Resize_layer, r->panel_state});
         } else if (const auto* n = dynamic_cast<const TNameLayer*>(layer)) {
             project.entries.emplace_back(ProjectNameEntry{n->name_layer, n->name, n->ext});
         } else {
@@ -555,10 +553,9 @@ LayerList ImportProject(const std::filesystem::path& file, const ProjectImportCo
     return BuildLayers(ReadProjectFile(file), with_folder, warnings);
 }
 
-bool ExportProject(const LayerList& stack, const std::filesystem::path& file,
-                   const ResizePanelState* live_resize_panel) {
+bool ExportProject(const LayerList& stack, const std::filesystem::path& file) {
     if (stack.empty()) return false;
-    const auto bytes = SerializeProject(CaptureProject(stack, live_resize_panel));
+    const auto bytes = SerializeProject(CaptureProject(stack));
     WriteFileAtomically(file, bytes);
     return true;
 }

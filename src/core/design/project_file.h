@@ -80,9 +80,8 @@ struct ProjectData {
     bool has_extension_block = false;   // set by the reader; the writer decides by itself
 };
 
-// The stack as a project: records copied, text lines joined. `live_resize_panel` is the editor's resize
-// panel when there is one; a resize layer otherwise contributes the panel state it carries.
-ProjectData CaptureProject(const layers::LayerList& stack, const layers::ResizePanelState* live_resize_panel);
+// The stack as a project: records copied, text lines joined, a resize layer with the panel state it carries.
+ProjectData CaptureProject(const layers::LayerList& stack);
 
 // The bytes of a project file. The extension block is written only when it has something to hold, so a
 // design that loses nothing to the plain layout gives exactly the plain layout.
@@ -157,7 +156,6 @@ layers::LayerList ImportProject(const std::filesystem::path& file, const Project
 
 // Writes the stack to `file` through a temporary file, so a failure leaves an existing file as it was.
 // An empty stack writes nothing and returns false. Asking before replacing a file is up to the caller.
-bool ExportProject(const layers::LayerList& stack, const std::filesystem::path& file,
-                   const layers::ResizePanelState* live_resize_panel = nullptr);
+bool ExportProject(const layers::LayerList& stack, const std::filesystem::path& file);
 
 }  // namespace lumetra::design

@@ -5,6 +5,7 @@
 #include "core/imaging/rounding.h"
 #include "core/layers/crop_layer.h"
 #include "core/layers/frame_layer.h"
+#include "core/layers/resize_layer.h"
 #include "core/layers/text_layer.h"
 
 namespace lumetra::editor {
@@ -56,12 +57,12 @@ std::string CropCaption(const layers::TCropLayer& layer, const RowCaptionContext
     return first + "\n" + Size(a, b);
 }
 
-std::string ResizeCaption(const RowCaptionContext& c) {
+std::string ResizeCaption(const layers::TResizeLayer& layer, const RowCaptionContext& c) {
     std::string first = Size(c.photo_width, c.photo_height) + " -->";
-    const layers::ResizePanelState* p = c.resize_panel;
-    if (p && p->pixel_mode) {
+    const layers::ResizePanelState p = layer.EffectivePanel();
+    if (p.pixel_mode) {
         auto field = [](const std::optional<int32_t>& v) { return v ? std::to_string(*v) : std::string(); };
-        return first + "\n" + field(p->pic_width) + "x" + field(p->pic_height);
+        return first + "\n" + field(p.pic_width) + "x" + field(p.pic_height);
     }
     return first + "\n??? x ???";
 }
@@ -77,7 +78,7 @@ std::string LayerRowCaption(const layers::TLayer& layer, const RowCaptionContext
         case layers::kCropLayer:
             return CropCaption(static_cast<const layers::TCropLayer&>(layer), context);
         case layers::kResizeLayer:
-            return ResizeCaption(context);
+            return ResizeCaption(static_cast<const layers::TResizeLayer&>(layer), context);
         case layers::kNameLayer:
             return "Rename...";
         default:

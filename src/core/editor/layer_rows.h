@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/layers/layer.h"
-#include "core/layers/resize_panel_state.h"
 
 namespace lumetra::editor {
 
@@ -17,7 +16,7 @@ enum class RowZone { kNone, kEye, kDelete };
 RowZone LayerRowZoneAt(int x, int y_in_row);
 
 // What a row caption needs besides the layer: the composed preview picture and its preview scales (the
-// crop row converts them to the photo's own pixels), and the resize panel with the photo's full size.
+// crop row converts them to the photo's own pixels), and the photo's full size (the resize row's "from").
 struct RowCaptionContext {
     int composed_width = 0;
     int composed_height = 0;
@@ -25,7 +24,6 @@ struct RowCaptionContext {
     double preview_scale_y = 1.0;
     int photo_width = 0;  // full size, upright
     int photo_height = 0;
-    const layers::ResizePanelState* resize_panel = nullptr;
 };
 
 // The caption of a row: one line, or two separated by '\n' (crop and resize). Image rows have none: they

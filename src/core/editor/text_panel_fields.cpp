@@ -87,7 +87,5 @@ std::optional<AutoSizeRatios> AutoSizeRatiosOf(int drawn_width, int drawn_height
     return AutoSizeRatios{double(drawn_width) / picture_width, double(drawn_height) / drawn_width};
 }
 
-int OpacityFromPercent(int percent) { return int(std::clamp<int64_t>(Round(percent * 2.55), 0, 255)); }
-int PercentFromOpacity(int opacity) { return int(std::clamp<int64_t>(Round(opacity / 2.55), 0, 100)); }
 
 }  // namespace lumetra::editor

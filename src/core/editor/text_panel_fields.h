@@ -59,8 +59,4 @@ struct AutoSizeRatios {
 };
 std::optional<AutoSizeRatios> AutoSizeRatiosOf(int drawn_width, int drawn_height, int picture_width);
 
-// The opacity read-out in percent and the opacity (0 … 255) it sets.
-int OpacityFromPercent(int percent);
-int PercentFromOpacity(int opacity);
-
 }  // namespace lumetra::editor

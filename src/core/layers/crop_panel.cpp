@@ -206,7 +206,7 @@ std::string CropSizeReadout(int width, int height) {
 CropArea CropPreviewArea(const CropPercent& crop, int Wc, int Hc) {
     const int x0 = RoundInt(Wc * crop.left / 100), x1 = RoundInt(Wc * crop.right / 100);
     const int y0 = RoundInt(Hc * crop.top / 100), y1 = RoundInt(Hc * crop.bottom / 100);
-    return {x0, y0, std::abs(x1 - x0), std::abs(y1 - y0)};
+    return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
 }
 
 CropReset CropPanelReset(int Wc, int Hc) {
@@ -224,6 +224,15 @@ std::unique_ptr<TCropLayer> MakeCropLayer(const CropPixels& pixels, const CropPe
     layer->Crop_layer.Mode_Bfb = percentage_mode;
     layer->Crop_layer.lock = lock;
     return layer;
+}
+
+CropArea CropPixelPreviewArea(const CropPixels& crop, int photo_width, int photo_height, int Wc, int Hc) {
+    const double sx = photo_width > 0 ? double(Wc) / photo_width : 1.0;
+    const double sy = photo_height > 0 ? double(Hc) / photo_height : 1.0;
+    auto at = [](int edge, double s) { return int(std::clamp<int64_t>(Round(edge * s), INT32_MIN / 2, INT32_MAX / 2)); };
+    const int x0 = at(crop.left, sx), x1 = at(crop.right, sx);
+    const int y0 = at(crop.top, sy), y1 = at(crop.bottom, sy);
+    return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
 }
 
 }  // namespace lumetra::layers

@@ -55,6 +55,9 @@ struct CropArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
 CropArea CropPreviewArea(const CropPercent& crop, int Wc, int Hc);
+// The same for pixel edges, which are of the photo (photo_width × photo_height) while the composed picture
+// is its Wc × Hc preview.
+CropArea CropPixelPreviewArea(const CropPixels& crop, int photo_width, int photo_height, int Wc, int Hc);
 
 // "Reset": 10 % … 90 % on both axes, and the same edges in pixels of the canvas image.
 struct CropReset {

@@ -220,6 +220,7 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
 
     result.measured.panel_box = box;
     result.measured.drawn_size = drawn;
+    result.measured.picture_size = rec.isTile ? BoxSize{h, l} : BoxSize{pic.Width, pic.Height};
     result.image = std::move(image);
     return result;
 }

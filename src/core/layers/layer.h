@@ -50,6 +50,9 @@ struct LayerMeasurements {
     std::optional<int32_t> true_width;
     // Frame: the corners of the texture's diamond (texture_point) when it has one.
     std::optional<std::array<IntPoint, 5>> texture_diamond;
+    // Image: the logo picture as placed on the working image (preview pixels in the editor), before the
+    // preview-scale factor that panel_box carries; the image panel's "Size on this photo" starts from it.
+    std::optional<BoxSize> picture_size;
 };
 
 struct DrawResult {
@@ -78,6 +81,10 @@ public:
     int32_t ID = 0;
     // Shown in the editor's layer list as visible; a hidden layer is not drawn.
     bool Visible = true;
+    // The user made or edited this layer over the editor's preview, so its preview-pixel lengths belong to
+    // that preview and it takes the preview's scale. A layer read from a design keeps the scale saved with it
+    // until the user edits it: the photo the editor happens to show does not change what the batch writes.
+    bool follows_preview_scale = false;
 
 protected:
     explicit TLayer(int32_t id) : ID(id) {}

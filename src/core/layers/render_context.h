@@ -9,7 +9,6 @@
 #include "core/layers/date_formats.h"
 #include "core/layers/photo_facts.h"
 #include "core/layers/picture_reader.h"
-#include "core/layers/resize_panel_state.h"
 
 namespace lumetra::text {
 class FontLibrary;
@@ -29,9 +28,6 @@ struct RenderContext {
 
     // The photo being drawn; placeholders of a context without one expand to empty values.
     const PhotoFacts* photo = nullptr;
-    // The editor's resize panel, read by resize layers at every draw; null outside the editor, where a resize
-    // layer uses the panel state saved with it.
-    const ResizePanelState* resize_panel = nullptr;
     // Reads the frame layer's texture and pattern files; the files on disk when null.
     const PictureReader* pictures = nullptr;
     // Keeps textures and patterns decoded between compositions; without one they are read at every draw.

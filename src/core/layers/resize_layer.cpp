@@ -58,8 +58,7 @@ TResizeLayer::TResizeLayer() : TLayer(kResizeLayer) {}
 
 std::unique_ptr<TLayer> TResizeLayer::Clone() const { return std::make_unique<TResizeLayer>(*this); }
 
-ResizePanelState TResizeLayer::EffectivePanel(const RenderContext& ctx) const {
-    if (ctx.resize_panel) return *ctx.resize_panel;
+ResizePanelState TResizeLayer::EffectivePanel() const {
     if (panel_state) return *panel_state;
     ResizePanelState state;
     if (Resize_layer.width == -1 && Resize_layer.height == -1) {
@@ -71,9 +70,9 @@ ResizePanelState TResizeLayer::EffectivePanel(const RenderContext& ctx) const {
     return state;
 }
 
-DrawResult TResizeLayer::Draw(TFastBMP image, const PreviewScales& /*scales*/, const RenderContext& ctx) const {
+DrawResult TResizeLayer::Draw(TFastBMP image, const PreviewScales& /*scales*/, const RenderContext& /*ctx*/) const {
     if (image.empty()) return {std::move(image), {}};
-    const ResizeSize target = ResizeTarget(EffectivePanel(ctx), image.Width, image.Height, Resize_layer.lock);
+    const ResizeSize target = ResizeTarget(EffectivePanel(), image.Width, image.Height, Resize_layer.lock);
     ResizeImage(image, target.width, target.height, Resize_layer.smooth);
     return {std::move(image), {}};
 }

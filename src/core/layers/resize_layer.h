@@ -41,13 +41,14 @@ public:
     DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
     std::unique_ptr<TLayer> Clone() const override;
 
-    // The panel state this layer resizes by: the editor's live panel, else the saved one, else the record.
-    ResizePanelState EffectivePanel(const RenderContext& ctx) const;
+    // The panel state this layer resizes by: its own, else the one its record implies. Nothing outside the
+    // layer (an editor panel, an earlier design) takes part: the layer alone decides the size.
+    ResizePanelState EffectivePanel() const;
 
     TMyResize_LAYER Resize_layer;
-    // The resize panel as it stood when the design was saved; used when no editor panel is there to read.
-    // Without it, a pixel-mode record resizes to its own width and height and a percentage-mode one
-    // (−1, −1) keeps 100 %.
+    // The resize panel's settings this layer was made or last edited with (saved with the design). Without
+    // them, a pixel-mode record resizes to its own width and height and a percentage-mode one (−1, −1)
+    // keeps 100 %.
     std::optional<ResizePanelState> panel_state;
 };
 

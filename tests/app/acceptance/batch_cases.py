@@ -16,7 +16,7 @@ from acceptance import MAIN, quit_program
 
 EDITOR = "Lumetra Studio - Watermark editor"
 BATCH = "Run"
-DONE = "task(s) has been completed"
+DONE = "written."
 
 
 def cli(session):
@@ -111,9 +111,11 @@ def completion(app, timeout=120):
 
 
 def count_in(labels, tail):
+    """The number a shown line ending in `tail` starts with ("No photo was written." counts 0)."""
     for t in labels:
         if tail in t:
-            return int(t.split()[0])
+            first = t.split()[0]
+            return int(first) if first.isdigit() else 0
     return 0
 
 
@@ -249,9 +251,9 @@ def case_batch_broken_photo(session):
     process, app, editor, batch = open_batch(session, design_in(session), photos, out_dir)
     press(find(batch, pyatspi.ROLE_PUSH_BUTTON, "Run"))
     done, labels = completion(app)
-    check(count_in(labels, DONE) == 2 and count_in(labels, "failed") == 1, "completion window: %r" % labels)
+    check(count_in(labels, DONE) == 2 and count_in(labels, "failed:") == 1, "completion window: %r" % labels)
+    check(labels.index("1 photo failed:") < labels.index("2 of 3 photos written."), "failures not first: %r" % labels)
     check(files_in(out_dir) == ["dunes.jpg", "forest.jpg"], "written: %r" % files_in(out_dir))
-    press(find(done, None, "Details"))
     failures = find(done, None, "Failed photos")
     def cells():
         found = []
