@@ -95,6 +95,15 @@ std::vector<Field> Fields(const ImageInfo& info, const TMyExif& e) {
     boolean("XMP", "xmp", !info.metadata.xmp.empty());
     boolean("IPTC", "iptc", !info.metadata.iptc.empty());
     boolean("ICC profile", "icc_profile", !info.metadata.icc.empty());
+    if (!info.warnings.empty()) {
+        // What was passed over to read the file: it opens, but not cleanly.
+        std::string text, json = "[";
+        for (size_t i = 0; i < info.warnings.size(); ++i) {
+            text += (i ? "; " : "") + info.warnings[i];
+            json += (i ? ", " : "") + JsonString(info.warnings[i]);
+        }
+        f.push_back({"Warnings", "warnings", text, json + "]"});
+    }
     text("Date", "date", e.exif_datetime);
     boolean("EXIF", "exif_present", e.exif_ishave);
     text("Make", "exif_make", e.exif_make);

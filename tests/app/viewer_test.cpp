@@ -322,7 +322,7 @@ private slots:
         QObject context;
         bool done = false, ok = false;
         QString message;
-        TransformSource(&context, path, source_edit::Transform::RotateClockwise, [&](bool success, QString text) {
+        TransformSource(&context, path, source_edit::Transform::RotateClockwise, {}, [&](bool success, QString text) {
             QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             done = true;
             ok = success;
@@ -348,7 +348,7 @@ private slots:
         const QByteArray before = ReadBytes(path);
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         done = false;
-        TransformSource(&context, path, source_edit::Transform::FlipVertical, [&](bool success, QString text) {
+        TransformSource(&context, path, source_edit::Transform::FlipVertical, {}, [&](bool success, QString text) {
             done = true;
             ok = success;
             message = text;
@@ -363,7 +363,7 @@ private slots:
         bool called = false;
         {
             QObject shortLived;
-            TransformSource(&shortLived, path, source_edit::Transform::RotateCounterClockwise,
+            TransformSource(&shortLived, path, source_edit::Transform::RotateCounterClockwise, {},
                             [&](bool, QString) { called = true; });
         }
         SourceEditPool().waitForDone();

@@ -242,6 +242,29 @@ private slots:
         QVERIFY(!ReadText(ini).contains("Enter image description here"));
     }
 
+    // The JPEG turn choice is written only once the user changes it, so older files keep their bytes.
+    void settingsJpegTurnChoiceIsWrittenOnlyWhenChanged() {
+        QTemporaryDir dir;
+        AppContext context(ToPath(dir.path()));
+        SettingsWindow window(context);
+        const QString ini = dir.filePath(QStringLiteral("Setup.ini"));
+        auto ok = [&](const char* radio) {
+            QTimer::singleShot(0, &window, [&window, radio] {
+                QVERIFY(window.findChild<QRadioButton*>(QStringLiteral("encodeAgainRadio"))->isChecked() ||
+                        QString::fromLatin1(radio) != QStringLiteral("encodeAgainRadio"));
+                window.findChild<QRadioButton*>(QString::fromLatin1(radio))->setChecked(true);
+                window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            });
+            window.exec();
+        };
+        ok("encodeAgainRadio");
+        QVERIFY(!ReadText(ini).contains("JpegPartialBlocks"));
+        ok("trimEdgesRadio");
+        QCOMPARE(context.settings.JpegPartialBlocks(), 2);
+        ok("orientationOnlyRadio");
+        QCOMPARE(context.settings.JpegPartialBlocks(), 1);
+    }
+
     void settingsDamagedNumbersFallBackToDefaults() {
         QTemporaryDir dir;
         WriteText(dir.filePath(QStringLiteral("Setup.ini")),

@@ -46,6 +46,31 @@ TEST(RunCommand, OneAndTwoWorkersWriteIdenticalFiles) {
     }
 }
 
+// What info reads, run takes too, from a folder as from the command line.
+TEST(RunCommand, NetpbmAndAvifPhotosAreRun) {
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    std::string ppm = "P6\n64 48\n255\n";
+    for (int i = 0; i < 64 * 48; ++i) ppm += std::string{char(i % 64 * 4), char(i / 64 * 5), char(90)};
+    std::ofstream(dir / "in" / "a.ppm", std::ios::binary) << ppm;
+    const bool avif = lumetra::testing::RunCommand("convert -size 64x48 gradient:red-blue " + Quote(dir / "b.png") +
+                                                   " && avifenc " + Quote(dir / "b.png") + " " +
+                                                   Quote(dir / "in" / "b.avif")).status == 0;
+    const std::string design = " --project " + Quote(kExamples / "designs" / "corner-copyright.wtl");
+    const int photos = avif ? 2 : 1;
+    const auto folder = RunLumetra("run" + design + " -o " + Quote(dir / "out") + " " + Quote(dir / "in"));
+    EXPECT_EQ(folder.status, 0) << folder.out;
+    EXPECT_NE(folder.out.find(std::to_string(photos) + " task(s) completed: " + std::to_string(photos) + " written"),
+              std::string::npos) << folder.out;
+    EXPECT_EQ(folder.out.find("skipped"), std::string::npos) << folder.out;
+    const auto files = RunLumetra("run" + design + " -o " + Quote(dir / "out2") + " " + Quote(dir / "in" / "a.ppm") +
+                                  (avif ? " " + Quote(dir / "in" / "b.avif") : std::string()));
+    EXPECT_EQ(files.status, 0) << files.out;
+    size_t written = 0;
+    for (const auto& e : fs::directory_iterator(dir / "out2")) written += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(written, static_cast<size_t>(photos)) << files.out;
+}
+
 TEST(RunCommand, FailuresAndMistakesGiveTheirExitCodes) {
     TempDir dir;
     fs::copy_file(kExamples / "photos" / "lake.jpg", dir / "good.jpg");

@@ -197,3 +197,55 @@ inline std::vector<uint8_t> MakePcx24(int w, int h) {
 }
 
 }  // namespace lumetra::source_edit::fixtures
+
+namespace lumetra::source_edit::fixtures {
+
+// An 8-bit run-length (RLE8) BMP of w × h with a grey palette of `colours` entries and the given coded
+// stream, bottom-up as the format stores it.
+inline std::vector<uint8_t> MakeRle8Bmp(int w, int h, int colours, const std::vector<uint8_t>& stream) {
+    std::vector<uint8_t> b = {'B', 'M'};
+    const uint32_t offset = 14 + 40 + 4 * static_cast<uint32_t>(colours);
+    Le32(b, offset + static_cast<uint32_t>(stream.size()));
+    Le32(b, 0);
+    Le32(b, offset);
+    Le32(b, 40);
+    Le32(b, static_cast<uint32_t>(w));
+    Le32(b, static_cast<uint32_t>(h));
+    Le16(b, 1);
+    Le16(b, 8);
+    Le32(b, 1);  // RLE8
+    Le32(b, static_cast<uint32_t>(stream.size()));
+    Le32(b, 2835);
+    Le32(b, 2835);
+    Le32(b, static_cast<uint32_t>(colours));
+    Le32(b, 0);
+    for (int i = 0; i < colours; ++i) {
+        const uint8_t v = static_cast<uint8_t>(i * 255 / (colours > 1 ? colours - 1 : 1));
+        b.insert(b.end(), {v, v, v, 0});
+    }
+    b.insert(b.end(), stream.begin(), stream.end());
+    return b;
+}
+
+// An OS/2 bitmap array holding the given BMP files one after another, each behind its array header. The
+// bitmaps' pixel offsets become offsets from the start of the array file, as OS/2 stores them.
+inline std::vector<uint8_t> MakeBitmapArray(const std::vector<std::vector<uint8_t>>& bmps) {
+    std::vector<uint8_t> f;
+    for (size_t i = 0; i < bmps.size(); ++i) {
+        const uint32_t at = static_cast<uint32_t>(f.size());
+        const std::vector<uint8_t>& bmp = bmps[i];
+        f.insert(f.end(), {'B', 'A'});
+        Le32(f, 14 + 14 + 40);
+        Le32(f, i + 1 < bmps.size() ? at + 14 + static_cast<uint32_t>(bmp.size()) : 0);
+        Le16(f, 0);
+        Le16(f, 0);
+        const uint32_t pixels = static_cast<uint32_t>(bmp[10] | bmp[11] << 8 | bmp[12] << 16 | bmp[13] << 24);
+        std::vector<uint8_t> moved = bmp;
+        const uint32_t absolute = at + 14 + pixels;
+        for (int k = 0; k < 4; ++k) moved[static_cast<size_t>(10 + k)] = static_cast<uint8_t>(absolute >> (8 * k));
+        f.insert(f.end(), moved.begin(), moved.end());
+    }
+    return f;
+}
+
+}  // namespace lumetra::source_edit::fixtures

@@ -32,12 +32,14 @@ void PhotoActions::showViewer(batch::PhotoId id) { viewer_->openPhoto(id); }
 void PhotoActions::transformPhoto(batch::PhotoId id, source_edit::Transform turn) {
     const batch::PhotoEntry* entry = list_.Find(id);
     if (!entry) return;
-    TransformSource(this, ToQString(entry->path), turn, [this, id](bool ok, const QString& message) {
+    const source_edit::RotateOptions options = rotateOptions ? rotateOptions() : source_edit::RotateOptions{};
+    TransformSource(this, ToQString(entry->path), turn, options, [this, id](bool ok, const QString& message) {
         if (!ok) {
             OpenMessage(window_, message, MessageButtons::kOkOnly);
         } else {
             if (refreshPhoto) refreshPhoto(id);
             viewer_->photoChanged(id);
+            if (!message.isEmpty()) OpenMessage(window_, message, MessageButtons::kOkOnly);
         }
         emit transformFinished(id, ok);
     });

@@ -16,6 +16,7 @@
 
 #include "app/photos/photo_viewer.h"
 #include "core/batch/photo_list.h"
+#include "core/source_edit/rotate_source.h"
 #include "core/source_edit/rotation.h"
 
 namespace lumetra::app {
@@ -32,9 +33,12 @@ public:
     std::function<void(batch::PhotoId)> refreshPhoto;                  // the file changed: read its entry again
     std::function<void(const std::vector<batch::PhotoId>&)> removePhotos;  // take photos out of the list
     std::function<void(batch::PhotoId)> selectPhoto;                   // make a photo the current one
+    // What a turn does with a JPEG that cannot be turned without loss (the settings' choice).
+    std::function<source_edit::RotateOptions()> rotateOptions;
 
     // Turns or mirrors the photo's file on the worker; then its entry is read again and the viewer, when
-    // it shows the photo, reads it again. A refusal shows the engine's message and changes nothing. (Not a
+    // it shows the photo, reads it again. A refusal shows the engine's message and changes nothing; a JPEG
+    // that had to be encoded again is reported too. (Not a
     // slot: the window that sends the request declares the turn's meta type.)
     void transformPhoto(batch::PhotoId id, source_edit::Transform turn);
 

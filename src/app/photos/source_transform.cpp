@@ -31,8 +31,15 @@ QThreadPool& SourceEditPool() {
     return *pool;
 }
 
+source_edit::RotateOptions RotateOptionsOf(int jpeg_partial_blocks) {
+    source_edit::RotateOptions options;
+    if (jpeg_partial_blocks == 1) options.partial_blocks = source_edit::PartialBlocks::kOrientationOnly;
+    if (jpeg_partial_blocks == 2) options.partial_blocks = source_edit::PartialBlocks::kTrim;
+    return options;
+}
+
 void TransformSource(QObject* context, const QString& path, source_edit::Transform turn,
-                     std::function<void(bool ok, QString message)> done) {
+                     const source_edit::RotateOptions& options, std::function<void(bool ok, QString message)> done) {
     // The watcher belongs to the context: when the context goes, so does the watcher and with it the call.
     auto* watcher = new QFutureWatcher<Outcome>(context);
     QObject::connect(watcher, &QFutureWatcher<Outcome>::finished, context, [watcher, done = std::move(done)] {
@@ -41,10 +48,16 @@ void TransformSource(QObject* context, const QString& path, source_edit::Transfo
         if (done) done(outcome.ok, outcome.message);
     });
     const std::filesystem::path file = ToPath(path);
-    watcher->setFuture(QtConcurrent::run(&SourceEditPool(), [file, turn] {
+    watcher->setFuture(QtConcurrent::run(&SourceEditPool(), [file, turn, options] {
         try {
-            source_edit::RotateSource(file, turn);
-            return Outcome{true, {}};
+            const source_edit::RotateSourceResult r = source_edit::RotateSource(file, turn, options);
+            if (r.lossless) return Outcome{true, {}};
+            // The user chose (or kept) this in the settings; still, a loss is never silent.
+            return Outcome{true, QObject::tr("\"%1\" could not be turned without loss: its size is not a whole "
+                                             "number of JPEG blocks, so it was encoded again.\rThe settings offer "
+                                             "to change only its EXIF orientation or to drop the partial blocks "
+                                             "instead.")
+                                     .arg(ToQString(file))};
         } catch (const std::exception& e) {
             return Outcome{false, QString::fromUtf8(e.what())};
         }

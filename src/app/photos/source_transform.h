@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "core/source_edit/rotate_source.h"
 #include "core/source_edit/rotation.h"
 
 class QThreadPool;
@@ -18,8 +19,12 @@ namespace lumetra::app {
 QThreadPool& SourceEditPool();
 
 // Runs `turn` on the file at `path` on the source-edit worker. `done` runs afterwards on `context`'s thread
-// with the outcome (ok, or the engine's message); it is dropped when `context` is destroyed first.
+// with the outcome: ok, and the engine's message when refused or, after a JPEG was encoded again, a note
+// that says so (empty otherwise); it is dropped when `context` is destroyed first.
 void TransformSource(QObject* context, const QString& path, source_edit::Transform turn,
-                     std::function<void(bool ok, QString message)> done);
+                     const source_edit::RotateOptions& options, std::function<void(bool ok, QString message)> done);
+
+// The choice of the settings window (JpegPartialBlocks) as the engine's option; an unknown value is the default.
+source_edit::RotateOptions RotateOptionsOf(int jpeg_partial_blocks);
 
 }  // namespace lumetra::app

@@ -58,7 +58,7 @@ int SettingsWindow::SizeBarWidth(int value, int maximum) {
 SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(owner), context_(context) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Setup"));
-    resize(464, 529);
+    resize(464, 640);
     auto* layout = new QVBoxLayout(this);
 
     // EXIF text written into the output photos.
@@ -146,6 +146,23 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     }
     layout->addWidget(gif_group);
 
+    // Turning a JPEG photo whose size does not allow a lossless turn.
+    auto* jpeg_group = new QGroupBox(tr("Turning a JPEG photo that cannot be turned without loss"), this);
+    jpeg_group->setObjectName(QStringLiteral("jpegTurnGroup"));
+    auto* jpeg_layout = new QVBoxLayout(jpeg_group);
+    jpeg_turn_group_ = new QButtonGroup(this);
+    const char* jpeg_names[3] = {"encodeAgainRadio", "orientationOnlyRadio", "trimEdgesRadio"};
+    const QString jpeg_captions[3] = {tr("Encode it again (some loss)"),
+                                      tr("Change only its EXIF orientation (the pixels stay as they are)"),
+                                      tr("Drop the partial blocks at its edge (at most 15 pixels)")};
+    for (int i = 0; i < 3; ++i) {
+        jpeg_turn_radio_[i] = new QRadioButton(jpeg_captions[i], jpeg_group);
+        jpeg_turn_radio_[i]->setObjectName(QString::fromLatin1(jpeg_names[i]));
+        jpeg_turn_group_->addButton(jpeg_turn_radio_[i], i);
+        jpeg_layout->addWidget(jpeg_turn_radio_[i]);
+    }
+    layout->addWidget(jpeg_group);
+
     // Size of the editor's text input box.
     auto* size_group = new QGroupBox(this);
     auto* size_layout = new QVBoxLayout(size_group);
@@ -214,6 +231,8 @@ void SettingsWindow::readSettings() {
     const int gif = NumberOr([&] { return s.GifAniOption(); }, 0);
     if (gif >= 0 && gif <= 2) palette_radio_[gif]->setChecked(true);
     else if (!palette_group_->checkedButton()) palette_radio_[0]->setChecked(true);
+    const int jpeg_turn = NumberOr([&] { return s.JpegPartialBlocks(); }, 0);
+    jpeg_turn_radio_[jpeg_turn >= 0 && jpeg_turn <= 2 ? jpeg_turn : 0]->setChecked(true);
 
     sound_file_->setText(context_.defaultSoundFile());
     const bool sound_on = s.Sound() && QFileInfo(sound_file_->text()).isFile();
@@ -236,6 +255,9 @@ void SettingsWindow::writeSettings() {
     // Failed writes (a read-only folder) are not reported.
     s.SetDisplayTextSize(size_edit_->text().toInt());
     s.SetGifAniOption(std::max(0, palette_group_->checkedId()));
+    // Written only when it changes, so a file that never had the key keeps its bytes.
+    const int jpeg_turn = std::max(0, jpeg_turn_group_->checkedId());
+    if (jpeg_turn != NumberOr([&] { return s.JpegPartialBlocks(); }, 0)) s.SetJpegPartialBlocks(jpeg_turn);
     s.SetImageMemoCheck(exif_check_->isChecked());
     s.SetImageMemo(exif_text_->text().toStdString());
     s.SetSound(sound_check_->isChecked());

@@ -52,6 +52,8 @@ private:
     QToolButton* sound_button_;
     QRadioButton* palette_radio_[3];
     QButtonGroup* palette_group_;
+    QRadioButton* jpeg_turn_radio_[3];
+    QButtonGroup* jpeg_turn_group_;
     QSlider* size_slider_;
     QLineEdit* size_edit_;
     QFrame* size_bar_;

@@ -8,6 +8,8 @@
 #include "app/photos/photo_actions.h"
 #include "app/photos/photo_adder.h"
 #include "app/photos/photo_list_model.h"
+#include "app/photos/source_transform.h"
+#include "app/shell/app_context.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_window.h"
 
@@ -15,6 +17,14 @@ namespace lumetra::app {
 
 StudioWindows::StudioWindows(AppContext& context, MainWindow& window) : context_(context), window_(window) {
     actions_ = AttachPhotoActions(window_, window_.findChild<QWidget*>(QStringLiteral("photoArea")));
+    actions_->rotateOptions = [this] {
+        int choice = 0;
+        try {
+            choice = context_.settings.JpegPartialBlocks();
+        } catch (const std::exception&) {  // a value that is not a number: the default
+        }
+        return RotateOptionsOf(choice);
+    };
     connect(&window_, &MainWindow::editorRequested, this, &StudioWindows::openEditor);
     // A turn asked for in the editor goes through the list's worker; the editor shows the new picture.
     connect(actions_, &PhotoActions::transformFinished, this, [this](batch::PhotoId id, bool ok) {

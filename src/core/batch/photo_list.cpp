@@ -10,6 +10,7 @@
 
 #include "core/codecs/exif_read.h"
 #include "core/codecs/probe.h"
+#include "core/codecs/readable_types.h"
 #include "core/base/utf.h"
 
 namespace lumetra::batch {
@@ -86,37 +87,33 @@ void SortBy(std::vector<PhotoEntry>& entries, bool ascending, Fn key_of) {
 
 }  // namespace
 
+const std::string& AcceptedMask() {
+    static const std::string mask = Upper(codecs::AllExtensionPatterns());
+    return mask;
+}
+
 bool AcceptedExtension(const fs::path& path) {
     const std::string ext = Upper(path.extension().string());
-    return !ext.empty() && std::string_view(kAcceptedMask).find(ext) != std::string_view::npos;
+    return !ext.empty() && AcceptedMask().find(ext) != std::string::npos;
 }
 
 const std::vector<FileFilter>& AddFilesFilters() {
-    static const std::vector<FileFilter> filters = {
-        {"All Bitmap (*.bmp;*.jpg;*.jpeg;*.jp2;*.gif;*.tga;*.png;*.tif;*.tiff;*.psd;*.pcx;*.ico;*.cur;*.pxm;*.wbmp;"
-         "*.crw;*.raw;*.webp;*.heic;*.heif)",
-         "*.bmp;*.jpg;*.jpeg;*.jp2;*.gif;*.tga;*.png;*.tif;*.tiff;*.psd;*.pcx;*.ico;*.cur;*.pxm;*.wbmp;*.crw;*.raw;"
-         "*.webp;*.heic;*.heif;*.cr2;*.cr3;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.dng;*.orf;*.rw2;*.raf;*.pef;*.srw;*.x3f;"
-         "*.mrw;*.3fr;*.erf;*.kdc;*.dcr;*.iiq;*.rwl"},
-        {"TIFF Bitmap (*.tif;*.tiff)", "*.tif;*.tiff"},
-        {"CompuServe Bitmap (*.gif)", "*.gif"},
-        {"JPEG Bitmap (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
-        {"PaintBrush (*.pcx)", "*.pcx"},
-        {"Windows Bitmap (*.bmp)", "*.bmp"},
-        {"Windows Icon (*.ico)", "*.ico"},
-        {"Windows Cursor (*.cur)", "*.cur"},
-        {"Portable Network Graphics (*.png)", "*.png"},
-        {"Targa Bitmap (*.tga)", "*.tga"},
-        {"Wireless Bitmap (*.wbmp)", "*.wbmp"},
-        {"JPEG2000 (*.jp2)", "*.jp2"},
-        {"WebP (*.webp)", "*.webp"},
-        {"HEIF / HEIC (*.heic;*.heif)", "*.heic;*.heif"},
-        {"Camera RAW (*.crw;*.raw;*.cr2;*.cr3;*.nef;*.arw;*.dng;*.orf;*.rw2;*.raf;*.pef;*.srw ...)",
-         "*.crw;*.raw;*.cr2;*.cr3;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.dng;*.orf;*.rw2;*.raf;*.pef;*.srw;*.x3f;*.mrw;"
-         "*.3fr;*.erf;*.kdc;*.dcr;*.iiq;*.rwl"},
-        {"Photoshop PSD (*.psd)", "*.psd"},
-        {"Portable Pixmap, GrayMap, BitMap (*.pxm)", "*.pxm"},
-    };
+    static const std::vector<FileFilter> filters = [] {
+        std::vector<FileFilter> list = {
+            {"All Bitmap (*.bmp;*.jpg;*.jpeg;*.jp2;*.gif;*.tga;*.png;*.tif;*.tiff;*.psd;*.pcx;*.ico;*.cur;*.pxm;*.wbmp;"
+             "*.crw;*.raw;*.webp;*.heic;*.heif;*.avif;*.pnm)",
+             codecs::AllExtensionPatterns()}};
+        // A type known by many extensions shows the first few in its description.
+        constexpr size_t kShown = 12;
+        for (const codecs::ReadableType& type : codecs::ReadableTypes()) {
+            std::string shown;
+            for (size_t i = 0; i < type.extensions.size() && i < kShown; ++i)
+                shown += (i ? ";*." : "*.") + std::string(type.extensions[i]);
+            if (type.extensions.size() > kShown) shown += " ...";
+            list.push_back({std::string(type.description) + " (" + shown + ")", codecs::ExtensionPatterns(type)});
+        }
+        return list;
+    }();
     return filters;
 }
 

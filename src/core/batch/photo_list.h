@@ -18,12 +18,9 @@
 
 namespace lumetra::batch {
 
-// The accepted file types, as one mask text: the program's classic types, then the phone and camera types
-// the engine also reads (WebP, HEIF/HEIC, camera RAW).
-inline constexpr const char* kAcceptedMask =
-    "*.BMP;*.JPG;*.JPEG;*.JP2;*.GIF;*.TGA;*.PNG;*.TIF;*.TIFF;*.PSD;*.PCX;*.ICO;*.CUR;*.PXM;*.WBMP;*.CRW;*.RAW;"
-    "*.WEBP;*.HEIC;*.HEIF;*.CR2;*.CR3;*.NEF;*.NRW;*.ARW;*.SRF;*.SR2;*.DNG;*.ORF;*.RW2;*.RAF;*.PEF;*.SRW;*.X3F;"
-    "*.MRW;*.3FR;*.ERF;*.KDC;*.DCR;*.IIQ;*.RWL";
+// The accepted file types, as one mask text ("*.TIF;*.TIFF;*.GIF;…"): every type the decoders read
+// (codecs/readable_types.h).
+const std::string& AcceptedMask();
 
 // The extension (with its dot, upper-cased) occurs in the mask. A plain substring test, so ".JP" passes too;
 // a name without an extension never does.

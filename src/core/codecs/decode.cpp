@@ -68,6 +68,8 @@ DecodedImage DecodeAny(std::span<const uint8_t> data, ImageInfo info, DecodeOpti
         case ImageFormat::Unknown: Fail("The file is not a picture in a format that can be read.");
     }
     info.has_alpha = image.has_alpha();
+    // What the decoder itself passed over joins what the header read found.
+    info.warnings.insert(info.warnings.end(), image.info.warnings.begin(), image.info.warnings.end());
     image.info = std::move(info);
     image.reduced = options.target_width > 0 && options.target_height > 0 &&
                     (image.bitmap.Width < image.info.width || image.bitmap.Height < image.info.height);

@@ -138,26 +138,33 @@ DecodedImage DecodeDibAt(std::span<const uint8_t> data, size_t header_at, uint64
     auto color = [&](unsigned i) { return i < palette.size() ? palette[i] : TFColor{0, 0, 0}; };
 
     if (h.compression == 1 || h.compression == 2) {
-        // RLE: pixels the stream skips stay black.
+        // RLE: pixels the stream skips stay black. A stream that runs past a row's end, moves outside the
+        // picture or stops before the end-of-bitmap code and its last row is damaged: readers differ in
+        // what they show for it, so the picture is read with a warning.
         ByteReader r(data, static_cast<size_t>(pixels_at));
         int x = 0, y = 0;
         const bool rle4 = h.compression == 2;
+        bool past_edge = false, ended = false;
         while (y < ht && !r.at_end()) {
             const uint8_t n = r.u8(), v = r.u8();
             if (n > 0) {
                 PLine line = image.bitmap.Pixels[static_cast<size_t>(out_row(y))];
+                past_edge |= x + n > w;
                 for (int i = 0; i < n && x < w; ++i, ++x) line[x] = color(rle4 ? ((i & 1) ? v & 15 : v >> 4) : v);
             } else if (v == 0) {
                 x = 0;
                 ++y;
             } else if (v == 1) {
+                ended = true;
                 break;
             } else if (v == 2) {
                 x += r.u8();
                 y += r.u8();
+                past_edge |= x > w || y > ht;
             } else {
                 const int bytes = rle4 ? (v + 1) / 2 : v;
                 auto run = r.bytes(static_cast<uint64_t>(bytes + (bytes & 1)));
+                past_edge |= x + v > w;
                 if (y < ht) {
                     PLine line = image.bitmap.Pixels[static_cast<size_t>(out_row(y))];
                     for (int i = 0; i < v && x < w; ++i, ++x)
@@ -166,6 +173,8 @@ DecodedImage DecodeDibAt(std::span<const uint8_t> data, size_t header_at, uint64
                 }
             }
         }
+        if (past_edge) image.info.warnings.push_back("its compressed pixel data runs outside the picture");
+        if (!ended && y < ht) image.info.warnings.push_back("its compressed pixel data ends early");
         if (image.has_alpha()) image.alpha.clear();
         return image;
     }
@@ -235,6 +244,58 @@ DecodedImage DecodeDibAt(std::span<const uint8_t> data, size_t header_at, uint64
     return image;
 }
 
+// OS/2 bitmap arrays ("BA"): a chain of array headers, each followed by one bitmap ("BM") or one colour icon
+// or pointer ("CI", "CP": a 1-bit mask, then the colour bitmap). Offsets count from the start of the file.
+constexpr size_t kArrayHeader = 14, kFileHeader = 14;
+
+bool IsBitmapArray(std::span<const uint8_t> data) { return data.size() >= 2 && data[0] == 'B' && data[1] == 'A'; }
+
+int CountArrayBitmaps(std::span<const uint8_t> data) {
+    int count = 0;
+    uint64_t at = 0;
+    // Each header points further into the file, so the chain ends; a pointer backwards ends it too.
+    while (at + kArrayHeader <= data.size() && data[at] == 'B' && data[at + 1] == 'A') {
+        ++count;
+        ByteReader r(data, static_cast<size_t>(at) + 6);
+        const uint32_t next = r.le32();
+        if (next <= at) break;
+        at = next;
+    }
+    return count;
+}
+
+struct ArrayBitmap {
+    size_t header_at = 0;   // its DIB header
+    uint64_t pixels_at = 0;  // its pixel rows
+};
+
+ArrayBitmap FirstArrayBitmap(std::span<const uint8_t> data) {
+    ByteReader r(data, kArrayHeader);
+    const uint8_t* type = r.need(2);
+    r.skip(8);
+    const uint32_t pixels_at = r.le32();
+    const std::string kind(reinterpret_cast<const char*>(type), 2);
+    if (kind == "BM") return {kArrayHeader + kFileHeader, pixels_at};
+    if (kind != "CI" && kind != "CP")
+        Fail("The OS/2 bitmap array starts with a monochrome icon or pointer, which cannot be read.");
+    // The mask's header and its two palette entries come first; the colour bitmap's own file header follows.
+    const size_t mask_at = kArrayHeader + kFileHeader;
+    ByteReader m(data, mask_at);
+    const uint32_t mask_size = m.le32();
+    if (mask_size < 12 || mask_size > 64) Fail("The OS/2 bitmap array is damaged (an unknown header).");
+    const size_t colour_file = mask_at + mask_size + 2 * (mask_size == 12 ? 3 : 4);
+    ByteReader c(data, colour_file);
+    const uint8_t* colour_type = c.need(2);
+    if (colour_type[0] != type[0] || colour_type[1] != type[1]) Fail("The OS/2 bitmap array is damaged (no colour bitmap).");
+    c.skip(8);
+    return {colour_file + kFileHeader, c.le32()};
+}
+
+std::string ArrayWarning(int count) {
+    return count > 1 ? "an OS/2 bitmap array of " + std::to_string(count) + " bitmaps: only the first is read"
+                     : "an OS/2 bitmap array: its bitmap is read as a plain one";
+}
+
 }  // namespace
 
 DecodedImage DecodeDib(std::span<const uint8_t> dib, bool in_icon, const DecodeOptions& options) {
@@ -242,8 +303,13 @@ DecodedImage DecodeDib(std::span<const uint8_t> dib, bool in_icon, const DecodeO
 }
 
 ImageInfo ProbeBmp(std::span<const uint8_t> data) {
-    const DibHeader h = ReadDibHeader(data, 14);
+    const bool array = IsBitmapArray(data);
+    const DibHeader h = ReadDibHeader(data, array ? FirstArrayBitmap(data).header_at : 14);
     ImageInfo info;
+    if (array) {
+        info.frame_count = CountArrayBitmaps(data);
+        info.warnings.push_back(ArrayWarning(info.frame_count));
+    }
     info.width = static_cast<int>(std::min<int64_t>(h.width < 0 ? 0 : h.width, INT32_MAX));
     info.height = static_cast<int>(std::min<int64_t>(h.height, INT32_MAX));
     if (h.bpp <= 8) {
@@ -264,6 +330,13 @@ ImageInfo ProbeBmp(std::span<const uint8_t> data) {
 }
 
 DecodedImage DecodeBmp(std::span<const uint8_t> data, const DecodeOptions& options) {
+    if (IsBitmapArray(data)) {
+        const ArrayBitmap first = FirstArrayBitmap(data);
+        const uint32_t header_size = ByteReader(data, first.header_at).le32();
+        const uint64_t pixels_at =
+            first.pixels_at >= first.header_at + header_size && first.pixels_at < data.size() ? first.pixels_at : 0;
+        return DecodeDibAt(data, first.header_at, pixels_at, false, options);
+    }
     ByteReader r(data, 10);
     const uint32_t offset = r.le32();
     const uint32_t header_size = r.le32();

@@ -2,6 +2,7 @@
 // frame through giflib and places it on the logical screen.
 
 #include <algorithm>
+#include <string>
 
 #include "core/codecs/decode_internal.h"
 #include "core/codecs/read_gif.h"
@@ -30,8 +31,10 @@ ImageInfo ProbeGif(std::span<const uint8_t> data) {
     info.samples_per_pixel = 1;
     if (packed & 0x80) r.skip(3u << ((packed & 7) + 1));
     int frames = 0;
+    size_t block_at = r.pos();
     try {
         for (;;) {
+            block_at = r.pos();
             const uint8_t block = r.u8();
             if (block == 0x3B) break;
             if (block == 0x21) {
@@ -50,11 +53,15 @@ ImageInfo ProbeGif(std::span<const uint8_t> data) {
                 SkipSubBlocks(r);
                 ++frames;
             } else {
-                break;  // garbage after the last frame: readers stop here too
+                // Readers stop here too; whatever follows (more frames, perhaps) is not read.
+                info.warnings.push_back("unknown data after frame " + std::to_string(frames) + " is passed over");
+                break;
             }
         }
     } catch (const Error&) {
         if (frames == 0) throw;  // a cut-off animation still shows its complete frames
+        // A file that simply ends after a whole frame only lacks its trailer byte.
+        if (block_at < data.size()) info.warnings.push_back("it ends within the block after frame " + std::to_string(frames));
     }
     if (frames == 0) Fail("The GIF file holds no picture.");
     info.frame_count = frames;

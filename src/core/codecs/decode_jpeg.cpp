@@ -20,6 +20,7 @@ struct JpegHeader {
     int jfif_units = 0, jfif_x = 0, jfif_y = 0;
     int quality = 0;
     size_t scan_start = 0;  // offset of the first scan's entropy-coded data
+    size_t stray_bytes = 0;  // bytes between segments that belong to none, passed over as libjpeg does
 };
 
 const uint8_t kStdLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
@@ -63,11 +64,16 @@ JpegHeader WalkMarkers(std::span<const uint8_t> data, Metadata* metadata) {
     bool have_frame = false;
     std::map<int, std::vector<uint8_t>> icc_chunks;
     for (;;) {
-        uint8_t b = r.u8();
-        if (b != 0xFF) Fail("no marker where one must be");
-        uint8_t marker;
-        do marker = r.u8();
-        while (marker == 0xFF);
+        // Some cameras leave a few bytes between segments. libjpeg passes over anything up to the next
+        // 0xFF that starts a marker (0xFF 0x00 included) with a warning, and so does this walk.
+        uint8_t marker = 0;
+        for (;;) {
+            while (r.u8() != 0xFF) ++h.stray_bytes;
+            do marker = r.u8();
+            while (marker == 0xFF);
+            if (marker != 0x00) break;
+            h.stray_bytes += 2;
+        }
         if (marker == 0xD9) break;                                         // EOI
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
         const uint16_t len = r.be16();
@@ -168,6 +174,8 @@ ImageInfo ProbeJpeg(std::span<const uint8_t> data) {
     info.bits_per_sample = h.precision;
     info.samples_per_pixel = h.components;
     info.jpeg_quality = h.quality;
+    if (h.stray_bytes > 0)
+        info.warnings.push_back(std::to_string(h.stray_bytes) + " stray byte(s) between its segments were passed over");
     if (h.jfif_units == 1 && h.jfif_x > 0 && h.jfif_y > 0) {
         info.dpi_x = h.jfif_x;
         info.dpi_y = h.jfif_y;
@@ -187,8 +195,12 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& opti
     std::unique_ptr<void, TjDeleter> tj(tjInitDecompress());
     if (!tj) Fail("The JPEG decoder could not start.");
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.get(), data.data(), static_cast<unsigned long>(data.size()), &w, &h, &subsamp,
-                            &colorspace) != 0)
+    auto ok = [&](int rc) {
+        // Warnings (stray bytes between segments, a truncated scan) leave a usable picture, as in every viewer.
+        return rc == 0 || tjGetErrorCode(tj.get()) == TJERR_WARNING;
+    };
+    if (!ok(tjDecompressHeader3(tj.get(), data.data(), static_cast<unsigned long>(data.size()), &w, &h, &subsamp,
+                                &colorspace)))
         Fail(std::string("The JPEG file is damaged or truncated (") + tjGetErrorStr2(tj.get()) + ").");
     CheckPictureSize(w, h, options);
 
@@ -211,10 +223,6 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& opti
 
     DecodedImage image = NewPicture(out_w, out_h, false, options);
     const int flags = TJFLAG_LIMITSCANS;
-    auto ok = [&](int rc) {
-        // Warnings (a truncated scan, extra bytes) leave a usable picture, as in every viewer.
-        return rc == 0 || tjGetErrorCode(tj.get()) == TJERR_WARNING;
-    };
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
         std::vector<uint8_t> cmyk(static_cast<size_t>(out_w) * 4 * static_cast<size_t>(out_h));
         if (!ok(tjDecompress2(tj.get(), data.data(), static_cast<unsigned long>(data.size()), cmyk.data(), out_w,

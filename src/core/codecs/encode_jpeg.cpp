@@ -17,6 +17,7 @@
 
 #include "core/codecs/downscale.h"
 #include "core/codecs/encode.h"
+#include "core/codecs/exif_entries.h"
 #include "core/base/error.h"
 #include "core/imaging/rounding.h"
 
@@ -156,6 +157,7 @@ std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const T
             exif.clear();
         }
         if (order == Exiv2::invalidByteOrder) order = Exiv2::littleEndian;
+        DropEntriesOfInvalidType(exif);
         if (exif.empty() && !params.set_exif_text) return {};
     }
     try {

@@ -104,10 +104,18 @@ ImageFormat DetectFormat(std::span<const uint8_t> d) {
     }
     if (d.size() >= 8 && (StartsWith(d, "II*\0", 4) || StartsWith(d, "MM\0*", 4)))
         return TiffIsRaw(d) ? ImageFormat::Raw : ImageFormat::Tiff;
+    // BigTIFF: 64-bit offsets, and a header that says so (offset size 8, then 0).
+    if (d.size() >= 16 && (StartsWith(d, "II+\0\x08\0\0\0", 8) || StartsWith(d, "MM\0+\0\x08\0\0", 8)))
+        return ImageFormat::Tiff;
     if (d.size() >= 18 && d[0] == 'B' && d[1] == 'M') {
         const uint32_t dib = Get32(d, 14, true);
         if (dib == 12 || dib == 16 || dib == 40 || dib == 52 || dib == 56 || dib == 64 || dib == 108 || dib == 124)
             return ImageFormat::Bmp;
+    }
+    // An OS/2 bitmap array: its first entry is a bitmap, a colour icon or a pointer.
+    if (d.size() >= 32 && d[0] == 'B' && d[1] == 'A') {
+        for (const char* kind : {"BM", "CI", "CP", "IC", "PT"})
+            if (StartsWith(d, kind, 2, 14)) return ImageFormat::Bmp;
     }
     if (d.size() >= 22 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0 && Get16(d, 4, true) > 0 &&
         (d[9] == 0 || d[9] == 255))  // reserved byte of the first directory entry

@@ -56,6 +56,10 @@ struct ImageInfo {
     // orientation.h). 1 for formats whose decoder turns the picture itself.
     int orientation = 1;
     Metadata metadata;
+    // What was passed over to read the file as other readers do (stray bytes between segments, the bitmaps
+    // of an array after the first, a damaged stretch of compressed data): the picture can be shown, but the
+    // file does not read cleanly, so nothing is rewritten from it.
+    std::vector<std::string> warnings;
     int bits_per_pixel() const { return bits_per_sample * samples_per_pixel; }
 };
 

@@ -1,5 +1,7 @@
 #include "core/codecs/metadata_read.h"
 
+#include "core/codecs/exif_entries.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
@@ -115,6 +117,7 @@ Metadata ReadMetadata(std::span<const uint8_t> data, ImageFormat format) {
         if (!image.get()) return m;
         image->readMetadata();
         if (IsTiffContainer(format)) DropFileStructure(image->exifData());
+        DropEntriesOfInvalidType(image->exifData());
         if (!image->exifData().empty()) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian

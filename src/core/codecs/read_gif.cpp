@@ -68,8 +68,10 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
     };
     for (;;) {
         GifRecordType type;
+        const size_t record_at = src.pos;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
-            broken(GifError(gif->Error));
+            // A file that ends after a whole frame only lacks its trailer byte.
+            if (record_at < data.size() || anim.frames.empty()) broken(GifError(gif->Error));
             break;
         }
         if (type == TERMINATE_RECORD_TYPE) break;

@@ -41,6 +41,8 @@ int Settings::DisplayTextSize() const { return GetNumber("DisplayTextSize", 12);
 bool Settings::SetDisplayTextSize(int v) { return Put("DisplayTextSize", std::to_string(v)); }
 int Settings::GifAniOption() const { return GetNumber("GifAniOption", 0); }
 bool Settings::SetGifAniOption(int v) { return Put("GifAniOption", std::to_string(v)); }
+int Settings::JpegPartialBlocks() const { return GetNumber("JpegPartialBlocks", 0); }
+bool Settings::SetJpegPartialBlocks(int v) { return Put("JpegPartialBlocks", std::to_string(v)); }
 bool Settings::Sound() const { return ini().ReadBool(kSetupSection, "Sound", true); }
 bool Settings::SetSound(bool v) { return Put("Sound", v ? "1" : "0"); }
 std::string Settings::SoundFile() const { return Get("SoundFile", ""); }

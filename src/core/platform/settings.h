@@ -45,6 +45,10 @@ public:
     bool SetDisplayTextSize(int v);
     int GifAniOption() const;  // "0": 0 Adaptive, 1 Optimize, 2 Color Jitter
     bool SetGifAniOption(int v);
+    // What turning a JPEG photo does when its size does not allow a lossless turn: 0 encode it again,
+    // 1 change only its EXIF orientation, 2 drop the partial edge blocks. Not in older files.
+    int JpegPartialBlocks() const;  // "0"
+    bool SetJpegPartialBlocks(int v);
     bool Sound() const;  // true
     bool SetSound(bool v);
     std::string SoundFile() const;  // ""

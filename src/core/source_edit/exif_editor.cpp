@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "core/base/atomic_file.h"
+#include "core/codecs/exif_entries.h"
 #include "core/codecs/probe.h"
 #include "core/base/error.h"
 #include "core/base/utf.h"
@@ -719,6 +720,7 @@ WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
             keys.push_back(c.key);
         }
         SyncXmp(before, exif, keys, image->xmpData());
+        codecs::DropEntriesOfInvalidType(exif);
         for (const Exiv2::Exifdatum& d : exif) meant.push_back(d.key());
         image->writeMetadata();
     } catch (const Error&) {

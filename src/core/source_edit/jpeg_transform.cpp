@@ -291,13 +291,15 @@ TJXOP TurboOp(PixelOp op) {
     return TJXOP_NONE;
 }
 
-// Empty when libjpeg-turbo refuses; the caller then takes the re-encode path, which reports real damage.
-std::vector<uint8_t> LosslessTransform(std::span<const uint8_t> jpeg, const JpegHeader& header, PixelOp t) {
+// Empty when libjpeg-turbo refuses (its reason in `error`); the caller then takes the re-encode path, which
+// reports real damage. `trim` drops the partial blocks at the edges the operation moves instead of refusing.
+std::vector<uint8_t> LosslessTransform(std::span<const uint8_t> jpeg, const JpegHeader& header, PixelOp t, bool trim,
+                                       std::string* error = nullptr) {
     tjhandle handle = tjInitTransform();
     if (!handle) return {};
     tjtransform xform{};
     xform.op = TurboOp(t);
-    xform.options = TJXOPT_PERFECT | (header.progressive ? TJXOPT_PROGRESSIVE : 0);
+    xform.options = (trim ? TJXOPT_TRIM : TJXOPT_PERFECT) | (header.progressive ? TJXOPT_PROGRESSIVE : 0);
     unsigned char* out = nullptr;
     unsigned long out_size = 0;
     std::vector<uint8_t> result;
@@ -305,6 +307,7 @@ std::vector<uint8_t> LosslessTransform(std::span<const uint8_t> jpeg, const Jpeg
                                0);
     // A warning (tjGetErrorCode == TJERR_WARNING) means damaged data: not something to rewrite silently.
     if (rc == 0 && out && out_size > 0) result.assign(out, out + out_size);
+    else if (error) *error = tjGetErrorStr2(handle);
     tjFree(out);
     tjDestroy(handle);
     return result;
@@ -345,7 +348,7 @@ JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, PixelOp t) {
     const JpegHeader header = ReadJpegHeader(jpeg);
     CheckSize(header.width, header.height);
     if (CanTransformLosslessly(header, t)) {
-        std::vector<uint8_t> out = LosslessTransform(jpeg, header, t);
+        std::vector<uint8_t> out = LosslessTransform(jpeg, header, t, false);
         if (!out.empty()) {
             JpegTransformResult result;
             result.jpeg = std::move(out);
@@ -356,6 +359,21 @@ JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, PixelOp t) {
         }
     }
     return Reencode(jpeg, t);
+}
+
+JpegTransformResult TransformJpegTrimmed(std::span<const uint8_t> jpeg, PixelOp t) {
+    const JpegHeader header = ReadJpegHeader(jpeg);
+    CheckSize(header.width, header.height);
+    std::string error;
+    std::vector<uint8_t> out = LosslessTransform(jpeg, header, t, true, &error);
+    if (out.empty()) throw Error("The JPEG file cannot be turned without loss (" + error + ").");
+    const JpegHeader turned = ReadJpegHeader(out);
+    JpegTransformResult result;
+    result.jpeg = std::move(out);
+    result.width = turned.width;
+    result.height = turned.height;
+    result.lossless = true;
+    return result;
 }
 
 TFastBMP DecodeJpegReduced(std::span<const uint8_t> jpeg, int min_side) {

@@ -51,6 +51,10 @@ struct JpegTransformResult {
 JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, Transform t);
 JpegTransformResult TransformJpeg(std::span<const uint8_t> jpeg, PixelOp op);
 
+// t applied without loss by dropping the partial blocks at the edges it moves (at most one block less
+// than a whole one: 15 pixels at 4:2:0), so the result may be a little smaller. Throws Error on damaged data.
+JpegTransformResult TransformJpegTrimmed(std::span<const uint8_t> jpeg, PixelOp op);
+
 // A small decode for thumbnails: the file scaled down by libjpeg's DCT scaling to the smallest size whose
 // sides are both at least min_side (or the full size), as 24-bit BGR. Throws Error on damaged data and for
 // CMYK files, which have no faithful RGB form without a colour profile.

@@ -11,9 +11,11 @@
 #include "core/base/atomic_file.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/encode.h"
+#include "core/codecs/exif_entries.h"
 #include "core/codecs/gif_writer.h"
 #include "core/codecs/probe.h"
 #include "core/codecs/read_gif.h"
+#include "core/codecs/readable_types.h"
 #include "core/base/error.h"
 #include "core/source_edit/exiv2_support_internal.h"
 #include "core/source_edit/jpeg_transform.h"
@@ -30,15 +32,6 @@ namespace {
 // 64 KB that the whole EXIF block of a JPEG may use.
 constexpr int kThumbSide = 160;
 constexpr int kThumbQuality = 75;
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-bool IsJpegExtension(const std::string& ext) {
-    return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
-}
 
 std::vector<uint8_t> MakeThumbnail(std::span<const uint8_t> jpeg) {
     TFastBMP reduced = DecodeJpegReduced(jpeg, kThumbSide);
@@ -61,20 +54,28 @@ void UpdateDimension(Exiv2::ExifData& exif, const char* key, int value) {
         *it = static_cast<uint32_t>(value);
 }
 
-// The type a file name promises, for the types that can be written back.
-codecs::ImageFormat FormatOfExtension(const std::string& ext) {
-    if (ext == ".bmp" || ext == ".dib") return codecs::ImageFormat::Bmp;
-    if (ext == ".png") return codecs::ImageFormat::Png;
-    if (ext == ".tif" || ext == ".tiff") return codecs::ImageFormat::Tiff;
-    if (ext == ".tga") return codecs::ImageFormat::Tga;
-    if (ext == ".pcx") return codecs::ImageFormat::Pcx;
-    if (ext == ".ico") return codecs::ImageFormat::Ico;
-    if (ext == ".gif") return codecs::ImageFormat::Gif;
-    return codecs::ImageFormat::Unknown;
+// The types whose writers keep what turning must keep (JPEG is turned apart from these).
+bool CanBeWrittenBack(codecs::ImageFormat format) {
+    switch (format) {
+        case codecs::ImageFormat::Bmp: case codecs::ImageFormat::Png: case codecs::ImageFormat::Tiff:
+        case codecs::ImageFormat::Tga: case codecs::ImageFormat::Pcx: case codecs::ImageFormat::Ico:
+        case codecs::ImageFormat::Gif:
+            return true;
+        default:
+            return false;
+    }
 }
+
+bool IsBigTiff(std::span<const uint8_t> bytes) { return bytes.size() >= 4 && (bytes[2] == 0x2B || bytes[3] == 0x2B); }
 
 [[noreturn]] void Refuse(const fs::path& path, const std::string& why) {
     throw Error("\"" + path.string() + "\" " + why + "; it was left unchanged.");
+}
+
+// A picture that was read only by passing over damage or extra parts is not rewritten: what other
+// readers show of it may differ from what a rewrite would keep.
+void RefuseUnclean(const fs::path& path, const std::vector<std::string>& warnings) {
+    if (!warnings.empty()) Refuse(path, "does not read cleanly (" + warnings.front() + ")");
 }
 
 int OrientationOf(const Exiv2::ExifData& exif) {
@@ -292,7 +293,8 @@ std::vector<uint8_t> TurnByRewriting(std::span<const uint8_t> bytes, const codec
     if (info.bits_per_sample > 8)
         Refuse(path, "has " + std::to_string(info.bits_per_sample) +
                          " bits per channel; turning would keep only 8");
-    codecs::DecodedImage image = codecs::DecodeMemory(bytes);
+    codecs::DecodedImage image = codecs::DecodeMemory(bytes, info, {});
+    RefuseUnclean(path, image.info.warnings);
     if (SeeThrough(image)) Refuse(path, "has transparency, which turning would lose");
     const TFastBMP turned = Apply(image.bitmap, t);
     image = {};
@@ -323,7 +325,8 @@ std::vector<uint8_t> RefreshExif(std::span<const uint8_t> jpeg, int width, int h
     try {
         Exiv2::ExifData& exif = image->exifData();
         Exiv2::XmpData& xmp = image->xmpData();
-        bool changed = false;
+        // The block is written again as a whole: entries no reader knows would make it unreadable.
+        bool changed = codecs::DropEntriesOfInvalidType(exif) > 0;
         // The pixels now stand as they are seen: any turn the file asked of its viewers is done.
         const auto xmp_orientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
         if (xmp_orientation != xmp.end() && xmp_orientation->toString() != "1") {
@@ -356,7 +359,38 @@ std::vector<uint8_t> RefreshExif(std::span<const uint8_t> jpeg, int width, int h
     return ExivBytes(*image);
 }
 
-std::vector<uint8_t> RotateJpegFile(std::span<const uint8_t> jpeg, Transform t, RotateSourceResult* result) {
+namespace {
+
+// The file with only its Orientation (EXIF, and XMP where it has one) changed to `orientation`.
+std::vector<uint8_t> WithOrientation(std::span<const uint8_t> jpeg, int orientation) {
+    ExivImage image = OpenExiv(jpeg);
+    try {
+        Exiv2::ExifData& exif = image->exifData();
+        codecs::DropEntriesOfInvalidType(exif);
+        exif["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
+        Exiv2::XmpData& xmp = image->xmpData();
+        const auto xmp_orientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+        if (xmp_orientation != xmp.end()) xmp_orientation->setValue(std::to_string(orientation));
+        image->writeMetadata();
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {  // Exiv2's errors and the std exceptions of its checks
+        throw Error(std::string("The photo's EXIF orientation cannot be written: ") + e.what() + ".");
+    }
+    return ExivBytes(*image);
+}
+
+// The Orientation that asks viewers for `op` (every op is one of the eight).
+int OrientationFor(PixelOp op) {
+    for (int o = 1; o <= 8; ++o)
+        if (UprightOp(o) == op) return o;
+    return 1;
+}
+
+}  // namespace
+
+std::vector<uint8_t> RotateJpegFile(std::span<const uint8_t> jpeg, Transform t, RotateSourceResult* result,
+                                    const RotateOptions& options) {
     // The command applies to the photo as it is seen: a photo stored sideways with an Orientation tag is
     // first stood upright, and both turns are made as one.
     int orientation = 1;
@@ -365,25 +399,50 @@ std::vector<uint8_t> RotateJpegFile(std::span<const uint8_t> jpeg, Transform t, 
     } catch (const Error&) {
     }
     const PixelOp op = Combine(UprightOp(orientation), ToPixelOp(t));
-    JpegTransformResult turned = TransformJpeg(jpeg, op);
-    if (result) *result = {turned.width, turned.height, turned.lossless};
-    return RefreshExif(turned.jpeg, turned.width, turned.height);
+    const JpegHeader header = ReadJpegHeader(jpeg);
+    RotateSourceResult done;
+    std::vector<uint8_t> out;
+    if (!CanTransformLosslessly(header, op) && options.partial_blocks == PartialBlocks::kOrientationOnly) {
+        // The pixels stay as stored; the new Orientation asks viewers for the whole turn.
+        out = WithOrientation(jpeg, OrientationFor(op));
+        done = {SwapsSides(op) ? header.height : header.width, SwapsSides(op) ? header.width : header.height, true,
+                true, false};
+    } else {
+        const bool trim = !CanTransformLosslessly(header, op) && options.partial_blocks == PartialBlocks::kTrim;
+        JpegTransformResult turned = trim ? TransformJpegTrimmed(jpeg, op) : TransformJpeg(jpeg, op);
+        done = {turned.width, turned.height, turned.lossless, false, trim};
+        out = RefreshExif(turned.jpeg, turned.width, turned.height);
+    }
+    if (result) *result = done;
+    return out;
 }
 
-RotateSourceResult RotateSource(const fs::path& path, Transform t) {
+RotateSourceResult RotateSource(const fs::path& path, Transform t, const RotateOptions& options) {
     const std::vector<uint8_t> bytes = ReadSourceFile(path);
     CheckWritable(path);
-    const std::string ext = Lower(path.extension().string());
+    const codecs::ImageFormat named = codecs::FormatOfExtension(path);
     RotateSourceResult result;
-    if (LooksLikeJpeg(bytes) && IsJpegExtension(ext)) {
-        const std::vector<uint8_t> out = RotateJpegFile(bytes, t, &result);
+    if (LooksLikeJpeg(bytes) && named == codecs::ImageFormat::Jpeg) {
+        // A header that cannot be read at all is left to the turn, which says what is wrong with it.
+        std::vector<std::string> warnings;
+        try {
+            warnings = codecs::ProbeMemory(bytes).warnings;
+        } catch (const Error&) {
+        }
+        RefuseUnclean(path, warnings);
+        const std::vector<uint8_t> out = RotateJpegFile(bytes, t, &result, options);
         WriteFileAtomically(path, out);
         return result;
     }
     const codecs::ImageInfo info = codecs::ProbeMemory(bytes);
-    if (info.format != FormatOfExtension(ext))
-        throw Error("\"" + path.string() + "\" holds a " + codecs::FormatName(info.format) +
-                    " picture under another type's name; it was left unchanged.");
+    const std::string type = codecs::FormatName(info.format);
+    if (info.format != named) {
+        if (named != codecs::ImageFormat::Unknown) Refuse(path, "holds a " + type + " picture under another type's name");
+        Refuse(path, "is a " + type + " picture under a name that does not say so");
+    }
+    if (!CanBeWrittenBack(info.format)) Refuse(path, "is a " + type + " picture, a type that cannot be written back");
+    if (IsBigTiff(bytes)) Refuse(path, "is a BigTIFF file, which cannot be written back");
+    RefuseUnclean(path, info.warnings);
     std::vector<uint8_t> out;
     if (info.format == codecs::ImageFormat::Gif) {
         out = TurnGif(bytes, info, t, path, result);
