@@ -336,9 +336,11 @@ int Show(const std::vector<std::string>& args) {
 int Project(const std::vector<std::string>& args) {
     if (args.empty()) return ReportUsageError("project", "no action given (new, add, remove or show)");
     const std::vector<std::string> rest(args.begin() + 1, args.end());
+    // --help anywhere before "--" asks for help, whatever else the line holds.
+    const auto options_end = std::find(rest.begin(), rest.end(), "--");
     const bool help = args[0] == "--help" || args[0] == "-h" ||
-                      std::find(rest.begin(), std::find(rest.begin(), rest.end(), "--"), "--help") != rest.end() ||
-                      std::find(rest.begin(), std::find(rest.begin(), rest.end(), "--"), "-h") != rest.end();
+                      std::find(rest.begin(), options_end, "--help") != options_end ||
+                      std::find(rest.begin(), options_end, "-h") != options_end;
     if (help) {
         std::cout << kUsageText;
         return kOk;
