@@ -432,6 +432,7 @@ void BatchWindow::finishRun() {
     } else if (result.task_count != 0 || !result.failures.empty()) {
         CompletionReport report;
         report.written = int(result.written.size());
+        report.skipped = int(result.skipped.size());
         for (const auto& f : result.failures)
             report.failures.append({ToQString(photos_.entries()[f.index].path.filename()),
                                     QString::fromStdString(f.reason)});

@@ -22,7 +22,11 @@ CompletionWindow::CompletionWindow(QWidget* parent) : QDialog(parent) {
     upload_ = new QLabel(this);
     upload_->setObjectName(QStringLiteral("uploadSummaryLabel"));
     upload_->setWordWrap(true);
+    skipped_ = new QLabel(this);
+    skipped_->setObjectName(QStringLiteral("skippedLabel"));
+    skipped_->setWordWrap(true);
     layout->addWidget(written_);
+    layout->addWidget(skipped_);
     layout->addWidget(upload_);
 
     auto* failed_row = new QHBoxLayout;
@@ -76,6 +80,8 @@ CompletionWindow::CompletionWindow(QWidget* parent) : QDialog(parent) {
 void CompletionWindow::setReport(const CompletionReport& report) {
     written_->setText(
         tr("%1 task(s) has been completed, please click the button below to open output folder.").arg(report.written));
+    skipped_->setText(tr("%1 existing file(s) kept: skipped.").arg(report.skipped));
+    skipped_->setVisible(report.skipped > 0);
     upload_->setText(report.uploadLine);
     upload_->setVisible(!report.uploadLine.isEmpty());
     failures_->clear();
@@ -95,7 +101,7 @@ void CompletionWindow::setReport(const CompletionReport& report) {
 
 QStringList CompletionWindow::shownLines() const {
     QStringList lines;
-    for (const QLabel* label : {written_, upload_, failed_})
+    for (const QLabel* label : {written_, skipped_, upload_, failed_})
         if (!label->isHidden()) lines << label->text();
     for (int i = 0; i < failures_->topLevelItemCount(); ++i)
         lines << failures_->topLevelItem(i)->text(0) + QStringLiteral(": ") + failures_->topLevelItem(i)->text(1);

@@ -16,6 +16,7 @@ struct CompletionReport {
     int written = 0;
     QList<QPair<QString, QString>> failures;  // file name, reason
     int notProcessed = 0;                     // left after a stop or a cancelled question
+    int skipped = 0;                          // existing files kept ("Skip Existing Files")
     QString uploadLine;                       // empty when nothing was uploaded
 };
 
@@ -32,6 +33,7 @@ public:
 private:
     QLabel* written_;
     QLabel* upload_;
+    QLabel* skipped_;
     QLabel* failed_;
     QToolButton* details_;
     QTreeWidget* failures_;

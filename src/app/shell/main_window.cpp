@@ -200,7 +200,8 @@ void MainWindow::buildPhotoMenu() {
     const std::pair<QString, batch::SortKey> keys[] = {{tr("  File name"), batch::SortKey::FileName},
                                                        {tr("  Type"), batch::SortKey::Type},
                                                        {tr("  Size"), batch::SortKey::Size},
-                                                       {tr("  Datetime"), batch::SortKey::DateTime}};
+                                                       {tr("  Datetime"), batch::SortKey::DateTime},
+                                                       {tr("  Date taken"), batch::SortKey::DateTaken}};
     for (const auto& [caption, key] : keys) {
         QAction* action = sort->addAction(caption);
         action->setCheckable(true);

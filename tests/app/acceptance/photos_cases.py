@@ -44,7 +44,7 @@ def click_item(frame, name, button=1):
     xdotool("mousemove", x + w // 2, y + h // 2, "click", button)
 
 
-SORT_ITEMS = ["  File name", "  Type", "  Size", "  Datetime"]
+SORT_ITEMS = ["  File name", "  Type", "  Size", "  Datetime", "  Date taken"]
 
 
 def sort_by(app, frame, caption):
@@ -146,6 +146,24 @@ def case_photos_sort_and_remove(session):
     check(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next").getState().contains(pyatspi.STATE_ENABLED), "Next disabled")
     check(not find(frame, pyatspi.ROLE_PUSH_BUTTON, "Clear").getState().contains(pyatspi.STATE_ENABLED), "Clear enabled")
     session.screenshot("emptied")
+    quit_program(session, process, frame)
+
+
+def case_photos_sort_date_taken(session):
+    # Four camera photos whose names run against the order they were taken (EXIF DateTimeOriginal): the
+    # copies all have today's file date, so only the EXIF dates can order them.
+    folder = os.path.join(session.root, "Taken")
+    os.makedirs(folder)
+    for name, source in (("a.jpg", "Canon_40D.jpg"), ("b.jpg", "Canon_PowerShot_S40.jpg"),
+                         ("c.jpg", "exif-org_canon-ixus.jpg"), ("d.jpg", "Fujifilm_FinePix_E500.jpg")):
+        shutil.copy(os.path.join(PHOTOS, source), os.path.join(folder, name))  # taken 2008, 2003, 2001, 2006
+    process, app, frame = start_and_wait(session, folder)
+    wait_for(lambda: len(item_names(frame)) == 4, 15, what="four photos")
+    sort_by(app, frame, "  Date taken")
+    check(item_names(frame) == ["c.jpg", "b.jpg", "d.jpg", "a.jpg"], "date taken, ascending: %r" % item_names(frame))
+    sort_by(app, frame, "  Date taken")
+    check(item_names(frame) == ["a.jpg", "d.jpg", "b.jpg", "c.jpg"], "date taken, descending: %r" % item_names(frame))
+    session.screenshot("sorted-by-date-taken")
     quit_program(session, process, frame)
 
 
