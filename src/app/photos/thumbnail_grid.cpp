@@ -1,5 +1,7 @@
 #include "app/photos/thumbnail_grid.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,7 +29,8 @@ ThumbnailGrid::ThumbnailGrid(PhotoListModel& model, QWidget* parent) : QListView
     setGridSize(QSize(thumbnails::kCellPitchX, thumbnails::kCellPitchY));
     setSpacing(0);
     setMovement(QListView::Static);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionRectVisible(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setMouseTracking(true);
@@ -56,12 +59,25 @@ ThumbnailGrid::ThumbnailGrid(PhotoListModel& model, QWidget* parent) : QListView
 std::optional<int> ThumbnailGrid::selectedRow() const {
     const QModelIndexList rows = selectionModel()->selectedIndexes();
     if (rows.isEmpty()) return std::nullopt;
-    return rows.first().row();
+    int first = rows.first().row();
+    for (const QModelIndex& i : rows) first = std::min(first, i.row());
+    return first;
 }
 
 std::optional<batch::PhotoId> ThumbnailGrid::currentPhotoId() const {
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current)) return model_.idAt(current.row());
     const auto row = selectedRow();
     return row ? model_.idAt(*row) : std::nullopt;
+}
+
+std::vector<batch::PhotoId> ThumbnailGrid::selectedPhotoIds() const {
+    QModelIndexList rows = selectionModel()->selectedIndexes();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<batch::PhotoId> ids;
+    for (const QModelIndex& i : rows)
+        if (const auto id = model_.idAt(i.row())) ids.push_back(*id);
+    return ids;
 }
 
 void ThumbnailGrid::selectRow(std::optional<int> row) {

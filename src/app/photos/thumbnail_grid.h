@@ -10,6 +10,7 @@
 class QTimer;
 
 #include <optional>
+#include <vector>
 
 #include "core/batch/photo_list.h"
 #include "core/thumbnails/grid_cell.h"
@@ -23,7 +24,10 @@ class ThumbnailGrid : public QListView {
 public:
     explicit ThumbnailGrid(PhotoListModel& model, QWidget* parent = nullptr);
 
+    // The photo with the keyboard focus when it is selected, else the first selected one.
     std::optional<batch::PhotoId> currentPhotoId() const;
+    // Every selected photo, in list order (Ctrl-click, Shift-click, Ctrl+A and the rubber band select many).
+    std::vector<batch::PhotoId> selectedPhotoIds() const;
     void selectPhoto(batch::PhotoId id);
     // The selected row, or none.
     std::optional<int> selectedRow() const;
