@@ -10,6 +10,7 @@ packages=(
   # codecs and metadata
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev
   libopenjp2-7-dev libraw-dev libheif-dev libwebp-dev libimagequant-dev libexiv2-dev
+  libavif-dev libaom-dev libjxl-dev liblcms2-dev
   # command-line options
   libcli11-dev
   # text
@@ -25,6 +26,8 @@ packages=(
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool x11-apps gnome-keyring libsecret-tools python3 python3-pyftpdlib
   imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs libtiff-tools
   libimage-exiftool-perl time
+  # reference encoders and decoders of the web formats, and Little CMS's converters
+  webp libavif-bin libjxl-tools liblcms2-utils
   # the scale-out recipe of docs/scaling.md
   parallel
 )

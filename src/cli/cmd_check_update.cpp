@@ -17,7 +17,8 @@ constexpr const char* kUsageText =
     "Usage: lumetra check-update [--auto] [--address URL]\n"
     "  --auto         print only when a newer version exists\n"
     "  --address URL  the update file's address (default: the UpdateServer setting + /update/qz.txt)\n"
-    "Exit status 0 when the check got an answer, 1 when the server could not be reached or read.\n";
+    "The check counts as done (status 0) when the server answered; a server that cannot be reached or read\n"
+    "is status 3.\n";
 
 std::string Lines(std::string text) {
     for (auto& c : text) {
@@ -41,7 +42,7 @@ int RunCheckUpdate(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return ReportUsageError("check-update", "--address needs a value");
             address = args[++i];
         } else if (args[i] == "--help" || args[i] == "-h") {
-            std::cout << kUsageText;
+            std::cout << kUsageText << kExitStatusHelp;
             return kOk;
         } else {
             return ReportUsageError("check-update", "unknown option " + args[i]);
@@ -64,9 +65,9 @@ int RunCheckUpdate(const std::vector<std::string>& args) {
         case platform::UpdateOutcome::kNoConnection:
         case platform::UpdateOutcome::kUnreadable:
             if (!result.message.empty()) std::cerr << Lines(result.message) << "\n";
-            return kSomeFailed;
+            return kCannotStart;
     }
-    return kSomeFailed;
+    return kCannotStart;
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "cli/output_flags.h"
 #include "core/batch/batch_run.h"
 #include "core/codecs/output_writer.h"
+#include "core/codecs/colour_profile.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/read_gif.h"
 #include "core/codecs/image_data.h"
 #include "core/codecs/output_options.h"
 #include "core/base/error.h"
+#include "core/base/printable_text.h"
 
 namespace lumetra::cli {
 namespace {
@@ -72,7 +74,7 @@ ConvertArgs Parse(const std::vector<std::string>& args) {
 
 int Convert(const std::vector<std::string>& args) {
     if (WantsHelp(args)) {
-        std::cout << kConvertUsage;
+        std::cout << kConvertUsage << kExitStatusHelp;
         return kOk;
     }
     ConvertArgs a;
@@ -85,26 +87,30 @@ int Convert(const std::vector<std::string>& args) {
     fs::create_directories(a.output, ec);
     if (!fs::is_directory(a.output)) {
         std::cerr << "lumetra convert: cannot use the output folder \"" << a.output.string() << "\"\n";
-        return kSomeFailed;
+        return kCannotStart;
     }
     int failures = 0;
     for (const fs::path& input : a.inputs) {
         try {
             const fs::path target = batch::OutputTarget(a.output, input.filename().string(),
                                                         codecs::OutputExtension(a.options.format, input));
-            if (!a.overwrite && fs::exists(target))
+            // A link at the output name counts as a file there, even one that leads nowhere.
+            if (!a.overwrite && fs::exists(fs::symlink_status(target)))
                 throw Error("\"" + target.string() + "\" exists (use --overwrite to replace it).");
-            const codecs::DecodedImage photo = codecs::Decode(input);
+            codecs::DecodedImage photo = codecs::Decode(input);
+            if (a.options.colour == codecs::ColourChoice::Srgb && codecs::NeedsSrgbConversion(photo.info.metadata.icc))
+                codecs::ConvertToSrgb(photo.bitmap, photo.info.metadata.icc);
             // An animated GIF keeps its frames when written as a GIF.
             codecs::GifAnimation animation;
             const bool animated = photo.info.format == codecs::ImageFormat::Gif && photo.info.frame_count > 1;
             if (animated) animation = codecs::ReadGifAnimation(input);
-            const codecs::WriteSource source{input, &photo.info, animated ? &animation : nullptr};
+            const codecs::WriteSource source{input, &photo.info, animated ? &animation : nullptr,
+                                             photo.has_alpha() ? &photo.alpha : nullptr};
             codecs::Write(target, photo.bitmap, source, a.options,
                          [](const TFastBMP& frame) { return TFastBMP::CreateCopy(frame); });
-            std::cout << target.string() << '\n';
+            std::cout << Printable(target.string()) << '\n';
         } catch (const std::exception& e) {
-            std::cerr << "lumetra convert: " << e.what() << '\n';
+            std::cerr << "lumetra convert: " << Printable(e.what()) << '\n';
             ++failures;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "core/base/error.h"
+#include "core/base/printable_text.h"
 #include "core/source_edit/exif_editor.h"
 
 namespace lumetra::cli {
@@ -48,7 +49,7 @@ int Exif(const std::vector<std::string>& args) {
             continue;
         }
         if (a == "--help" || a == "-h") {
-            std::cout << kUsageText;
+            std::cout << kUsageText << kExitStatusHelp;
             return kOk;
         }
         if (a == "--set" || a.rfind("--set=", 0) == 0) {
@@ -78,18 +79,18 @@ int Exif(const std::vector<std::string>& args) {
             for (size_t i = 1; i < p.rows.size(); ++i) {
                 std::string name = p.rows[i].name;
                 if (name.size() < 32) name.resize(32, ' ');
-                std::cout << name << ' ' << p.rows[i].value << '\n';
+                std::cout << Printable(name) << ' ' << Printable(p.rows[i].value) << '\n';
             }
             return kOk;
         }
         if (!p.has_exif) {
-            std::cerr << file << ": the photo holds no EXIF data to edit.\n";
+            std::cerr << Printable(file) << ": the photo holds no EXIF data to edit.\n";
             return kSomeFailed;
         }
         for (const auto& [name, value] : sets) {
             source_edit::ExifRow* row = p.find(name);
             if (!row) {
-                std::cerr << "No field named '" << name << "'.\n";
+                std::cerr << "No field named '" << Printable(name) << "'.\n";
                 return kUsage;
             }
             if (!row->editable) {
@@ -99,11 +100,11 @@ int Exif(const std::vector<std::string>& args) {
             row->value = value;
         }
         const source_edit::WriteOutcome w = source_edit::WriteParameters(p, numbers);
-        std::cout << file << ": " << w.changed_fields << (w.changed_fields == 1 ? " field" : " fields")
+        std::cout << Printable(file) << ": " << w.changed_fields << (w.changed_fields == 1 ? " field" : " fields")
                   << " written\n";
         return kOk;
     } catch (const Error& e) {
-        std::cerr << file << ": " << e.what() << '\n';
+        std::cerr << Printable(file) << ": " << Printable(e.what()) << '\n';
         return kSomeFailed;
     }
 }

@@ -13,6 +13,7 @@
 #include "cli/command.h"
 #include "cli/output_flags.h"
 #include "cli/password_input.h"
+#include "core/base/printable_text.h"
 #include "core/batch/ftp_upload.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/data_dir.h"
@@ -104,7 +105,7 @@ int StoreAccount(Settings& settings, const std::vector<std::string>& args) {
                   << (password_fd >= 0 ? " from file descriptor " + std::to_string(password_fd)
                                        : std::string(" (no terminal; use --password-fd)"))
                   << ".\n";
-        return kSomeFailed;
+        return kCannotStart;
     }
     platform::SecretServiceStore store;
     const auto saved = platform::SaveFtpAccount(settings, store, f, *password);
@@ -120,7 +121,7 @@ int StoreAccount(Settings& settings, const std::vector<std::string>& args) {
                   << ". Start the desktop keyring (Secret Service) "
                      "and store the account again, or give the password to each run with "
                      "'lumetra run --ftp --ftp-password-fd N'.\n";
-        return kSomeFailed;
+        return kCannotStart;
     }
     std::cout << "FTP account saved; the password is in the keyring.\n";
     return kOk;
@@ -132,12 +133,12 @@ int Verify(Settings& settings) {
     const auto account = batch::LoadStoredFtpAccount(settings, store, &dir);
     if (account.host.empty()) {
         std::cerr << "lumetra ftp: no FTP account is stored (see 'lumetra ftp account --help').\n";
-        return kSomeFailed;
+        return kCannotStart;
     }
     auto client = batch::MakeFtpClient();
     if (!client->InitFTP(account)) {
         std::cerr << "lumetra ftp: " << batch::kMsgFtpConnectionFailed << " " << client->LastError() << "\n";
-        return kSomeFailed;
+        return kCannotStart;
     }
     try {
         if (!dir.empty()) client->ChangeDir(dir);
@@ -149,7 +150,7 @@ int Verify(Settings& settings) {
     } catch (const Error& e) {
         std::cerr << "lumetra ftp: " << e.what() << "\n";
         client->FreeFTP();
-        return kSomeFailed;
+        return kCannotStart;
     }
     client->FreeFTP();
     return kOk;
@@ -190,11 +191,12 @@ int Upload(Settings& settings, const std::vector<std::string>& args) {
         step.Start(account, dir);
     } catch (const batch::FtpConnectionFailed& e) {
         std::cerr << "lumetra ftp: " << e.what() << " " << e.detail() << "\n";
-        return kSomeFailed;
+        return kCannotStart;
     }
     PrintProgress progress(::isatty(2) == 1);
     for (const auto& f : files) {
-        if (!step.Upload(f, &progress)) std::cerr << "lumetra ftp: " << f << ": " << client->LastError() << "\n";
+        if (!step.Upload(f, &progress))
+            std::cerr << "lumetra ftp: " << Printable(f) << ": " << Printable(client->LastError()) << "\n";
     }
     step.Finish();
     std::cout << step.SummaryLine() << "\n";
@@ -204,12 +206,12 @@ int Upload(Settings& settings, const std::vector<std::string>& args) {
 int RunFtp(const std::vector<std::string>& args) {
     if (args.empty()) return Usage("no action given (account, verify or upload)");
     if (args[0] == "--help" || args[0] == "-h") {
-        std::cout << kUsageText;
+        std::cout << kUsageText << kExitStatusHelp;
         return kOk;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (WantsHelp(rest)) {
-        std::cout << kUsageText;
+        std::cout << kUsageText << kExitStatusHelp;
         return kOk;
     }
     Settings settings(platform::DataDir());

@@ -5,12 +5,15 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command.h"
 #include "core/codecs/exif_read.h"
 #include "core/codecs/probe.h"
 #include "core/base/error.h"
+#include "core/base/printable_text.h"
+#include "core/base/utf.h"
 
 namespace lumetra::cli {
 namespace {
@@ -24,26 +27,46 @@ std::string Number(double v) {
     return buf;
 }
 
-std::string JsonString(const std::string& s) {
+// A JSON string is UTF-8: a byte that is not part of well-formed UTF-8 becomes U+FFFD (the exact bytes of a
+// file name go in "file_hex"). Control characters, DEL and the C1 controls are escaped, so the output is
+// also safe to show on a terminal.
+std::string JsonString(std::string_view s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
+    for (size_t i = 0; i < s.size();) {
+        const size_t start = i;
+        char32_t cp = 0;
+        if (!NextUtf8(s, i, cp)) {
+            AppendUtf8(out, kReplacementChar);
+            ++i;
+        } else if (cp == '"') {
+            out += "\\\"";
+        } else if (cp == '\\') {
+            out += "\\\\";
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
+            out += buf;
+        } else {
+            out.append(s.substr(start, i - start));
         }
     }
     return out + "\"";
+}
+
+std::string Hex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        out += digits[static_cast<unsigned char>(c) >> 4];
+        out += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
 }
 
 // One field of the report: its label for text, its key for JSON, and its value in both forms.
@@ -109,7 +132,7 @@ void PrintUsage(std::ostream& out) {
     out << "Usage: lumetra info [--json] [--] FILE...\n\n"
            "Shows what Lumetra reads from each picture file without decoding its pixels: format, size,\n"
            "depth, frames, resolution, the EXIF fields and the photo's date text.\n"
-           "Exit code 1 when any file could not be read.\n";
+        << kExitStatusHelp;
 }
 
 int RunInfo(const std::vector<std::string>& args) {
@@ -152,18 +175,19 @@ int RunInfo(const std::vector<std::string>& args) {
         }
         if (json) {
             out << (i ? "," : "") << "\n  {\"file\": " << JsonString(file);
+            if (!IsValidUtf8(file)) out << ", \"file_hex\": " << JsonString(Hex(file));
             if (!error.empty()) out << ", \"error\": " << JsonString(error);
             for (const auto& f : fields) out << ", " << JsonString(f.key) << ": " << f.json;
             out << "}";
         } else if (!error.empty()) {
-            std::cerr << "lumetra info: " << error << '\n';
+            std::cerr << "lumetra info: " << Printable(error) << '\n';
         } else {
             if (i) out << '\n';
-            out << file << '\n';
+            out << Printable(file) << '\n';
             for (const auto& f : fields) {
                 out << "  " << f.label;
                 for (size_t k = f.label.size(); k < 20; ++k) out << ' ';
-                out << f.text << '\n';
+                out << Printable(f.text) << '\n';
             }
         }
     }

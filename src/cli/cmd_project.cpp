@@ -305,7 +305,7 @@ int Show(const std::vector<std::string>& args) {
         if (!operands_only && args[i] == "--") {
             operands_only = true;
         } else if (option && (args[i] == "--help" || args[i] == "-h")) {
-            std::cout << kUsageText;
+            std::cout << kUsageText << kExitStatusHelp;
             return kOk;
         } else if (option && args[i] == "--program-folder") {
             if (i + 1 >= args.size()) return ReportUsageError("project", "--program-folder needs a value");
@@ -342,7 +342,7 @@ int Project(const std::vector<std::string>& args) {
                       std::find(rest.begin(), options_end, "--help") != options_end ||
                       std::find(rest.begin(), options_end, "-h") != options_end;
     if (help) {
-        std::cout << kUsageText;
+        std::cout << kUsageText << kExitStatusHelp;
         return kOk;
     }
     if (args[0] == "show") return Show(rest);

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "core/base/error.h"
+#include "core/base/printable_text.h"
 #include "core/source_edit/rotate_source.h"
 
 namespace lumetra::cli {
@@ -18,10 +19,10 @@ int RunOn(const std::vector<std::string>& files, Transform t) {
     for (const std::string& file : files) {
         try {
             const source_edit::RotateSourceResult r = source_edit::RotateSource(file, t);
-            std::cout << file << ": " << r.width << " x " << r.height
+            std::cout << Printable(file) << ": " << r.width << " x " << r.height
                       << (r.lossless ? " (lossless)" : " (encoded again)") << '\n';
         } catch (const Error& e) {
-            std::cerr << file << ": " << e.what() << '\n';
+            std::cerr << Printable(file) << ": " << Printable(e.what()) << '\n';
             ++failed;
         }
     }
@@ -36,7 +37,7 @@ int Parse(const std::vector<std::string>& args, const char* command, const char*
     bool only_files = false;
     for (const std::string& a : args) {
         if (!only_files && (a == "--help" || a == "-h")) {
-            std::cout << usage;
+            std::cout << usage << kExitStatusHelp;
             return kOk;
         }
         if (!only_files && a == "--") {

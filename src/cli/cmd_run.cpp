@@ -27,6 +27,7 @@
 #include "core/batch/photo_list.h"
 #include "core/design/project_file.h"
 #include "core/base/error.h"
+#include "core/base/printable_text.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/data_dir.h"
 #include "core/platform/settings.h"
@@ -59,8 +60,7 @@ const std::string kRunUsage = std::string(
     "  --ftp-password-fd N          with --ftp: the password for this run from file descriptor N (its\n"
     "                               first line), instead of the keyring's; it is stored nowhere\n"
     "  --program-folder DIR         where the Example, Texture and Pattern pictures are\n"
-    "\n"
-    "Exit status: 0 all photos written, 1 some failed or the run was stopped, 2 usage or setup errors.\n";
+    ;
 
 std::atomic<bool> g_stop{false};
 
@@ -166,11 +166,11 @@ public:
         if (on_clash_ == "copy") return batch::ClashAnswer::SaveAsCopy;
         if (on_clash_ == "skip") return batch::ClashAnswer::SkipAll;
         if (on_clash_ == "stop") {
-            std::cerr << Clear() << "\"" << target.string() << "\" exists: stopping (see --on-clash).\n";
+            std::cerr << Clear() << "\"" << Printable(target.string()) << "\" exists: stopping (see --on-clash).\n";
             return batch::ClashAnswer::Cancel;
         }
         for (;;) {
-            std::cerr << Clear() << "\"" << target.string()
+            std::cerr << Clear() << "\"" << Printable(target.string())
                       << "\" exists. [o]verwrite all, save as [c]opy, s[k]ip existing files, or [s]top? "
                       << std::flush;
             std::string answer;
@@ -194,20 +194,20 @@ public:
         if (tty_)
             Draw(current_);
         else
-            std::cerr << "[" << current_ << "/" << count_ << "] " << target.string() << "\n";
+            std::cerr << "[" << current_ << "/" << count_ << "] " << Printable(target.string()) << "\n";
     }
     void PhotoSkipped(size_t, const fs::path& target) override {
         ++done_;
         if (tty_)
             Draw(current_);
         else
-            std::cerr << "[" << current_ << "/" << count_ << "] skipped, exists: " << target.string() << "\n";
+            std::cerr << "[" << current_ << "/" << count_ << "] skipped, exists: " << Printable(target.string()) << "\n";
     }
     void PhotoFailed(size_t index, const std::string& reason) override {
         ++done_;
         {
             const auto hold = spinner_.Hold();
-            std::cerr << Clear() << "[" << index + 1 << "/" << count_ << "] failed: " << reason << "\n";
+            std::cerr << Clear() << "[" << index + 1 << "/" << count_ << "] failed: " << Printable(reason) << "\n";
         }
         if (tty_) Draw(current_);
     }
@@ -258,8 +258,8 @@ std::string SkippedSummary(const std::vector<batch::SkippedFile>& skipped, bool 
     text += verbose ? ".\n" : " (--verbose lists them).\n";
     if (verbose)
         for (const auto& s : skipped)
-            text += "  skipped " + s.path.string() + ": " + std::string(batch::SkipReasonText(s.reason)) +
-                    (s.detail.empty() ? "" : " (" + s.detail + ")") + "\n";
+            text += "  skipped " + Printable(s.path.string()) + ": " + std::string(batch::SkipReasonText(s.reason)) +
+                    (s.detail.empty() ? "" : " (" + Printable(s.detail) + ")") + "\n";
     return text;
 }
 
@@ -301,7 +301,7 @@ private:
 
 int Run(const std::vector<std::string>& args) {
     if (WantsHelp(args)) {
-        std::cout << kRunUsage;
+        std::cout << kRunUsage << kExitStatusHelp;
         return kOk;
     }
     RunArgs a;
@@ -316,12 +316,12 @@ int Run(const std::vector<std::string>& args) {
     try {
         project = design::ReadProjectFile(a.project);
     } catch (const std::exception& e) {
-        std::cerr << "lumetra run: " << a.project.string() << ": " << e.what() << "\n";
-        return kUsage;
+        std::cerr << "lumetra run: " << Printable(a.project.string()) << ": " << Printable(e.what()) << "\n";
+        return kCannotStart;
     }
     if (project.entries.empty()) {
         std::cerr << "lumetra run: the design has no layers: nothing to apply.\n";
-        return kUsage;
+        return kCannotStart;
     }
     const fs::path program_folder = a.program_folder.empty() ? platform::ProgramDataFolder() : a.program_folder;
     design::ProjectImportContext import = design::MakeImportContext(program_folder);
@@ -331,12 +331,12 @@ int Run(const std::vector<std::string>& args) {
     // stops the run here instead of writing photos without it.
     batch::WorkerFactory make_worker;
     try {
-        make_worker = batch::MakeWorkerFactory(project, import);
+        make_worker = batch::MakeWorkerFactory(project, import, batch::WorkerOptionsFor(a.options));
     } catch (const std::exception& e) {
-        std::cerr << "lumetra run: " << a.project.string() << ": " << e.what() << "\n";
-        return kUsage;
+        std::cerr << "lumetra run: " << Printable(a.project.string()) << ": " << Printable(e.what()) << "\n";
+        return kCannotStart;
     }
-    for (const auto& w : design::ProjectWarnings(project)) std::cerr << "lumetra run: note: " << w << "\n";
+    for (const auto& w : design::ProjectWarnings(project)) std::cerr << "lumetra run: note: " << Printable(w) << "\n";
 
     // The photos, in the order given; folders in name order. The output folder is never read as input.
     batch::PhotoList photos;
@@ -348,7 +348,7 @@ int Run(const std::vector<std::string>& args) {
         } else {
             std::string reason;
             if (!photos.AddFile(input, &reason)) {
-                std::cerr << "lumetra run: skipped " << input.string() << ": " << reason << "\n";
+                std::cerr << "lumetra run: skipped " << Printable(input.string()) << ": " << Printable(reason) << "\n";
                 ++skipped_named;
             }
         }
@@ -357,7 +357,7 @@ int Run(const std::vector<std::string>& args) {
     if (photos.size() == 0) {
         std::cerr << "lumetra run: no photos to process.\n";
         if (skipped_in_folders) std::cerr << SkippedSummary(photos.skipped(), true);
-        return kUsage;
+        return kSomeFailed;
     }
 
     batch::BatchJob job;
@@ -376,20 +376,20 @@ int Run(const std::vector<std::string>& args) {
         try {
             result = batch::RunBatch(job, make_worker, {}, events, nullptr, no_stop);
         } catch (const std::exception& e) {
-            std::cerr << "lumetra run: " << e.what() << "\n";
-            return kUsage;
+            std::cerr << "lumetra run: " << Printable(e.what()) << "\n";
+            return kCannotStart;
         }
         std::map<size_t, const batch::RenamedOutput*> renamed;
         for (const auto& r : result.renamed) renamed[r.index] = &r;
         for (const auto& line : events.lines_) {
-            std::cout << job.photos[line.index].path.string() << " -> " << line.target.string();
+            std::cout << Printable(job.photos[line.index].path.string()) << " -> " << Printable(line.target.string());
             if (auto it = renamed.find(line.index); it != renamed.end())
-                std::cout << "  (same name as an earlier photo: " << it->second->wanted.filename().string() << ")";
+                std::cout << "  (same name as an earlier photo: " << Printable(it->second->wanted.filename().string()) << ")";
             if (auto it = events.notes_.find(line.index); it != events.notes_.end()) std::cout << "  (" << it->second << ")";
             std::cout << "\n";
         }
         if (events.stopped_at_ != SIZE_MAX)
-            std::cout << job.photos[events.stopped_at_].path.string() << " -> "
+            std::cout << Printable(job.photos[events.stopped_at_].path.string()) << " -> "
                       << events.notes_[events.stopped_at_] << "\n";
         if (skipped_in_folders) std::cout << SkippedSummary(photos.skipped(), a.verbose);
         return kOk;
@@ -414,7 +414,7 @@ int Run(const std::vector<std::string>& args) {
                 if (!password) {
                     std::cerr << "lumetra run: cannot read the FTP password from file descriptor "
                               << *a.ftp_password_fd << ".\n";
-                    return kUsage;
+                    return kCannotStart;
                 }
                 store = std::make_unique<platform::OneRunPassword>(std::move(*password));
             } else {
@@ -427,16 +427,16 @@ int Run(const std::vector<std::string>& args) {
             ftp_step->Start(account, remote_dir);
             upload = std::make_unique<batch::FtpBatchUpload>(*ftp_step);
         } catch (const batch::FtpConnectionFailed& e) {
-            std::cerr << "lumetra run: " << e.what() << " (" << e.detail() << ")\n";
-            return kUsage;
+            std::cerr << "lumetra run: " << e.what() << " (" << Printable(e.detail()) << ")\n";
+            return kCannotStart;
         } catch (const std::exception& e) {
-            std::cerr << "lumetra run: FTP service connection failed. (" << e.what() << ")\n";
-            return kUsage;
+            std::cerr << "lumetra run: FTP service connection failed. (" << Printable(e.what()) << ")\n";
+            return kCannotStart;
         }
     }
 
     std::vector<std::string> names;
-    for (const auto& photo : job.photos) names.push_back(photo.path.filename().string());
+    for (const auto& photo : job.photos) names.push_back(Printable(photo.path.filename().string()));
     Progress progress(a.on_clash, std::move(names));
     job.stage_observer = [&progress](size_t index, batch::PhotoStage stage) { progress.Stage(index, stage); };
     struct sigaction sa {};
@@ -448,8 +448,8 @@ int Run(const std::vector<std::string>& args) {
         result = batch::RunBatch(job, make_worker, batch::MakeEncoder(a.options), progress, upload.get(), g_stop);
     } catch (const std::exception& e) {
         progress.Finish();
-        std::cerr << "lumetra run: " << e.what() << "\n";
-        return kUsage;
+        std::cerr << "lumetra run: " << Printable(e.what()) << "\n";
+        return kCannotStart;
     }
     progress.Finish();
     if (ftp_step) ftp_step->Finish();
@@ -459,8 +459,8 @@ int Run(const std::vector<std::string>& args) {
             std::cerr << "lumetra run: no output folder given.\n";
             return kUsage;
         case batch::BatchOutcome::OutputFolderUnusable:
-            std::cerr << "lumetra run: cannot create the output folder \"" << a.output.string() << "\".\n";
-            return kUsage;
+            std::cerr << "lumetra run: cannot create the output folder \"" << Printable(a.output.string()) << "\".\n";
+            return kCannotStart;
         default: break;
     }
     if (job.shard)
@@ -473,7 +473,7 @@ int Run(const std::vector<std::string>& args) {
     if (result.outcome == batch::BatchOutcome::Cancelled) std::cout << " (stopped at an existing file)";
     std::cout << ".\n";
     for (const auto& f : result.failures)
-        std::cout << "  failed: " << job.photos[f.index].path.string() << ": " << f.reason << "\n";
+        std::cout << "  failed: " << Printable(job.photos[f.index].path.string()) << ": " << Printable(f.reason) << "\n";
     size_t same_name = 0, taken = 0;
     for (const auto& r : result.renamed) (r.why == batch::RenamedOutput::Why::SameNameInRun ? same_name : taken) += 1;
     if (same_name)
@@ -481,13 +481,13 @@ int Run(const std::vector<std::string>& args) {
                   << "written as copies:\n";
     for (const auto& r : result.renamed)
         if (r.why == batch::RenamedOutput::Why::SameNameInRun)
-            std::cout << "  " << job.photos[r.index].path.string() << " -> " << r.written.string() << "\n";
+            std::cout << "  " << Printable(job.photos[r.index].path.string()) << " -> " << Printable(r.written.string()) << "\n";
     if (taken) std::cout << taken << " output name(s) were taken by another program during the run; written as:\n";
     for (const auto& r : result.renamed)
         if (r.why == batch::RenamedOutput::Why::NameTaken)
-            std::cout << "  " << r.wanted.string() << " -> " << r.written.string() << "\n";
+            std::cout << "  " << Printable(r.wanted.string()) << " -> " << Printable(r.written.string()) << "\n";
     if (ftp_step) std::cout << ftp_step->SummaryLine() << "\n";
-    if (!result.last_target.empty()) std::cout << "Output: " << fs::path(job.output_folder).string() << "\n";
+    if (!result.last_target.empty()) std::cout << "Output: " << Printable(job.output_folder) << "\n";
     if (skipped_in_folders) std::cout << SkippedSummary(photos.skipped(), a.verbose);
     if (skipped_named) std::cout << skipped_named << " file(s) given could not be added (see above).\n";
     const bool all_written = result.outcome == batch::BatchOutcome::Completed && result.failures.empty() &&

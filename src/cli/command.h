@@ -8,8 +8,19 @@
 
 namespace lumetra::cli {
 
-// Exit codes shared by all commands.
-enum ExitCode : int { kOk = 0, kSomeFailed = 1, kUsage = 2 };
+// Exit codes shared by all commands; kExitStatusHelp says the same to the user in every --help.
+enum ExitCode : int {
+    kOk = 0,          // everything asked was done
+    kSomeFailed = 1,  // the command ran, but some files failed (or the run was stopped)
+    kUsage = 2,       // the command line is wrong: nothing was done
+    kCannotStart = 3, // nothing was done: something the command needs is unusable (the design or its
+                      // pictures, the output folder, the FTP server, login or folder, the keyring, the password)
+};
+
+inline constexpr const char* kExitStatusHelp =
+    "\nExit status: 0 done; 1 some files failed or the run was stopped; 2 the command line is wrong;\n"
+    "3 the command could not start (its design or pictures, the output folder, the FTP server, login\n"
+    "or folder, the keyring or the password cannot be used).\n";
 
 struct Command {
     std::string name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "core/base/printable_text.h"
 #include "core/version.h"
 
 namespace lumetra::cli {
@@ -22,7 +23,7 @@ Registrar::Registrar(std::string name, std::string summary,
 }
 
 int ReportUsageError(const std::string& command, const std::string& message) {
-    std::cerr << "lumetra " << command << ": " << message << " (see lumetra " << command << " --help)\n";
+    std::cerr << "lumetra " << command << ": " << lumetra::Printable(message) << " (see lumetra " << command << " --help)\n";
     return kUsage;
 }
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
             try {
                 return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
             } catch (const std::exception& e) {
-                std::cerr << "lumetra " << c.name << ": " << e.what() << '\n';
+                std::cerr << "lumetra " << c.name << ": " << lumetra::Printable(e.what()) << '\n';
                 return kSomeFailed;
             }
         }

@@ -58,9 +58,13 @@ int ParseInt(const std::string& option, const std::string& s, int lo, int hi) {
 }
 
 const char* const OutputFlags::kHelp =
-    "  --format FMT                 jpg (default), gif, bmp, tga, tif, pcx, png, ico, or keep (each\n"
-    "                               photo's own format and extension); any case, jpeg and tiff too\n"
-    "  --quality N                  JPEG quality 1..100 (default 98)\n"
+    "  --format FMT                 jpg (default), gif, bmp, tga, tif, pcx, png, ico, webp, avif, jxl,\n"
+    "                               or keep (each photo's own format and extension); any case, jpeg and\n"
+    "                               tiff too\n"
+    "  --quality N                  1..100: jpg (default 98), webp (90), avif (80), jxl (90)\n"
+    "  --lossless                   webp and jxl: keep every pixel exactly\n"
+    "  --effort N                   how hard the encoder works: webp 0..6 (default 4), avif 0..10\n"
+    "                               (its speed: 0 slowest, default 6), jxl 1..9 (default 7)\n"
     "  --depth D                    colours: gif mono|16|256 (default 256), bmp 16|256|24 (default 24),\n"
     "                               tga and tif mono|256|24 (default 24), ico 16|256|32 (default 256),\n"
     "                               png 256|24 (default 256: a palette; 24: true colour, no palette)\n"
@@ -70,7 +74,10 @@ const char* const OutputFlags::kHelp =
     "  --ico-size N                 16, 32 (default) or 64\n"
     "  --transparent-color RRGGBB   gif and ico: this exact colour becomes transparent\n"
     "  --dpi N                      store N dots per inch (1..10000) instead of the photo's own\n"
-    "  --exif-text TEXT             jpg: EXIF ImageDescription and Copyright\n"
+    "  --exif-text TEXT             jpg, webp, avif, jxl: EXIF ImageDescription and Copyright\n"
+    "  --metadata M                 keep (default), no-gps, copyright-only (Artist, Copyright and the\n"
+    "                               EXIF text) or none (only the colour profile)\n"
+    "  --colour keep|srgb           keep (default) the photo's colour profile, or convert to sRGB\n"
     "  --gif-palette P              animated GIFs: adaptive (default), optimize or jitter\n";
 
 bool OutputFlags::Take(const std::vector<std::string>& args, size_t& i) {
@@ -85,13 +92,32 @@ bool OutputFlags::Take(const std::vector<std::string>& args, size_t& i) {
             {"keep", OutputFormat::KeepOriginal}, {"jpg", OutputFormat::Jpeg}, {"jpeg", OutputFormat::Jpeg},
             {"gif", OutputFormat::Gif},           {"bmp", OutputFormat::Bmp},  {"tga", OutputFormat::Tga},
             {"tif", OutputFormat::Tiff},          {"tiff", OutputFormat::Tiff}, {"pcx", OutputFormat::Pcx},
-            {"png", OutputFormat::Png},           {"ico", OutputFormat::Ico}};
+            {"png", OutputFormat::Png},           {"ico", OutputFormat::Ico},   {"webp", OutputFormat::Webp},
+            {"avif", OutputFormat::Avif},         {"jxl", OutputFormat::Jxl}};
         const std::string& f = value();
         std::string lower = f;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         options_.format = Lookup(kFormats, lower, "unknown format \"" + f + "\"");
     } else if (arg == "--quality") {
-        options_.jpeg_quality = ParseInt(arg, value(), 1, 100);
+        quality_ = ParseInt(arg, value(), 1, 100);
+    } else if (arg == "--lossless") {
+        lossless_ = true;
+    } else if (arg == "--effort") {
+        effort_ = value();
+    } else if (arg == "--metadata") {
+        static const std::pair<const char*, codecs::MetadataChoice> kChoices[] = {
+            {"keep", codecs::MetadataChoice::Keep},
+            {"no-gps", codecs::MetadataChoice::NoGps},
+            {"copyright-only", codecs::MetadataChoice::CopyrightOnly},
+            {"none", codecs::MetadataChoice::None}};
+        const std::string& m = value();
+        options_.metadata =
+            Lookup(kChoices, m, "--metadata takes keep, no-gps, copyright-only or none, not \"" + m + "\"");
+    } else if (arg == "--colour" || arg == "--color") {
+        static const std::pair<const char*, codecs::ColourChoice> kChoices[] = {
+            {"keep", codecs::ColourChoice::Keep}, {"srgb", codecs::ColourChoice::Srgb}};
+        const std::string& c = value();
+        options_.colour = Lookup(kChoices, c, arg + " takes keep or srgb, not \"" + c + "\"");
     } else if (arg == "--depth") {
         depth_ = value();
     } else if (arg == "--bw") {
@@ -142,8 +168,30 @@ codecs::OutputOptions OutputFlags::Finish() {
     only_for(tiff_.has_value(), "--tiff-compression", {OutputFormat::Tiff});
     only_for(ico_size_.has_value(), "--ico-size", {OutputFormat::Ico});
     only_for(rle_, "--rle", {OutputFormat::Tga});
-    // Only JPEG files carry EXIF (kept-format runs write it into the photos that are JPEG files).
-    only_for(o.exif_text_enabled, "--exif-text", {OutputFormat::Jpeg, OutputFormat::KeepOriginal});
+    // Only these files carry EXIF (kept-format runs write it into the photos that are JPEG files).
+    only_for(o.exif_text_enabled, "--exif-text",
+             {OutputFormat::Jpeg, OutputFormat::KeepOriginal, OutputFormat::Webp, OutputFormat::Avif, OutputFormat::Jxl});
+    only_for(quality_.has_value(), "--quality",
+             {OutputFormat::Jpeg, OutputFormat::KeepOriginal, OutputFormat::Webp, OutputFormat::Avif, OutputFormat::Jxl});
+    only_for(lossless_, "--lossless", {OutputFormat::Webp, OutputFormat::Jxl});
+    only_for(effort_.has_value(), "--effort", {OutputFormat::Webp, OutputFormat::Avif, OutputFormat::Jxl});
+    if (quality_) {
+        switch (o.format) {
+            case OutputFormat::Webp: o.webp_quality = *quality_; break;
+            case OutputFormat::Avif: o.avif_quality = *quality_; break;
+            case OutputFormat::Jxl: o.jxl_quality = *quality_; break;
+            default: o.jpeg_quality = *quality_; break;
+        }
+    }
+    o.webp_lossless = lossless_ && o.format == OutputFormat::Webp;
+    o.jxl_lossless = lossless_ && o.format == OutputFormat::Jxl;
+    if (effort_) {
+        switch (o.format) {
+            case OutputFormat::Webp: o.webp_effort = ParseInt("--effort", *effort_, 0, 6); break;
+            case OutputFormat::Avif: o.avif_speed = ParseInt("--effort", *effort_, 0, 10); break;
+            default: o.jxl_effort = ParseInt("--effort", *effort_, 1, 9); break;
+        }
+    }
     only_for(colour_.has_value(), "--transparent-color", {OutputFormat::Gif, OutputFormat::Ico});
     o.tga_compression = rle_;
     if (colour_) {

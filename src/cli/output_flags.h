@@ -34,8 +34,9 @@ public:
 
 private:
     codecs::OutputOptions options_;
-    std::optional<std::string> depth_, bw_, tiff_, ico_size_, colour_;
-    bool rle_ = false;
+    std::optional<std::string> depth_, bw_, tiff_, ico_size_, colour_, effort_;
+    std::optional<int> quality_;
+    bool rle_ = false, lossless_ = false;
 };
 
 }  // namespace lumetra::cli

@@ -442,6 +442,28 @@ private slots:
         QCOMPARE(new_names(), (QStringList{"Photo_007.jpg", "Photo_008.jpg", "Photo_009.jpg"}));
         QVERIFY(edited.size() >= 2);
 
+        // An empty pattern is refused where it is typed: said why, not offered for adding, not taken.
+        auto* problem = panel.findChild<QLabel*>(QStringLiteral("renamePatternProblem"));
+        auto* add = panel.findChild<QPushButton*>(QStringLiteral("renameAddButton"));
+        QVERIFY(problem && add);
+        const qsizetype edits_before = edited.size();
+        pattern->setText(QString());
+        panel.resize(520, 520);
+        panel.show();
+        Screenshot(&panel, QStringLiteral("rename_panel_empty_pattern"));
+        QVERIFY(!problem->isHidden());
+        QVERIFY(problem->text().contains(QStringLiteral("empty")));
+        QVERIFY(!add->isEnabled());
+        QCOMPARE(edited.size(), edits_before);
+        layers::TNameLayer kept;
+        kept.name = "Photo_###";
+        panel.applyTo(kept);
+        QCOMPARE(kept.name, std::string("Photo_###"));
+        pattern->setText(QStringLiteral("Photo_###"));
+        QVERIFY(problem->isHidden());
+        QVERIFY(add->isEnabled());
+        QCOMPARE(edited.size(), edits_before + 1);
+
         letters->setChecked(true);
         pattern->setText(QStringLiteral("*_#"));
         start->setText(QStringLiteral("Z"));
@@ -654,18 +676,39 @@ private slots:
         QVERIFY(preview->pixmap().deviceIndependentSize().width() <= 389.5);
         FormatOptionsPanel* formats = w.formatOptions();
         auto* combo = formats->findChild<QComboBox*>(QStringLiteral("formatCombo"));
-        QCOMPARE(combo->count(), 9);
+        QCOMPARE(combo->count(), 12);
         QCOMPARE(combo->currentIndex(), 1);
         const codecs::OutputOptions defaults = formats->options();
         QCOMPARE(defaults.jpeg_quality, 98);
         QCOMPARE(defaults.ico_size, 32);
         QVERIFY(defaults.bmp_black_white == codecs::BmpBlackWhite::Off);
-        const char* names[] = {"keep", "jpeg", "gif", "bmp", "tga", "tiff", "pcx", "png", "ico"};
-        for (int i = 0; i < 9; ++i) {
+        const char* names[] = {"keep", "jpeg", "gif", "bmp", "tga", "tiff", "pcx", "png", "ico", "webp", "avif", "jxl"};
+        for (int i = 0; i < 12; ++i) {
             combo->setCurrentIndex(i);
             QCOMPARE(int(formats->options().format), i);
             Screenshot(&w, QStringLiteral("format_") + names[i]);
         }
+        // The web formats' groups, and the metadata and colour choices that apply to every format.
+        QVERIFY(defaults.metadata == codecs::MetadataChoice::Keep);
+        QVERIFY(defaults.colour == codecs::ColourChoice::Keep);
+        combo->setCurrentIndex(int(codecs::OutputFormat::Webp));
+        auto* webp_quality = formats->findChild<QSpinBox*>(QStringLiteral("webpQualitySpin"));
+        QVERIFY(webp_quality->isVisible());
+        webp_quality->setValue(70);
+        formats->findChild<QCheckBox*>(QStringLiteral("webpLosslessCheck"))->setChecked(true);
+        QVERIFY(!webp_quality->isEnabled());
+        combo->setCurrentIndex(int(codecs::OutputFormat::Jxl));
+        formats->findChild<QSpinBox*>(QStringLiteral("jxlEffortSpin"))->setValue(3);
+        formats->findChild<QComboBox*>(QStringLiteral("metadataCombo"))->setCurrentIndex(1);
+        formats->findChild<QCheckBox*>(QStringLiteral("convertToSrgbCheck"))->setChecked(true);
+        const codecs::OutputOptions web = formats->options();
+        QCOMPARE(web.webp_quality, 70);
+        QVERIFY(web.webp_lossless);
+        QCOMPARE(web.jxl_effort, 3);
+        QVERIFY(web.metadata == codecs::MetadataChoice::NoGps);
+        QVERIFY(web.colour == codecs::ColourChoice::Srgb);
+        Screenshot(&w, QStringLiteral("format_jxl_choices"));
+
         // A cancelled colour dialog leaves the swatch as it was.
         combo->setCurrentIndex(2);
         formats->findChild<QCheckBox*>(QStringLiteral("gifTransparentCheck"))->setChecked(true);

@@ -4,8 +4,11 @@
 #include "core/batch/batch_run.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -142,6 +145,41 @@ TEST(BatchRun, OutputsOfOneRunNeverReplaceEachOther) {
     EXPECT_EQ(r.renamed[1].why, RenamedOutput::Why::SameNameInRun);
 }
 
+// A link in the output folder is a file there like any other: it clashes, and overwriting replaces the link
+// itself. The photo or file it points at, inside or outside the folder, is never written.
+TEST(BatchRun, OverwritingReplacesALinkNeverItsTarget) {
+    TempDir lib, out;
+    const fs::path a = lib.path() / "a.jpg", other = lib.path() / "notes.txt";
+    WriteFile(a, "photo a");
+    WriteFile(other, "notes");
+    fs::create_symlink(a, out.path() / "a.jpg");
+    fs::create_symlink(other, out.path() / "b.jpg");
+    fs::create_symlink(lib.path() / "missing.jpg", out.path() / "c.jpg");  // dangling: still a name taken
+    for (const int jobs : {1, 3}) {
+        Recorder events;
+        events.answers = {ClashAnswer::OverwriteAll};
+        const BatchResult r = RunJob(Job(out.path(), {a, lib.path() / "b.jpg", lib.path() / "c.jpg"}, "jpg", jobs), events);
+        EXPECT_EQ(r.written.size(), 3u) << jobs;
+        EXPECT_EQ(events.log[1], "ask a.jpg") << "a link at the output name is a clash";
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            EXPECT_FALSE(fs::is_symlink(out.path() / name)) << name;
+            EXPECT_EQ(ReadFile(out.path() / name), std::string("from ") + name);
+        }
+        EXPECT_EQ(ReadFile(a), "photo a");
+        EXPECT_EQ(ReadFile(other), "notes");
+        EXPECT_FALSE(fs::exists(lib.path() / "missing.jpg"));
+        fs::remove(out.path() / "a.jpg");
+        fs::create_symlink(a, out.path() / "a.jpg");
+    }
+    // Saved as a copy, the link stays as it was.
+    Recorder events;
+    events.answers = {ClashAnswer::SaveAsCopy};
+    RunJob(Job(out.path(), {a}, "jpg"), events);
+    EXPECT_TRUE(fs::is_symlink(out.path() / "a.jpg"));
+    EXPECT_EQ(ReadFile(out.path() / "a_Copy1.jpg"), "from a.jpg");
+    EXPECT_EQ(ReadFile(a), "photo a");
+}
+
 TEST(BatchRun, CopiesOfAnExistingFileFindTheFreeNumber) {
     TempDir src, out;
     const fs::path a_png = src.path() / "a.png", a_jpg = src.path() / "a.jpg";
@@ -236,11 +274,11 @@ TEST(BatchRun, OutputPathsStayInsideTheFolder) {
 
 TEST(BatchRun, RenameLayerNamesTheOutputsWhenVisible) {
     TempDir src, out;
-    auto worker_with_rename = [](bool visible) {
-        return [visible]() {
+    auto worker_with_rename = [](bool visible, std::string pattern = "Photo_###") {
+        return [visible, pattern]() {
             auto w = MakeWorker();
             auto layer = std::make_unique<layers::TNameLayer>();
-            layer->name = "Photo_###";
+            layer->name = pattern;
             layer->ext = "*";
             layer->name_layer.by_123 = true;
             layer->name_layer.begin_point = 7;
@@ -258,6 +296,25 @@ TEST(BatchRun, RenameLayerNamesTheOutputsWhenVisible) {
     EXPECT_EQ(ReadFile(out.path() / "Photo_008.jpg"), "from b.png");
     RunBatch(job, worker_with_rename(false), FakeEncode, events, nullptr, stop);
     EXPECT_EQ(ReadFile(out.path() / "a.jpg"), "from a.jpg");
+
+    // An empty pattern would name every photo ".jpg": the run, dry or not, refuses before the first photo.
+    TempDir empty_out;
+    for (const bool dry : {false, true}) {
+        auto refused = Job(empty_out.path(), {src.path() / "a.jpg", src.path() / "b.png"}, "jpg");
+        refused.dry_run = dry;
+        Recorder quiet;
+        try {
+            RunBatch(refused, worker_with_rename(true, ""), FakeEncode, quiet, nullptr, stop);
+            ADD_FAILURE() << "the run started";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("rename pattern is empty"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(quiet.log.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(empty_out.path()));
+    RunBatch(Job(empty_out.path(), {src.path() / "a.jpg"}, "jpg"), worker_with_rename(false, ""), FakeEncode, events,
+             nullptr, stop);
+    EXPECT_EQ(ReadFile(empty_out.path() / "a.jpg"), "from a.jpg") << "a hidden rename layer is not used";
 }
 
 TEST(BatchRun, AnyNumberOfWorkersGivesTheSameRun) {
@@ -397,6 +454,47 @@ TEST(OutputPaths, PlacingNeverReplacesAFileThatAppeared) {
     // A name of 255 bytes still fits: the temporary name does not grow with it.
     const fs::path longest = dir.path() / (std::string(251, 'x') + ".jpg");
     EXPECT_EQ(PlaceWithoutReplacing(longest, bytes, {}), longest);
+}
+
+// A run killed while writing leaves its temporary file; the next run into the folder removes such files
+// once no live process holds them, and never touches anything else.
+TEST(OutputPaths, StaleTemporaryFilesOfKilledRunsAreRemoved) {
+    TempDir dir;
+    const fs::path folder = dir.path();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto make = [&](const std::string& name, bool aged = true) {
+        WriteFile(folder / name, "partial");
+        if (aged) fs::last_write_time(folder / name, old);
+        return folder / name;
+    };
+    const fs::path stale = make(".lumetra-0a1b2c3d4e.tmp");
+    const fs::path held = make(".lumetra-zzzzzzzzzz.tmp");
+    const fs::path fresh = make(".lumetra-fresh00000.tmp", false);  // may be one a writer has not locked yet
+    const std::vector<fs::path> kept = {make(".lumetra-short.tmp"), make(".lumetra-0a1b2c3d4e.tmp.jpg"),
+                                        make("lumetra-0a1b2c3d4e.tmp"), make(".a.jpg.tmp-Ab12Cd"), make("photo.jpg")};
+    fs::create_directory(folder / ".lumetra-directory.tmp");
+    fs::create_symlink(stale, folder / ".lumetra-link000000.tmp");
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // a run writing this file right now
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 1u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(fresh));
+    for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::is_directory(folder / ".lumetra-directory.tmp"));
+    EXPECT_TRUE(fs::is_symlink(folder / ".lumetra-link000000.tmp"));
+    ::close(fd);
+
+    // A batch run into the folder clears the leftovers before its first photo.
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder / "missing"), 0u);
+    make(".lumetra-killedrun1.tmp");
+    Recorder events;
+    RunJob(Job(folder, {dir.path() / "x.png"}, "jpg"), events);
+    EXPECT_FALSE(fs::exists(folder / ".lumetra-killedrun1.tmp"));
+    EXPECT_FALSE(fs::exists(held)) << "no longer held: removed as well";
+    EXPECT_EQ(ReadFile(folder / "x.jpg"), "from x.png");
 }
 
 }  // namespace

@@ -316,6 +316,30 @@ TEST_F(Ftp, AStopDuringABatchUploadAbandonsItAndRemovesThePartialFile) {
     EXPECT_EQ(ReadAll(dir_ / "out" / "p1.jpg").size(), big.size());
     EXPECT_FALSE(fs::exists(dir_ / "out" / "p2.jpg"));
     EXPECT_FALSE(fs::exists(root() / "inbox" / "p1.jpg")) << "the partial upload stays on the server";
+    EXPECT_TRUE(fs::is_empty(root() / "inbox")) << "the partial upload stays on the server";
+}
+
+// The server dies in the middle of a second upload of a file it already holds: its good copy stays, and no
+// part of the broken upload is left under the real name or, once the server is back, at all.
+TEST_F(Ftp, AConnectionDroppedMidTransferLeavesTheGoodCopy) {
+    Start({"--drop-after", "262144"});
+    const std::string good = RandomBytes(200000, 7), newer = RandomBytes(1u << 20, 8);
+    WriteAll(root() / "inbox" / "big.jpg", good);
+    WriteAll(local() / "big.jpg", newer);
+    WriteAll(local() / "small.jpg", "small");
+    CurlFtpClient client;
+    FtpUploadStep step(client);
+    step.Start(server_->Account(), "/inbox");
+    EXPECT_FALSE(step.Upload(local() / "big.jpg"));
+    EXPECT_FALSE(client.LastError().empty());
+    EXPECT_TRUE(ReadAll(root() / "inbox" / "big.jpg") == good) << "the good copy was replaced";
+    // The session comes back for the next photo, which arrives whole under its name.
+    EXPECT_TRUE(step.Upload(local() / "small.jpg")) << client.LastError();
+    step.Finish();
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(root() / "inbox")) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"big.jpg", "small.jpg"}));
+    EXPECT_EQ(ReadAll(root() / "inbox" / "small.jpg"), "small");
 }
 
 TEST(FtpProgressText, TruncatedPercent) {

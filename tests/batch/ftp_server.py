@@ -20,6 +20,8 @@ parser.add_argument("--readonly", action="append", default=[], help="sub-folder 
 parser.add_argument("--no-mlsd", action="store_true", help="answer MLSD as an unknown command")
 parser.add_argument("--throttle", type=int, default=0, help="upload bytes per second")
 parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+parser.add_argument("--drop-after", type=int, default=0,
+                    help="drop the data and control connections once an upload has sent this many bytes")
 args = parser.parse_args()
 
 authorizer = DummyAuthorizer()
@@ -61,6 +63,18 @@ if args.throttle:
     class Throttled(ThrottledDTPHandler):
         read_limit = args.throttle
     Handler.dtp_handler = Throttled
+
+if args.drop_after:
+    class Dropping(Handler.dtp_handler):
+        # The server dies mid-transfer: what arrived stays in the file, and the client gets no answer.
+        def handle_read(self):
+            super().handle_read()
+            if self.receive and self.tot_bytes_received >= args.drop_after:
+                control = self.cmd_channel
+                self.close()
+                control.close()
+        handle_read_event = handle_read  # pyftpdlib calls it by this name, bound in its own class
+    Handler.dtp_handler = Dropping
 
 import logging
 logging.basicConfig(level=logging.CRITICAL)

@@ -6,7 +6,11 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "../support/temp_dir.h"
 
 namespace {
 
@@ -26,6 +30,51 @@ TEST(Cli, VersionHelpAndUnknownCommand) {
     EXPECT_NE(u.out.find("unknown command"), std::string::npos);
 
     EXPECT_EQ(RunLumetra("").status, 2);
+}
+
+// One rule for every command: 0 done, 1 some files failed, 2 a wrong command line, 3 could not start. Each
+// command's help states it, and the README documents it once.
+TEST(Cli, EveryCommandFollowsOneExitStatusRule) {
+    lumetra::testing::TempDir dir;
+    const std::string d = "'" + dir.path().string() + "'";
+    const std::string design = " --project '" LUMETRA_SOURCE_DIR "/examples/designs/corner-copyright.wtl' ";
+    const std::string photo = " '" LUMETRA_SOURCE_DIR "/examples/photos/lake.jpg' ";
+    lumetra::testing::WriteAll(dir / "file", "not a folder");
+    lumetra::testing::WriteAll(dir / "not-a-design.wtl", "no");
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"info" + photo, 0},
+        {"info" + photo + d + "/missing.jpg", 1},
+        {"info --bogus" + photo, 2},
+        {"run" + design + "-o " + d + "/out" + photo + d + "/missing.jpg", 1},
+        {"run" + design + photo, 2},  // no -o
+        {"run --project " + d + "/not-a-design.wtl -o " + d + "/out" + photo, 3},
+        {"run" + design + "-o " + d + "/file/out" + photo, 3},  // the output folder cannot be made
+        {"convert -o " + d + "/file/out" + photo, 3},
+        {"convert -o " + d + "/conv" + photo + d + "/missing.jpg", 1},
+        {"rotate --cw " + d + "/missing.jpg", 1},
+        {"rotate " + d + "/missing.jpg", 2},
+        {"exif " + d + "/missing.jpg", 1},
+        {"exif --set NoSuchField=1" + photo, 2},
+        {"check-update --address http://127.0.0.1:9/", 3},  // nothing listens on the discard port
+    };
+    for (const Case& c : cases) {
+        const auto r = lumetra::testing::RunCommand("HOME=" + d + " XDG_CONFIG_HOME=" + d + " " LUMETRA_BINARY_DIR
+                                                    "/src/cli/lumetra " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    }
+    const std::string rule = "Exit status: 0 done; 1 some files failed or the run was stopped; 2 the command line";
+    for (const char* command : {"run", "info", "convert", "rotate", "flip", "exif", "ftp", "project", "check-update"}) {
+        const auto help = RunLumetra(std::string(command) + " --help");
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find(rule), std::string::npos) << command << "\n" << help.out;
+    }
+    std::ifstream in(LUMETRA_SOURCE_DIR "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(readme.find("| 3 |"), std::string::npos) << "the README documents the exit status";
 }
 
 }  // namespace

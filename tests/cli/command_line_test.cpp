@@ -62,7 +62,7 @@ TEST(CommandLine, DoubleDashEndsTheOptionsInEveryCommand) {
         {"flip --vertical -- -cw.jpg", 0},
         {"run --project DESIGN -o ran --on-clash overwrite -- -cw.jpg", 0},
         {"project show -- -cw.jpg", 1},  // read as a (damaged) template, not as an option
-        {"ftp upload -- -cw.jpg", 1},    // no account: the upload fails, the name was taken as a file
+        {"ftp upload -- -cw.jpg", 3},    // no account: the upload cannot start, the name was taken as a file
     };
     for (const auto& c : cases) {
         std::string args = c.args;

@@ -56,7 +56,7 @@ TEST(FtpCommand, WithoutAKeyringTheAccountIsSavedButThePasswordIsNot) {
     auto r = Lumetra(home.path(), kNoBus,
                      "ftp account --host ftp.example.org --port 2121 --user anna --dir /web --password-fd 3 3<'" +
                          (home / "pw.txt").string() + "'");
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("NOT stored"), std::string::npos) << r.out;
     const std::string ini = ReadAll(SetupIni(home.path()));
     EXPECT_NE(ini.find("FtpHostname=ftp.example.org"), std::string::npos) << ini;
@@ -80,7 +80,7 @@ TEST(FtpCommand, WithoutAKeyringTheOlderStoredPasswordIsKept) {
     auto r = Lumetra(home.path(), kNoBus,
                      "ftp account --host ftp.example.org --user anna --password-fd 3 3<'" +
                          (home / "pw.txt").string() + "'");
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 3) << r.out;
     const lumetra::platform::Settings after(data);
     EXPECT_EQ(after.FtpHostname(), "ftp.example.org");
     EXPECT_EQ(lumetra::platform::DecodeLegacyFtpPassword(after.Ftppassword()), "stillWorks");
@@ -103,7 +103,7 @@ TEST(FtpCommand, RunTakesThePasswordFromAFileDescriptor) {
     const std::string run = "run --project '" LUMETRA_SOURCE_DIR "/examples/designs/corner-copyright.wtl' '" +
                             std::string(LUMETRA_SOURCE_DIR) + "/examples/photos/lake.jpg' --on-clash overwrite --ftp";
     auto without = Lumetra(home, kNoBus, run + " -o '" + (scratch / "a").string() + "'");
-    EXPECT_EQ(without.status, 2) << without.out;
+    EXPECT_EQ(without.status, 3) << without.out;
     EXPECT_FALSE(fs::exists(scratch / "server" / "inbox" / "lake.jpg"));
 
     auto with = Lumetra(home, kNoBus, run + " -o '" + (scratch / "b").string() + "'" + pw_fd);
@@ -157,7 +157,7 @@ TEST(FtpCommand, StoredAccountUploadsWithThePasswordFromTheKeyring) {
 
     // Without the keyring the stored password is out of reach: the run does not start.
     auto refused = Lumetra(home, kNoBus, "ftp upload '" + (scratch / "out" / "a.jpg").string() + "'");
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 3);
     EXPECT_NE(refused.out.find("FTP service connection failed."), std::string::npos) << refused.out;
 }
 
@@ -185,7 +185,7 @@ TEST(CheckUpdateCommand, PrintsTheOutcome) {
     EXPECT_EQ(quiet.out, "");
 
     auto missing = Lumetra(scratch.path(), kNoBus, "check-update " + base + "missing.txt");
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 3);
     EXPECT_EQ(missing.out, "Can not updating, please check your network connection!\n");
 }
 

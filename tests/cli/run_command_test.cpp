@@ -73,8 +73,41 @@ TEST(RunCommand, FailuresAndMistakesGiveTheirExitCodes) {
 
     EXPECT_EQ(RunLumetra("run" + design + " " + Quote(dir / "good.jpg")).status, 2);  // no -o
     EXPECT_EQ(RunLumetra("run --project " + Quote(dir / "good.jpg") + " -o " + Quote(dir / "o") + " " +
-                         Quote(dir / "good.jpg")).status, 2);  // not a design
+                         Quote(dir / "good.jpg")).status, 3);  // not a design
     EXPECT_EQ(RunLumetra("run" + design + " -o " + Quote(dir / "o") + " --jobs 0 " + Quote(dir / "good.jpg")).status, 2);
+}
+
+// pub/a.jpg is a link to the photo lib/a.jpg, and pub/b.jpg one to another file: overwriting replaces the
+// links in pub and leaves lib as it was; convert does the same.
+TEST(RunCommand, OverwritingALinkInTheOutputFolderNeverWritesItsTarget) {
+    TempDir dir;
+    fs::create_directories(dir / "lib");
+    fs::create_directories(dir / "pub");
+    fs::copy_file(kExamples / "photos" / "lake.jpg", dir / "lib" / "a.jpg");
+    fs::copy_file(kExamples / "photos" / "dunes.jpg", dir / "lib" / "b.jpg");
+    lumetra::testing::WriteAll(dir / "lib" / "notes.txt", "notes");
+    const std::string a = Bytes(dir / "lib" / "a.jpg");
+    fs::create_symlink(dir / "lib" / "a.jpg", dir / "pub" / "a.jpg");
+    fs::create_symlink(dir / "lib" / "notes.txt", dir / "pub" / "b.jpg");
+    const auto r = RunLumetra("run --project " + Quote(kExamples / "designs" / "corner-copyright.wtl") + " -o " +
+                              Quote(dir / "pub") + " --on-clash overwrite " + Quote(dir / "lib" / "a.jpg") + " " +
+                              Quote(dir / "lib" / "b.jpg"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Bytes(dir / "lib" / "a.jpg") == a) << "the source photo was watermarked through the link";
+    EXPECT_EQ(Bytes(dir / "lib" / "notes.txt"), "notes");
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        EXPECT_FALSE(fs::is_symlink(dir / "pub" / name)) << name;
+        EXPECT_GT(Bytes(dir / "pub" / name).size(), 10000u) << name;
+    }
+
+    fs::create_directories(dir / "conv");
+    fs::create_symlink(dir / "lib" / "notes.txt", dir / "conv" / "a.png");
+    EXPECT_EQ(RunLumetra("convert --format png -o " + Quote(dir / "conv") + " " + Quote(dir / "lib" / "a.jpg")).status, 1)
+        << "a link at the output name is a file there";
+    EXPECT_EQ(RunLumetra("convert --format png --overwrite -o " + Quote(dir / "conv") + " " +
+                         Quote(dir / "lib" / "a.jpg")).status, 0);
+    EXPECT_FALSE(fs::is_symlink(dir / "conv" / "a.png"));
+    EXPECT_EQ(Bytes(dir / "lib" / "notes.txt"), "notes");
 }
 
 TEST(RunCommand, DryRunShowsTargetsAndWritesNothing) {
@@ -93,7 +126,7 @@ TEST(RunCommand, AMissingLogoOrPatternStopsTheRunBeforeTheFirstPhoto) {
     const auto r = RunLumetra("run --project " + Quote(kExamples / "designs" / "logo-with-frame.wtl") +
                               " --program-folder " + Quote(dir / "empty-program-folder") + " -o " +
                               Quote(dir / "out") + " " + Quote(kExamples / "photos" / "lake.jpg"));
-    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("lumetra-logo.png"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wood-frame.png"), std::string::npos) << r.out;
     EXPECT_TRUE(!fs::exists(dir / "out") || fs::is_empty(dir / "out")) << "a photo was written without its logo";

@@ -71,6 +71,13 @@ TEST(OutputWriter, KeepOriginalFormatFollowsTheExtension) {
         EXPECT_EQ(RunCommand("identify " + Quote(dir / name)).status, 0) << name;
     }
 
+    // The web formats keep their own kind; webpinfo, avifdec and jxlinfo each read their own.
+    for (const auto& [name, reader] : {std::pair{"w.WEBP", "webpinfo -quiet"}, std::pair{"a.avif", "avifdec --info"},
+                                       std::pair{"j.jxl", "jxlinfo"}}) {
+        Write(dir / name, pic, WriteSource{dir / name, nullptr, nullptr}, o);
+        EXPECT_EQ(RunCommand(std::string(reader) + " " + Quote(dir / name)).status, 0) << name;
+    }
+
     // Types we cannot write fail the photo and leave nothing behind.
     for (const char* name : {"raw.CR2", "phone.heic", "noext"}) {
         EXPECT_THROW(Write(dir / name, pic, WriteSource{dir / name, nullptr, nullptr}, o), Error) << name;

@@ -180,6 +180,32 @@ TEST(ExifEditor, BadValuesAndUnwritableFilesChangeNothing) {
     EXPECT_EQ(ReadAll(photo), tiff);
 }
 
+// A JPEG holds at most 64 KB of EXIF data; the metadata library drops fields that do not fit instead of
+// failing. A value too long for the block is refused with the reason, and the file keeps its old text.
+TEST(ExifEditor, AValueThatDoesNotFitIsRefusedAndTheFileKept) {
+    TempDir dir;
+    const fs::path photo = dir.Copy(Photo("Canon_40D.jpg"));
+    const auto before = ReadAll(photo);
+    const std::pair<const char*, size_t> too_long[] = {{"ImageDescription", 64000}, {"Model", 65000}};
+    for (const auto& [field, length] : too_long) {
+        ExifParameters p = ReadParameters(photo);
+        p.find(field)->value = std::string(length, 'x');
+        try {
+            WriteParameters(p);
+            ADD_FAILURE() << field << ": " << length << " characters were said to be written";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("too long"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(ReadAll(photo) == before) << field << ": the file changed";
+    }
+    // A long value that fits is written whole.
+    ExifParameters p = ReadParameters(photo);
+    p.find("ImageDescription")->value = std::string(23000, 'y');
+    EXPECT_EQ(WriteParameters(p).changed_fields, 1);
+    EXPECT_EQ(ReadParameters(photo).find("ImageDescription")->value, std::string(23000, 'y'));
+}
+
 }  // namespace
 }  // namespace lumetra::source_edit
 
@@ -225,6 +251,22 @@ TEST(ExifEditor, DamagedFilesAreErrors) {
 }
 
 // A field EXIF and XMP both hold says the same in both after an edit, and goes from both when cleared.
+// PNG stores pixels a metre: 150 DPI is kept as 5906, which reads back as 150.0124 DPI. The row shows whole
+// dots per inch, as the resolution of a picture is given everywhere else.
+TEST(ExifEditor, ResolutionIsShownInWholeDotsPerInch) {
+    TempDir dir;
+    TFastBMP pic(3, 2);
+    const struct {
+        double dpi;
+        const char* shown;
+    } cases[] = {{150, "150 DPI"}, {299.9, "300 DPI"}, {72, "72 DPI"}};
+    for (const auto& c : cases) {
+        const fs::path png = dir.path() / "dpi.png";
+        WriteAll(png, codecs::EncodePng(pic, codecs::Depth::TrueColor, c.dpi, c.dpi));
+        EXPECT_EQ(RowValue(ReadParameters(png), "DPI (Pixels / Inch)"), c.shown) << c.dpi;
+    }
+}
+
 TEST(ExifEditor, EditsReachTheXmpCopyOfAField) {
     TempDir dir;
     const fs::path photo = dir.path() / "both.jpg";

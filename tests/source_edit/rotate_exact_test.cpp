@@ -80,6 +80,42 @@ TEST(RotateExactly, PngTextChunksAreCarriedOver) {
     EXPECT_EQ(back.bitmap.at(0, 0).r, 70);  // the last pixel of the row is now first
 }
 
+// A background colour (bKGD, which common tools write by default) comes through a turn: the same colour,
+// pointed at the new palette where the file has one, and placed after that palette as PNG requires.
+TEST(RotateExactly, PngBackgroundColourIsKept) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        TFColor background;
+    };
+    std::vector<std::vector<uint8_t>> rgb_rows(2, std::vector<uint8_t>{10, 20, 30, 40, 50, 60, 70, 80, 90});
+    const Case cases[] = {
+        {"palette.png", MakePng(9, 5, 1, 3, {200, 0, 0, 0, 0, 180}, PackBits(kGrid), PngChunkBytes("bKGD", {1})),
+         TFColor{180, 0, 0}},
+        {"grey.png", MakePng(2, 2, 8, 0, {}, {{1, 2}, {3, 4}}, PngChunkBytes("bKGD", {0, 3})), TFColor{3, 3, 3}},
+        {"colour.png", MakePng(3, 2, 8, 2, {}, rgb_rows, PngChunkBytes("bKGD", {0, 7, 0, 8, 0, 9})),
+         TFColor{9, 8, 7}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path p = dir.path() / c.name;
+        WriteAll(p, c.bytes);
+        RotateSource(p, Transform::RotateClockwise);
+        const std::vector<uint8_t> after = ReadAll(p);
+        const auto colour = PngBackground(after);
+        ASSERT_TRUE(colour) << c.name;
+        EXPECT_EQ((*colour)[0], c.background.r) << c.name;
+        EXPECT_EQ((*colour)[1], c.background.g) << c.name;
+        EXPECT_EQ((*colour)[2], c.background.b) << c.name;
+        std::string order;
+        for (const PngChunk& chunk : ReadPngChunks(after))
+            if (chunk.type == "PLTE" || chunk.type == "bKGD" || chunk.type == "IDAT") order += chunk.type + " ";
+        EXPECT_NE(order.find("bKGD IDAT"), std::string::npos) << c.name << ": " << order;
+        EXPECT_EQ(order.find("bKGD PLTE"), std::string::npos) << c.name << ": " << order;
+        EXPECT_NO_THROW(codecs::Decode(p)) << c.name;
+    }
+}
+
 // What the writers cannot keep is refused with a message naming the file, and the bytes stay the same.
 TEST(RotateExactly, WhatCannotBeKeptIsRefusedAndTheFileUntouched) {
     struct Case {
@@ -101,7 +137,7 @@ TEST(RotateExactly, WhatCannotBeKeptIsRefusedAndTheFileUntouched) {
         {"large.ico", MakeIco({256})},
         {"deep.pcx", MakePcx24(6, 4)},
         {"deep.png", MakePng(2, 2, 16, 2, {}, rows16)},
-        {"background.png", MakePng(2, 2, 8, 0, {}, {{1, 2}, {3, 4}}, PngChunkBytes("bKGD", {0, 9}))},
+        {"offsets.png", MakePng(2, 2, 8, 0, {}, {{1, 2}, {3, 4}}, PngChunkBytes("oFFs", {0, 0, 0, 1, 0, 0, 0, 2, 0}))},
     };
     TempDir dir;
     for (const Case& c : cases) {

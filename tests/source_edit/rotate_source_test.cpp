@@ -170,5 +170,33 @@ TEST(RotateSource, AnimatedGifKeepsItsFramesAndDelays) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(back.frames[size_t(i)].delay, 10 + i);
 }
 
+// An animation whose frames together pass the pixel limit is refused for that reason, not as damaged.
+TEST(RotateSource, AGifPastThePixelLimitSaysSo) {
+    TempDir dir;
+    codecs::GifAnimationWriter writer(codecs::GifAniOption::AdaptivePalette);
+    for (int i = 0; i < 2; ++i) {
+        TFastBMP frame(8, 4);
+        frame.Fill({uint8_t(100 * i), 0, 0});
+        writer.AddFrame(frame, codecs::GifControl{});
+    }
+    std::vector<uint8_t> bytes = writer.Finish();
+    // The second image descriptor claims 30000 x 30000: 900 million pixels, read before any of its data.
+    size_t at = bytes.size();
+    for (size_t i = 13, seen = 0; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0x2C && bytes[i + 5] == 8 && bytes[i + 7] == 4 && ++seen == 2) at = i;
+    ASSERT_LT(at, bytes.size());
+    for (const size_t k : {at + 5, at + 7}) bytes[k] = 30000 & 0xFF, bytes[k + 1] = 30000 >> 8;
+    const fs::path gif = dir.path() / "huge.gif";
+    WriteAll(gif, bytes);
+    try {
+        RotateSource(gif, Transform::RotateClockwise);
+        ADD_FAILURE() << "turned";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("million pixels"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadAll(gif), bytes);
+}
+
 }  // namespace
 }  // namespace lumetra::source_edit

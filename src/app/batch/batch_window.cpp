@@ -322,7 +322,7 @@ void BatchWindow::startRun() {
     }
     BatchRunSetup setup;
     try {
-        setup.makeWorker = batch::MakeWorkerFactory(stack_, resize_panel_);
+        setup.makeWorker = batch::MakeWorkerFactory(stack_, resize_panel_, batch::WorkerOptionsFor(formats_->options()));
     } catch (const std::exception& e) {
         OpenMessage(this, QString::fromStdString(e.what()), MessageButtons::kOkOnly);
         return;

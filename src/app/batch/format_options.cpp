@@ -74,7 +74,8 @@ FormatOptionsPanel::FormatOptionsPanel(QWidget* parent) : QWidget(parent) {
     format_->setObjectName(QStringLiteral("formatCombo"));
     format_->addItems({tr("Keep Original Format"), tr("JPEG Bitmap (*.jpg)"), tr("CompuServe Bitmap (*.gif)"),
                        tr("Windows Bitmap (*.bmp)"), tr("Targa Bitmap (*.tga)"), tr("TIFF Bitmap (*.tif)"),
-                       tr("PaintBrush (*.pcx)"), tr("Portable Network Graphics (*.png)"), tr("Windows Icon (*.ico)")});
+                       tr("PaintBrush (*.pcx)"), tr("Portable Network Graphics (*.png)"), tr("Windows Icon (*.ico)"),
+                       tr("WebP (*.webp)"), tr("AVIF (*.avif)"), tr("JPEG XL (*.jxl)")});
     format_->setAccessibleName(tr("Output format"));
     format_row->addRow(tr("Output format:"), format_);
     layout->addLayout(format_row);
@@ -99,6 +100,9 @@ FormatOptionsPanel::FormatOptionsPanel(QWidget* parent) : QWidget(parent) {
     tga_group_ = page(makeTgaGroup());
     tiff_group_ = page(makeTiffGroup());
     ico_group_ = page(makeIcoGroup());
+    webp_group_ = page(makeWebpGroup());
+    avif_group_ = page(makeAvifGroup());
+    jxl_group_ = page(makeJxlGroup());
     layout->addWidget(groups_);
 
     auto* dpi_row = new QHBoxLayout;
@@ -116,6 +120,8 @@ FormatOptionsPanel::FormatOptionsPanel(QWidget* parent) : QWidget(parent) {
     dpi_row->addStretch();
     layout->addLayout(dpi_row);
     connect(new_dpi_check_, &QCheckBox::toggled, new_dpi_, &QWidget::setEnabled);
+    metadata_row_ = makeMetadataRow();
+    layout->addWidget(metadata_row_);
 
     connect(format_, &QComboBox::currentIndexChanged, this, &FormatOptionsPanel::showGroupOf);
     format_->setCurrentIndex(int(OutputFormat::Jpeg));
@@ -245,6 +251,9 @@ void FormatOptionsPanel::showGroupOf(int index) {
         case OutputFormat::Tga: group = tga_group_; break;
         case OutputFormat::Tiff: group = tiff_group_; break;
         case OutputFormat::Ico: group = ico_group_; break;
+        case OutputFormat::Webp: group = webp_group_; break;
+        case OutputFormat::Avif: group = avif_group_; break;
+        case OutputFormat::Jxl: group = jxl_group_; break;
         default: break;
     }
     groups_->setCurrentWidget(group);
@@ -276,6 +285,7 @@ codecs::OutputOptions FormatOptionsPanel::options() const {
     o.ico_depth = Depth(ico_depth_->checkedId());
     o.new_dpi_enabled = new_dpi_check_->isChecked();
     o.new_dpi = new_dpi_->value();
+    webOptionsInto(o);
     return o;
 }
 
@@ -283,6 +293,7 @@ void FormatOptionsPanel::setRunning(bool running) {
     format_->setEnabled(!running);
     new_dpi_check_->setEnabled(!running);
     groups_->setEnabled(!running);
+    metadata_row_->setEnabled(!running);
 }
 
 }  // namespace lumetra::app

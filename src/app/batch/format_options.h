@@ -40,6 +40,12 @@ private:
     QWidget* makeTgaGroup();
     QWidget* makeTiffGroup();
     QWidget* makeIcoGroup();
+    // The web formats' groups and the metadata and colour choices (web_format_options.cpp).
+    QWidget* makeWebpGroup();
+    QWidget* makeAvifGroup();
+    QWidget* makeJxlGroup();
+    QWidget* makeMetadataRow();
+    void webOptionsInto(codecs::OutputOptions& o) const;
     void showGroupOf(int index);
 
     QComboBox* format_;
@@ -51,6 +57,10 @@ private:
     QWidget* tga_group_;
     QWidget* tiff_group_;
     QWidget* ico_group_;
+    QWidget* webp_group_;
+    QWidget* avif_group_;
+    QWidget* jxl_group_;
+    QWidget* metadata_row_;
     QCheckBox* new_dpi_check_;
     QSpinBox* new_dpi_;
 
@@ -69,6 +79,16 @@ private:
     ColorSwatch* ico_color_;
     QButtonGroup* ico_size_;
     QButtonGroup* ico_depth_;
+    QSpinBox* webp_quality_;
+    QCheckBox* webp_lossless_;
+    QSpinBox* webp_effort_;
+    QSpinBox* avif_quality_;
+    QSpinBox* avif_speed_;
+    QSpinBox* jxl_quality_;
+    QCheckBox* jxl_lossless_;
+    QSpinBox* jxl_effort_;
+    QComboBox* metadata_;
+    QCheckBox* convert_to_srgb_;
 };
 
 }  // namespace lumetra::app

@@ -44,6 +44,11 @@ RenamePanel::RenamePanel(const batch::PhotoList& photos, QWidget* parent) : Laye
     pattern_->setAccessibleName(tr("Rename box:"));
     pattern_row->addRow(tr("Rename box:"), pattern_);
     layout->addLayout(pattern_row);
+    pattern_problem_ = new QLabel(this);
+    pattern_problem_->setObjectName(QStringLiteral("renamePatternProblem"));
+    pattern_problem_->setWordWrap(true);
+    pattern_problem_->setVisible(false);
+    layout->addWidget(pattern_problem_);
     ext_pattern_ = new QLineEdit(QStringLiteral("*"), this);
     ext_pattern_->setObjectName(QStringLiteral("renameExtensionEdit"));
     ext_pattern_->setReadOnly(true);
@@ -171,7 +176,18 @@ void RenamePanel::showEvent(QShowEvent* event) {
     refreshList();
 }
 
-void RenamePanel::setAddEnabled(bool on) { add_->setEnabled(on); }
+void RenamePanel::setAddEnabled(bool on) {
+    add_allowed_ = on;
+    showPatternProblem();
+}
+
+bool RenamePanel::showPatternProblem() {
+    const std::string problem = batch::RenamePatternProblem(pattern_->text().toStdString());
+    pattern_problem_->setText(QString::fromStdString(problem));
+    pattern_problem_->setVisible(!problem.empty());
+    add_->setEnabled(add_allowed_ && problem.empty());
+    return problem.empty();
+}
 
 void RenamePanel::reset() {
     const QSignalBlocker b1(pattern_), b2(numeric_), b3(letters_), b4(start_edit_), b5(step_), b6(case_);
@@ -183,12 +199,14 @@ void RenamePanel::reset() {
     start_edit_->setText(QStringLiteral("0"));
     step_->setValue(1);
     case_->setCurrentIndex(0);
+    showPatternProblem();
     refreshList();
 }
 
 layers::TNameLayer RenamePanel::currentLayer() const {
     layers::TNameLayer layer;
     applyTo(layer);
+    layer.name = pattern_->text().toStdString();  // the list shows what the pattern typed would give
     return layer;
 }
 
@@ -200,8 +218,10 @@ void RenamePanel::refreshList() {
 }
 
 void RenamePanel::settingsChanged() {
+    const bool usable = showPatternProblem();
     refreshList();
-    emit edited();
+    // A pattern that cannot be used is not taken: the layer keeps its last usable one.
+    if (usable) emit edited();
 }
 
 void RenamePanel::showStart() {
@@ -276,13 +296,15 @@ void RenamePanel::loadLayer(const layers::TLayer& layer) {
         step_->setValue(std::clamp<int>(name.name_layer.skip, step_->minimum(), step_->maximum()));
         case_->setCurrentIndex(std::clamp<int>(name.name_layer.option, 0, case_->count() - 1));
     }
+    showPatternProblem();
     refreshList();
 }
 
 void RenamePanel::applyTo(layers::TLayer& layer) const {
     if (layer.ID != layers::kNameLayer) return;
     auto& name = static_cast<layers::TNameLayer&>(layer);
-    name.name = pattern_->text().toStdString();
+    const std::string pattern = pattern_->text().toStdString();
+    if (batch::RenamePatternProblem(pattern).empty()) name.name = pattern;
     name.ext = ext_pattern_->text().toStdString();
     const bool numeric = numeric_->isChecked();
     name.name_layer.by_123 = numeric;

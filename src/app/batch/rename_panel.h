@@ -47,6 +47,8 @@ protected:
 
 private:
     void settingsChanged();
+    // Shows why the pattern cannot be used, and offers Add only when it can; true when it can.
+    bool showPatternProblem();
     void counterModeChanged();
     void validateStart();
     void stepStart(int delta);
@@ -56,6 +58,7 @@ private:
     const batch::PhotoList& photos_;
     RenameModel* model_;
     QLineEdit* pattern_;
+    QLabel* pattern_problem_;
     QLineEdit* ext_pattern_;
     QRadioButton* numeric_;
     QRadioButton* letters_;
@@ -68,6 +71,7 @@ private:
     QPushButton* add_;
     QPushButton* reset_;
     long long start_ = 0;
+    bool add_allowed_ = true;
 };
 
 }  // namespace lumetra::app

@@ -48,7 +48,8 @@ std::string TempName(const std::string& name) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path target) : target_(FollowLinks(std::move(target))) {
+AtomicFile::AtomicFile(fs::path target, LinkAtTarget links)
+    : target_(links == LinkAtTarget::kWriteThrough ? FollowLinks(std::move(target)) : std::move(target)) {
     fs::path folder = target_.parent_path();
     if (folder.empty()) folder = ".";
     // mkstemp picks an unused name and creates the file exclusively, so two writers never share one.
@@ -70,10 +71,11 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::Commit() {
     const int fd = ::open(temp_.c_str(), O_RDWR);
     if (fd < 0) throw Error("Cannot write \"" + target_.string() + "\": " + Reason(errno) + ".");
-    // New files get the usual permissions (mkstemp makes them private); a replaced file keeps its own.
+    // New files get the usual permissions (mkstemp makes them private); a replaced file keeps its own. A
+    // link being replaced lends nothing: its target's permissions are not the new file's business.
     struct stat st{};
     mode_t mode = 0666;
-    if (::stat(target_.c_str(), &st) == 0) {
+    if (::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -90,8 +92,8 @@ void AtomicFile::Commit() {
     committed_ = true;
 }
 
-void WriteFileAtomically(const fs::path& target, std::span<const uint8_t> bytes) {
-    AtomicFile file(target);
+void WriteFileAtomically(const fs::path& target, std::span<const uint8_t> bytes, LinkAtTarget links) {
+    AtomicFile file(target, links);
     std::FILE* f = std::fopen(file.temp_path().c_str(), "wb");
     if (!f) throw Error("Cannot write \"" + target.string() + "\": " + Reason(errno) + ".");
     const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);

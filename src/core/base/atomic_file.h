@@ -8,12 +8,21 @@
 
 namespace lumetra {
 
+// What happens when the target's name is a symbolic link.
+enum class LinkAtTarget {
+    // The file the link leads to gets the new content and the link stays: editing the user's own file in
+    // place (rotating a photo, its EXIF fields, the settings), wherever its link points.
+    kWriteThrough,
+    // The link itself is replaced by the new file and whatever it points at stays untouched: an output
+    // written into a folder must never land outside that folder or on a file the link happens to name.
+    kReplaceLink,
+};
+
 class AtomicFile {
 public:
     // Creates an empty temporary file in the target's folder; throws Error when the folder is not writable.
-    // A target that is a symbolic link is written through: the file it leads to is replaced, the link kept.
     // The temporary name fits in a folder entry whatever the target's name (up to 255 bytes).
-    explicit AtomicFile(std::filesystem::path target);
+    explicit AtomicFile(std::filesystem::path target, LinkAtTarget links = LinkAtTarget::kWriteThrough);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     // Removes the temporary file unless Commit succeeded.
@@ -21,7 +30,7 @@ public:
 
     // Where to write: libraries that want a file name get this one.
     const std::filesystem::path& temp_path() const { return temp_; }
-    const std::filesystem::path& target() const { return target_; }  // with symbolic links followed
+    const std::filesystem::path& target() const { return target_; }  // with links followed when written through
 
     // Flushes the temporary file to disk and renames it over the target. Throws Error on failure, in which
     // case the target is untouched.
@@ -34,6 +43,7 @@ private:
 };
 
 // The whole of `bytes` written to `target` through an AtomicFile.
-void WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+void WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                         LinkAtTarget links = LinkAtTarget::kWriteThrough);
 
 }  // namespace lumetra

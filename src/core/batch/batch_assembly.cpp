@@ -9,6 +9,7 @@
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/resize_layer.h"
+#include "core/render/composed_alpha.h"
 #include "core/text/font_library.h"
 
 namespace lumetra::batch {
@@ -50,8 +51,8 @@ struct Blueprint {
 std::unique_ptr<Worker> BuildWorker(const Blueprint& b) {
     auto w = std::make_unique<Worker>();
     w->fonts = std::make_unique<text::FontLibrary>();
-    w->renderer = b.options.loader ? std::make_unique<render::Renderer>(b.options.loader)
-                                   : std::make_unique<render::Renderer>();
+    w->renderer = std::make_unique<render::Renderer>(
+        b.options.loader ? b.options.loader : render::CodecPhotoLoader(render::kDefaultMaxPixels, b.options.convert_to_srgb));
     w->renderer->context.fonts = w->fonts.get();
     w->stack = b.stack.Clone();
     return w;
@@ -117,6 +118,17 @@ WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, const layers::Re
     return Checked(std::move(b));
 }
 
+WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options) {
+    WorkerOptions w;
+    w.convert_to_srgb = options.colour == codecs::ColourChoice::Srgb;
+    return w;
+}
+
+// Formats whose files hold transparency of any amount.
+bool StoresAlpha(codecs::OutputFormat f) {
+    return f == codecs::OutputFormat::Webp || f == codecs::OutputFormat::Avif || f == codecs::OutputFormat::Jxl;
+}
+
 Encoder MakeEncoder(const codecs::OutputOptions& options) {
     return [options](const fs::path& target, const TFastBMP& composed, const BatchPhoto& photo,
                      const FrameComposer& compose) {
@@ -124,7 +136,16 @@ Encoder MakeEncoder(const codecs::OutputOptions& options) {
         codecs::GifAnimation animation;
         const bool animated = info.format == codecs::ImageFormat::Gif && info.frame_count > 1;
         if (animated) animation = codecs::ReadGifAnimation(photo.path);
-        const codecs::WriteSource source{photo.path, &info, animated ? &animation : nullptr};
+        // The renderer keeps no alpha: a photo with transparency is read again, as the worker read it, to
+        // give the composed picture its alpha back. Only these photos, and only for formats that store it.
+        std::vector<uint8_t> alpha;
+        if (info.has_alpha && !animated && StoresAlpha(options.format)) {
+            const render::PhotoLoader load =
+                render::CodecPhotoLoader(render::kDefaultMaxPixels, options.colour == codecs::ColourChoice::Srgb);
+            alpha = render::ComposedAlpha(photo.path, load(photo.path, {}), composed);
+        }
+        const codecs::WriteSource source{photo.path, &info, animated ? &animation : nullptr,
+                                         alpha.empty() ? nullptr : &alpha};
         return codecs::EncodeOutput(target, composed, source, options, compose);
     };
 }

@@ -45,7 +45,13 @@ std::vector<MissingPicture> FindMissingPictures(const layers::LayerList& stack,
 struct WorkerOptions {
     // How photos are read; the codecs when empty.
     render::PhotoLoader loader;
+    // With the codecs' loader: photos in another RGB space are converted to sRGB as they are read (the
+    // output writer then tags them sRGB; see codecs::ColourChoice).
+    bool convert_to_srgb = false;
 };
+
+// The worker options an output choice needs.
+WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options);
 
 // Workers composing the design read from a project file. The design is checked once, here: a layer whose
 // picture cannot be loaded throws MissingPictureError before any photo is touched.

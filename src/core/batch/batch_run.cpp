@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/base/atomic_file.h"
+#include "core/base/error.h"
 #include "core/batch/rename.h"
 #include "core/layers/name_layer.h"
 
@@ -193,6 +193,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
                 return result;
             }
         }
+        RemoveStaleTemporaryFiles(folder);
     }
 
     const size_t count = job.photos.size();
@@ -211,6 +212,10 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         w->renderer->ComposeInPlace = true;
         w->renderer->PointerDown = false;
         workers.push_back(std::move(w));
+    }
+    // A rename that cannot give names stops the run here, before any photo is written.
+    if (const layers::TNameLayer* rename = FirstNameLayer(workers[0]->stack); rename && rename->Visible) {
+        if (const std::string problem = RenamePatternProblem(rename->name); !problem.empty()) throw Error(problem);
     }
     std::vector<std::string> names = job.new_names;
     if (names.empty() && !workers.empty()) names = NewNamesFromStack(workers[0]->stack, job.photos);
@@ -287,7 +292,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
             if (job.dry_run) {
                 // Nothing written: the name stays reserved so later copies move on as they would.
             } else if (replace) {
-                WriteFileAtomically(target, p.bytes);
+                PlaceReplacing(target, p.bytes);
             } else {
                 // Another program (or a second run into the same folder) may have taken the name since the
                 // check: the file then moves on to the next free "_CopyN" and nothing is replaced.

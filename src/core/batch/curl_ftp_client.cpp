@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <random>
 
 #include "core/batch/ftp_listing.h"
 #include "core/platform/http_client.h"
@@ -261,7 +263,22 @@ bool CurlFtpClient::FTPPUT(const std::filesystem::path& local_file) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(local_file, ec);
         if (!file || ec) throw FtpError("Cannot read \"" + local_file.string() + "\".");
-        Prepare(Url(cwd_, name));
+
+        // The file goes up under a temporary name in the same folder and takes its own name only once the
+        // server holds all of it: a broken upload never leaves half a picture, or destroys a good copy,
+        // under the real name.
+        const std::string temp = RemoteTempName();
+        struct Leftover {
+            CurlFtpClient& client;
+            const std::string& temp;
+            bool placed = false;
+            // Removed where the server lets us; a server that is gone keeps it under the temporary name.
+            ~Leftover() {
+                if (!placed) client.RemoveRemoteFile(temp);
+            }
+        } leftover{*this, temp};
+
+        Prepare(Url(cwd_, temp));
         CurlFtpCallbacks::PutState state{this, file.get()};
         curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
@@ -272,20 +289,64 @@ bool CurlFtpClient::FTPPUT(const std::filesystem::path& local_file) {
         curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &CurlFtpCallbacks::Progress);
         curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &state);
         const CURLcode rc = curl_easy_perform(curl_);
-        if (stop_.load()) {
-            // What arrived of an abandoned upload is not a picture: remove it where the server lets us.
-            RemoveRemoteFile(name);
-            throw FtpError("The upload was stopped.");
-        }
+        if (stop_.load()) throw FtpError("The upload was stopped.");
         if (rc != CURLE_OK) throw FtpError(Describe(rc, error_buffer_));
         curl_off_t uploaded = 0;
         curl_easy_getinfo(curl_, CURLINFO_SIZE_UPLOAD_T, &uploaded);
         sent_.store(static_cast<uint64_t>(uploaded));
         if (static_cast<uint64_t>(uploaded) != size) throw FtpError("The upload was incomplete.");
+
+        // What the server stored, as it reports it (SIZE); a server that cannot tell is trusted on the
+        // transfer's own count.
+        const std::optional<uint64_t> stored = RemoteSize(temp);
+        if (stored && *stored != size)
+            throw FtpError("The upload was incomplete: the server holds " + std::to_string(*stored) + " of " +
+                           std::to_string(size) + " bytes.");
+        RenameRemoteFile(temp, name);
+        leftover.placed = true;
         return true;
     } catch (const Error& e) {
         last_error_ = e.what();
         return false;
+    }
+}
+
+std::string CurlFtpClient::RemoteTempName() {
+    static std::atomic<unsigned> counter{0};
+    std::mt19937 rng(std::random_device{}() ^ counter.fetch_add(1));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".lumetra-upload-";
+    for (int i = 0; i < 10; ++i) name += letters[rng() % 36];
+    return name + ".tmp";
+}
+
+std::optional<uint64_t> CurlFtpClient::RemoteSize(const std::string& name) {
+    Prepare(Url(cwd_, name));
+    curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+    const CURLcode rc = curl_easy_perform(curl_);
+    if (rc != CURLE_OK) {
+        last_error_ = Describe(rc, error_buffer_);
+        throw FtpError("The uploaded file cannot be found on the server: " + last_error_);
+    }
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length < 0) return std::nullopt;
+    return static_cast<uint64_t>(length);
+}
+
+void CurlFtpClient::RenameRemoteFile(const std::string& from, const std::string& to) {
+    // Absolute paths, as the commands go before any change of folder.
+    Prepare(Url(cwd_));
+    curl_slist* list = curl_slist_append(nullptr, ("RNFR " + JoinRemotePath(cwd_, from)).c_str());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> commands(list, &curl_slist_free_all);
+    if (!list || !curl_slist_append(list, ("RNTO " + JoinRemotePath(cwd_, to)).c_str()))
+        throw FtpError("Cannot rename the uploaded file.");
+    curl_easy_setopt(curl_, CURLOPT_QUOTE, commands.get());
+    curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+    const CURLcode rc = curl_easy_perform(curl_);
+    if (rc != CURLE_OK) {
+        last_error_ = Describe(rc, error_buffer_);
+        throw FtpError("The server refused to give the uploaded file its name \"" + to + "\": " + last_error_);
     }
 }
 

@@ -50,6 +50,13 @@ private:
     void EnterDir(const std::string& dir);
     // DELE of a file in the current folder; false when the server refuses it.
     bool RemoveRemoteFile(const std::string& name);
+    // A name for an upload in progress, unlikely to be taken in any folder: ".lumetra-upload-XXXXXXXXXX.tmp".
+    static std::string RemoteTempName();
+    // The size the server reports for a file of the current folder (SIZE); nullopt when it cannot tell.
+    // Throws FtpError when the file is not there.
+    std::optional<uint64_t> RemoteSize(const std::string& name);
+    // RNFR/RNTO within the current folder, replacing a file of the new name. Throws FtpError.
+    void RenameRemoteFile(const std::string& from, const std::string& to);
 
     FtpTimeouts timeouts_;
     CURL* curl_ = nullptr;

@@ -46,6 +46,7 @@ public:
     virtual int GetFTPDirCount() = 0;
     virtual std::optional<std::string> GetFTPDirName(int index) = 0;
     // Uploads a local file into the current folder under its own file name; false on any failure or stop.
+    // A failed upload leaves any file of that name on the server as it was.
     virtual bool FTPPUT(const std::filesystem::path& local_file) = 0;
     // Bytes of the running (or last) upload sent so far.
     virtual uint64_t GetJD() const = 0;

@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
 #include <random>
 #include <system_error>
 #include <unordered_map>
@@ -29,6 +34,10 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     bool Close() {
         const bool ok = fd_ < 0 || ::close(fd_) == 0;
         fd_ = -1;
@@ -39,16 +48,84 @@ private:
     int fd_;
 };
 
+constexpr char kTempPrefix[] = ".lumetra-";
+constexpr char kTempSuffix[] = ".tmp";
+constexpr int kTempLetters = 10;
+constexpr auto kStaleAfter = std::chrono::minutes(1);
+
+bool IsTempLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+bool IsTempName(std::string_view name) {
+    const std::string_view prefix = kTempPrefix, suffix = kTempSuffix;
+    if (name.size() != prefix.size() + kTempLetters + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+        return false;
+    for (const char c : name.substr(prefix.size(), kTempLetters))
+        if (!IsTempLetter(c)) return false;
+    return true;
+}
+
 // A short name that fits beside any file name: the target's own name is not part of it.
 std::string TempName() {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed ^ (static_cast<unsigned>(::getpid()) << 16) ^ counter.fetch_add(1));
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".lumetra-";
-    for (int i = 0; i < 10; ++i) name += letters[rng() % 36];
-    return name + ".tmp";
+    std::string name = kTempPrefix;
+    for (int i = 0; i < kTempLetters; ++i) name += letters[rng() % 36];
+    return name + kTempSuffix;
 }
+
+// The complete content of an output in a temporary file beside its target, created exclusively with the
+// usual permissions (the umask applies) and flushed to disk. The file stays open and locked until this
+// object goes, which also removes it unless Placed() said it now has its final name.
+class TempOutput {
+public:
+    TempOutput(const fs::path& target, std::span<const uint8_t> bytes) {
+        fs::path folder = target.parent_path();
+        if (folder.empty()) folder = ".";
+        for (int attempt = 0; attempt < 100 && file_.get() < 0; ++attempt) {
+            path_ = folder / TempName();
+            file_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (file_.get() < 0 && errno != EEXIST)
+                throw Error("Cannot write into the folder \"" + folder.string() + "\": " + Reason(errno) + ".");
+        }
+        if (file_.get() < 0) throw Error("Cannot write into the folder \"" + folder.string() + "\".");
+        // Held until the file is in place, so a later run never takes this file for a killed run's leftover.
+        ::flock(file_.get(), LOCK_EX | LOCK_NB);
+        try {
+            Fill(target, bytes);
+        } catch (...) {
+            ::unlink(path_.c_str());  // no destructor runs for an object whose constructor throws
+            throw;
+        }
+    }
+    ~TempOutput() {
+        if (!placed_) ::unlink(path_.c_str());
+    }
+    TempOutput(const TempOutput&) = delete;
+    TempOutput& operator=(const TempOutput&) = delete;
+
+    const fs::path& path() const { return path_; }
+    int fd() const { return file_.get(); }
+    void Placed() { placed_ = true; }
+
+private:
+    void Fill(const fs::path& target, std::span<const uint8_t> bytes) {
+        const std::string cannot_write = "Cannot write \"" + target.string() + "\": ";
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(file_.get(), bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw Error(cannot_write + Reason(n < 0 ? errno : EIO) + ".");
+            done += static_cast<size_t>(n);
+        }
+        if (::fsync(file_.get()) != 0) throw Error(cannot_write + Reason(errno) + ".");
+    }
+
+    fs::path path_;
+    Fd file_{-1};
+    bool placed_ = false;
+};
 
 }  // namespace
 
@@ -114,45 +191,14 @@ ShardRange ShardSlice(size_t photo_count, int index, int count) {
 
 fs::path PlaceWithoutReplacing(const fs::path& target, std::span<const uint8_t> bytes,
                                const std::function<fs::path(const fs::path&)>& next) {
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    const std::string cannot_write = "Cannot write \"" + target.string() + "\": ";
-
-    // The temporary file: created exclusively, with the usual permissions (the umask applies).
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / TempName();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            throw Error("Cannot write into the folder \"" + folder.string() + "\": " + Reason(errno) + ".");
-    }
-    if (fd < 0) throw Error("Cannot write into the folder \"" + folder.string() + "\".");
-    Fd file(fd);
-    struct Cleanup {
-        const fs::path& path;
-        bool keep = false;
-        ~Cleanup() {
-            if (!keep) ::unlink(path.c_str());
-        }
-    } cleanup{temp};
-
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw Error(cannot_write + Reason(n < 0 ? errno : EIO) + ".");
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(file.get()) != 0) throw Error(cannot_write + Reason(errno) + ".");
-    if (!file.Close()) throw Error(cannot_write + Reason(errno) + ".");
-
+    TempOutput temp(target, bytes);
     fs::path candidate = target;
     bool have_renameat2 = true;
     for (int attempt = 0; attempt < 1000000; ++attempt) {
         int err = 0;
         if (have_renameat2) {
-            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
-                cleanup.keep = true;
+            if (::renameat2(AT_FDCWD, temp.path().c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+                temp.Placed();
                 return candidate;
             }
             err = errno;
@@ -161,14 +207,52 @@ fs::path PlaceWithoutReplacing(const fs::path& target, std::span<const uint8_t> 
                 continue;
             }
         } else {
-            if (::link(temp.c_str(), candidate.c_str()) == 0) return candidate;  // the cleanup unlinks the temp
+            if (::link(temp.path().c_str(), candidate.c_str()) == 0) return candidate;  // the temp is unlinked
             err = errno;
         }
         if (err != EEXIST) throw Error("Cannot write \"" + candidate.string() + "\": " + Reason(err) + ".");
         if (!next) throw Error("Cannot write \"" + candidate.string() + "\": a file of that name exists.");
         candidate = next(candidate);
     }
-    throw Error(cannot_write + "no free name.");
+    throw Error("Cannot write \"" + target.string() + "\": no free name.");
+}
+
+void PlaceReplacing(const fs::path& target, std::span<const uint8_t> bytes) {
+    TempOutput temp(target, bytes);
+    // A regular file being replaced keeps its permissions; a link lends none (lstat never follows it).
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(temp.fd(), st.st_mode & 07777);
+    // rename() replaces the name itself: a symbolic link there goes, the file it points at stays.
+    if (std::rename(temp.path().c_str(), target.c_str()) != 0)
+        throw Error("Cannot write \"" + target.string() + "\": " + Reason(errno) + ".");
+    temp.Placed();
+}
+
+size_t RemoveStaleTemporaryFiles(const fs::path& folder) {
+    size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return 0;
+    const auto now = std::chrono::system_clock::now();
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::path path = it->path();
+        if (!IsTempName(path.filename().string())) continue;
+        struct stat named{};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::getuid()) continue;
+        const auto written = std::chrono::system_clock::from_time_t(named.st_mtim.tv_sec);
+        if (now - written < kStaleAfter) continue;
+        Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (file.get() < 0) continue;
+        // The lock is free only when no writer has the file open: its owner is gone. The file locked must
+        // still be the one of that name when it is removed.
+        struct stat opened{};
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(file.get(), &opened) != 0 ||
+            opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
+            continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace lumetra::batch

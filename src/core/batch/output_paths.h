@@ -62,4 +62,16 @@ ShardRange ShardSlice(size_t photo_count, int index, int count);
 std::filesystem::path PlaceWithoutReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                                             const std::function<std::filesystem::path(const std::filesystem::path&)>& next);
 
+// Writes `bytes` to a temporary file beside `target` and renames it over `target`, replacing whatever has
+// that name. A symbolic link there is replaced itself: the file it points at is never written. A replaced
+// regular file's permissions are kept. Throws lumetra::Error on failure; the old file is then untouched.
+void PlaceReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+
+// Both functions above write through a temporary file named ".lumetra-" + 10 letters or digits + ".tmp",
+// holding an exclusive advisory lock (flock) on it until it is in place. A run killed meanwhile leaves that
+// file behind, unlocked. This removes, in `folder` alone, the regular files of the current user with such
+// a name that no process holds and that were last written more than a minute ago (so a file another
+// writer has just created but not yet locked is spared). Returns how many it removed; never throws.
+size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+
 }  // namespace lumetra::batch

@@ -114,6 +114,12 @@ std::vector<RenameRow> ComputeNewNames(const std::vector<std::string>& file_name
     return rows;
 }
 
+std::string RenamePatternProblem(std::string_view name_pattern) {
+    if (name_pattern.empty())
+        return "The rename pattern is empty: enter one, such as \"*\" for the photo's own name or \"Photo_###\".";
+    return {};
+}
+
 std::string DefaultNamePattern(std::string_view first_photo_name) {
     const size_t dot = first_photo_name.rfind('.');
     return std::string(first_photo_name.substr(0, dot)) + "###";

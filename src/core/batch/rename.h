@@ -51,6 +51,10 @@ std::vector<RenameRow> ComputeNewNames(const std::vector<std::string>& file_name
 // become "_", and "." or ".." become "_".
 std::string SafeFileName(std::string name);
 
+// Why a name pattern cannot be used, for the user; empty when it can. An empty pattern would name every
+// photo by its extension alone: a hidden file, the same for every photo.
+std::string RenamePatternProblem(std::string_view name_pattern);
+
 // A rename pattern's default for a photo: its name up to the last "." followed by "###".
 std::string DefaultNamePattern(std::string_view first_photo_name);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The encoders of the eight output formats. Each turns a 24-bit picture into the bytes of one file; the
+// The encoders of the output formats. Each turns a 24-bit picture into the bytes of one file; the
 // caller writes them to disk (atomically). Resolutions are dots per inch, 0 when none is to be stored.
 
 #include <cstdint>
@@ -18,6 +18,10 @@ struct JpegWriteParams {
     const Metadata* metadata = nullptr;  // carried into the file as read (EXIF, XMP, IPTC, ICC)
     bool set_exif_text = false;          // ImageDescription and Copyright := exif_text
     std::string exif_text;               // UTF-8
+    bool thumbnail = true;               // EXIF carries a small JPEG of the picture
+    // Orientation 1 is written even when the source's EXIF had no Orientation (a source's own Orientation
+    // is always rewritten as 1: the picture is upright).
+    bool always_orientation = false;
 };
 // EXIF, when there is any to write, gets a thumbnail made from `pic` and pixel dimensions of `pic`.
 std::vector<uint8_t> EncodeJpeg(const TFastBMP& pic, const JpegWriteParams& params);
@@ -68,6 +72,52 @@ struct GifWriteParams {
     Color color = kWhite;
 };
 std::vector<uint8_t> EncodeGif(const TFastBMP& pic, const GifWriteParams& params);
+
+// What the web formats carry besides the pixels, ready to store: the EXIF block (TIFF structure, no
+// prefix), the XMP packet and the ICC profile; each empty when there is none.
+struct WebMetadata {
+    std::vector<uint8_t> exif;
+    std::string xmp;
+    std::vector<uint8_t> icc;
+};
+
+// Common to the web formats: an optional alpha plane (width × height bytes, 255 opaque; empty for none).
+struct WebWriteParams {
+    const std::vector<uint8_t>* alpha = nullptr;
+    WebMetadata metadata;
+};
+
+struct WebpWriteParams : WebWriteParams {
+    int quality = 90;  // 1..100
+    bool lossless = false;
+    int effort = 4;    // libwebp's method, 0..6
+};
+std::vector<uint8_t> EncodeWebp(const TFastBMP& pic, const WebpWriteParams& params);
+
+// An animation: each picture shown for its delay in milliseconds, looping for ever. All pictures have the
+// same size.
+struct WebpFrame {
+    TFastBMP picture;
+    int delay_ms = 100;
+};
+std::vector<uint8_t> EncodeWebpAnimation(const std::vector<WebpFrame>& frames, const WebpWriteParams& params);
+
+struct AvifWriteParams : WebWriteParams {
+    int quality = 80;  // 1..100
+    int speed = 6;     // 0 slowest .. 10 fastest
+};
+std::vector<uint8_t> EncodeAvif(const TFastBMP& pic, const AvifWriteParams& params);
+// The AV1 quantiser (0 lossless .. 63) that a quality of 1..100 stands for.
+int AvifQuantizerForQuality(int quality);
+
+struct JxlWriteParams : WebWriteParams {
+    int quality = 90;  // 1..100
+    bool lossless = false;
+    int effort = 7;    // 1..9
+};
+std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params);
+// The Butteraugli distance (0 lossless, 1 visually lossless .. 15) that a quality of 1..100 stands for.
+double JxlDistanceForQuality(int quality);
 
 inline PaletteColor ToPaletteColor(Color c) {
     return {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>((c >> 8) & 0xFF), static_cast<uint8_t>((c >> 16) & 0xFF)};

@@ -164,8 +164,8 @@ std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const T
             exif["Exif.Image.Copyright"] = params.exif_text;
         }
         // The block describes the picture it travels with, not the photo it was read from. Photos are
-        // composed upright, so a source's Orientation no longer applies.
-        if (exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
+        // composed upright, so the picture's Orientation is always the normal one.
+        if (params.always_orientation || exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
             exif["Exif.Image.Orientation"] = static_cast<uint16_t>(1);
         exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(pic.Width);
         exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(pic.Height);
@@ -177,8 +177,10 @@ std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const T
         }
         Exiv2::ExifThumb thumb(exif);
         thumb.erase();
-        const std::vector<uint8_t> small = Thumbnail(pic);
-        thumb.setJpegThumbnail(small.data(), static_cast<long>(small.size()));
+        if (params.thumbnail) {
+            const std::vector<uint8_t> small = Thumbnail(pic);
+            thumb.setJpegThumbnail(small.data(), static_cast<long>(small.size()));
+        }
 
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, order, exif);

@@ -94,6 +94,9 @@ struct GifAnimation {
     int background_index = 0;
     int loop_count = -1;  // -1: no looping extension; 0: loop forever
     std::vector<GifFrame> frames;
+    // Why the frames after the last one read were left out (a damaged record, or the pixel limit reached);
+    // empty when every frame was read.
+    std::string incomplete;
 };
 
 }  // namespace lumetra::codecs

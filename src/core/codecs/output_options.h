@@ -23,6 +23,23 @@ enum class OutputFormat : int {
     Pcx = 6,
     Png = 7,
     Ico = 8,
+    Webp = 9,
+    Avif = 10,
+    Jxl = 11,
+};
+
+// Which of the photo's metadata goes into the output.
+enum class MetadataChoice : int {
+    Keep = 0,           // everything as read
+    NoGps = 1,          // everything but the location: GPS fields of EXIF and XMP removed
+    CopyrightOnly = 2,  // the author and copyright, and the EXIF text typed in the settings
+    None = 3,           // nothing but the colour profile
+};
+
+// How the colours of a photo with its own ICC profile are written.
+enum class ColourChoice : int {
+    Keep = 0,  // the photo's profile, written with it
+    Srgb = 1,  // converted to sRGB (perceptual intent) and tagged sRGB
 };
 
 // The depths a writer is asked for, as (bits per sample, samples per pixel).
@@ -79,6 +96,23 @@ struct OutputOptions {
 
     // PNG: a palette of 256 colours, or TrueColor (24-bit RGB, no palette)
     Depth png_depth = Depth::Colors256;
+
+    // WebP: lossy at a quality, or lossless; effort is libwebp's method (0 fastest .. 6 smallest)
+    int webp_quality = 90;  // 1..100
+    bool webp_lossless = false;
+    int webp_effort = 4;
+
+    // AVIF: quality (mapped onto the AV1 quantiser) and the encoder's speed (0 slowest .. 10 fastest)
+    int avif_quality = 80;  // 1..100
+    int avif_speed = 6;
+
+    // JPEG XL: quality (mapped onto the library's distance), or lossless; effort 1 fastest .. 9 smallest
+    int jxl_quality = 90;  // 1..100
+    bool jxl_lossless = false;
+    int jxl_effort = 7;
+
+    MetadataChoice metadata = MetadataChoice::Keep;
+    ColourChoice colour = ColourChoice::Keep;
 
     // "New DPI"
     bool new_dpi_enabled = false;  // newdpicheck

@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "core/base/atomic_file.h"
+#include "core/codecs/colour_profile.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/gif_writer.h"
+#include "core/codecs/metadata_choice.h"
 #include "core/codecs/quantize.h"
 #include "core/codecs/write_gif_animation.h"
 #include "core/base/error.h"
@@ -47,31 +49,86 @@ const char* FormatExtension(OutputFormat f) {
         case OutputFormat::Pcx: return "pcx";
         case OutputFormat::Png: return "png";
         case OutputFormat::Ico: return "ico";
+        case OutputFormat::Webp: return "webp";
+        case OutputFormat::Avif: return "avif";
+        case OutputFormat::Jxl: return "jxl";
         default: return "";
     }
 }
 
-const std::vector<uint8_t>* IccOf(const codecs::ImageInfo* info) {
-    return info && !info->metadata.icc.empty() ? &info->metadata.icc : nullptr;
+// The photo's metadata as the output carries it: reduced to the chosen fields, and with the sRGB profile
+// in place of the photo's own when its pixels were converted to sRGB.
+Metadata OutputMetadata(const WriteSource& src, const OutputOptions& o) {
+    if (!src.info) return {};
+    Metadata m = ApplyMetadataChoice(src.info->metadata, o.metadata);
+    if (o.colour == codecs::ColourChoice::Srgb && NeedsSrgbConversion(m.icc)) m.icc = SrgbProfile();
+    return m;
 }
 
-std::vector<uint8_t> WriteJpeg(const TFastBMP& pic, const WriteSource& src, int quality, bool with_text,
-                               const OutputOptions& o, double dpi_x, double dpi_y) {
+const std::vector<uint8_t>* IccOf(const Metadata& m) { return m.icc.empty() ? nullptr : &m.icc; }
+
+// How the EXIF block is brought up to date, whatever the format that carries it.
+codecs::JpegWriteParams ExifParams(const Metadata& meta, bool with_text, const OutputOptions& o, double dpi_x,
+                                   double dpi_y) {
     codecs::JpegWriteParams p;
-    p.quality = quality;
     p.dpi_x = dpi_x;
     p.dpi_y = dpi_y;
-    p.metadata = src.info ? &src.info->metadata : nullptr;
-    // An empty description, or the EXIF box's placeholder, leaves the photo's own tags as they are.
-    p.set_exif_text = with_text && o.exif_text_enabled && platform::WritesImageDescription(o.exif_text);
+    p.metadata = &meta;
+    // An empty description, or the EXIF box's placeholder, leaves the photo's own tags as they are; with
+    // no metadata at all, the text is not written either.
+    p.set_exif_text = with_text && o.exif_text_enabled && platform::WritesImageDescription(o.exif_text) &&
+                      o.metadata != codecs::MetadataChoice::None;
     p.exif_text = o.exif_text;
+    // The embedded thumbnail is a copy of the photo as taken: it goes with the camera's fields.
+    p.thumbnail = o.metadata == codecs::MetadataChoice::Keep || o.metadata == codecs::MetadataChoice::NoGps;
+    // A reduced block says outright that the picture is upright; "keep" writes the photo's block as before.
+    p.always_orientation = o.metadata != codecs::MetadataChoice::Keep;
+    return p;
+}
+
+std::vector<uint8_t> WriteJpeg(const TFastBMP& pic, const Metadata& meta, int quality, bool with_text,
+                               const OutputOptions& o, double dpi_x, double dpi_y) {
+    codecs::JpegWriteParams p = ExifParams(meta, with_text, o, dpi_x, dpi_y);
+    p.quality = quality;
     return codecs::EncodeJpeg(pic, p);
+}
+
+codecs::WebMetadata WebMetadataOf(const TFastBMP& pic, const Metadata& meta, const OutputOptions& o, double dpi_x,
+                                  double dpi_y) {
+    codecs::WebMetadata w;
+    w.exif = codecs::BuildOutputExif(meta.exif, pic, ExifParams(meta, true, o, dpi_x, dpi_y));
+    w.xmp = meta.xmp;
+    w.icc = meta.icc;
+    return w;
+}
+
+bool AnimatedGifSource(const WriteSource& src) {
+    return Lower(src.path.extension().string()) == ".gif" && src.animation && src.animation->frames.size() >= 2;
+}
+
+std::vector<uint8_t> WriteWebp(const fs::path& target, const TFastBMP& composed, const WriteSource& src,
+                               const OutputOptions& o, const ComposeFrame& compose, const Metadata& meta,
+                               double dpi_x, double dpi_y) {
+    codecs::WebpWriteParams p;
+    p.quality = o.webp_quality;
+    p.lossless = o.webp_lossless;
+    p.effort = o.webp_effort;
+    p.alpha = src.alpha;
+    p.metadata = WebMetadataOf(composed, meta, o, dpi_x, dpi_y);
+    if (!AnimatedGifSource(src)) return codecs::EncodeWebp(composed, p);
+    if (!compose) throw Error("Cannot write \"" + target.string() + "\": no way to compose the GIF's frames.");
+    std::vector<codecs::WebpFrame> frames;
+    ForEachComposedGifFrame(*src.animation, compose, [&](TFastBMP&& picture, const GifControl& control) {
+        // GIF delays are hundredths of a second; browsers show 0 and 1 as 100 ms, and so do we.
+        frames.push_back({std::move(picture), control.delay <= 1 ? 100 : control.delay * 10});
+    });
+    p.alpha = nullptr;
+    return codecs::EncodeWebpAnimation(frames, p);
 }
 
 std::vector<uint8_t> WriteGif(const fs::path& target, const TFastBMP& composed, const WriteSource& src,
                               const OutputOptions& o, const ComposeFrame& compose) {
-    const bool gif_source = Lower(src.path.extension().string()) == ".gif";
-    if (gif_source && src.animation && src.animation->frames.size() >= 2) {
+    if (AnimatedGifSource(src)) {
         if (!compose) throw Error("Cannot write \"" + target.string() + "\": no way to compose the GIF's frames.");
         return ComposeGifAnimation(*src.animation, compose, o.gif_ani_option);
     }
@@ -102,6 +159,7 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
         throw Error("Cannot write \"" + target.string() + "\": the name must end in \"." +
                     FormatExtension(o.format) + "\" for this format.");
 
+    const Metadata meta = OutputMetadata(src, o);
     double dpi_x = 0, dpi_y = 0;
     if (o.new_dpi_enabled) {
         dpi_x = dpi_y = static_cast<double>(Round(o.new_dpi));
@@ -113,21 +171,21 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
     switch (o.format) {
         case OutputFormat::KeepOriginal: {
             const Depth depth = DepthOf(src.info);
-            if (ext == ".jpg") return WriteJpeg(composed, src, o.jpeg_quality, true, o, dpi_x, dpi_y);
+            if (ext == ".jpg") return WriteJpeg(composed, meta, o.jpeg_quality, true, o, dpi_x, dpi_y);
             if (ext == ".jpeg" || ext == ".jpe" || ext == ".jfif") {
                 // Only ".jpg" takes the slider's quality; other JPEG names keep the photo's own.
                 const int q = src.info && src.info->jpeg_quality > 0 ? src.info->jpeg_quality : kDefaultJpegQuality;
-                return WriteJpeg(composed, src, q, false, o, dpi_x, dpi_y);
+                return WriteJpeg(composed, meta, q, false, o, dpi_x, dpi_y);
             }
             if (ext == ".bmp" || ext == ".dib")
                 return codecs::EncodeBmp(composed, depth, dpi_x, dpi_y);
-            if (ext == ".png") return codecs::EncodePng(composed, depth, dpi_x, dpi_y, IccOf(src.info));
+            if (ext == ".png") return codecs::EncodePng(composed, depth, dpi_x, dpi_y, IccOf(meta));
             if (ext == ".tif" || ext == ".tiff") {
                 codecs::TiffWriteParams p;
                 p.depth = depth == Depth::Colors16 ? Depth::Colors256 : depth;
                 p.dpi_x = dpi_x;
                 p.dpi_y = dpi_y;
-                p.icc = IccOf(src.info);
+                p.icc = IccOf(meta);
                 return codecs::EncodeTiff(composed, p);
             }
             if (ext == ".tga") return codecs::EncodeTga(composed, depth == Depth::Colors16 ? Depth::Colors256 : depth, false);
@@ -139,11 +197,18 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
                 p.depth = depth == Depth::Mono ? Depth::Colors16 : depth;
                 return codecs::EncodeIco(composed, p);
             }
+            // The web formats keep their own kind, with the options of their groups.
+            if (ext == ".webp") return WriteWebp(target, composed, src, o, compose, meta, dpi_x, dpi_y);
+            if (ext == ".avif" || ext == ".jxl") {
+                OutputOptions as = o;
+                as.format = ext == ".avif" ? OutputFormat::Avif : OutputFormat::Jxl;
+                return EncodeOutput(target, composed, src, as, compose);
+            }
             throw Error("Cannot write \"" + target.string() + "\": pictures of type \"" +
                         target.extension().string() + "\" cannot be written; choose an output format.");
         }
         case OutputFormat::Jpeg:
-            return WriteJpeg(composed, src, o.jpeg_quality, true, o, dpi_x, dpi_y);
+            return WriteJpeg(composed, meta, o.jpeg_quality, true, o, dpi_x, dpi_y);
         case OutputFormat::Bmp: {
             if (o.bmp_black_white == codecs::BmpBlackWhite::Off)
                 return codecs::EncodeBmp(composed, o.bmp_depth, dpi_x, dpi_y);
@@ -163,13 +228,13 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
             p.jpeg_quality = codecs::kTiffJpegQuality;
             p.dpi_x = dpi_x;
             p.dpi_y = dpi_y;
-            p.icc = IccOf(src.info);
+            p.icc = IccOf(meta);
             return codecs::EncodeTiff(composed, p);
         }
         case OutputFormat::Pcx:
             return codecs::EncodePcx(composed, dpi_x, dpi_y);
         case OutputFormat::Png:
-            return codecs::EncodePng(composed, o.png_depth, dpi_x, dpi_y, IccOf(src.info));
+            return codecs::EncodePng(composed, o.png_depth, dpi_x, dpi_y, IccOf(meta));
         case OutputFormat::Ico: {
             codecs::IcoWriteParams p;
             p.size = o.ico_size;
@@ -177,6 +242,25 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
             p.transparent = o.ico_transparent;
             p.color = o.ico_color;
             return codecs::EncodeIco(composed, p);
+        }
+        case OutputFormat::Webp:
+            return WriteWebp(target, composed, src, o, compose, meta, dpi_x, dpi_y);
+        case OutputFormat::Avif: {
+            codecs::AvifWriteParams p;
+            p.quality = o.avif_quality;
+            p.speed = o.avif_speed;
+            p.alpha = src.alpha;
+            p.metadata = WebMetadataOf(composed, meta, o, dpi_x, dpi_y);
+            return codecs::EncodeAvif(composed, p);
+        }
+        case OutputFormat::Jxl: {
+            codecs::JxlWriteParams p;
+            p.quality = o.jxl_quality;
+            p.lossless = o.jxl_lossless;
+            p.effort = o.jxl_effort;
+            p.alpha = src.alpha;
+            p.metadata = WebMetadataOf(composed, meta, o, dpi_x, dpi_y);
+            return codecs::EncodeJxl(composed, p);
         }
         default:
             break;
@@ -188,11 +272,20 @@ void Write(const fs::path& target, const TFastBMP& composed, const WriteSource& 
            const ComposeFrame& compose) {
     // Encode fully before touching the disk: an encoder error then leaves nothing behind at all.
     const std::vector<uint8_t> bytes = EncodeOutput(target, composed, source, options, compose);
-    WriteFileAtomically(target, bytes);
+    // An output replaces a link at its name, never the file the link leads to.
+    WriteFileAtomically(target, bytes, LinkAtTarget::kReplaceLink);
 }
 
 std::vector<uint8_t> ComposeGifAnimation(const codecs::GifAnimation& source, const ComposeFrame& compose,
                                 codecs::GifAniOption option) {
+    codecs::GifAnimationWriter writer(option);
+    ForEachComposedGifFrame(source, compose,
+                            [&](TFastBMP&& picture, const GifControl& control) { writer.AddFrame(picture, control); });
+    return writer.Finish();
+}
+
+void ForEachComposedGifFrame(const codecs::GifAnimation& source, const ComposeFrame& compose,
+                             const std::function<void(TFastBMP&&, const GifControl&)>& take) {
     if (source.screen_width <= 0 || source.screen_height <= 0)
         throw Error("The GIF has no picture area.");
     if (!compose) throw Error("No way to compose the GIF's frames.");
@@ -200,7 +293,6 @@ std::vector<uint8_t> ComposeGifAnimation(const codecs::GifAnimation& source, con
     // of what earlier frames left on it. White is what "restore to background" leaves, and the start.
     TFastBMP canvas(source.screen_width, source.screen_height);
     canvas.Fill({255, 255, 255});
-    codecs::GifAnimationWriter writer(option);
 
     auto control_of = [](const codecs::GifFrame& f) -> std::optional<codecs::GifControl> {
         if (!f.has_graphic_control) return std::nullopt;
@@ -233,11 +325,10 @@ std::vector<uint8_t> ComposeGifAnimation(const codecs::GifAnimation& source, con
             }
         }
 
-        const TFastBMP composed = compose(canvas);
+        TFastBMP composed = compose(canvas);
         if (!prev) prev = codecs::GifControl{1, 0, false, 0};
-        writer.AddFrame(composed, *prev);
+        take(std::move(composed), *prev);
     }
-    return writer.Finish();
 }
 
 }  // namespace lumetra::codecs

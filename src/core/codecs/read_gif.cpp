@@ -64,6 +64,7 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
     int64_t pixels = 0;
     auto broken = [&](const std::string& what) {
         if (anim.frames.empty()) Fail("The GIF file is damaged (" + what + ").");
+        anim.incomplete = "a frame is damaged (" + what + ")";
     };
     for (;;) {
         GifRecordType type;
@@ -123,9 +124,16 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
         frame.height = desc.Height;
         frame.palette = desc.ColorMap ? ToPalette(desc.ColorMap) : anim.global_palette;
         const int64_t area = static_cast<int64_t>(frame.width) * frame.height;
-        if (frame.width < 0 || frame.height < 0 || frame.width > TFastBMP::kMaxSide || frame.height > TFastBMP::kMaxSide ||
-            pixels + area > max_pixels) {
+        if (frame.width < 0 || frame.height < 0 || frame.width > TFastBMP::kMaxSide || frame.height > TFastBMP::kMaxSide) {
             broken("a frame is too large");
+            break;
+        }
+        if (pixels + area > max_pixels) {
+            // Not damage: the frames together are more than a picture may hold in memory.
+            const std::string why = "its frames hold more than " + std::to_string(max_pixels / 1'000'000) +
+                                    " million pixels together, the most a picture may have";
+            if (anim.frames.empty()) Fail("The GIF file is too large: " + why + ".");
+            anim.incomplete = why;
             break;
         }
         pixels += area;

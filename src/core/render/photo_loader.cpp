@@ -10,6 +10,7 @@
 // would). The preview is only shown: the batch run and the full-size view load the photo at full size, so
 // no written file depends on it.
 
+#include "core/codecs/colour_profile.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/orientation.h"
 #include "core/codecs/probe.h"
@@ -19,8 +20,8 @@
 
 namespace lumetra::render {
 
-PhotoLoader CodecPhotoLoader(int64_t max_pixels) {
-    return [max_pixels](const std::filesystem::path& path, const PhotoRequest& request) {
+PhotoLoader CodecPhotoLoader(int64_t max_pixels, bool convert_to_srgb) {
+    return [max_pixels, convert_to_srgb](const std::filesystem::path& path, const PhotoRequest& request) {
         codecs::FileBytes file(path);
         try {
             codecs::ImageInfo info = codecs::ProbeMemory(file.bytes());
@@ -36,7 +37,10 @@ PhotoLoader CodecPhotoLoader(int64_t max_pixels) {
                 options.target_height = size.height;
             }
             // A GIF is read as its first frame (animated output is composed frame by frame by the writer).
-            return codecs::DecodeMemory(file.bytes(), std::move(info), options);
+            LoadedPhoto photo = codecs::DecodeMemory(file.bytes(), std::move(info), options);
+            if (convert_to_srgb && codecs::NeedsSrgbConversion(photo.info.metadata.icc))
+                codecs::ConvertToSrgb(photo.bitmap, photo.info.metadata.icc);
+            return photo;
         } catch (const Error& e) {
             throw Error("Cannot read \"" + path.string() + "\": " + e.what());
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/codecs/alpha.h"
+#include "core/render/composed_alpha.h"
 #include "core/base/error.h"
 #include "core/imaging/rounding.h"
 #include "core/layers/resize_layer.h"
@@ -65,7 +66,7 @@ bool Renderer::LoadPhoto(const std::filesystem::path& path) {
     const bool keep = !photo.reduced &&
                       (BatchRunning || static_cast<int64_t>(W) * H < kPreviewPixelLimit + 1 || !ReduceLargePreviews);
     // Pictures whose transparency the editor shows are laid on black; other formats ignore their alpha.
-    if (ext == ".png" || ext == ".tga" || ext == ".tif" || ext == ".tiff") codecs::FlattenOnto(photo, TFColor{0, 0, 0});
+    if (ShowsTransparency(path)) codecs::FlattenOnto(photo, TFColor{0, 0, 0});
     if (keep) {
         image_show = std::move(photo.bitmap);
     } else {

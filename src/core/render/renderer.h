@@ -29,9 +29,11 @@ struct PhotoRequest {
 };
 
 // Reads a photo file, turned upright; throws on an unreadable or damaged file. The default reads through
-// the codecs (photo_loader.cpp).
+// the codecs (photo_loader.cpp). convert_to_srgb: a photo with an RGB profile other than sRGB has its
+// pixels converted to sRGB (perceptual), so watermarks are drawn in the space their colours are given in.
 using PhotoLoader = std::function<LoadedPhoto(const std::filesystem::path&, const PhotoRequest&)>;
-PhotoLoader CodecPhotoLoader(int64_t max_pixels = 268'000'000);
+constexpr int64_t kDefaultMaxPixels = 268'000'000;
+PhotoLoader CodecPhotoLoader(int64_t max_pixels = kDefaultMaxPixels, bool convert_to_srgb = false);
 
 // The editor's property panels whose pending (not yet added) settings are previewed on top of the stack.
 // Only the editor has them; the command line passes none.

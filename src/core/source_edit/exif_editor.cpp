@@ -516,7 +516,8 @@ ExifParameters ReadParameters(const fs::path& path, const NumberFormat& f, const
         pic.depth,
         pic.frames,
         pic.format,
-        FormatNumber(pic.dpi, f) + " DPI",
+        // Whole dots per inch: formats that store pixels a metre (PNG, BMP) read back a hair off (150.0124).
+        std::to_string(SafeRound(pic.dpi)) + " DPI",
         FormatLocalTime(times.created),
         FormatLocalTime(times.modified),
         FormatLocalTime(times.accessed),
@@ -662,6 +663,26 @@ PendingChange Convert(const Field& field, const std::string& text, const Exiv2::
     return change;
 }
 
+// The metadata library makes an EXIF block that does not fit in a JPEG (64 KB) fit by leaving out its
+// largest fields, without an error. The rewritten file is read back: every field meant to be there must be
+// there, each edited one at its new size (or gone when it was cleared), or nothing is written.
+void CheckWritten(const std::vector<uint8_t>& out, const std::vector<std::string>& meant,
+                  const std::vector<std::pair<const Field*, const ExifRow*>>& edited,
+                  const std::vector<PendingChange>& changes) {
+    const std::string too_long = " is too long: a JPEG holds at most 64 KB of EXIF data. Nothing was written.";
+    ExivImage written = OpenExiv(out);
+    const Exiv2::ExifData& exif = written->exifData();
+    for (size_t i = 0; i < changes.size() && i < edited.size(); ++i) {
+        const PendingChange& c = changes[i];
+        const auto it = exif.findKey(Exiv2::ExifKey(c.key));
+        const bool kept = c.value ? it != exif.end() && it->value().size() == c.value->size() : it == exif.end();
+        if (!kept) throw Error("The value of \"" + FieldName(edited[i].first->cell) + "\"" + too_long);
+    }
+    for (const std::string& key : meant)
+        if (exif.findKey(Exiv2::ExifKey(key)) == exif.end())
+            throw Error("With the new values, the field " + key + " would be dropped: the EXIF data" + too_long);
+}
+
 }  // namespace
 
 WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
@@ -682,10 +703,11 @@ WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
     CheckWritable(p.path);
 
     ExivImage image = OpenExiv(bytes);
+    std::vector<PendingChange> changes;
+    std::vector<std::string> meant;  // every key the written block must hold
     try {
         Exiv2::ExifData& exif = image->exifData();
         // Every value is converted before the first one is applied, so a bad cell leaves the file as it was.
-        std::vector<PendingChange> changes;
         for (const auto& [field, row] : edited) changes.push_back(Convert(*field, row->value, exif, image->byteOrder(), f));
         const Exiv2::ExifData before = exif;
         std::vector<std::string> keys;
@@ -697,6 +719,7 @@ WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
             keys.push_back(c.key);
         }
         SyncXmp(before, exif, keys, image->xmpData());
+        for (const Exiv2::Exifdatum& d : exif) meant.push_back(d.key());
         image->writeMetadata();
     } catch (const Error&) {
         throw;
@@ -705,6 +728,7 @@ WriteOutcome WriteParameters(const ExifParameters& p, const NumberFormat& f) {
     }
     const std::vector<uint8_t> out = ExivBytes(*image);
     if (!LooksLikeJpeg(out)) throw Error("The EXIF data cannot be written; nothing was written.");
+    CheckWritten(out, meant, edited, changes);
     WriteFileAtomically(p.path, out);
     outcome.changed_fields = static_cast<int>(edited.size());
     return outcome;

@@ -128,6 +128,7 @@ codecs::GifFrame TurnFrame(const codecs::GifFrame& f, int screen_w, int screen_h
 std::vector<uint8_t> TurnGif(std::span<const uint8_t> bytes, const codecs::ImageInfo& info, Transform t,
                              const fs::path& path, RotateSourceResult& result) {
     const codecs::GifAnimation gif = codecs::ReadGifAnimationMemory(bytes);
+    if (!gif.incomplete.empty()) Refuse(path, "cannot be turned whole: " + gif.incomplete);
     if (gif.frames.empty() || static_cast<int>(gif.frames.size()) != info.frame_count)
         Refuse(path, "has damaged frames, which turning would drop");
     const bool quarter = IsQuarterTurn(t);
@@ -199,11 +200,13 @@ codecs::TiffCompression TiffCompressionOf(std::span<const uint8_t> bytes) {
     return codecs::TiffCompression::Lzw;
 }
 
-// The PNG chunks the writer does not make itself: texts, time and colour-space notes are carried over byte
-// for byte; any other is refused rather than dropped.
+// The PNG chunks the writer does not make itself: texts, time, suggested palettes and colour-space notes
+// are carried over byte for byte, the background colour (bKGD) is written again for the new file's type
+// and palette; any other chunk is refused rather than dropped.
 std::vector<uint8_t> PngChunksToCarry(std::span<const uint8_t> png, const fs::path& path) {
-    static const std::set<std::string> kWritten = {"IHDR", "PLTE", "IDAT", "IEND", "pHYs", "iCCP"};
-    static const std::set<std::string> kCarried = {"tEXt", "zTXt", "iTXt", "tIME", "gAMA", "cHRM", "sRGB", "sBIT"};
+    static const std::set<std::string> kWritten = {"IHDR", "PLTE", "IDAT", "IEND", "pHYs", "iCCP", "bKGD"};
+    static const std::set<std::string> kCarried = {"tEXt", "zTXt", "iTXt", "tIME", "gAMA", "cHRM", "sRGB",
+                                                   "sBIT", "sPLT", "cICP", "mDCv", "cLLi"};
     std::vector<uint8_t> carried;
     for (const PngChunk& c : ReadPngChunks(png)) {
         if (kWritten.count(c.type)) continue;
@@ -214,6 +217,19 @@ std::vector<uint8_t> PngChunksToCarry(std::span<const uint8_t> png, const fs::pa
     return carried;
 }
 
+// The turned PNG with the chunks of the source it did not make itself.
+std::vector<uint8_t> WithSourceChunks(std::vector<uint8_t> png, std::span<const uint8_t> source, const fs::path& path) {
+    const std::vector<uint8_t> carried = PngChunksToCarry(source, path);
+    if (!carried.empty()) png = InsertPngChunks(png, carried);
+    bool has_background = false;
+    for (const PngChunk& c : ReadPngChunks(source)) has_background |= c.type == "bKGD";
+    if (!has_background) return png;
+    const auto colour = PngBackground(source);
+    const std::vector<uint8_t> background = colour ? PngBackgroundChunk(png, *colour) : std::vector<uint8_t>{};
+    if (background.empty()) Refuse(path, "has a background colour (bKGD) that cannot be written back");
+    return InsertPngChunksBeforeData(png, background);
+}
+
 std::vector<uint8_t> EncodeKeepingType(const TFastBMP& pic, const codecs::ImageInfo& info, double dpi_x,
                                        double dpi_y, std::span<const uint8_t> source, const fs::path& path) {
     using codecs::Depth;
@@ -222,9 +238,7 @@ std::vector<uint8_t> EncodeKeepingType(const TFastBMP& pic, const codecs::ImageI
     switch (info.format) {
         case codecs::ImageFormat::Bmp: return codecs::EncodeBmp(pic, depth, dpi_x, dpi_y);
         case codecs::ImageFormat::Png: {
-            const std::vector<uint8_t> carried = PngChunksToCarry(source, path);
-            const std::vector<uint8_t> png = codecs::EncodePng(pic, depth, dpi_x, dpi_y, icc);
-            return carried.empty() ? png : InsertPngChunks(png, carried);
+            return WithSourceChunks(codecs::EncodePng(pic, depth, dpi_x, dpi_y, icc), source, path);
         }
         case codecs::ImageFormat::Tiff: {
             codecs::TiffWriteParams p;

@@ -1,0 +1,90 @@
+#include "core/codecs/colour_profile.h"
+
+#include <lcms2.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/base/error.h"
+
+namespace lumetra::codecs {
+
+namespace {
+
+struct ProfileCloser {
+    void operator()(void* p) const { cmsCloseProfile(p); }
+};
+using ProfilePtr = std::unique_ptr<void, ProfileCloser>;
+
+struct TransformDeleter {
+    void operator()(void* t) const { cmsDeleteTransform(t); }
+};
+
+ProfilePtr Open(const std::vector<uint8_t>& icc) {
+    if (icc.empty()) return nullptr;
+    return ProfilePtr(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+}
+
+std::string Description(cmsHPROFILE p) {
+    char text[256] = {};
+    cmsGetProfileInfoASCII(p, cmsInfoDescription, "en", "US", text, sizeof text);
+    return text;
+}
+
+// Same primaries, white point and tone curve as sRGB within what an 8-bit picture can show: profiles that
+// call themselves sRGB come in many builds (IEC 61966-2.1, "sRGB built-in", camera vendors' copies).
+bool IsSrgb(cmsHPROFILE p) {
+    const std::string d = Description(p);
+    if (d.find("sRGB") != std::string::npos) return true;
+    ProfilePtr srgb(cmsCreate_sRGBProfile());
+    std::unique_ptr<void, TransformDeleter> t(
+        cmsCreateTransform(p, TYPE_RGB_8, srgb.get(), TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE));
+    if (!t) return false;
+    // A few probe colours: primaries, secondaries, greys.
+    const uint8_t probe[][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255},
+                                {255, 0, 255}, {128, 128, 128}, {32, 32, 32}, {200, 120, 60}};
+    for (const auto& c : probe) {
+        uint8_t out[3];
+        cmsDoTransform(t.get(), c, out, 1);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(static_cast<int>(out[i]) - c[i]) > 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool NeedsSrgbConversion(const std::vector<uint8_t>& icc) {
+    const ProfilePtr p = Open(icc);
+    if (!p || cmsGetColorSpace(p.get()) != cmsSigRgbData) return false;
+    return !IsSrgb(p.get());
+}
+
+void ConvertToSrgb(TFastBMP& pic, const std::vector<uint8_t>& icc) {
+    const ProfilePtr in = Open(icc);
+    if (!in || cmsGetColorSpace(in.get()) != cmsSigRgbData)
+        throw Error("The photo's colour profile cannot be read as an RGB profile.");
+    const ProfilePtr srgb(cmsCreate_sRGBProfile());
+    std::unique_ptr<void, TransformDeleter> t(
+        cmsCreateTransform(in.get(), TYPE_BGR_8, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
+    if (!t) throw Error("The photo's colour profile cannot be converted to sRGB.");
+    for (int y = 0; y < pic.Height; ++y)
+        cmsDoTransform(t.get(), pic.row(y), pic.row(y), static_cast<cmsUInt32Number>(pic.Width));
+}
+
+const std::vector<uint8_t>& SrgbProfile() {
+    static const std::vector<uint8_t> bytes = [] {
+        const ProfilePtr p(cmsCreate_sRGBProfile());
+        cmsUInt32Number size = 0;
+        std::vector<uint8_t> v;
+        if (p && cmsSaveProfileToMem(p.get(), nullptr, &size) && size > 0) {
+            v.resize(size);
+            if (!cmsSaveProfileToMem(p.get(), v.data(), &size)) v.clear();
+        }
+        return v;
+    }();
+    return bytes;
+}
+
+}  // namespace lumetra::codecs

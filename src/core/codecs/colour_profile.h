@@ -1,0 +1,24 @@
+#pragma once
+// Colour profiles through Little CMS: recognising sRGB, converting a photo's pixels from its own RGB
+// profile to sRGB, and the sRGB profile to tag the result with.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/imaging/fast_bmp.h"
+
+namespace lumetra::codecs {
+
+// True when pixels in this profile need converting to be sRGB: an RGB profile that can be read and is not
+// sRGB itself. An empty, unreadable or non-RGB profile (grey, CMYK: the decoder already made RGB of them)
+// counts as sRGB.
+bool NeedsSrgbConversion(const std::vector<uint8_t>& icc);
+
+// Converts the pixels in place from `icc` to sRGB with the perceptual intent. Throws Error when the
+// profile cannot be used for a conversion.
+void ConvertToSrgb(TFastBMP& pic, const std::vector<uint8_t>& icc);
+
+// An sRGB ICC profile (Little CMS's built-in sRGB), to tag converted pictures with.
+const std::vector<uint8_t>& SrgbProfile();
+
+}  // namespace lumetra::codecs

@@ -1,0 +1,132 @@
+// JPEG XL output through libjxl: lossy at a Butteraugli distance or lossless, 8-bit RGB with optional
+// alpha, the ICC profile in the codestream and EXIF and XMP in boxes of the container.
+
+#include <jxl/encode.h>
+#include <jxl/encode_cxx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/base/error.h"
+#include "core/codecs/encode.h"
+
+namespace lumetra::codecs {
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    throw Error(std::string("Cannot encode the JPEG XL picture: ") + what + ".");
+}
+
+void Check(JxlEncoderStatus s, const char* what) {
+    if (s != JXL_ENC_SUCCESS) Fail(what);
+}
+
+// RGB or RGBA rows, packed, as libjxl takes them.
+std::vector<uint8_t> Packed(const TFastBMP& pic, const std::vector<uint8_t>* alpha) {
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<uint8_t> out(static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height) * channels);
+    uint8_t* o = out.data();
+    const uint8_t* a = alpha ? alpha->data() : nullptr;
+    for (int y = 0; y < pic.Height; ++y) {
+        const uint8_t* in = pic.row(y);
+        for (int x = 0; x < pic.Width; ++x, in += 3, o += channels) {
+            o[0] = in[2];
+            o[1] = in[1];
+            o[2] = in[0];
+            if (a) o[3] = *a++;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+double JxlDistanceForQuality(int quality) {
+    // The curve the library's own tools use: linear from 0.1 at 100 to 6.4 at 30, then steeper.
+    const double q = std::clamp(quality, 1, 100);
+    if (q >= 30) return 0.1 + (100 - q) * 0.09;
+    return 53.0 / 3000.0 * q * q - 23.0 / 20.0 * q + 25.0;
+}
+
+std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params) {
+    if (pic.empty()) throw Error("Cannot write an empty picture as JPEG XL.");
+    const size_t count = static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height);
+    const std::vector<uint8_t>* alpha = params.alpha;
+    if (alpha && !alpha->empty() && alpha->size() != count)
+        throw Error("Cannot write the JPEG XL picture: its transparency does not match its size.");
+    if (alpha && std::all_of(alpha->begin(), alpha->end(), [](uint8_t a) { return a == 255; })) alpha = nullptr;
+
+    JxlEncoderPtr enc = JxlEncoderMake(nullptr);
+    if (!enc) Fail("out of memory");
+    const WebMetadata& meta = params.metadata;
+    const bool boxes = !meta.exif.empty() || !meta.xmp.empty();
+    if (boxes) Check(JxlEncoderUseBoxes(enc.get()), "cannot store metadata");
+
+    JxlBasicInfo info;
+    JxlEncoderInitBasicInfo(&info);
+    info.xsize = static_cast<uint32_t>(pic.Width);
+    info.ysize = static_cast<uint32_t>(pic.Height);
+    info.bits_per_sample = 8;
+    info.num_color_channels = 3;
+    // Lossless keeps the samples as given; lossy works in the library's perceptual space.
+    info.uses_original_profile = params.lossless ? JXL_TRUE : JXL_FALSE;
+    if (alpha) {
+        info.alpha_bits = 8;
+        info.num_extra_channels = 1;
+    }
+    Check(JxlEncoderSetBasicInfo(enc.get(), &info), "the picture's size is not supported");
+    if (!meta.icc.empty()) {
+        Check(JxlEncoderSetICCProfile(enc.get(), meta.icc.data(), meta.icc.size()), "the colour profile is not usable");
+    } else {
+        JxlColorEncoding srgb;
+        JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+        Check(JxlEncoderSetColorEncoding(enc.get(), &srgb), "cannot set the colour space");
+    }
+
+    JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(enc.get(), nullptr);
+    if (!frame) Fail("out of memory");
+    Check(JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, std::clamp(params.effort, 1, 9)),
+          "invalid effort");
+    if (params.lossless) {
+        Check(JxlEncoderSetFrameLossless(frame, JXL_TRUE), "cannot encode losslessly");
+    } else {
+        Check(JxlEncoderSetFrameDistance(frame, static_cast<float>(JxlDistanceForQuality(params.quality))),
+              "invalid quality");
+    }
+
+    if (!meta.exif.empty()) {
+        // The Exif box starts with the offset of the TIFF header within it.
+        std::vector<uint8_t> box(4, 0);
+        box.insert(box.end(), meta.exif.begin(), meta.exif.end());
+        Check(JxlEncoderAddBox(enc.get(), "Exif", box.data(), box.size(), JXL_FALSE), "cannot store the EXIF data");
+    }
+    if (!meta.xmp.empty())
+        Check(JxlEncoderAddBox(enc.get(), "xml ", reinterpret_cast<const uint8_t*>(meta.xmp.data()), meta.xmp.size(),
+                               JXL_FALSE),
+              "cannot store the XMP data");
+    if (boxes) JxlEncoderCloseBoxes(enc.get());
+
+    const std::vector<uint8_t> pixels = Packed(pic, alpha);
+    const JxlPixelFormat format{alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    Check(JxlEncoderAddImageFrame(frame, &format, pixels.data(), pixels.size()), "the encoder refused the picture");
+    JxlEncoderCloseInput(enc.get());
+
+    std::vector<uint8_t> out(std::max<size_t>(count / 4, 65536));
+    uint8_t* next = out.data();
+    size_t avail = out.size();
+    for (;;) {
+        const JxlEncoderStatus s = JxlEncoderProcessOutput(enc.get(), &next, &avail);
+        if (s == JXL_ENC_SUCCESS) break;
+        if (s != JXL_ENC_NEED_MORE_OUTPUT) Fail("the encoder failed");
+        const size_t used = static_cast<size_t>(next - out.data());
+        out.resize(out.size() * 2);
+        next = out.data() + used;
+        avail = out.size() - used;
+    }
+    out.resize(static_cast<size_t>(next - out.data()));
+    return out;
+}
+
+}  // namespace lumetra::codecs

@@ -1,0 +1,181 @@
+// WebP output through libwebp: lossy or lossless pictures, animations, and the metadata chunks (ICC
+// profile, EXIF, XMP) added by the mux library around the encoded bitstream.
+
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/base/error.h"
+#include "core/codecs/encode.h"
+
+namespace lumetra::codecs {
+
+namespace {
+
+constexpr int kMaxSide = WEBP_MAX_DIMENSION;  // 16383
+// libwebp's lossless "quality" is how hard it tries, not fidelity; this is its own default.
+constexpr float kLosslessEffortQuality = 75.0f;
+
+struct PictureGuard {
+    WebPPicture pic;
+    PictureGuard() { WebPPictureInit(&pic); }
+    ~PictureGuard() { WebPPictureFree(&pic); }
+};
+
+struct MuxDeleter {
+    void operator()(WebPMux* m) const { WebPMuxDelete(m); }
+};
+using MuxPtr = std::unique_ptr<WebPMux, MuxDeleter>;
+
+void CheckSize(const TFastBMP& pic) {
+    if (pic.empty()) throw Error("Cannot write an empty picture as WebP.");
+    if (pic.Width > kMaxSide || pic.Height > kMaxSide)
+        throw Error("The picture is too large for WebP (" + std::to_string(pic.Width) + " x " +
+                    std::to_string(pic.Height) + " pixels; at most " + std::to_string(kMaxSide) + " on a side).");
+}
+
+bool HasAlpha(const TFastBMP& pic, const std::vector<uint8_t>* alpha) {
+    if (!alpha || alpha->empty()) return false;
+    if (alpha->size() != static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height))
+        throw Error("Cannot write the WebP picture: its transparency does not match its size.");
+    return std::any_of(alpha->begin(), alpha->end(), [](uint8_t a) { return a != 255; });
+}
+
+// BGRA rows of the picture with its alpha plane.
+std::vector<uint8_t> Interleave(const TFastBMP& pic, const std::vector<uint8_t>& alpha) {
+    std::vector<uint8_t> out(static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height) * 4);
+    uint8_t* o = out.data();
+    const uint8_t* a = alpha.data();
+    for (int y = 0; y < pic.Height; ++y) {
+        const uint8_t* in = pic.row(y);
+        for (int x = 0; x < pic.Width; ++x, in += 3, o += 4) {
+            o[0] = in[0];
+            o[1] = in[1];
+            o[2] = in[2];
+            o[3] = *a++;
+        }
+    }
+    return out;
+}
+
+WebPConfig MakeConfig(const WebpWriteParams& params) {
+    WebPConfig config;
+    if (!WebPConfigInit(&config)) throw Error("Cannot set up the WebP encoder (library version mismatch).");
+    config.lossless = params.lossless ? 1 : 0;
+    config.quality = params.lossless ? kLosslessEffortQuality : static_cast<float>(std::clamp(params.quality, 1, 100));
+    config.method = std::clamp(params.effort, 0, 6);
+    if (!WebPValidateConfig(&config)) throw Error("Cannot set up the WebP encoder: invalid settings.");
+    return config;
+}
+
+// Fills `pic` with the picture: BGR straight from the rows, or BGRA when it has transparency.
+// Lossless and animated pictures are encoded from ARGB; lossy ones from YUV, converted here in one pass.
+void Import(WebPPicture& pic, const TFastBMP& src, const std::vector<uint8_t>* alpha, bool argb) {
+    pic.width = src.Width;
+    pic.height = src.Height;
+    pic.use_argb = argb ? 1 : 0;
+    int ok;
+    if (HasAlpha(src, alpha)) {
+        const std::vector<uint8_t> bgra = Interleave(src, *alpha);
+        ok = WebPPictureImportBGRA(&pic, bgra.data(), src.Width * 4);
+    } else {
+        ok = WebPPictureImportBGR(&pic, src.row(0), src.RowInc);
+    }
+    if (!ok) throw Error("Cannot encode the WebP picture: out of memory.");
+}
+
+const char* EncodeErrorText(WebPEncodingError e) {
+    switch (e) {
+        case VP8_ENC_ERROR_OUT_OF_MEMORY:
+        case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY: return "out of memory";
+        case VP8_ENC_ERROR_BAD_DIMENSION: return "the picture's size is not supported";
+        case VP8_ENC_ERROR_FILE_TOO_BIG: return "the file would be larger than 4 GB";
+        default: return "the encoder failed";
+    }
+}
+
+void SetChunk(WebPMux* mux, const char* fourcc, const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    const WebPData chunk{data, size};
+    if (WebPMuxSetChunk(mux, fourcc, &chunk, 1) != WEBP_MUX_OK)
+        throw Error(std::string("Cannot write the WebP file's ") + fourcc + " data.");
+}
+
+// The file: the encoded data (a still picture or an animation, as a complete WebP file) with the metadata.
+std::vector<uint8_t> WithMetadata(const uint8_t* data, size_t size, const WebMetadata& meta) {
+    if (meta.exif.empty() && meta.xmp.empty() && meta.icc.empty()) return {data, data + size};
+    const WebPData in{data, size};
+    MuxPtr mux(WebPMuxCreate(&in, 0));
+    if (!mux) throw Error("Cannot add metadata to the WebP file.");
+    SetChunk(mux.get(), "ICCP", meta.icc.data(), meta.icc.size());
+    SetChunk(mux.get(), "EXIF", meta.exif.data(), meta.exif.size());
+    SetChunk(mux.get(), "XMP ", reinterpret_cast<const uint8_t*>(meta.xmp.data()), meta.xmp.size());
+    WebPData out;
+    WebPDataInit(&out);
+    if (WebPMuxAssemble(mux.get(), &out) != WEBP_MUX_OK) throw Error("Cannot assemble the WebP file.");
+    std::vector<uint8_t> bytes(out.bytes, out.bytes + out.size);
+    WebPDataClear(&out);
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeWebp(const TFastBMP& src, const WebpWriteParams& params) {
+    CheckSize(src);
+    WebPConfig config = MakeConfig(params);
+    PictureGuard guard;
+    Import(guard.pic, src, params.alpha, params.lossless);
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    guard.pic.writer = WebPMemoryWrite;
+    guard.pic.custom_ptr = &writer;
+    const int ok = WebPEncode(&config, &guard.pic);
+    struct WriterGuard {
+        WebPMemoryWriter* w;
+        ~WriterGuard() { WebPMemoryWriterClear(w); }
+    } writer_guard{&writer};
+    if (!ok) throw Error(std::string("Cannot encode the WebP picture: ") + EncodeErrorText(guard.pic.error_code) + ".");
+    return WithMetadata(writer.mem, writer.size, params.metadata);
+}
+
+std::vector<uint8_t> EncodeWebpAnimation(const std::vector<WebpFrame>& frames, const WebpWriteParams& params) {
+    if (frames.empty()) throw Error("Cannot write a WebP animation without frames.");
+    const TFastBMP& first = frames.front().picture;
+    CheckSize(first);
+    WebPConfig config = MakeConfig(params);
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options)) throw Error("Cannot set up the WebP encoder (library version mismatch).");
+    options.anim_params.loop_count = 0;
+    options.anim_params.bgcolor = 0xFFFFFFFF;
+    struct EncoderDeleter {
+        void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
+    };
+    std::unique_ptr<WebPAnimEncoder, EncoderDeleter> enc(WebPAnimEncoderNew(first.Width, first.Height, &options));
+    if (!enc) throw Error("Cannot encode the WebP animation: out of memory.");
+    int timestamp = 0;
+    for (const WebpFrame& frame : frames) {
+        if (frame.picture.Width != first.Width || frame.picture.Height != first.Height)
+            throw Error("Cannot encode the WebP animation: its frames differ in size.");
+        PictureGuard guard;
+        Import(guard.pic, frame.picture, nullptr, true);
+        if (!WebPAnimEncoderAdd(enc.get(), &guard.pic, timestamp, &config))
+            throw Error(std::string("Cannot encode the WebP animation: ") + WebPAnimEncoderGetError(enc.get()));
+        timestamp += std::max(frame.delay_ms, 10);
+    }
+    if (!WebPAnimEncoderAdd(enc.get(), nullptr, timestamp, nullptr))
+        throw Error(std::string("Cannot encode the WebP animation: ") + WebPAnimEncoderGetError(enc.get()));
+    WebPData data;
+    WebPDataInit(&data);
+    if (!WebPAnimEncoderAssemble(enc.get(), &data))
+        throw Error(std::string("Cannot encode the WebP animation: ") + WebPAnimEncoderGetError(enc.get()));
+    struct DataGuard {
+        WebPData* d;
+        ~DataGuard() { WebPDataClear(d); }
+    } data_guard{&data};
+    return WithMetadata(data.bytes, data.size, params.metadata);
+}
+
+}  // namespace lumetra::codecs
