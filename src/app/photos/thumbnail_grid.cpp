@@ -133,13 +133,30 @@ void ThumbnailGrid::setHover(int row, CellButton button) {
 void ThumbnailGrid::mousePressEvent(QMouseEvent* event) {
     if (model_.rowCount() == 0) return;
     setFocus(Qt::MouseFocusReason);
-    if (event->button() == Qt::LeftButton) pressed_ = true;
     const QModelIndex index = indexAt(event->position().toPoint());
+    const bool extending = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    // Ctrl and Shift add to the selection, and a press beside the cells starts the rubber band, as in any list.
+    if (event->button() == Qt::LeftButton && (extending || !index.isValid())) {
+        banding_ = !index.isValid();
+        QListView::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    // A right press on a selected photo keeps the selection, so the menu acts on all of it.
+    if (event->button() == Qt::RightButton && index.isValid() && selectionModel()->isSelected(index)) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        event->accept();
+        return;
+    }
     selectRow(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
     event->accept();
 }
 
 void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (banding_) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (!index.isValid()) {
@@ -157,6 +174,12 @@ void ThumbnailGrid::leaveEvent(QEvent* event) {
 }
 
 void ThumbnailGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (banding_ || (event->button() == Qt::LeftButton && !pressed_)) {
+        // The end of a rubber band or of a Ctrl or Shift click: the list's own handling.
+        banding_ = false;
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::RightButton) {
         if (index.isValid()) emit menuRequested(event->globalPosition().toPoint());

@@ -69,6 +69,7 @@ private:
     int hover_row_ = -1;
     thumbnails::CellButton hover_button_ = thumbnails::CellButton::None;
     bool pressed_ = false;
+    bool banding_ = false;  // a rubber band (or a Ctrl or Shift click) is under way: the list handles it
     bool double_clicked_ = false;
     int wheel_rest_ = 0;
     QTimer* visible_timer_ = nullptr;

@@ -183,15 +183,16 @@ def case_photos_sort_date_taken(session):
     # copies all have today's file date, so only the EXIF dates can order them.
     folder = os.path.join(session.root, "Taken")
     os.makedirs(folder)
-    for name, source in (("a.jpg", "Canon_40D.jpg"), ("b.jpg", "Canon_PowerShot_S40.jpg"),
-                         ("c.jpg", "exif-org_canon-ixus.jpg"), ("d.jpg", "Fujifilm_FinePix_E500.jpg")):
-        shutil.copy(os.path.join(PHOTOS, source), os.path.join(folder, name))  # taken 2008, 2003, 2001, 2006
+    # Taken 2003-12, 2008-05, 2001-06 and 2001-04.
+    for name, source in (("a.jpg", "Canon_PowerShot_S40.jpg"), ("b.jpg", "Canon_40D.jpg"),
+                         ("c.jpg", "exif-org_canon-ixus.jpg"), ("d.jpg", "exif-org_nikon-e950.jpg")):
+        shutil.copy(os.path.join(PHOTOS, source), os.path.join(folder, name))
     process, app, frame = start_and_wait(session, folder)
     wait_for(lambda: len(item_names(frame)) == 4, 15, what="four photos")
     sort_by(app, frame, "  Date taken")
-    check(item_names(frame) == ["c.jpg", "b.jpg", "d.jpg", "a.jpg"], "date taken, ascending: %r" % item_names(frame))
+    check(item_names(frame) == ["d.jpg", "c.jpg", "a.jpg", "b.jpg"], "date taken, ascending: %r" % item_names(frame))
     sort_by(app, frame, "  Date taken")
-    check(item_names(frame) == ["a.jpg", "d.jpg", "b.jpg", "c.jpg"], "date taken, descending: %r" % item_names(frame))
+    check(item_names(frame) == ["b.jpg", "a.jpg", "c.jpg", "d.jpg"], "date taken, descending: %r" % item_names(frame))
     session.screenshot("sorted-by-date-taken")
     quit_program(session, process, frame)
 
