@@ -11,6 +11,8 @@ packages=(
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev
   libopenjp2-7-dev libraw-dev libheif-dev libwebp-dev libimagequant-dev libexiv2-dev
   libavif-dev libaom-dev libjxl-dev liblcms2-dev
+  # command-line options
+  libcli11-dev
   # text
   libfreetype-dev libharfbuzz-dev libfontconfig-dev
   fonts-liberation2 fonts-dejavu-core fonts-wqy-microhei

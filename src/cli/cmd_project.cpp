@@ -1,5 +1,7 @@
-// lumetra project show FILE.wtl: prints a watermark template's layer stack, bottom layer first.
+// lumetra project: watermark templates (.wtl) from the command line — make one, add layers to it, take one
+// out, and print what one holds, bottom layer first.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/project_edits.h"
 #include "core/design/project_file.h"
 #include "core/base/utf.h"
 
@@ -21,9 +24,46 @@ using namespace lumetra::design;
 using namespace lumetra::layers;
 
 constexpr const char* kUsageText =
-    "Usage: lumetra project show [--program-folder DIR] [--] FILE.wtl\n\n"
-    "Prints the layers of a watermark template (.wtl), bottom layer first, with every setting the file holds.\n"
-    "  --program-folder DIR  also show where stored Example, Texture and Pattern pictures resolve on import\n";
+    "Usage: lumetra project new DESIGN.wtl\n"
+    "       lumetra project add DESIGN.wtl text --text TEXT [--anchor POS] [--margin P] [--size P]\n"
+    "                          [--opacity PERCENT] [--colour RRGGBB] [--font NAME] [--shadow] [--tile]\n"
+    "                          [--rotate DEG]\n"
+    "       lumetra project add DESIGN.wtl logo --file PICTURE [--anchor POS] [--margin P] [--size P]\n"
+    "                          [--opacity PERCENT]\n"
+    "       lumetra project add DESIGN.wtl resize (--long-side N | --short-side N | --fit WxH | --width N\n"
+    "                          | --height N | --percent P) [--enlarge]\n"
+    "       lumetra project add DESIGN.wtl rename --pattern PATTERN [--start N]\n"
+    "       lumetra project remove DESIGN.wtl N\n"
+    "       lumetra project show [--program-folder DIR] [--] DESIGN.wtl\n\n"
+    "Makes and changes watermark templates (.wtl) that the desktop program opens as it would have made them.\n\n"
+    "  new     writes a design without layers (an existing file is never replaced)\n"
+    "  add     puts a layer on top of the design's stack and prints its number\n"
+    "  remove  takes out layer N (1 is the bottom layer, as show counts)\n"
+    "  show    prints the layers, bottom layer first, with every setting the file holds;\n"
+    "          --program-folder DIR also shows where stored Example, Texture and Pattern pictures resolve\n\n"
+    "Text and logo layers stand at an anchor, with a margin and a size in percent of each photo's shorter\n"
+    "side, so one design looks the same on portrait, landscape, panorama, small and large photos:\n"
+    "  --anchor POS       top-left, top, top-right, left, centre, right, bottom-left, bottom or bottom-right\n"
+    "                     (default bottom-right)\n"
+    "  --margin P         from the anchored edges to the watermark (default 3)\n"
+    "  --size P           text: the line height (default 5); logo: its longer side (default 20)\n"
+    "  --opacity PERCENT  0 to 100 (default 100)\n"
+    "  --colour RRGGBB    the text colour in hexadecimal (default FFFFFF, white)\n"
+    "  --font NAME        the font family (default Arial)\n"
+    "  --shadow           a soft shadow under the text\n"
+    "  --tile             the text repeated over the whole photo\n"
+    "  --rotate DEG       turned clockwise by -360 to 360 degrees\n\n"
+    "A resize keeps each photo's proportions and is applied before the other layers, so text and logos are\n"
+    "drawn at the output size:\n"
+    "  --long-side N, --short-side N  that side becomes N pixels\n"
+    "  --fit WxH                      the largest size within W x H pixels\n"
+    "  --width N, --height N          that side becomes N pixels, the other follows\n"
+    "  --percent P                    P percent of the photo's size (1 to 999)\n"
+    "  --enlarge                      also enlarge photos smaller than the target (by default they keep\n"
+    "                                 their size)\n\n"
+    "A rename names the outputs by PATTERN: * is the photo's own name, a run of # a counter that starts at\n"
+    "--start N (default 0).\n\n"
+    "A design holds at most one resize and one rename layer. A mistake leaves the file as it was.\n";
 
 std::string Num(double v) {
     char buf[32];
@@ -71,6 +111,24 @@ std::string Placement(double x, double y, int32_t opacity, int32_t rotate, bool 
     return s;
 }
 
+std::string Anchored(const AnchoredPlacement& a, const char* size_is) {
+    return "anchored " + std::string(AnchorName(a.anchor)) + ", margin " + Num(a.margin_percent) + " %, " +
+           size_is + " " + Num(a.size_percent) + " % of the shorter side";
+}
+
+std::string ResizeModeText(const ResizePanelState& p) {
+    switch (p.mode) {
+        case ResizeMode::kLongSide: return "long side " + std::to_string(p.side) + " px";
+        case ResizeMode::kShortSide: return "short side " + std::to_string(p.side) + " px";
+        case ResizeMode::kFitInside:
+            return "fit inside " + std::to_string(p.fit_width) + " x " + std::to_string(p.fit_height) + " px";
+        case ResizeMode::kWidth: return "width " + std::to_string(p.side) + " px";
+        case ResizeMode::kHeight: return "height " + std::to_string(p.side) + " px";
+        case ResizeMode::kPanel: break;
+    }
+    return "panel";
+}
+
 class Printer {
 public:
     Printer(std::ostream& out, const fs::path* program_folder) : out_(out), program_folder_(program_folder) {}
@@ -98,11 +156,13 @@ public:
         std::string summary;
         for (size_t k = 0; k < lines.size(); ++k) summary += (k ? " / " : "") + Quote(lines[k]);
         Head(i, "text", lines.empty() ? "(no text)" : summary);
+        // An anchored text takes its size from the photo, so the record's pixel sizes are not shown.
         std::string font = "font " + Quote(e.Fontname) + " (list position " + std::to_string(r.FontIndex) + "), " +
-                           (r.FontWidth ? std::to_string(r.FontWidth) + " x " : std::string()) +
-                           std::to_string(r.FontHeight) + " px" +
-                           (r.FontLock ? " locked" : "") + ", line pitch " + std::to_string(r.line_number) +
-                           ", colour " + Colour(r.FontColor);
+                           (e.anchored ? std::string()
+                                       : (r.FontWidth ? std::to_string(r.FontWidth) + " x " : std::string()) +
+                                             std::to_string(r.FontHeight) + " px" + (r.FontLock ? " locked" : "") +
+                                             ", line pitch " + std::to_string(r.line_number) + ", ") +
+                           "colour " + Colour(r.FontColor);
         for (auto [on, name] : {std::pair{r.isBold, "bold"}, {r.isItalic, "italic"}, {r.isUnderline, "underline"},
                                 {r.is90, "vertical"}}) {
             if (on) font += std::string(", ") + name;
@@ -112,8 +172,13 @@ public:
                                            : align == layers::TextAlignment::kRight ? "right"
                                                                                     : "left");
         Line(font);
-        Line(Placement(r.X, r.Y, r.opacity, r.rotate, r.isTile, r.tile_space));
-        if (r.autosize) Line("autosize: width ratio " + Num(r.text_ratio_x) + ", height ratio " + Num(r.text_ratio_y));
+        if (e.anchored) {
+            Line(Anchored(*e.anchored, "line height") + ", opacity " + std::to_string(r.opacity) + ", rotate " +
+                 std::to_string(r.rotate) + "\u00B0" + (r.isTile ? ", tiled" : ""));
+        } else {
+            Line(Placement(r.X, r.Y, r.opacity, r.rotate, r.isTile, r.tile_space));
+        }
+        if (r.autosize && !e.anchored) Line("autosize: width ratio " + Num(r.text_ratio_x) + ", height ratio " + Num(r.text_ratio_y));
         if (r.isShadow) {
             Line("shadow " + Colour(r.ShadowColor) + ", offset " + std::to_string(r.ShadowDic) + ", softness " +
                  std::to_string(r.ShadowSoft));
@@ -125,9 +190,14 @@ public:
     void operator()(size_t i, const ProjectImageEntry& e) {
         const auto& r = e.record;
         Head(i, "image", Stored(e.Path, "Example", 2));
-        Line("size " + std::to_string(r.width_scale) + " % x " + std::to_string(r.height_scale) + " %" +
-             (r.Lock ? " (locked)" : "") + ", " + Placement(r.X, r.Y, r.opacity, r.rotate, r.isTile, r.tile_space));
-        if (r.autosize) Line("autosize: width ratio " + Num(r.Image_ratio_x) + ", height ratio " + Num(r.Image_ratio_y));
+        if (e.anchored) {
+            Line(Anchored(*e.anchored, "longer side") + ", opacity " + std::to_string(r.opacity) + ", rotate " +
+                 std::to_string(r.rotate) + "\u00B0" + (r.isTile ? ", tiled" : ""));
+        } else {
+            Line("size " + std::to_string(r.width_scale) + " % x " + std::to_string(r.height_scale) + " %" +
+                 (r.Lock ? " (locked)" : "") + ", " + Placement(r.X, r.Y, r.opacity, r.rotate, r.isTile, r.tile_space));
+        }
+        if (r.autosize && !e.anchored) Line("autosize: width ratio " + Num(r.Image_ratio_x) + ", height ratio " + Num(r.Image_ratio_y));
         if (r.isshadow) {
             Line("shadow " + Colour(r.shadowColor) + ", offset " + std::to_string(r.shadowDis) + ", softness " +
                  std::to_string(r.shadowSoft));
@@ -160,6 +230,9 @@ public:
         Line("outer lines " + std::to_string(r.Outline_width) + " px, margin " + std::to_string(r.Outline_Frame_width) +
              " on " + Colour(r.OutlineColor) + ", colours " + Colour(r.Outline_Color1) + " " +
              Colour(r.Outline_Color2) + " " + Colour(r.Outline_Color3));
+        if (e.relative_size_percent) {
+            Line("every border and line width " + Num(*e.relative_size_percent) + " % of the shorter side");
+        }
     }
 
     void operator()(size_t i, const ProjectCropEntry& e) {
@@ -178,7 +251,12 @@ public:
         const auto& r = e.record;
         static const char* kFilters[] = {"Smooth", "Sharpen", "Sawtooth"};
         const std::string filter = r.smooth >= 0 && r.smooth <= 2 ? kFilters[r.smooth] : std::to_string(r.smooth);
-        if (e.panel) {
+        if (e.panel && e.panel->mode != ResizeMode::kPanel) {
+            const auto& p = *e.panel;
+            Head(i, "resize", ResizeModeText(p));
+            Line(std::string(p.never_enlarge ? "never enlarges" : "enlarges smaller photos") +
+                 (p.resize_first ? ", before the other layers" : ", where it stands") + "; filter " + Quote(p.filter));
+        } else if (e.panel) {
             const auto& p = *e.panel;
             const auto field = [](const std::optional<int32_t>& v) { return v ? std::to_string(*v) : "(empty)"; };
             Head(i, "resize",
@@ -186,6 +264,10 @@ public:
                               : std::to_string(p.width_percent) + " % x " + std::to_string(p.height_percent) + " %");
             Line("panel filter " + Quote(p.filter) + "; record " + std::to_string(r.width) + " x " +
                  std::to_string(r.height) + ", filter " + filter + (r.lock ? ", proportion locked" : ""));
+            if (p.never_enlarge || p.resize_first) {
+                Line(std::string(p.never_enlarge ? "never enlarges" : "enlarges smaller photos") +
+                     (p.resize_first ? ", before the other layers" : ", where it stands"));
+            }
         } else if (r.width == -1 && r.height == -1) {
             Head(i, "resize", "percentage mode, percentages not stored (100 %)");
             Line("filter " + filter + (r.lock ? ", proportion locked" : ""));
@@ -252,17 +334,26 @@ int Show(const std::vector<std::string>& args) {
 }
 
 int Project(const std::vector<std::string>& args) {
-    if (args.empty()) return ReportUsageError("project", "no action given (show)");
-    if (args[0] == "--help" || args[0] == "-h") {
+    if (args.empty()) return ReportUsageError("project", "no action given (new, add, remove or show)");
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    // --help anywhere before "--" asks for help, whatever else the line holds.
+    const auto options_end = std::find(rest.begin(), rest.end(), "--");
+    const bool help = args[0] == "--help" || args[0] == "-h" ||
+                      std::find(rest.begin(), options_end, "--help") != options_end ||
+                      std::find(rest.begin(), options_end, "-h") != options_end;
+    if (help) {
         std::cout << kUsageText << kExitStatusHelp;
         return kOk;
     }
-    if (args[0] == "show") return Show(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (args[0] == "show") return Show(rest);
+    if (args[0] == "new") return ProjectNew(rest);
+    if (args[0] == "add") return ProjectAdd(rest);
+    if (args[0] == "remove") return ProjectRemove(rest);
     return ReportUsageError("project", "unknown action '" + args[0] + "'");
 }
 
 }  // namespace
 
-LUMETRA_COMMAND("project", "show the layers of a watermark template (.wtl)", Project);
+LUMETRA_COMMAND("project", "make, change and show watermark templates (.wtl)", Project);
 
 }  // namespace lumetra::cli

@@ -46,7 +46,8 @@ const std::string kRunUsage = std::string(
     "  -o, --output DIR             output folder (created with its parents when missing)\n") +
     OutputFlags::kHelp +
     "  --on-clash WHAT              when an output file exists: ask (default on a terminal), overwrite,\n"
-    "                               copy (write name_CopyN) or stop (default otherwise)\n"
+    "                               copy (write name_CopyN), skip (leave existing files, write the\n"
+    "                               others) or stop (default otherwise)\n"
     "  --force                      with --on-clash overwrite: replace photos given when OUT_DIR is\n"
     "                               their own folder, without asking\n"
     "  --jobs N                     photos composed at once (default: the number of cores)\n"
@@ -112,8 +113,9 @@ RunArgs Parse(const std::vector<std::string>& args) {
             a.output = value();
         } else if (arg == "--on-clash") {
             a.on_clash = value();
-            if (a.on_clash != "ask" && a.on_clash != "overwrite" && a.on_clash != "copy" && a.on_clash != "stop")
-                throw UsageError{"--on-clash takes ask, overwrite, copy or stop, not \"" + a.on_clash + "\""};
+            if (a.on_clash != "ask" && a.on_clash != "overwrite" && a.on_clash != "copy" && a.on_clash != "skip" &&
+                a.on_clash != "stop")
+                throw UsageError{"--on-clash takes ask, overwrite, copy, skip or stop, not \"" + a.on_clash + "\""};
         } else if (arg == "--jobs" || arg == "-j") {
             a.jobs = ParseInt(arg, value(), 1, 256);
         } else if (arg == "--recursive" || arg == "-r") {
@@ -162,17 +164,20 @@ public:
         const auto hold = spinner_.Hold();
         if (on_clash_ == "overwrite") return batch::ClashAnswer::OverwriteAll;
         if (on_clash_ == "copy") return batch::ClashAnswer::SaveAsCopy;
+        if (on_clash_ == "skip") return batch::ClashAnswer::SkipAll;
         if (on_clash_ == "stop") {
             std::cerr << Clear() << "\"" << Printable(target.string()) << "\" exists: stopping (see --on-clash).\n";
             return batch::ClashAnswer::Cancel;
         }
         for (;;) {
             std::cerr << Clear() << "\"" << Printable(target.string())
-                      << "\" exists. [o]verwrite all, save as [c]opy, or [s]top? " << std::flush;
+                      << "\" exists. [o]verwrite all, save as [c]opy, s[k]ip existing files, or [s]top? "
+                      << std::flush;
             std::string answer;
             if (!std::getline(std::cin, answer)) return batch::ClashAnswer::Cancel;
             if (answer == "o" || answer == "O") return batch::ClashAnswer::OverwriteAll;
             if (answer == "c" || answer == "C") return batch::ClashAnswer::SaveAsCopy;
+            if (answer == "k" || answer == "K") return batch::ClashAnswer::SkipAll;
             if (answer == "s" || answer == "S") return batch::ClashAnswer::Cancel;
         }
     }
@@ -190,6 +195,13 @@ public:
             Draw(current_);
         else
             std::cerr << "[" << current_ << "/" << count_ << "] " << Printable(target.string()) << "\n";
+    }
+    void PhotoSkipped(size_t, const fs::path& target) override {
+        ++done_;
+        if (tty_)
+            Draw(current_);
+        else
+            std::cerr << "[" << current_ << "/" << count_ << "] skipped, exists: " << Printable(target.string()) << "\n";
     }
     void PhotoFailed(size_t index, const std::string& reason) override {
         ++done_;
@@ -259,6 +271,7 @@ public:
     batch::ClashAnswer AskClash(const fs::path&) override {
         if (on_clash_ == "overwrite") return Note("replaces an existing file"), batch::ClashAnswer::OverwriteAll;
         if (on_clash_ == "copy") return Note("a file of that name exists: written as a copy"), batch::ClashAnswer::SaveAsCopy;
+        if (on_clash_ == "skip") return Note("a file of that name exists: skipped"), batch::ClashAnswer::SkipAll;
         if (on_clash_ == "stop") {
             Note("a file of that name exists: the run stops here (see --on-clash)");
             return batch::ClashAnswer::Cancel;
@@ -455,6 +468,7 @@ int Run(const std::vector<std::string>& args) {
                   << job.shard->end << " of " << job.photos.size() << ".\n";
     std::cout << result.task_count << " task(s) completed: " << result.written.size() << " written, "
               << result.failures.size() << " failed";
+    if (!result.skipped.empty()) std::cout << ", " << result.skipped.size() << " skipped (existing files kept)";
     if (result.outcome == batch::BatchOutcome::Stopped) std::cout << " (stopped)";
     if (result.outcome == batch::BatchOutcome::Cancelled) std::cout << " (stopped at an existing file)";
     std::cout << ".\n";

@@ -111,6 +111,27 @@ bool SameFrameRecord(const layers::TMyFrame_LAYER& a, const layers::TMyFrame_LAY
 class LogoPanelsTest : public QObject {
     Q_OBJECT
 private slots:
+    void anchoredLogo() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        ImagePanel logo(context);
+        logo.show();
+        QSignalSpy edited(&logo, &LayerPanel::edited);
+        logo.findChild<QCheckBox*>(QStringLiteral("anchoredCheck"))->click();
+        auto* bottom = logo.findChild<QToolButton*>(QStringLiteral("logoBottomButton"));
+        bottom->click();
+        QVERIFY(bottom->isChecked());
+        auto made = logo.makeLayer();
+        auto& image = static_cast<layers::TImageLayer&>(*made);
+        QVERIFY(image.anchored);
+        QCOMPARE(image.anchored->anchor, layers::Anchor::kBottom);
+        QCOMPARE(image.anchored->size_percent, 20.0);
+        QCOMPARE(edited.count(), 2);
+        // Off again: the layer places itself by X and Y as before.
+        logo.findChild<QCheckBox*>(QStringLiteral("anchoredCheck"))->click();
+        QVERIFY(!static_cast<layers::TImageLayer&>(*logo.makeLayer()).anchored);
+    }
+
     void anOpenedLogoIsShownRememberedAndPreloaded() {
         QTemporaryDir dir;
         AppContext context(dir.path().toStdString());

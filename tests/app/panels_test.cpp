@@ -1,6 +1,8 @@
 // The text, crop and resize panels as the editor drives them: loading a layer and writing it back, what typed
 // entries become, the locks, and the font chosen by name.
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -567,6 +569,89 @@ private slots:
         QCOMPARE(target.Resize_layer.smooth, layer.Resize_layer.smooth);
         QVERIFY(target.panel_state == layer.panel_state);
         QVERIFY(panel.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/resize-panel.png")));
+    }
+
+    void resizePanelProportionalModes() {
+        ResizePanel panel;
+        panel.show();
+        PanelPhoto photo;
+        photo.width = 4000, photo.height = 3000, photo.previewWidth = 800, photo.previewHeight = 600;
+        panel.setPhoto(photo);
+        QSignalSpy edited(&panel, &LayerPanel::edited);
+        // Keep proportions starts as a photographer would: long side, never enlarged, resized first.
+        Child<QRadioButton>(&panel, "resizeProportionalModeRadio")->click();
+        QCOMPARE(panel.state().mode, layers::ResizeMode::kLongSide);
+        QVERIFY(panel.state().never_enlarge);
+        QVERIFY(panel.state().resize_first);
+        QVERIFY(Child<QLabel>(&panel, "resizeOrderLabel")->text().contains(QStringLiteral("resized first")));
+        QVERIFY(!Child<QSpinBox>(&panel, "resizeWidthSpin")->isEnabled());
+        Child<QSpinBox>(&panel, "resizeTargetSpin")->setValue(2048);
+        QCOMPARE(panel.state().side, 2048);
+        auto* modes = Child<QComboBox>(&panel, "resizeProportionalList");
+        modes->setCurrentIndex(2);
+        emit modes->activated(2);  // fit inside
+        QCOMPARE(panel.state().mode, layers::ResizeMode::kFitInside);
+        QVERIFY(Child<QSpinBox>(&panel, "resizeTargetHeightSpin")->isVisible());
+        Child<QCheckBox>(&panel, "resizeFirstCheck")->setChecked(false);
+        QVERIFY(Child<QLabel>(&panel, "resizeOrderLabel")->text().contains(QStringLiteral("where it stands")));
+        QVERIFY(edited.count() >= 4);
+
+        // The layer: a box record with the lock, and the panel with the mode; loaded back unchanged.
+        auto made = panel.makeLayer();
+        auto& layer = static_cast<layers::TResizeLayer&>(*made);
+        QCOMPARE(layer.Resize_layer.width, 1600);
+        QCOMPARE(layer.Resize_layer.height, 1200);
+        QVERIFY(layer.Resize_layer.lock);
+        ResizePanel other;
+        other.loadLayer(layer);
+        QVERIFY(other.state() == panel.state());
+        QVERIFY(Child<QRadioButton>(&other, "resizeProportionalModeRadio")->isChecked());
+        // Back to the pixel fields: the old behaviour, the additions' checks kept as they were set.
+        Child<QRadioButton>(&panel, "resizePixelModeRadio")->click();
+        QCOMPARE(panel.state().mode, layers::ResizeMode::kPanel);
+        QVERIFY(panel.state().pixel_mode);
+        QVERIFY(panel.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/resize-panel-proportional.png")));
+    }
+
+    void anchoredText() {
+        TextPanel text(kFonts);
+        text.show();
+        PanelPhoto photo;
+        photo.width = 1600, photo.height = 1000, photo.previewWidth = 800, photo.previewHeight = 500;
+        text.setPhoto(photo);
+        QSignalSpy edited(&text, &LayerPanel::edited);
+        auto* anchored = Child<QCheckBox>(&text, "anchoredCheck");
+        anchored->click();
+        QVERIFY(!Child<QWidget>(&text, "anchorMarginSpin")->isHidden());
+        Child<QToolButton>(&text, "topLeftButton")->click();
+        auto made = text.makeLayer();
+        auto& t = static_cast<layers::TTextLayer&>(*made);
+        QVERIFY(t.anchored);
+        QCOMPARE(t.anchored->anchor, layers::Anchor::kTopLeft);
+        QCOMPARE(t.anchored->size_percent, 5.0);
+        QVERIFY(Child<QToolButton>(&text, "topLeftButton")->isChecked());
+        // A drag moves the margin, not the anchor: the centre dropped 40 preview pixels further in on both axes
+        // of a 100 × 20 box gives 40 / 500 = 8 % more.
+        layers::LayerMeasurements measured;
+        measured.panel_box = layers::BoxSize{100, 20};
+        text.showMeasurements(measured);
+        const QPointF centre = *text.position();
+        text.setPosition(centre + QPointF(40.0 / 800, 40.0 / 500));
+        auto moved = text.makeLayer();
+        QCOMPARE(static_cast<layers::TTextLayer&>(*moved).anchored->anchor, layers::Anchor::kTopLeft);
+        QVERIFY(std::abs(static_cast<layers::TTextLayer&>(*moved).anchored->margin_percent - 11.0) < 0.2);
+        QVERIFY(edited.count() >= 3);
+        // Loading a layer without it turns it off; one with it shows it, without reporting.
+        TextPanel other(kFonts);
+        QSignalSpy other_edited(&other, &LayerPanel::edited);
+        other.loadLayer(*moved);
+        QCOMPARE(other_edited.count(), 0);
+        QVERIFY(Child<QCheckBox>(&other, "anchoredCheck")->isChecked());
+        layers::TTextLayer plain({"x"}, layers::TMyTEXT_LAYER{});
+        other.applyTo(plain);
+        QVERIFY(plain.anchored == static_cast<layers::TTextLayer&>(*moved).anchored);
+
+        QVERIFY(text.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/text-panel-anchored.png")));
     }
 };
 

@@ -144,9 +144,9 @@ TEST(PhotoList, SortKeysAndDirections) {
     EXPECT_FALSE(one.SortAscending(SortKey::Type)) << "a list of one is left alone, flag included";
 }
 
-// Equal keys keep the order the list's quicksort gives them (Hoare partition on the middle key), which a
-// stable sort would not give.
-TEST(PhotoList, EqualKeysFollowTheListsQuicksort) {
+// Equal keys are ordered by file name, so a sort's result does not depend on the order before it (the
+// quicksort alone would give 3 5 1 4 2 here).
+TEST(PhotoList, EqualKeysAreOrderedByFileName) {
     TempDir dir;
     const std::vector<std::string> files = {"1.png", "2.png", "3.jpg", "4.png", "5.jpg"};
     PhotoList list;
@@ -161,9 +161,29 @@ TEST(PhotoList, EqualKeysFollowTheListsQuicksort) {
         ASSERT_TRUE(list.AddFile(dir / f));
     }
     list.Sort(SortKey::Type);
-    // sort(0,4): p = JPG; swap 0↔4 → 5 2 3 4 1; swap 1↔2 → 5 3 2 4 1. sort(0,1): p = JPG at 0, i = 0 and
-    // j = 1 stop at once: swap → 3 5. sort(2,4): p = PNG, swap 2↔4 → 1 4 2.
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"3.jpg", "5.jpg", "1.png", "4.png", "2.png"}));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"3.jpg", "5.jpg", "1.png", "2.png", "4.png"}));
+    list.Sort(SortKey::Type);  // descending: the names too
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"4.png", "2.png", "1.png", "5.jpg", "3.jpg"}));
+}
+
+TEST(PhotoList, DateTakenPrefersTheExifDates) {
+    const auto entry = [](std::string name, std::string original, std::string digitized, std::string date_text) {
+        PhotoEntry e;
+        e.name = std::move(name);
+        e.exif.exif_Original_DateTime = std::move(original);
+        e.exif.exif_Created_DateTime = std::move(digitized);
+        e.date_text = std::move(date_text);
+        return e;
+    };
+    const struct {
+        PhotoEntry e;
+        const char* want;
+    } cases[] = {
+        {entry("a", "2019:07:01 10:00:00", "2019:07:02 10:00:00", "2024-01-01 00:00:00"), "2019-07-01 10:00:00"},
+        {entry("b", "", "2019:07:02 10:00:00", "2024-01-01 00:00:00"), "2019-07-02 10:00:00"},
+        {entry("c", "0000:00:00 00:00:00", "    :  :     :  :  ", "2024-01-01 00:00:00"), "2024-01-01 00:00:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DateTaken(c.e), c.want) << c.e.name;
 }
 
 TEST(PhotoList, RemoveTakesOnlyWhatIsThereAndRefreshRereadsOnePhoto) {

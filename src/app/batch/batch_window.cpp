@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/batch/batch_runner.h"
@@ -35,6 +36,7 @@
 #include "app/shell/desktop_open.h"
 #include "app/shell/message_window.h"
 #include "core/batch/batch_assembly.h"
+#include "core/batch/run_progress.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/output_writer.h"
 #include "core/platform/data_dir.h"
@@ -346,10 +348,18 @@ void BatchWindow::startRun() {
     runner_ = std::make_unique<BatchRunner>(std::move(setup));
     runner_->setPreviewWanted(show_preview_->isChecked());
     BatchRunner* r = runner_.get();
-    connect(r, &BatchRunner::photoStarted, this, [this](int, int progress, int count) {
+    run_clock_.start();
+    connect(r, &BatchRunner::photoStarted, this, [this](int index, int progress, int count) {
         gauge_->setRange(0, count);
         gauge_->setValue(progress);
-        gauge_->setTextVisible(false);
+        const auto& entries = photos_.entries();
+        const std::string name =
+            index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)].path.filename().string() : std::string();
+        const QString text = QString::fromStdString(batch::RunProgressText(
+            size_t(progress), size_t(count), name, size_t(std::max(progress - 1, 0)), run_clock_.elapsed() / 1000.0));
+        gauge_->setFormat(text);
+        gauge_->setAccessibleDescription(text);
+        gauge_->setTextVisible(true);
     });
     connect(r, &BatchRunner::photoWritten, this, [this](int, const QString&, const QImage& preview) {
         if (show_preview_->isChecked() && !preview.isNull()) showPreview(preview);
@@ -435,6 +445,7 @@ void BatchWindow::finishRun() {
     } else if (result.task_count != 0 || !result.failures.empty()) {
         CompletionReport report;
         report.written = int(result.written.size());
+        report.skipped = int(result.skipped.size());
         for (const auto& f : result.failures)
             report.failures.append({ToQString(photos_.entries()[f.index].path.filename()),
                                     QString::fromStdString(f.reason)});

@@ -6,6 +6,7 @@
 // BatchRunner); the window only shows what the run reports and answers its questions.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QPointer>
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<BatchRunner> runner_;
     std::filesystem::path last_output_;
     int photo_count_ = 0;
+    QElapsedTimer run_clock_;  // since the run started, for the time left
     QFutureWatcher<QImage> first_preview_;
 };
 

@@ -41,9 +41,13 @@ CompletionWindow::CompletionWindow(QWidget* parent) : QDialog(parent) {
     upload_ = new QLabel(this);
     upload_->setObjectName(QStringLiteral("uploadSummaryLabel"));
     upload_->setWordWrap(true);
+    skipped_ = new QLabel(this);
+    skipped_->setObjectName(QStringLiteral("skippedLabel"));
+    skipped_->setWordWrap(true);
     not_processed_ = new QLabel(this);
     not_processed_->setObjectName(QStringLiteral("notProcessedLabel"));
     layout->addWidget(written_);
+    layout->addWidget(skipped_);
     layout->addWidget(upload_);
     layout->addWidget(not_processed_);
     layout->addStretch();
@@ -71,9 +75,12 @@ void CompletionWindow::setReport(const CompletionReport& report) {
     }
     failures_->setVisible(failed > 0);
 
-    const int total = report.written + failed + report.notProcessed;
+    const int total = report.written + failed + report.notProcessed + report.skipped;
     written_->setText(report.written == 0 ? tr("No photo was written.")
                                           : tr("%1 of %2 written.").arg(report.written).arg(Photos(total)));
+    skipped_->setText(report.skipped == 1 ? tr("1 existing file was kept (skipped).")
+                                          : tr("%1 existing files were kept (skipped).").arg(report.skipped));
+    skipped_->setVisible(report.skipped > 0);
     upload_->setText(report.uploadLine);
     upload_->setVisible(!report.uploadLine.isEmpty());
     not_processed_->setText(tr("%1 image(s) not processed: the run was stopped.").arg(report.notProcessed));
@@ -95,7 +102,7 @@ QStringList CompletionWindow::shownLines() const {
     if (!failed_->isHidden()) lines << failed_->text();
     for (int i = 0; i < failures_->topLevelItemCount(); ++i)
         lines << failures_->topLevelItem(i)->text(0) + QStringLiteral(": ") + failures_->topLevelItem(i)->text(1);
-    for (const QLabel* label : {written_, upload_, not_processed_})
+    for (const QLabel* label : {written_, skipped_, upload_, not_processed_})
         if (!label->isHidden()) lines << label->text();
     return lines;
 }

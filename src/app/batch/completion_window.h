@@ -17,6 +17,7 @@ struct CompletionReport {
     int written = 0;
     QList<QPair<QString, QString>> failures;  // file name, reason
     int notProcessed = 0;                     // left after a stop or a cancelled question
+    int skipped = 0;                          // existing files kept ("Skip Existing Files")
     QString uploadLine;                       // empty when nothing was uploaded
     bool folderHasFiles = false;              // the output folder holds something to look at
 };
@@ -38,6 +39,7 @@ private:
     QTreeWidget* failures_;
     QLabel* written_;
     QLabel* upload_;
+    QLabel* skipped_;
     QLabel* not_processed_;
     QPushButton* open_;
     QPushButton* close_;

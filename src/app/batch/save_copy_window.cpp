@@ -31,12 +31,16 @@ SaveCopyWindow::SaveCopyWindow(QWidget* parent) : QDialog(parent) {
     copy->setObjectName(QStringLiteral("saveAsCopyButton"));
     copy->setToolTip(tr("Write this picture under a new name ending in _Copy and a number"));
     copy->setDefault(true);
+    auto* skip = new QPushButton(tr("Skip Existing Files"), this);
+    skip->setObjectName(QStringLiteral("skipExistingButton"));
+    skip->setToolTip(tr("Leave this file and every later existing one as they are, and write the others"));
     auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelRunButton"));
     cancel->setToolTip(tr("Stop the run; this picture is not written"));
     buttons->addStretch();
     buttons->addWidget(overwrite);
     buttons->addWidget(copy);
+    buttons->addWidget(skip);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
@@ -46,6 +50,10 @@ SaveCopyWindow::SaveCopyWindow(QWidget* parent) : QDialog(parent) {
     });
     connect(copy, &QPushButton::clicked, this, [this] {
         answer_ = batch::ClashAnswer::SaveAsCopy;
+        accept();
+    });
+    connect(skip, &QPushButton::clicked, this, [this] {
+        answer_ = batch::ClashAnswer::SkipAll;
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

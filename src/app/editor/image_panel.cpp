@@ -26,7 +26,9 @@
 
 #include <QFile>
 
+#include "app/editor/anchor_controls.h"
 #include "app/editor/panel_fields.h"
+#include "core/editor/anchored_drag.h"
 #include "app/gallery/colour_swatch.h"
 #include "app/gallery/gallery_dialog.h"
 #include "app/shell/app_context.h"
@@ -336,6 +338,7 @@ void ImagePanel::buildControls() {
         grid->addWidget(b, p.row, p.column);
         const PositionPreset preset = p.preset;
         connect(b, &QToolButton::clicked, this, [this, preset] { presetChosen(preset); });
+        presetButtons_[size_t(int(preset))] = b;
     }
 
     // Opacity, rotation, auto-size.
@@ -358,6 +361,13 @@ void ImagePanel::buildControls() {
     bottom->addLayout(look, 1);
     bottom->addWidget(presets_);
     layout->addLayout(bottom);
+    anchorControls_ = new AnchorControls(tr("Longer side"), 20.0, this);
+    layout->addWidget(anchorControls_);
+    connect(anchorControls_, &AnchorControls::changed, this, [this] {
+        anchored_ = anchorControls_->placement();
+        showAnchor();
+        emit edited();
+    });
 
     auto* auto_row = new QHBoxLayout;
     autoSize_ = new QCheckBox(tr("Auto resize watermark to fit all images."), this);
@@ -556,7 +566,24 @@ void ImagePanel::showPosition() {
     yBox_->setValue(editor::PositionPercent(y_));
 }
 
+void ImagePanel::showAnchor() {
+    anchorControls_->show(anchored_);
+    for (size_t i = 0; i < presetButtons_.size(); ++i) {
+        if (!presetButtons_[i]) continue;
+        presetButtons_[i]->setCheckable(anchored_.has_value());
+        presetButtons_[i]->setChecked(anchored_ && editor::PresetOfAnchor(anchored_->anchor) == PositionPreset(int(i)));
+    }
+    xBox_->setEnabled(!anchored_);
+    yBox_->setEnabled(!anchored_);
+}
+
 void ImagePanel::presetChosen(PositionPreset preset) {
+    if (anchored_) {
+        anchored_->anchor = editor::AnchorOfPreset(preset);
+        showAnchor();
+        emit edited();
+        return;
+    }
     preset_ = preset;
     applyPreset();
     emit edited();
@@ -574,9 +601,27 @@ void ImagePanel::applyPreset() {
     }
 }
 
-std::optional<QPointF> ImagePanel::position() const { return QPointF(x_, y_); }
+std::optional<QPointF> ImagePanel::position() const {
+    if (anchored_ && measuredBox_) {
+        const editor::CentreFraction c = editor::AnchoredCentre(*anchored_, photo_.previewWidth, photo_.previewHeight,
+                                                                measuredBox_->width, measuredBox_->height);
+        return QPointF(c.x, c.y);
+    }
+    return QPointF(x_, y_);
+}
 
 void ImagePanel::setPosition(QPointF centre) {
+    if (anchored_) {
+        // A drag keeps the anchor and changes the margin.
+        const layers::BoxSize box = measuredBox_.value_or(layers::BoxSize{});
+        const double margin = editor::MarginFromCentre(*anchored_, photo_.previewWidth, photo_.previewHeight,
+                                                       box.width, box.height, {centre.x(), centre.y()});
+        if (margin == anchored_->margin_percent) return;
+        anchored_->margin_percent = margin;
+        anchorControls_->setMargin(margin);
+        emit edited();
+        return;
+    }
     x_ = editor::ClampImagePosition(centre.x());
     y_ = editor::ClampImagePosition(centre.y());
     preset_ = PositionPreset::kNone;
@@ -716,6 +761,8 @@ void ImagePanel::loadLayer(const layers::TLayer& layer) {
     tolerance_->setEnabled(rec.isColor);
     keyColour_->setEnabled(rec.isColor);
     preview_->setCursor(rec.isColor ? Qt::CrossCursor : Qt::ArrowCursor);
+    anchored_ = image.anchored;
+    showAnchor();
     refreshPreview();
 }
 
@@ -723,6 +770,7 @@ void ImagePanel::applyTo(layers::TLayer& layer) const {
     if (layer.ID != layers::kImageLayer) return;
     auto& image = static_cast<layers::TImageLayer&>(layer);
     fillRecord(image.image_layer);
+    image.anchored = anchored_;
     if (logoChanged_) {
         image.Path = path_;
         image.logo_map = TFastBMP::CreateCopy(logo_);
@@ -736,6 +784,7 @@ std::unique_ptr<layers::TLayer> ImagePanel::makeLayer() const {
     auto layer = std::make_unique<layers::TImageLayer>(logo_, mask_);
     layer->Path = path_;
     fillRecord(layer->image_layer);
+    layer->anchored = anchored_;
     return layer;
 }
 
@@ -751,6 +800,7 @@ void ImagePanel::setPhoto(const PanelPhoto& photo) {
 }
 
 void ImagePanel::showMeasurements(const layers::LayerMeasurements& measured) {
+    if (measured.panel_box) measuredBox_ = measured.panel_box;
     if (measured.picture_size) {
         const layers::BoxSize size = editor::SizeOnPhoto(*measured.picture_size, photo_.previewWidth,
                                                          photo_.previewHeight, photo_.width, photo_.height);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <array>
 #include <optional>
 
 #include "app/editor/layer_panel.h"
@@ -24,6 +25,8 @@ class QSpinBox;
 class QToolButton;
 
 namespace lumetra::app {
+
+class AnchorControls;
 
 struct AppContext;
 class ColourSwatch;
@@ -100,6 +103,7 @@ private:
     void showScale(QLineEdit* box, int value);
     void tileChosen(bool tiled);
     void presetChosen(editor::PositionPreset preset);
+    void showAnchor();  // the anchor controls, the buttons' checked anchor and the X and Y boxes
     void applyPreset();
     void showPosition();
     void pickColour(QPoint at);
@@ -149,6 +153,11 @@ private:
     QToolButton* autoSizeHint_;
     QLabel* sizeHint_;
     QWidget* presets_;
+    std::array<QToolButton*, 9> presetButtons_{};
+    AnchorControls* anchorControls_ = nullptr;
+    // Set: the logo is anchored (the position buttons choose the anchor, a drag the margin).
+    std::optional<layers::AnchoredPlacement> anchored_;
+    std::optional<layers::BoxSize> measuredBox_;
     QPushButton* ok_;
 };
 

@@ -116,6 +116,7 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     percent->addWidget(same_percent_, 2, 0, 1, 3);
     percent->setColumnStretch(2, 1);
     root->addWidget(percent_box_);
+    buildProportionalControls(root);
 
     auto* filter_row = new QHBoxLayout;
     filter_ = new QComboBox(this);
@@ -142,7 +143,16 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     root->addStretch(1);
 
     connect(pixel_mode_, &QRadioButton::toggled, this, [this](bool on) {
-        state_.pixel_mode = on;
+        if (!on) return;
+        state_.pixel_mode = true;
+        state_.mode = layers::ResizeMode::kPanel;
+        showState();
+        emit edited();
+    });
+    connect(percent_mode_, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on) return;
+        state_.pixel_mode = false;
+        state_.mode = layers::ResizeMode::kPanel;
         showState();
         emit edited();
     });
@@ -201,17 +211,112 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     showState();
 }
 
+void ResizePanel::buildProportionalControls(QVBoxLayout* root) {
+    proportional_mode_ = new QRadioButton(tr("Keep proportions"), this);
+    proportional_mode_->setObjectName(QStringLiteral("resizeProportionalModeRadio"));
+    proportional_mode_->setToolTip(tr("One size for photos of every shape and orientation"));
+    root->addWidget(proportional_mode_);
+    proportional_box_ = new QGroupBox(this);
+    auto* grid = new QGridLayout(proportional_box_);
+    proportional_list_ = new QComboBox(proportional_box_);
+    proportional_list_->setObjectName(QStringLiteral("resizeProportionalList"));
+    proportional_list_->setAccessibleName(tr("Resize by"));
+    // In the order of the modes after kPanel.
+    proportional_list_->addItems({tr("Long side"), tr("Short side"), tr("Fit inside"), tr("Width"), tr("Height")});
+    target_ = SizeBox(tr("Target size"), 1, layers::kMaxResizePixels, tr(" px"), proportional_box_);
+    target_->setObjectName(QStringLiteral("resizeTargetSpin"));
+    target_by_ = new QLabel(QStringLiteral("\u00D7"), proportional_box_);
+    target_height_ = SizeBox(tr("Target height"), 1, layers::kMaxResizePixels, tr(" px"), proportional_box_);
+    target_height_->setObjectName(QStringLiteral("resizeTargetHeightSpin"));
+    grid->addWidget(proportional_list_, 0, 0);
+    grid->addWidget(target_, 0, 1);
+    grid->addWidget(target_by_, 0, 2);
+    grid->addWidget(target_height_, 0, 3);
+    grid->setColumnStretch(4, 1);
+    root->addWidget(proportional_box_);
+
+    never_enlarge_ = new QCheckBox(tr("Never enlarge"), this);
+    never_enlarge_->setObjectName(QStringLiteral("resizeNeverEnlargeCheck"));
+    never_enlarge_->setToolTip(tr("Photos smaller than the target keep their size"));
+    root->addWidget(never_enlarge_);
+    resize_first_ = new QCheckBox(tr("Resize before the other layers"), this);
+    resize_first_->setObjectName(QStringLiteral("resizeFirstCheck"));
+    root->addWidget(resize_first_);
+    order_note_ = new QLabel(this);
+    order_note_->setObjectName(QStringLiteral("resizeOrderLabel"));
+    order_note_->setWordWrap(true);
+    root->addWidget(order_note_);
+
+    connect(proportional_mode_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) chooseProportionalMode();
+    });
+    connect(proportional_list_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        state_.mode = static_cast<layers::ResizeMode>(index + 1);
+        showState();
+        emit edited();
+    });
+    connect(target_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        if (state_.mode == layers::ResizeMode::kFitInside)
+            state_.fit_width = v;
+        else
+            state_.side = v;
+        emit edited();
+    });
+    connect(target_height_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        state_.fit_height = v;
+        emit edited();
+    });
+    connect(never_enlarge_, &QCheckBox::toggled, this, [this](bool on) {
+        state_.never_enlarge = on;
+        emit edited();
+    });
+    connect(resize_first_, &QCheckBox::toggled, this, [this](bool on) {
+        state_.resize_first = on;
+        showState();
+        emit edited();
+    });
+}
+
+void ResizePanel::chooseProportionalMode() {
+    if (state_.mode == layers::ResizeMode::kPanel) {
+        // A photographer's resize: the long side, never enlarged, before the watermarks are drawn.
+        state_.mode = layers::ResizeMode::kLongSide;
+        if (state_.side <= 0) state_.side = 1600;
+        if (state_.fit_width <= 0) state_.fit_width = 1600;
+        if (state_.fit_height <= 0) state_.fit_height = 1200;
+        state_.never_enlarge = true;
+        state_.resize_first = true;
+    }
+    showState();
+    emit edited();
+}
+
 void ResizePanel::setAddEnabled(bool enabled) { ok_->setEnabled(enabled); }
 
 bool ResizePanel::lockOn() const { return constrain_->isChecked(); }
 
 void ResizePanel::showState() {
     const QSignalBlocker b1(pixel_mode_), b2(percent_mode_), b3(width_), b4(height_), b5(width_percent_),
-        b6(height_percent_), b7(same_percent_), b8(filter_), b9(resolutions_);
-    pixel_mode_->setChecked(state_.pixel_mode);
-    percent_mode_->setChecked(!state_.pixel_mode);
-    pixel_box_->setEnabled(state_.pixel_mode);
-    percent_box_->setEnabled(!state_.pixel_mode);
+        b6(height_percent_), b7(same_percent_), b8(filter_), b9(resolutions_), b10(proportional_mode_),
+        b11(proportional_list_), b12(target_), b13(target_height_), b14(never_enlarge_), b15(resize_first_);
+    const bool proportional = state_.mode != layers::ResizeMode::kPanel;
+    const bool fit = state_.mode == layers::ResizeMode::kFitInside;
+    pixel_mode_->setChecked(!proportional && state_.pixel_mode);
+    percent_mode_->setChecked(!proportional && !state_.pixel_mode);
+    proportional_mode_->setChecked(proportional);
+    pixel_box_->setEnabled(!proportional && state_.pixel_mode);
+    percent_box_->setEnabled(!proportional && !state_.pixel_mode);
+    proportional_box_->setEnabled(proportional);
+    if (proportional) proportional_list_->setCurrentIndex(int(state_.mode) - 1);
+    target_->setValue(fit ? state_.fit_width : state_.side);
+    target_height_->setValue(state_.fit_height);
+    target_by_->setVisible(fit);
+    target_height_->setVisible(fit);
+    never_enlarge_->setChecked(state_.never_enlarge);
+    resize_first_->setChecked(state_.resize_first);
+    order_note_->setText(state_.resize_first
+                             ? tr("Order: the photo is resized first, so text and logos are drawn at the output size.")
+                             : tr("Order: the resize applies where it stands in the layer list."));
     width_->setValue(state_.pic_width.value_or(0));
     height_->setValue(state_.pic_height.value_or(0));
     // The list shows the item the two fields match, else "Custom".
@@ -269,6 +374,11 @@ void ResizePanel::applyTo(layers::TLayer& layer) const {
     auto* r = dynamic_cast<layers::TResizeLayer*>(&layer);
     if (!r) return;
     layers::TMyResize_LAYER& rec = r->Resize_layer;
+    if (state_.mode != layers::ResizeMode::kPanel) {
+        if (const auto proportional = layers::ResizeRecordFromPanel(state_, lockOn())) rec = *proportional;
+        if (r->panel_state) r->panel_state = state_;
+        return;
+    }
     rec.width = state_.pixel_mode ? state_.pic_width.value_or(0) : -1;
     rec.height = state_.pixel_mode ? state_.pic_height.value_or(0) : -1;
     rec.lock = lockOn();

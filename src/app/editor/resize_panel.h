@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace lumetra::app {
 
@@ -36,6 +37,8 @@ public:
 
 private:
     void showState();  // the controls from the state, without reporting
+    void buildProportionalControls(QVBoxLayout* root);
+    void chooseProportionalMode();
     void updateCaption();
     void okClicked();
 
@@ -58,6 +61,16 @@ private:
     QSpinBox* height_percent_ = nullptr;
     QCheckBox* same_percent_ = nullptr;
     QComboBox* filter_ = nullptr;
+    // The proportional modes (long side, short side, fit inside a box, width, height) and their checks.
+    QRadioButton* proportional_mode_ = nullptr;
+    QGroupBox* proportional_box_ = nullptr;
+    QComboBox* proportional_list_ = nullptr;
+    QSpinBox* target_ = nullptr;
+    QLabel* target_by_ = nullptr;
+    QSpinBox* target_height_ = nullptr;
+    QCheckBox* never_enlarge_ = nullptr;
+    QCheckBox* resize_first_ = nullptr;
+    QLabel* order_note_ = nullptr;
     QPushButton* reset_ = nullptr;
     QPushButton* ok_ = nullptr;
 };

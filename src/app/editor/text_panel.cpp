@@ -22,6 +22,8 @@
 
 #include <cmath>
 
+#include "app/editor/anchor_controls.h"
+#include "core/editor/anchored_drag.h"
 #include "app/editor/panel_fields.h"
 #include "app/shell/message_window.h"
 #include "core/editor/panel_numbers.h"
@@ -358,6 +360,13 @@ void TextPanel::buildControls() {
     y_field_->setObjectName(QStringLiteral("yField"));
     y_field_->hide();
     root->addWidget(place_box);
+    anchor_controls_ = new AnchorControls(tr("Line height"), 5.0, this);
+    root->addWidget(anchor_controls_);
+    connect(anchor_controls_, &AnchorControls::changed, this, [this] {
+        anchored_ = anchor_controls_->placement();
+        showAnchor();
+        emit edited();
+    });
 
     // Opacity and rotation, each a slider with its number.
     auto* look_box = new QGroupBox(tr("Opacity and rotation"), this);
@@ -732,7 +741,24 @@ bool TextPanel::placeByPreset() {
     return true;
 }
 
+void TextPanel::showAnchor() {
+    anchor_controls_->show(anchored_);
+    for (size_t i = 0; i < preset_buttons_.size(); ++i) {
+        if (!preset_buttons_[i]) continue;
+        preset_buttons_[i]->setCheckable(anchored_.has_value());
+        preset_buttons_[i]->setChecked(anchored_ && editor::PresetOfAnchor(anchored_->anchor) == PositionPreset(int(i)));
+    }
+    x_field_->setEnabled(!anchored_);
+    y_field_->setEnabled(!anchored_);
+}
+
 void TextPanel::presetClicked(PositionPreset preset) {
+    if (anchored_) {
+        anchored_->anchor = editor::AnchorOfPreset(preset);
+        showAnchor();
+        emit edited();
+        return;
+    }
     const bool new_preset = preset != preset_;
     preset_ = preset;
     const bool moved = placeByPreset();
@@ -770,7 +796,9 @@ void TextPanel::loadLayer(const layers::TLayer& layer) {
     // A loaded layer stays where it is until the user places it again.
     preset_ = PositionPreset::kNone;
     ratio_pending_ = false;
+    anchored_ = t->anchored;
     showSettings();
+    showAnchor();
 }
 
 void TextPanel::applyTo(layers::TLayer& layer) const {
@@ -784,6 +812,7 @@ void TextPanel::applyTo(layers::TLayer& layer) const {
     t->text_layer = record;
     t->text = lines_;
     t->Fontname = font_name_;
+    t->anchored = anchored_;
 }
 
 std::unique_ptr<layers::TLayer> TextPanel::makeLayer() const {
@@ -793,6 +822,7 @@ std::unique_ptr<layers::TLayer> TextPanel::makeLayer() const {
     record.add_textheight = 0;
     auto layer = std::make_unique<layers::TTextLayer>(lines_, record);
     layer->Fontname = font_name_;
+    layer->anchored = anchored_;
     return layer;
 }
 
@@ -821,14 +851,32 @@ void TextPanel::showMeasurements(const layers::LayerMeasurements& measured) {
             }
         }
     }
-    // A text placed by a position button follows its new size.
-    if (placeByPreset()) moved = true;
+    // A text placed by a position button follows its new size (an anchored one does so by itself).
+    if (!anchored_ && placeByPreset()) moved = true;
     if (moved) emit edited();
 }
 
-std::optional<QPointF> TextPanel::position() const { return QPointF(settings_.X, settings_.Y); }
+std::optional<QPointF> TextPanel::position() const {
+    if (anchored_ && measured_box_) {
+        const editor::CentreFraction c = editor::AnchoredCentre(*anchored_, photo_.previewWidth, photo_.previewHeight,
+                                                                measured_box_->width, measured_box_->height);
+        return QPointF(c.x, c.y);
+    }
+    return QPointF(settings_.X, settings_.Y);
+}
 
 void TextPanel::setPosition(QPointF centre) {
+    if (anchored_) {
+        // A drag keeps the anchor and changes the margin.
+        const layers::BoxSize box = measured_box_.value_or(layers::BoxSize{});
+        const double margin = editor::MarginFromCentre(*anchored_, photo_.previewWidth, photo_.previewHeight,
+                                                       box.width, box.height, {centre.x(), centre.y()});
+        if (margin == anchored_->margin_percent) return;
+        anchored_->margin_percent = margin;
+        anchor_controls_->setMargin(margin);
+        emit edited();
+        return;
+    }
     preset_ = PositionPreset::kNone;
     const double x = editor::ClampTextPosition(centre.x()), y = editor::ClampTextPosition(centre.y());
     if (x == settings_.X && y == settings_.Y) return;

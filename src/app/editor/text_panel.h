@@ -27,6 +27,7 @@ class QWidget;
 
 namespace lumetra::app {
 
+class AnchorControls;
 class ColorSwatch;
 class NumberField;
 
@@ -71,6 +72,7 @@ private:
     void autoSizeToggled(bool on);
     void insertText(const QString& text);
     bool placeByPreset();  // the active preset against the last measured box; true when X or Y moved
+    void showAnchor();     // the anchor controls, the buttons' checked anchor and the X and Y fields
 
     std::vector<std::string> families_;
     int sample_text_size_ = 12;
@@ -112,6 +114,9 @@ private:
     QRadioButton* single_ = nullptr;
     QRadioButton* tile_ = nullptr;
     QWidget* position_buttons_ = nullptr;
+    AnchorControls* anchor_controls_ = nullptr;
+    // Set: the text is anchored (the position buttons choose the anchor, a drag the margin).
+    std::optional<layers::AnchoredPlacement> anchored_;
     std::array<QToolButton*, 9> preset_buttons_{};
     QWidget* tile_spacing_row_ = nullptr;
     QSlider* tile_spacing_ = nullptr;

@@ -98,11 +98,22 @@ void PhotoListModel::clear() {
 
 void PhotoListModel::sort(batch::SortKey key) {
     if (list_.size() < 2) return;
-    // The rows' persistent indexes stay on their rows: the selection keeps its place.
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    // The persistent indexes (the selection, the current photo) follow their photos to their new rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::optional<batch::PhotoId>> ids;
+    ids.reserve(size_t(before.size()));
+    for (const QModelIndex& i : before) ids.push_back(idAt(i.row()));
     list_.Sort(key);
     rows_stale_ = true;
-    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const auto& id : ids) {
+        const auto row = id ? rowOf(*id) : std::nullopt;
+        after.append(row ? index(*row) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 bool PhotoListModel::refresh(batch::PhotoId id) {

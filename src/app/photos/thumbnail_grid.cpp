@@ -1,5 +1,7 @@
 #include "app/photos/thumbnail_grid.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,7 +29,8 @@ ThumbnailGrid::ThumbnailGrid(PhotoListModel& model, QWidget* parent) : QListView
     setGridSize(QSize(thumbnails::kCellPitchX, thumbnails::kCellPitchY));
     setSpacing(0);
     setMovement(QListView::Static);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionRectVisible(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setMouseTracking(true);
@@ -56,12 +59,25 @@ ThumbnailGrid::ThumbnailGrid(PhotoListModel& model, QWidget* parent) : QListView
 std::optional<int> ThumbnailGrid::selectedRow() const {
     const QModelIndexList rows = selectionModel()->selectedIndexes();
     if (rows.isEmpty()) return std::nullopt;
-    return rows.first().row();
+    int first = rows.first().row();
+    for (const QModelIndex& i : rows) first = std::min(first, i.row());
+    return first;
 }
 
 std::optional<batch::PhotoId> ThumbnailGrid::currentPhotoId() const {
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current)) return model_.idAt(current.row());
     const auto row = selectedRow();
     return row ? model_.idAt(*row) : std::nullopt;
+}
+
+std::vector<batch::PhotoId> ThumbnailGrid::selectedPhotoIds() const {
+    QModelIndexList rows = selectionModel()->selectedIndexes();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<batch::PhotoId> ids;
+    for (const QModelIndex& i : rows)
+        if (const auto id = model_.idAt(i.row())) ids.push_back(*id);
+    return ids;
 }
 
 void ThumbnailGrid::selectRow(std::optional<int> row) {
@@ -117,13 +133,30 @@ void ThumbnailGrid::setHover(int row, CellButton button) {
 void ThumbnailGrid::mousePressEvent(QMouseEvent* event) {
     if (model_.rowCount() == 0) return;
     setFocus(Qt::MouseFocusReason);
-    if (event->button() == Qt::LeftButton) pressed_ = true;
     const QModelIndex index = indexAt(event->position().toPoint());
+    const bool extending = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    // Ctrl and Shift add to the selection, and a press beside the cells starts the rubber band, as in any list.
+    if (event->button() == Qt::LeftButton && (extending || !index.isValid())) {
+        banding_ = !index.isValid();
+        QListView::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    // A right press on a selected photo keeps the selection, so the menu acts on all of it.
+    if (event->button() == Qt::RightButton && index.isValid() && selectionModel()->isSelected(index)) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        event->accept();
+        return;
+    }
     selectRow(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
     event->accept();
 }
 
 void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (banding_) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (!index.isValid()) {
@@ -141,6 +174,12 @@ void ThumbnailGrid::leaveEvent(QEvent* event) {
 }
 
 void ThumbnailGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (banding_ || (event->button() == Qt::LeftButton && !pressed_)) {
+        // The end of a rubber band or of a Ctrl or Shift click: the list's own handling.
+        banding_ = false;
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::RightButton) {
         if (index.isValid()) emit menuRequested(event->globalPosition().toPoint());

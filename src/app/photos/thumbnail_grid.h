@@ -10,6 +10,7 @@
 class QTimer;
 
 #include <optional>
+#include <vector>
 
 #include "core/batch/photo_list.h"
 #include "core/thumbnails/grid_cell.h"
@@ -23,7 +24,10 @@ class ThumbnailGrid : public QListView {
 public:
     explicit ThumbnailGrid(PhotoListModel& model, QWidget* parent = nullptr);
 
+    // The photo with the keyboard focus when it is selected, else the first selected one.
     std::optional<batch::PhotoId> currentPhotoId() const;
+    // Every selected photo, in list order (Ctrl-click, Shift-click, Ctrl+A and the rubber band select many).
+    std::vector<batch::PhotoId> selectedPhotoIds() const;
     void selectPhoto(batch::PhotoId id);
     // The selected row, or none.
     std::optional<int> selectedRow() const;
@@ -65,6 +69,7 @@ private:
     int hover_row_ = -1;
     thumbnails::CellButton hover_button_ = thumbnails::CellButton::None;
     bool pressed_ = false;
+    bool banding_ = false;  // a rubber band (or a Ctrl or Shift click) is under way: the list handles it
     bool double_clicked_ = false;
     int wheel_rest_ = 0;
     QTimer* visible_timer_ = nullptr;

@@ -200,7 +200,8 @@ void MainWindow::buildPhotoMenu() {
     const std::pair<QString, batch::SortKey> keys[] = {{tr("  File name"), batch::SortKey::FileName},
                                                        {tr("  Type"), batch::SortKey::Type},
                                                        {tr("  Size"), batch::SortKey::Size},
-                                                       {tr("  Datetime"), batch::SortKey::DateTime}};
+                                                       {tr("  Datetime"), batch::SortKey::DateTime},
+                                                       {tr("  Date taken"), batch::SortKey::DateTaken}};
     for (const auto& [caption, key] : keys) {
         QAction* action = sort->addAction(caption);
         action->setCheckable(true);
@@ -221,7 +222,7 @@ void MainWindow::buildPhotoMenu() {
         {tr("Flip Vertical"), source_edit::Transform::FlipVertical}};
     for (const auto& [caption, transform] : turns) {
         photo_menu_->addAction(caption, this, [this, transform = transform] {
-            if (const auto id = currentPhotoId()) emit transformRequested(*id, transform);
+            for (const batch::PhotoId id : grid_->selectedPhotoIds()) emit transformRequested(id, transform);
         });
     }
     photo_menu_->addSeparator();
@@ -351,8 +352,9 @@ void MainWindow::removePhotos(const std::vector<batch::PhotoId>& ids) {
     if (gone == 0) return;
     const int count = model_->rowCount();
     if (count > 0) {
-        // The place of the last photo removed, now holding the photo after it; the new last photo at the end.
-        grid_->selectRow(std::min(last_row, count - 1));
+        // The place of the last photo removed, now holding the photo after it (the rows removed before it
+        // moved it up); the new last photo at the end.
+        grid_->selectRow(std::min(last_row - int(gone) + 1, count - 1));
     } else {
         grid_->selectRow(std::nullopt);
         grid_->scrollToTop();
@@ -363,7 +365,9 @@ void MainWindow::removePhotos(const std::vector<batch::PhotoId>& ids) {
 }
 
 void MainWindow::removeCurrentPhoto() {
-    if (const auto id = currentPhotoId()) removePhotos({*id});
+    // Every selected photo goes, as one removal.
+    const std::vector<batch::PhotoId> ids = grid_->selectedPhotoIds();
+    if (!ids.empty()) removePhotos(ids);
 }
 
 void MainWindow::refreshPhoto(batch::PhotoId id) { model_->refresh(id); }

@@ -232,6 +232,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
     if (jobs > 1 && !job.dry_run) pool = std::make_unique<WorkerPool>(run, std::move(workers), begin, end);
 
     bool overwrite_all = false;
+    bool skip_all = false;
     bool save_as_copy = false;  // the last answer asked for a copy
     result.outcome = BatchOutcome::Completed;
     result.task_count = end - begin;
@@ -259,16 +260,24 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         result.last_target = target;
         std::error_code ec;
         const bool clash = target.string() == photo.path.string() || fs::exists(fs::symlink_status(target, ec));
-        if (clash && !overwrite_all) {
+        if (clash && !overwrite_all && !skip_all) {
             switch (events.AskClash(target)) {
                 case ClashAnswer::OverwriteAll: overwrite_all = true, save_as_copy = false; break;
                 case ClashAnswer::SaveAsCopy: save_as_copy = true; break;
+                case ClashAnswer::SkipAll: skip_all = true, save_as_copy = false; break;
                 case ClashAnswer::Cancel:
                     result.outcome = BatchOutcome::Cancelled;
                     result.task_count = i - begin;
                     break;
             }
             if (result.outcome == BatchOutcome::Cancelled) break;
+        }
+        if (clash && skip_all) {
+            // The existing file stays, and its name stays taken for the copies of later photos.
+            reserved.insert(target.string());
+            result.skipped.push_back(target);
+            events.PhotoSkipped(i, target);
+            continue;
         }
         const bool replace = clash && !save_as_copy;
         // Copies of a photo whose name another photo of the run has are numbered from that shared name.

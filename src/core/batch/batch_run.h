@@ -39,6 +39,7 @@ struct BatchPhoto {
 enum class ClashAnswer {
     OverwriteAll,  // overwrite this file and every later clash of the run
     SaveAsCopy,    // write this one under a "_CopyN" name; ask again next time
+    SkipAll,       // leave this file and every later existing one as they are; the photo is not written
     Cancel,        // stop the run; this photo is not written
 };
 
@@ -53,6 +54,8 @@ public:
     virtual void PhotoWritten(size_t /*index*/, const std::filesystem::path& /*target*/) {}
     // A photo that could not be read, composed or written: skipped, the run goes on.
     virtual void PhotoFailed(size_t /*index*/, const std::string& /*reason*/) {}
+    // The target exists and the answer was to skip existing files: nothing was written for the photo.
+    virtual void PhotoSkipped(size_t /*index*/, const std::filesystem::path& /*target*/) {}
 };
 
 // Uploads each written file when the run has upload on. `stop` is the run's stop flag: an upload still
@@ -137,6 +140,7 @@ struct BatchResult {
     std::vector<std::filesystem::path> written;  // in a dry run: what would be written
     std::vector<BatchFailure> failures;
     std::vector<RenamedOutput> renamed;
+    std::vector<std::filesystem::path> skipped;  // existing files left as they were (ClashAnswer::SkipAll)
     size_t upload_failures = 0;
 };
 

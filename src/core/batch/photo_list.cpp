@@ -77,12 +77,21 @@ void QuickSort(std::vector<Key>& keys, std::vector<PhotoEntry>& entries, ptrdiff
     }
 }
 
+// Sorts by the key, ties broken by the file name.
 template <class Key, class Fn>
 void SortBy(std::vector<PhotoEntry>& entries, bool ascending, Fn key_of) {
-    std::vector<Key> keys;
+    std::vector<std::pair<Key, std::u16string>> keys;
     keys.reserve(entries.size());
-    for (const auto& e : entries) keys.push_back(key_of(e));
+    for (const auto& e : entries) keys.emplace_back(key_of(e), Utf8ToUtf16(e.name));
     QuickSort(keys, entries, 0, static_cast<ptrdiff_t>(entries.size()) - 1, ascending);
+}
+
+// "YYYY:MM:DD hh:mm:ss" as EXIF writes it, with the date's colons as dashes; empty for a blank date.
+std::string ExifDateAsText(std::string date) {
+    if (date.find_first_not_of(" 0:") == std::string::npos) return {};
+    for (size_t i = 0; i < std::min<size_t>(date.size(), 10); ++i)
+        if (date[i] == ':') date[i] = '-';
+    return date;
 }
 
 }  // namespace
@@ -276,7 +285,18 @@ void PhotoList::Sort(SortKey key) {
         case SortKey::DateTime:
             SortBy<std::u16string>(entries_, ascending, [](const PhotoEntry& e) { return Utf8ToUtf16(e.date_text); });
             break;
+        case SortKey::DateTaken:
+            SortBy<std::string>(entries_, ascending, [](const PhotoEntry& e) { return DateTaken(e); });
+            break;
     }
+}
+
+std::string DateTaken(const PhotoEntry& entry) {
+    for (const std::string* date : {&entry.exif.exif_Original_DateTime, &entry.exif.exif_Created_DateTime}) {
+        std::string text = ExifDateAsText(*date);
+        if (!text.empty()) return text;
+    }
+    return entry.date_text;
 }
 
 bool PhotoList::Refresh(PhotoId id) {

@@ -63,7 +63,12 @@ struct SkippedFile {
     std::string detail;  // what the reader said, when there is more to say
 };
 
-enum class SortKey { FileName = 0, Type = 1, Size = 2, DateTime = 3 };
+// DateTaken: the EXIF DateTimeOriginal, else DateTimeDigitized, else the date text.
+enum class SortKey { FileName = 0, Type = 1, Size = 2, DateTime = 3, DateTaken = 4 };
+inline constexpr size_t kSortKeyCount = 5;
+
+// The date a photo was taken, as "yyyy-mm-dd hh:mm:ss" so dates of every source compare as text.
+std::string DateTaken(const PhotoEntry& entry);
 
 // One file read for the list, before it goes in: the entry (its id not given yet) or why it cannot go in.
 // The canonical path is the file's identity in the list.
@@ -107,8 +112,8 @@ public:
     void Clear();
 
     // Inverts the key's direction flag (false at start, so the first sort by a key is ascending), then
-    // sorts. Equal keys end up in the order the list's quicksort gives them. Lists of fewer than 2 photos
-    // are left alone, flag included.
+    // sorts. Equal keys are ordered by file name (in the same direction), so a sort gives one order whatever
+    // the order before. Lists of fewer than 2 photos are left alone, flag included.
     void Sort(SortKey key);
     bool SortAscending(SortKey key) const { return ascending_[static_cast<size_t>(key)]; }
 
@@ -132,7 +137,7 @@ private:
     std::unordered_map<std::string, PhotoId> canonical_;
     std::unordered_map<PhotoId, std::string> canonical_of_;
     std::vector<SkippedFile> skipped_;
-    std::array<bool, 4> ascending_{};
+    std::array<bool, kSortKeyCount> ascending_{};
     PhotoId next_id_ = 1;
 };
 

@@ -10,6 +10,7 @@
 
 #include "core/base/atomic_file.h"
 #include "core/design/project_records_internal.h"
+#include "core/layers/resize_panel.h"
 #include "core/base/utf.h"
 #include "core/base/error.h"
 
@@ -39,10 +40,15 @@ constexpr uint32_t kExtVersion = 1;
 // The block's header is 16 bytes (magic, version, body length); each record's header 12 (type, layer index,
 // payload length).
 enum ExtRecordType : uint32_t {
-    kExtResizePanel = 1,   // the resize panel of a resize layer
-    kExtPreviewScale = 2,  // the remembered preview scale of a text or image layer
+    kExtResizePanel = 1,      // the resize panel of a resize layer
+    kExtPreviewScale = 2,     // the remembered preview scale of a text or image layer
+    kExtResizeMode = 3,       // a resize layer's proportional mode, "never enlarge" and "resize first"
+    kExtAnchored = 4,         // the anchored placement of a text or image layer
+    kExtRelativeFrame = 5,    // the relative size of a frame layer
 };
 constexpr size_t kResizePanelFixedBytes = 20;
+constexpr size_t kResizeModeBytes = 16;
+constexpr size_t kAnchoredBytes = 24;
 
 Error Damaged(const std::string& what) {
     return Error("Open failed! The watermark template file is damaged: " + what + ".");
@@ -155,6 +161,51 @@ ResizePanelState DecodeResizePanel(std::span<const uint8_t> payload, size_t laye
     return p;
 }
 
+std::vector<uint8_t> EncodeResizeMode(const ResizePanelState& p) {
+    std::vector<uint8_t> b(kResizeModeBytes, 0);
+    b[0] = static_cast<uint8_t>(p.mode);
+    b[1] = static_cast<uint8_t>((p.never_enlarge ? 1 : 0) | (p.resize_first ? 2 : 0));
+    wtl::PutI32(b, 4, p.side);
+    wtl::PutI32(b, 8, p.fit_width);
+    wtl::PutI32(b, 12, p.fit_height);
+    return b;
+}
+
+void DecodeResizeMode(std::span<const uint8_t> payload, size_t layer, ResizePanelState& p) {
+    if (payload.size() < kResizeModeBytes) throw Damaged("the file ends inside the resize mode of layer " + std::to_string(layer + 1));
+    const auto in_range = [](int32_t v) { return v >= 0 && v <= kMaxResizePixels; };
+    const int32_t side = wtl::GetI32(payload, 4), fit_w = wtl::GetI32(payload, 8), fit_h = wtl::GetI32(payload, 12);
+    if (payload[0] >= kResizeModeCount || !in_range(side) || !in_range(fit_w) || !in_range(fit_h)) {
+        throw Damaged("the resize mode of layer " + std::to_string(layer + 1) + " holds values out of range");
+    }
+    p.mode = static_cast<ResizeMode>(payload[0]);
+    p.never_enlarge = payload[1] & 1;
+    p.resize_first = payload[1] & 2;
+    p.side = side;
+    p.fit_width = fit_w;
+    p.fit_height = fit_h;
+}
+
+std::vector<uint8_t> EncodeAnchored(const AnchoredPlacement& a) {
+    std::vector<uint8_t> b(kAnchoredBytes, 0);
+    b[0] = static_cast<uint8_t>(a.anchor);
+    wtl::PutF64(b, 8, a.margin_percent);
+    wtl::PutF64(b, 16, a.size_percent);
+    return b;
+}
+
+AnchoredPlacement DecodeAnchored(std::span<const uint8_t> payload, size_t layer) {
+    if (payload.size() < kAnchoredBytes) throw Damaged("the file ends inside the placement of layer " + std::to_string(layer + 1));
+    AnchoredPlacement a;
+    a.anchor = static_cast<Anchor>(payload[0]);
+    a.margin_percent = wtl::GetF64(payload, 8);
+    a.size_percent = wtl::GetF64(payload, 16);
+    if (!WithinLimits(a)) throw Damaged("the placement of layer " + std::to_string(layer + 1) + " holds values out of range");
+    return a;
+}
+
+bool UsableRelativeSize(double v) { return std::isfinite(v) && v > 0.0 && v <= kMaxAnchoredSize; }
+
 bool UsableScale(double s) { return std::isfinite(s) && s > 0.0; }
 
 void WriteExtensionBlock(ByteWriter& out, const ProjectData& project) {
@@ -178,6 +229,16 @@ void WriteExtensionBlock(ByteWriter& out, const ProjectData& project) {
         }
         if (const auto* r = std::get_if<ProjectResizeEntry>(&e); r && r->panel) {
             record(kExtResizePanel, i, EncodeResizePanel(*r->panel));
+            if (r->panel->UsesAdditions()) record(kExtResizeMode, i, EncodeResizeMode(*r->panel));
+        }
+        std::optional<AnchoredPlacement> anchored;
+        if (const auto* t = std::get_if<ProjectTextEntry>(&e)) anchored = t->anchored;
+        if (const auto* m = std::get_if<ProjectImageEntry>(&e)) anchored = m->anchored;
+        if (anchored) record(kExtAnchored, i, EncodeAnchored(*anchored));
+        if (const auto* f = std::get_if<ProjectFrameEntry>(&e); f && f->relative_size_percent) {
+            uint8_t b[8];
+            wtl::PutF64(b, 0, *f->relative_size_percent);
+            record(kExtRelativeFrame, i, b);
         }
     }
     if (body.bytes().empty()) return;
@@ -206,7 +267,7 @@ void ReadExtensionBlock(ByteReader& in, ProjectData& project) {
         const uint32_t layer = body.U32(where);
         const uint32_t size = body.U32(where);
         const auto payload = body.Take(size, where);
-        if (type != kExtResizePanel && type != kExtPreviewScale) continue;  // a later version's record
+        if (type < kExtResizePanel || type > kExtRelativeFrame) continue;  // a later version's record
         if (layer >= project.entries.size()) {
             throw Damaged("the extension block names layer " + std::to_string(uint64_t{layer} + 1) + " of " +
                           std::to_string(project.entries.size()));
@@ -215,7 +276,37 @@ void ReadExtensionBlock(ByteReader& in, ProjectData& project) {
         if (type == kExtResizePanel) {
             auto* r = std::get_if<ProjectResizeEntry>(&e);
             if (!r) throw Damaged("the extension block gives a resize panel to a layer that is not a resize layer");
-            r->panel = DecodeResizePanel(payload, layer);
+            ResizePanelState panel = DecodeResizePanel(payload, layer);
+            if (r->panel) {  // a mode record came first: keep what it set
+                panel.mode = r->panel->mode;
+                panel.side = r->panel->side;
+                panel.fit_width = r->panel->fit_width;
+                panel.fit_height = r->panel->fit_height;
+                panel.never_enlarge = r->panel->never_enlarge;
+                panel.resize_first = r->panel->resize_first;
+            }
+            r->panel = std::move(panel);
+        } else if (type == kExtResizeMode) {
+            auto* r = std::get_if<ProjectResizeEntry>(&e);
+            if (!r) throw Damaged("the extension block gives a resize mode to a layer that is not a resize layer");
+            if (!r->panel) r->panel = PanelFromRecord(r->record);
+            DecodeResizeMode(payload, layer, *r->panel);
+        } else if (type == kExtAnchored) {
+            const AnchoredPlacement anchored = DecodeAnchored(payload, layer);
+            if (auto* t = std::get_if<ProjectTextEntry>(&e)) {
+                t->anchored = anchored;
+            } else if (auto* m = std::get_if<ProjectImageEntry>(&e)) {
+                m->anchored = anchored;
+            } else {
+                throw Damaged("the extension block anchors a layer that is neither text nor image");
+            }
+        } else if (type == kExtRelativeFrame) {
+            auto* f = std::get_if<ProjectFrameEntry>(&e);
+            if (!f) throw Damaged("the extension block gives a frame size to a layer that is not a frame");
+            if (payload.size() < 8) throw Damaged("the file ends " + where);
+            const double size = wtl::GetF64(payload, 0);
+            if (!UsableRelativeSize(size)) throw Damaged("the extension block holds an impossible frame size");
+            f->relative_size_percent = size;
         } else {
             if (payload.size() < 8) throw Damaged("the file ends " + where);
             const double scale = wtl::GetF64(payload, 0);
@@ -260,14 +351,15 @@ ProjectData CaptureProject(const LayerList& stack) {
     for (const auto& holder : stack) {
         const TLayer* layer = holder.get();
         if (const auto* t = dynamic_cast<const TTextLayer*>(layer)) {
-            ProjectTextEntry e{t->text_layer, t->Fontname, {}, t->scale};
+            ProjectTextEntry e{t->text_layer, t->Fontname, {}, t->scale, t->anchored};
             for (const auto& line : t->text) e.text += line + "\r\n";
             project.entries.emplace_back(std::move(e));
         } else if (const auto* m = dynamic_cast<const TImageLayer*>(layer)) {
-            project.entries.emplace_back(ProjectImageEntry{m->image_layer, m->Path.string(), m->scale});
+            project.entries.emplace_back(ProjectImageEntry{m->image_layer, m->Path.string(), m->scale, m->anchored});
         } else if (const auto* f = dynamic_cast<const TFrameLayer*>(layer)) {
             project.entries.emplace_back(
-                ProjectFrameEntry{f->Frame_layer, f->Texture_Path.string(), f->Frame_Path.string()});
+                ProjectFrameEntry{f->Frame_layer, f->Texture_Path.string(), f->Frame_Path.string(),
+                                  f->relative_size_percent});
         } else if (const auto* c = dynamic_cast<const TCropLayer*>(layer)) {
             project.entries.emplace_back(ProjectCropEntry{c->Crop_layer});
         } else if (const auto* r = dynamic_cast<const TResizeLayer*>(layer)) {
@@ -479,6 +571,7 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     layer->Fontname = e.Fontname;
                     layer->text = SplitProjectText(e.text);
                     layer->scale = e.scale;
+                    layer->anchored = e.anchored;
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectImageEntry>) {
                     auto layer = std::make_unique<TImageLayer>(OrEmpty(ctx.logo_map), OrEmpty(ctx.logo_mask));
@@ -486,12 +579,14 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     layer->Path = ResolveStoredPath(e.Path, "Example", 2, ctx.program_folder);
                     if (!ctx.design_folder.empty()) layer->Path = BesideDesign(layer->Path, e.Path, ctx.design_folder);
                     layer->scale = e.scale;
+                    layer->anchored = e.anchored;
                     RunLoader(ctx.load_logo, *layer, i, warnings);
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectFrameEntry>) {
                     auto layer = std::make_unique<TFrameLayer>(OrEmpty(ctx.frame_map), OrEmpty(ctx.frame_mask),
                                                                ctx.frame_index_old, ctx.frame_index);
                     layer->Frame_layer = e.record;
+                    layer->relative_size_percent = e.relative_size_percent;
                     layer->Texture_Path = ResolveStoredPath(e.Texture_Path, "Texture", 1, ctx.program_folder);
                     layer->Frame_layer.Texture_index = PositionIn(ctx.texture_list, layer->Texture_Path);
                     layer->Frame_Path = ResolveStoredPath(e.Frame_Path, kStoredPatternFolder, 1, ctx.program_folder, kPatternFolder);

@@ -47,16 +47,19 @@ struct ProjectTextEntry {
     std::string Fontname;
     std::string text;    // the lines, each followed by CR LF
     double scale = 1.0;  // the layer's remembered preview scale (extension block)
+    std::optional<layers::AnchoredPlacement> anchored;  // extension block
 };
 struct ProjectImageEntry {
     layers::TMyImage_LAYER record;
     std::string Path;
     double scale = 1.0;
+    std::optional<layers::AnchoredPlacement> anchored;  // extension block
 };
 struct ProjectFrameEntry {
     layers::TMyFrame_LAYER record;
     std::string Texture_Path;
     std::string Frame_Path;
+    std::optional<double> relative_size_percent;  // extension block
 };
 struct ProjectCropEntry {
     layers::TMyCrop_LAYER record;

@@ -9,7 +9,7 @@
 #include "core/imaging/blur.h"
 #include "core/imaging/filtered_resample.h"
 #include "core/imaging/rounding.h"
-#include "core/imaging/rounding.h"
+#include "core/layers/anchored_placement.h"
 #include "core/layers/picture_cache.h"
 #include "core/layers/shape_fill.h"
 
@@ -73,7 +73,8 @@ TFrameLayer::TFrameLayer(const TFrameLayer& other)
       Texture_Path(other.Texture_Path),
       Frame_Path(other.Frame_Path),
       frame_map(TFastBMP::CreateCopy(other.frame_map)),
-      frame_mask(TFastBMP::CreateCopy(other.frame_mask)) {}
+      frame_mask(TFastBMP::CreateCopy(other.frame_mask)),
+      relative_size_percent(other.relative_size_percent) {}
 
 std::unique_ptr<TLayer> TFrameLayer::Clone() const { return std::make_unique<TFrameLayer>(*this); }
 
@@ -196,9 +197,27 @@ TexturePlate BuildTexturePlate(const TMyFrame_LAYER& rec, const TFastBMP& textur
 
 }  // namespace
 
+TMyFrame_LAYER RelativeFrameRecord(const TMyFrame_LAYER& rec, double size_percent, int W, int H,
+                                   const PreviewScales& scales) {
+    TMyFrame_LAYER out = rec;
+    if (!(size_percent > 0) || W <= 0 || H <= 0 || scales.x <= 0 || scales.y <= 0) return out;
+    // The record's lengths are output pixels that drawing reduces by the preview scale, so the share is
+    // taken of the photo's full size.
+    const int full_w = std::max(1, RoundSat(W / scales.x)), full_h = std::max(1, RoundSat(H / scales.y));
+    const int side = ShortSideShare(size_percent, full_w, full_h);
+    out.Texture_line_Size = side;
+    out.Texture_Line_Width = side;
+    out.Outline_width = side;
+    if (out.Outline_Frame_width > 0) out.Outline_Frame_width = side;
+    return out;
+}
+
 DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
     DrawResult result;
-    const TMyFrame_LAYER& rec = Frame_layer;
+    const TMyFrame_LAYER rec = relative_size_percent
+                                   ? RelativeFrameRecord(Frame_layer, *relative_size_percent, image.Width,
+                                                         image.Height, scales)
+                                   : Frame_layer;
     const double pws = scales.x, phs = scales.y;
     const PictureReader& reader = ctx.pictures ? *ctx.pictures : FilePictureReader();
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "core/imaging/geometry.h"
@@ -52,6 +53,11 @@ std::vector<TFColor> OutlineStrip(int n, Color c1, Color c2, Color c3);
 TFastBMP TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScales& scales,
                      std::array<IntPoint, 5>* diamond);
 
+// The record as drawn with a relative size: the texture's border and line, the band of outer lines and
+// (when there is one) the margin around them each become size_percent of the photo's shorter side.
+TMyFrame_LAYER RelativeFrameRecord(const TMyFrame_LAYER& rec, double size_percent, int W, int H,
+                                   const PreviewScales& scales);
+
 class TFrameLayer : public TLayer {
 public:
     // The pattern frame picture already loaded (colours and opacity) and which pattern it is.
@@ -77,6 +83,9 @@ public:
     std::filesystem::path Frame_Path;
     TFastBMP frame_map;
     TFastBMP frame_mask;
+    // Set: every border and line width is this percent of the photo's shorter side (RelativeFrameRecord)
+    // instead of the record's pixels.
+    std::optional<double> relative_size_percent;
 };
 
 }  // namespace lumetra::layers

@@ -6,7 +6,7 @@
 #include "core/imaging/blend.h"
 #include "core/imaging/blur.h"
 #include "core/imaging/rounding.h"
-#include "core/imaging/rounding.h"
+#include "core/layers/anchored_placement.h"
 #include "core/layers/placement.h"
 
 namespace lumetra::layers {
@@ -64,7 +64,8 @@ TImageLayer::TImageLayer(const TImageLayer& other)
       logo_map_bak(TFastBMP::CreateCopy(other.logo_map_bak)),
       logo_mask_bak(TFastBMP::CreateCopy(other.logo_mask_bak)),
       image_layer(other.image_layer),
-      scale(other.scale) {}
+      scale(other.scale),
+      anchored(other.anchored) {}
 
 std::unique_ptr<TLayer> TImageLayer::Clone() const { return std::make_unique<TImageLayer>(*this); }
 
@@ -78,14 +79,23 @@ void TImageLayer::KeepMeasurements(const LayerMeasurements& measured) {
     image_layer.add_ImageHeight = measured.drawn_size->height;
 }
 
-BoxSize TImageLayer::MeasureBox(int W, int /*H*/, const PreviewScales& scales) const {
+BoxSize TImageLayer::MeasureBox(int W, int H, const PreviewScales& scales) const {
     const TMyImage_LAYER& rec = image_layer;
+    if (anchored) return AnchoredLogoSize(W, H);
     if (rec.autosize) {
         const int w = RoundSat(W * rec.Image_ratio_x);
         return {w, RoundSat(w * rec.Image_ratio_y)};
     }
     return {RoundSat(logo_map_bak.Width * (rec.width_scale / 100.0) * scales.x),
             RoundSat(logo_map_bak.Height * (rec.height_scale / 100.0) * scales.y)};
+}
+
+BoxSize TImageLayer::AnchoredLogoSize(int W, int H) const {
+    const TFastBMP& logo = logo_map_bak;
+    const int longer = std::max(logo.Width, logo.Height);
+    if (!anchored || longer <= 0) return {};
+    const double side = ShortSideShare(anchored->size_percent, W, H);
+    return {std::max(1, RoundSat(logo.Width * side / longer)), std::max(1, RoundSat(logo.Height * side / longer))};
 }
 
 bool TImageLayer::LoadLogo(const PictureReader& reader) {
@@ -131,7 +141,11 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
     // Size: a share of the photo's width, or the logo's percentages in preview pixels (so at output size
     // they grow by 1 / s, the preview scale last in force).
     int h, l;
-    if (rec.autosize) {
+    if (anchored) {
+        const BoxSize size = AnchoredLogoSize(W, H);
+        h = size.width;
+        l = size.height;
+    } else if (rec.autosize) {
         h = RoundSat(W * rec.Image_ratio_x);
         l = RoundSat(h * rec.Image_ratio_y);
     } else {
@@ -155,6 +169,17 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
         pic = TileSquare(pic, D, space);
         mask = TileSquare(mask, D, space);
         box = BoxSize{h, l};
+    } else if (anchored) {
+        const PlacedBox placed = PlaceAnchored(anchored->anchor, ShortSideShare(anchored->margin_percent, W, H), W, H,
+                                               pic.Width, pic.Height);
+        if (placed.resized) {
+            pic = SmoothResized(logo, placed.width, placed.height);
+            mask = SmoothResized(opacity_mask, placed.width, placed.height);
+        }
+        p = placed.x;
+        q = placed.y;
+        drawn = BoxSize{RoundSat(pic.Width * pws), RoundSat(pic.Height * phs)};
+        box = drawn;
     } else {
         const Fit fit = FitInsideImage(W, H, rec.X, rec.Y, pic.Width, pic.Height);
         if (fit.resized) {

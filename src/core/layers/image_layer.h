@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
+#include "core/layers/anchored_placement.h"
 #include "core/layers/layer.h"
 #include "core/layers/picture_reader.h"
 #include "core/imaging/color.h"
@@ -54,6 +56,9 @@ public:
     // The logo's box on a W × H working image before drawing (the editor's position presets place the logo
     // by it): a share of W with auto-size, else the logo's percentages at the preview scale.
     BoxSize MeasureBox(int W, int H, const PreviewScales& scales) const;
+    // With anchored placement: the logo with its longer side the placement's share of the shorter side of a
+    // W × H picture (empty without a logo or a placement).
+    BoxSize AnchoredLogoSize(int W, int H) const;
 
     // Reads Path into logo_map (flattened onto white) and logo_mask (its alpha as grey, white when it has
     // none), and their copies. A path that is empty or names no file changes nothing and gives false; a file
@@ -71,6 +76,9 @@ public:
     TFastBMP logo_mask_bak;
     TMyImage_LAYER image_layer;
     double scale = 1.0;
+    // Set: the logo stands at an anchor with a margin and a longer side that are shares of the picture's
+    // shorter side; X, Y, the scales and auto-size are not used.
+    std::optional<AnchoredPlacement> anchored;
 };
 
 }  // namespace lumetra::layers

@@ -7,7 +7,41 @@
 
 namespace lumetra::layers {
 
+namespace {
+
+ResizeSize Capped(int64_t w, int64_t h) {
+    return {int(std::clamp<int64_t>(w, 1, TFastBMP::kMaxSide)), int(std::clamp<int64_t>(h, 1, TFastBMP::kMaxSide))};
+}
+
+// The proportional modes: both sides scale by num ÷ den, the side that sets the scale lands exactly on its
+// target. Nothing to reach (a target of 0) keeps the size.
+ResizeSize ProportionalTarget(const ResizePanelState& panel, int W, int H) {
+    int64_t num = 0, den = 1;
+    switch (panel.mode) {
+        case ResizeMode::kLongSide: num = panel.side, den = std::max(W, H); break;
+        case ResizeMode::kShortSide: num = panel.side, den = std::min(W, H); break;
+        case ResizeMode::kWidth: num = panel.side, den = W; break;
+        case ResizeMode::kHeight: num = panel.side, den = H; break;
+        case ResizeMode::kFitInside:
+            if (panel.fit_width <= 0 || panel.fit_height <= 0) return {W, H};
+            // The width limits when fit_width ÷ W ≤ fit_height ÷ H.
+            if (int64_t{panel.fit_width} * H <= int64_t{panel.fit_height} * W)
+                num = panel.fit_width, den = W;
+            else
+                num = panel.fit_height, den = H;
+            break;
+        case ResizeMode::kPanel: return {W, H};
+    }
+    if (num <= 0 || den <= 0) return {W, H};
+    if (panel.never_enlarge && num >= den) return {W, H};
+    const auto scaled = [&](int v) { return v == den ? num : Round(double(v) * double(num) / double(den)); };
+    return Capped(scaled(W), scaled(H));
+}
+
+}  // namespace
+
 ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H, bool keep_proportions) {
+    if (panel.mode != ResizeMode::kPanel) return W > 0 && H > 0 ? ProportionalTarget(panel, W, H) : ResizeSize{W, H};
     int64_t w, h;
     if (panel.pixel_mode) {
         w = panel.pic_width.value_or(W);
@@ -29,7 +63,26 @@ ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H, bool keep_p
                 w = std::max<int64_t>(1, Round(h / to_height));
         }
     }
+    if (panel.never_enlarge && (w > W || h > H)) {
+        // A resize that keeps proportions keeps the photo as it is; one that does not still may shrink a side.
+        const bool proportional = !panel.pixel_mode || keep_proportions;
+        if (proportional) return {W, H};
+        w = std::min<int64_t>(w, W);
+        h = std::min<int64_t>(h, H);
+    }
     return {int(std::min<int64_t>(w, TFastBMP::kMaxSide)), int(std::min<int64_t>(h, TFastBMP::kMaxSide))};
+}
+
+ResizeSize ResizeTargetAtScale(const ResizePanelState& panel, int W, int H, bool keep_proportions,
+                               const PreviewScales& scales) {
+    if (panel.mode == ResizeMode::kPanel || scales.AtOutputSize() || scales.x <= 0 || scales.y <= 0)
+        return ResizeTarget(panel, W, H, keep_proportions);
+    // The preview shows the photo reduced: the target is the full-size one, reduced the same way.
+    const int full_w = std::max(1, RoundSat(W / scales.x));
+    const int full_h = std::max(1, RoundSat(H / scales.y));
+    const ResizeSize full = ResizeTarget(panel, full_w, full_h, keep_proportions);
+    if (full.width == full_w && full.height == full_h) return {W, H};
+    return Capped(Round(full.width * scales.x), Round(full.height * scales.y));
 }
 
 int32_t SmoothIndex(const std::string& filter) {
@@ -58,21 +111,26 @@ TResizeLayer::TResizeLayer() : TLayer(kResizeLayer) {}
 
 std::unique_ptr<TLayer> TResizeLayer::Clone() const { return std::make_unique<TResizeLayer>(*this); }
 
-ResizePanelState TResizeLayer::EffectivePanel() const {
-    if (panel_state) return *panel_state;
+ResizePanelState PanelFromRecord(const TMyResize_LAYER& record) {
     ResizePanelState state;
-    if (Resize_layer.width == -1 && Resize_layer.height == -1) {
+    if (record.width == -1 && record.height == -1) {
         state.pixel_mode = false;  // percentages, which the record does not keep: 100 %
     } else {
-        state.pic_width = Resize_layer.width;
-        state.pic_height = Resize_layer.height;
+        state.pic_width = record.width;
+        state.pic_height = record.height;
     }
     return state;
 }
 
-DrawResult TResizeLayer::Draw(TFastBMP image, const PreviewScales& /*scales*/, const RenderContext& /*ctx*/) const {
+ResizePanelState TResizeLayer::EffectivePanel() const {
+    if (panel_state) return *panel_state;
+    return PanelFromRecord(Resize_layer);
+}
+
+DrawResult TResizeLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& /*ctx*/) const {
     if (image.empty()) return {std::move(image), {}};
-    const ResizeSize target = ResizeTarget(EffectivePanel(), image.Width, image.Height, Resize_layer.lock);
+    const ResizeSize target =
+        ResizeTargetAtScale(EffectivePanel(), image.Width, image.Height, Resize_layer.lock, scales);
     ResizeImage(image, target.width, target.height, Resize_layer.smooth);
     return {std::move(image), {}};
 }

@@ -25,7 +25,15 @@ struct ResizeSize {
     int height = 0;
     friend bool operator==(const ResizeSize&, const ResizeSize&) = default;
 };
+// The other modes keep the photo's proportions by themselves and ignore keep_proportions. With
+// never_enlarge a photo that a proportional resize would enlarge keeps its size, and a squashing pixel
+// resize only shrinks (each side at most the photo's).
 ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H, bool keep_proportions = false);
+// The same for a picture shown at preview scales: the proportional modes aim at the photo's full size and
+// give that target reduced by the scales, so the preview stays in step with the output; the panel's own
+// pixel and percentage fields act on the picture as it is, as they always have.
+ResizeSize ResizeTargetAtScale(const ResizePanelState& panel, int W, int H, bool keep_proportions,
+                               const PreviewScales& scales);
 
 // The filter list's text as the record's smooth value: "Smooth" 0, "Sharpen" 1, "Sawtooth" 2 (0 for others).
 int32_t SmoothIndex(const std::string& filter);
@@ -33,6 +41,9 @@ int32_t SmoothIndex(const std::string& filter);
 // image resampled to w × h with the filter of smooth (0 bilinear, 1 Lanczos-3, 2 box); the filtered ones
 // leave the image as it is unless both sides stay above 1. Returns true when the image was replaced.
 bool ResizeImage(TFastBMP& image, int w, int h, int32_t smooth);
+
+// The panel a record stands for when no panel was saved: its pixel size, or 100 % for −1, −1.
+ResizePanelState PanelFromRecord(const TMyResize_LAYER& record);
 
 class TResizeLayer : public TLayer {
 public:

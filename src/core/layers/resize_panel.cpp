@@ -90,6 +90,24 @@ std::string ConstrainCaption(bool checked, double aspect) {
 
 std::optional<TMyResize_LAYER> ResizeRecordFromPanel(const ResizePanelState& panel, bool lock) {
     TMyResize_LAYER rec;
+    if (panel.mode != ResizeMode::kPanel) {
+        // The record is what a reader that knows only width × height makes closest to the mode: a box the
+        // photo fits inside with its proportions kept (exact for the long side and the box).
+        const int32_t side = panel.side;
+        switch (panel.mode) {
+            case ResizeMode::kFitInside:
+                if (panel.fit_width <= 0 || panel.fit_height <= 0) return std::nullopt;
+                rec.width = panel.fit_width, rec.height = panel.fit_height;
+                break;
+            case ResizeMode::kWidth: rec.width = side, rec.height = kMaxResizePixels; break;
+            case ResizeMode::kHeight: rec.width = kMaxResizePixels, rec.height = side; break;
+            default: rec.width = side, rec.height = side; break;
+        }
+        if (panel.mode != ResizeMode::kFitInside && side <= 0) return std::nullopt;
+        rec.lock = true;
+        rec.smooth = SmoothIndex(panel.filter);
+        return rec;
+    }
     if (panel.pixel_mode) {
         if (panel.pic_width.value_or(0) == 0 || panel.pic_height.value_or(0) == 0) return std::nullopt;
         rec.width = *panel.pic_width;

@@ -15,6 +15,8 @@ namespace lumetra::layers {
 // Largest width and height the pixel fields accept.
 inline constexpr int kMaxResizeWidth = 8888;
 inline constexpr int kMaxResizeHeight = 6666;
+// Largest target of the proportional modes (a side, or a side of the box), and of the project file's fields.
+inline constexpr int kMaxResizePixels = 10000;
 
 inline constexpr std::string_view kResizeNoChangeMessage = "      The size have no changes, please resize.";
 
@@ -48,7 +50,7 @@ std::string ConstrainCaption(bool checked, double aspect);
 
 // The record of the resize layer the add button makes, or nothing when the panel asks for no change (show
 // kResizeNoChangeMessage): pixel mode needs both pixel fields non-zero, percentage mode a percentage other
-// than 100.
+// than 100, the proportional modes a target. For those the record holds a box with the lock on.
 std::optional<TMyResize_LAYER> ResizeRecordFromPanel(const ResizePanelState& panel, bool lock);
 
 }  // namespace lumetra::layers

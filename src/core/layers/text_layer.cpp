@@ -10,6 +10,7 @@
 #include "core/imaging/blur.h"
 #include "core/imaging/geometry.h"
 #include "core/imaging/rounding.h"
+#include "core/layers/anchored_placement.h"
 #include "core/layers/placeholders.h"
 #include "core/layers/placement.h"
 #include "core/layers/text_placement.h"
@@ -79,10 +80,21 @@ struct TextLayout {
     BoxSize box;    // after auto-size
 };
 
-TextLayout LayOut(const TTextLayer& layer, int W, const PreviewScales& scales, const RenderContext& ctx) {
+TextLayout LayOut(const TTextLayer& layer, int W, int H, const PreviewScales& scales, const RenderContext& ctx) {
     if (!ctx.fonts) throw Error("Text cannot be drawn: no fonts are available.");
-    const TMyTEXT_LAYER& t = layer.text_layer;
-    const double pws = scales.x, phs = scales.y, s = layer.scale;
+    TMyTEXT_LAYER t = layer.text_layer;
+    double pws = scales.x, phs = scales.y;
+    const double s = layer.scale;
+    if (layer.anchored) {
+        // The line height is a share of this picture's shorter side, preview or output alike, so the font
+        // takes that height as it is and its own proportions.
+        const int line = std::max(1, ShortSideShare(layer.anchored->size_percent, W, H));
+        t.FontWidth = 0;
+        t.FontHeight = line;
+        t.line_number = line;
+        t.autosize = false;
+        pws = phs = 1.0;
+    }
     TextLayout out;
 
     // Text, with this photo's values in place of the placeholders.
@@ -148,8 +160,8 @@ TextLayout LayOut(const TTextLayer& layer, int W, const PreviewScales& scales, c
 
 }  // namespace
 
-BoxSize TTextLayer::MeasureBox(int W, int /*H*/, const PreviewScales& scales, const RenderContext& ctx) const {
-    return LayOut(*this, W, scales, ctx).box;
+BoxSize TTextLayer::MeasureBox(int W, int H, const PreviewScales& scales, const RenderContext& ctx) const {
+    return LayOut(*this, W, H, scales, ctx).box;
 }
 
 DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
@@ -162,7 +174,7 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     const double pws = scales.x, s = scale;
     const bool quick = ctx.PointerDown;
     const int W = image.Width, H = image.Height;
-    TextLayout layout = LayOut(*this, W, scales, ctx);
+    TextLayout layout = LayOut(*this, W, H, scales, ctx);
     const std::vector<std::string>& lines = layout.lines;
     const int count = static_cast<int>(lines.size());
     std::unique_ptr<text::Font>& font = layout.font;
@@ -237,7 +249,7 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     };
 
     // Auto-size.
-    if (t.autosize) {
+    if (t.autosize && !anchored) {
         A = layout.box.width;
         B = layout.box.height;
         resample_drawn(static_cast<int>(A), static_cast<int>(B));
@@ -264,6 +276,32 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
         sized_mask = std::move(tiled_mask);
         cur_pic = &sized_pic;
         cur_mask = &sized_mask;
+    } else if (anchored) {
+        // The visible ink, not the padded picture, keeps the margins: that is the gap a viewer sees.
+        if (const auto ink = InkBounds(*cur_mask)) {
+            TFastBMP ink_pic(ink->width, ink->height), ink_mask(ink->width, ink->height);
+            cur_pic->CopyRect(ink_pic, 0, 0, ink->x, ink->y, ink->width, ink->height);
+            cur_mask->CopyRect(ink_mask, 0, 0, ink->x, ink->y, ink->width, ink->height);
+            sized_pic = std::move(ink_pic);
+            sized_mask = std::move(ink_mask);
+            cur_pic = &sized_pic;
+            cur_mask = &sized_mask;
+        }
+        const int margin = ShortSideShare(anchored->margin_percent, W, H);
+        const PlacedBox box = PlaceAnchored(anchored->anchor, margin, W, H, cur_pic->Width, cur_pic->Height);
+        if (box.resized) {
+            // Resampled from the trimmed pictures: the untrimmed ones would bring the padding back.
+            TFastBMP pic_fit = Resampled(*cur_pic, box.width, box.height);
+            TFastBMP mask_fit = Resampled(*cur_mask, box.width, box.height);
+            sized_pic = std::move(pic_fit);
+            sized_mask = std::move(mask_fit);
+            cur_pic = &sized_pic;
+            cur_mask = &sized_mask;
+        }
+        p = box.x;
+        q = box.y;
+        A = cur_pic->Width;
+        B = cur_pic->Height;
     } else {
         // Keep a single copy inside the image; any resampling starts again from the pictures as drawn.
         const Fit place = FitInsideImage(W, H, t.X, t.Y, cur_pic->Width, cur_pic->Height);

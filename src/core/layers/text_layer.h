@@ -3,9 +3,11 @@
 // shadow and background boxes, placed by its centre, optionally auto-sized, rotated, faded and tiled.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/layers/anchored_placement.h"
 #include "core/layers/layer.h"
 #include "core/imaging/color.h"
 
@@ -74,6 +76,9 @@ public:
     TMyTEXT_LAYER text_layer;
     // The last preview scale that was neither 1 nor 0: preview-pixel lengths are divided by it at output size.
     double scale = 1.0;
+    // Set: the text stands at an anchor with a margin and a line height that are shares of the picture's
+    // shorter side, and X, Y, the font's sizes, the line pitch and auto-size are not used.
+    std::optional<AnchoredPlacement> anchored;
 };
 
 }  // namespace lumetra::layers

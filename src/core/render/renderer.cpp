@@ -8,6 +8,7 @@
 #include "core/render/composed_alpha.h"
 #include "core/base/error.h"
 #include "core/imaging/rounding.h"
+#include "core/layers/resize_layer.h"
 
 namespace lumetra::render {
 
@@ -102,13 +103,23 @@ void Renderer::Compose(layers::LayerList& stack, PanelPreviews* previews) {
     for (auto& layer : stack) layer->RememberPreviewScale(PreviewScaleX);
     Measurements.assign(stack.Count(), {});
     PendingMeasurements.clear();
-    // The crop always comes last, wherever it stands in the stack.
+    // A resize that asks to come first does, so text and logos are drawn at the output size; the crop always
+    // comes last, wherever it stands in the stack.
+    size_t first = stack.Count();
+    for (size_t i = 0; i < stack.Count(); ++i) {
+        const auto* resize = dynamic_cast<const layers::TResizeLayer*>(&stack[i]);
+        if (resize && resize->Visible && resize->EffectivePanel(context).resize_first) {
+            first = i;
+            Measurements[i] = apply(stack[i]);
+            break;
+        }
+    }
     size_t crop = stack.Count();
     for (size_t i = 0; i < stack.Count(); ++i) {
         layers::TLayer& layer = stack[i];
         if (layer.ID == layers::kCropLayer)
             crop = i;
-        else if (layer.Visible)
+        else if (layer.Visible && i != first)
             Measurements[i] = apply(layer);
     }
     if (crop < stack.Count() && stack[crop].Visible) Measurements[crop] = apply(stack[crop]);

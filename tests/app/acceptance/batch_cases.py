@@ -387,3 +387,28 @@ def case_batch_upload(session):
     close_completion(app, done)
     close_all(session, process, app, batch, editor)
     server.stdin.close()
+
+
+def case_batch_skip_existing(session):
+    # An output folder that already holds one of the three results: Skip Existing Files keeps it as it is and
+    # writes the two others, without a copy and without asking again.
+    design = design_in(session)
+    photos = example_photos(session)
+    out_dir = os.path.join(session.home, "out")
+    os.makedirs(out_dir)
+    kept = os.path.join(out_dir, "dunes.jpg")
+    with open(kept, "wb") as f:
+        f.write(b"an earlier result")
+    process, app, editor, batch = open_batch(session, design, photos, out_dir)
+    press(find(batch, pyatspi.ROLE_PUSH_BUTTON, "Run"))
+    ask = window(app, "Save as Copy", timeout=30)
+    session.screenshot("clash-skip")
+    press(find(ask, pyatspi.ROLE_PUSH_BUTTON, "Skip Existing Files"))
+    done, labels = completion(app)
+    session.screenshot("completion-skipped")
+    check(read(kept) == b"an earlier result", "the existing file was replaced")
+    check(files_in(out_dir) == ["dunes.jpg", "forest.jpg", "lake.jpg"], "files: %r" % files_in(out_dir))
+    check(count_in(labels, DONE) == 2 and count_in(labels, "kept (skipped).") == 1, "completion window: %r" % labels)
+    print("skipped the existing dunes.jpg, wrote the others: %r" % labels)
+    close_completion(app, done)
+    close_all(session, process, app, batch, editor)

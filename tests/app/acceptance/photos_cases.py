@@ -44,7 +44,7 @@ def click_item(frame, name, button=1):
     xdotool("mousemove", x + w // 2, y + h // 2, "click", button)
 
 
-SORT_ITEMS = ["  File name", "  Type", "  Size", "  Datetime"]
+SORT_ITEMS = ["  File name", "  Type", "  Size", "  Datetime", "  Date taken"]
 
 
 def sort_by(app, frame, caption):
@@ -120,8 +120,8 @@ def case_photos_sort_and_remove(session):
     check(selected_names(frame) == ["a.png"], "the click did not select a.png")
     sort_by(app, frame, "  File name")
     check(item_names(frame) == ["A.png", "a.png", "b.png", "c.jpg"], "file name, ascending: %r" % item_names(frame))
-    # The highlighted cell stays where it was while the photo in it changes.
-    check(selected_names(frame) == ["A.png"], "the highlight moved: %r" % selected_names(frame))
+    # The selection follows its photo to its new place.
+    check(selected_names(frame) == ["a.png"], "the selection stayed behind: %r" % selected_names(frame))
     sort_by(app, frame, "  File name")
     check(item_names(frame) == ["c.jpg", "b.png", "a.png", "A.png"], "file name, descending: %r" % item_names(frame))
     sort_by(app, frame, "  Type")
@@ -146,6 +146,54 @@ def case_photos_sort_and_remove(session):
     check(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next").getState().contains(pyatspi.STATE_ENABLED), "Next disabled")
     check(not find(frame, pyatspi.ROLE_PUSH_BUTTON, "Clear").getState().contains(pyatspi.STATE_ENABLED), "Clear enabled")
     session.screenshot("emptied")
+    quit_program(session, process, frame)
+
+
+def case_photos_multi_select_remove(session):
+    # Ctrl-click picks photos here and there, Shift-click a run, Delete removes them all; Ctrl+A takes the rest.
+    folder = os.path.join(session.root, "many")
+    os.makedirs(folder)
+    for i, name in enumerate(["a.png", "b.png", "c.png", "d.png", "e.png", "f.png"]):
+        write_png(os.path.join(folder, name), 20 + i, 20)
+    process, app, frame = start_and_wait(session, folder)
+    wait_for(lambda: len(item_names(frame)) == 6, 15, what="six photos")
+    click_item(frame, "a.png")
+    xdotool("keydown", "ctrl")
+    click_item(frame, "c.png")
+    xdotool("keyup", "ctrl")
+    xdotool("keydown", "shift")
+    click_item(frame, "e.png")
+    xdotool("keyup", "shift")
+    wait_for(lambda: selected_names(frame) == ["a.png", "c.png", "d.png", "e.png"], 5,
+             what="a, then c to e selected (%r)" % selected_names(frame))
+    session.screenshot("many-selected")
+    xdotool("key", "Delete")
+    wait_for(lambda: item_names(frame) == ["b.png", "f.png"], 5, what="b and f left (%r)" % item_names(frame))
+    find(frame, pyatspi.ROLE_LABEL, "2 photos")
+    check(selected_names(frame) == ["f.png"], "after the removal: %r" % selected_names(frame))
+    xdotool("key", "ctrl+a")
+    wait_for(lambda: selected_names(frame) == ["b.png", "f.png"], 5, what="Ctrl+A to select both")
+    xdotool("key", "Delete")
+    find(frame, pyatspi.ROLE_LABEL, "0 photos")
+    quit_program(session, process, frame)
+
+
+def case_photos_sort_date_taken(session):
+    # Four camera photos whose names run against the order they were taken (EXIF DateTimeOriginal): the
+    # copies all have today's file date, so only the EXIF dates can order them.
+    folder = os.path.join(session.root, "Taken")
+    os.makedirs(folder)
+    # Taken 2003-12, 2008-05, 2001-06 and 2001-04.
+    for name, source in (("a.jpg", "Canon_PowerShot_S40.jpg"), ("b.jpg", "Canon_40D.jpg"),
+                         ("c.jpg", "exif-org_canon-ixus.jpg"), ("d.jpg", "exif-org_nikon-e950.jpg")):
+        shutil.copy(os.path.join(PHOTOS, source), os.path.join(folder, name))
+    process, app, frame = start_and_wait(session, folder)
+    wait_for(lambda: len(item_names(frame)) == 4, 15, what="four photos")
+    sort_by(app, frame, "  Date taken")
+    check(item_names(frame) == ["d.jpg", "c.jpg", "a.jpg", "b.jpg"], "date taken, ascending: %r" % item_names(frame))
+    sort_by(app, frame, "  Date taken")
+    check(item_names(frame) == ["b.jpg", "a.jpg", "c.jpg", "d.jpg"], "date taken, descending: %r" % item_names(frame))
+    session.screenshot("sorted-by-date-taken")
     quit_program(session, process, frame)
 
 

@@ -1,0 +1,74 @@
+#pragma once
+// Anchored placement: a watermark set against one of nine anchors of the photo, with a margin and a size
+// that are shares of the photo's shorter side. One design then looks the same on a portrait, a landscape, a
+// panorama, a small and a large photo. Text, logo and frame layers may carry one instead of their own
+// placement (a centre point and sizes in pixels); layers without one draw exactly as before.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/imaging/fast_bmp.h"
+
+namespace lumetra::layers {
+
+// Row by row, as the nine position buttons are laid out.
+enum class Anchor : uint8_t {
+    kTopLeft = 0,
+    kTop,
+    kTopRight,
+    kLeft,
+    kCentre,
+    kRight,
+    kBottomLeft,
+    kBottom,
+    kBottomRight,
+};
+inline constexpr int kAnchorCount = 9;
+
+struct AnchoredPlacement {
+    Anchor anchor = Anchor::kBottomRight;
+    // From the anchored edges to the layer's box, in percent of the photo's shorter side.
+    double margin_percent = 3.0;
+    // Text: the line height; logo: its longer side; frame: every border and line width. Percent of the
+    // shorter side.
+    double size_percent = 5.0;
+    bool operator==(const AnchoredPlacement&) const = default;
+};
+
+// Limits of the two percentages (the project file refuses values outside them).
+inline constexpr double kMaxAnchoredMargin = 50.0;
+inline constexpr double kMaxAnchoredSize = 100.0;
+bool WithinLimits(const AnchoredPlacement& placement);
+
+// "top-left", "top", "top-right", "left", "centre", "right", "bottom-left", "bottom", "bottom-right".
+std::string_view AnchorName(Anchor anchor);
+std::optional<Anchor> AnchorFromName(std::string_view name);  // "center" is taken too
+
+// percent of the shorter side of a W × H picture, in whole pixels (at least 1 for a positive share).
+int ShortSideShare(double percent, int W, int H);
+
+struct PlacedBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool resized = false;  // the box had to shrink (proportions kept) to fit between the margins
+    bool operator==(const PlacedBox&) const = default;
+};
+
+// Where a width × height box goes on a W × H picture: `margin` pixels from each anchored edge (centred on
+// the other axis for the middle anchors). A box larger than the room left between the margins shrinks to
+// fit, keeping its proportions.
+PlacedBox PlaceAnchored(Anchor anchor, int margin, int W, int H, int width, int height);
+
+// The smallest rectangle holding every non-black pixel of a mask; nothing for an all-black mask.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+std::optional<PixelRect> InkBounds(const TFastBMP& mask);
+
+}  // namespace lumetra::layers
