@@ -85,7 +85,7 @@ TEST(CommandLine, FormatNamesInAnyCase) {
         const char* format;
         const char* extension;
     } cases[] = {{"JPG", "jpg"},  {"jpeg", "jpg"}, {"Jpeg", "jpg"},
-                 {"tiff", "tif"}, {"TIF", "tif"},  {"PNG", "png"}};
+                 {"tiff", "tif"}, {"TIF", "tif"},  {"PNG", "png"}, {"WebP", "webp"}};
     for (const auto& c : cases) {
         const fs::path out = dir / c.format;
         const CommandResult r =
@@ -93,7 +93,7 @@ TEST(CommandLine, FormatNamesInAnyCase) {
         EXPECT_EQ(r.status, 0) << c.format << "\n" << r.out;
         EXPECT_TRUE(fs::exists(out / (std::string("lake.") + c.extension))) << c.format;
     }
-    EXPECT_EQ(RunCommand(kLumetra + " convert -o x --format webp " + photo).status, 2);
+    EXPECT_EQ(RunCommand(kLumetra + " convert -o x --format heic " + photo).status, 2);
 }
 
 TEST(CommandLine, UsageErrorsAreOneLineThatPointsToTheHelp) {
