@@ -14,6 +14,7 @@
 #include "core/design/design_builder.h"
 #include "core/design/project_file.h"
 #include "core/editor/new_text_layer.h"
+#include "core/editor/panel_numbers.h"
 #include "core/editor/text_panel_fields.h"
 #include "core/layers/resize_panel.h"
 

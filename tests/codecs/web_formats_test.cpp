@@ -240,7 +240,9 @@ TEST(WebFormats, MetadataChoicesFieldByField) {
             else
                 EXPECT_EQ(RunCommand("exiftool -s -s -s -ProfileDescription " + Quote(out)).out,
                           RunCommand("exiftool -s -s -s -ProfileDescription " + Quote(photo)).out) << ext;
-            if (c.choice != MetadataChoice::None) EXPECT_NE(tags.find("Horizontal (normal)"), std::string::npos) << ext;
+            if (c.choice != MetadataChoice::None) {
+                EXPECT_NE(tags.find("Horizontal (normal)"), std::string::npos) << ext;
+            }
         }
     }
 }

@@ -80,7 +80,7 @@ TEST(ProjectAdditions, ReadBackWhole) {
     EXPECT_TRUE(static_cast<const TTextLayer&>(stack[0]).anchored);
     EXPECT_TRUE(static_cast<const TImageLayer&>(stack[1]).anchored);
     EXPECT_EQ(static_cast<const TFrameLayer&>(stack[2]).relative_size_percent, 1.5);
-    const ProjectData again = CaptureProject(stack, nullptr);
+    const ProjectData again = CaptureProject(stack);
     EXPECT_EQ(std::get<ProjectImageEntry>(again.entries[1]).anchored, std::get<ProjectImageEntry>(read.entries[1]).anchored);
     EXPECT_EQ(std::get<ProjectFrameEntry>(again.entries[2]).relative_size_percent, 1.5);
 }

@@ -6,6 +6,7 @@
 #include "core/base/atomic_file.h"
 #include "core/base/error.h"
 #include "core/editor/new_text_layer.h"
+#include "core/editor/panel_numbers.h"
 #include "core/editor/text_panel_fields.h"
 #include "core/layers/picture_reader.h"
 #include "core/layers/resize_panel.h"

@@ -108,7 +108,7 @@ void Renderer::Compose(layers::LayerList& stack, PanelPreviews* previews) {
     size_t first = stack.Count();
     for (size_t i = 0; i < stack.Count(); ++i) {
         const auto* resize = dynamic_cast<const layers::TResizeLayer*>(&stack[i]);
-        if (resize && resize->Visible && resize->EffectivePanel(context).resize_first) {
+        if (resize && resize->Visible && resize->EffectivePanel().resize_first) {
             first = i;
             Measurements[i] = apply(stack[i]);
             break;
