@@ -2,6 +2,8 @@
 // damaged photo, the upload; the rename panel's list against the files a run writes; the FTP account window
 // against a local server.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -428,9 +430,13 @@ private slots:
             });
         });
         QVERIFY(RunToEnd(w));
+        // The photo's own line comes first, then the upload's.
         QVERIFY(!shown.isEmpty());
-        QVERIFY2(shown.first().startsWith(QStringLiteral("Uploading... ")) && shown.first().endsWith(" % completed"),
-                 qPrintable(shown.first()));
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Photo 1 of 3: p01.jpg")), qPrintable(shown.first()));
+        const auto upload = std::find_if(shown.begin(), shown.end(), [](const QString& t) {
+            return t.startsWith(QStringLiteral("Uploading... ")) && t.endsWith(QStringLiteral(" % completed"));
+        });
+        QVERIFY2(upload != shown.end(), qPrintable(shown.join(QStringLiteral(" | "))));
         QCOMPARE(FileNames(s.out()), std::vector<std::string>{"p01.jpg"});
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines(),

@@ -222,11 +222,12 @@ private slots:
         WritePicture(folder.filePath(QStringLiteral("A.png")), 200, 100);
         WritePicture(folder.filePath(QStringLiteral("a.png")), 10, 10);
         w.add({folder.filePath("b.png"), folder.filePath("A.png"), folder.filePath("a.png")});
-        w.grid()->selectRow(1);
+        w.grid()->selectRow(1);  // A.png
         w.window.sortBy(batch::SortKey::FileName);
         QCOMPARE(Names(w.model()), (QStringList{"A.png", "a.png", "b.png"}));
-        QCOMPARE(w.window.currentPhoto(), 1);
-        QCOMPARE(w.grid()->currentPhotoId(), w.model().idAt(1));
+        // The selection follows its photo to its new place.
+        QCOMPARE(w.window.currentPhoto(), 0);
+        QCOMPARE(w.grid()->currentPhotoId(), w.model().idAt(0));
         w.window.sortBy(batch::SortKey::FileName);
         QCOMPARE(Names(w.model()), (QStringList{"b.png", "a.png", "A.png"}));
         w.window.sortBy(batch::SortKey::Size);
@@ -422,7 +423,7 @@ private slots:
         QVERIFY(filters[0].startsWith(QStringLiteral("All Bitmap (*.bmp;*.jpg;")));
         QVERIFY(filters[0].contains(QStringLiteral(" *.jpg *.JPG ")));
         const QString jpeg = filters[3];
-        QCOMPARE(jpeg, QStringLiteral("JPEG Bitmap (*.jpg;*.jpeg) (*.jpg *.JPG *.jpeg *.JPEG)"));
+        QCOMPARE(jpeg, QStringLiteral("JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jfif) (*.jpg *.JPG *.jpeg *.JPEG *.jpe *.JPE *.jfif *.JFIF)"));
     }
 
     void namesAreCutBetweenCharacters() {

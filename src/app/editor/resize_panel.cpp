@@ -376,7 +376,7 @@ void ResizePanel::applyTo(layers::TLayer& layer) const {
     layers::TMyResize_LAYER& rec = r->Resize_layer;
     if (state_.mode != layers::ResizeMode::kPanel) {
         if (const auto proportional = layers::ResizeRecordFromPanel(state_, lockOn())) rec = *proportional;
-        if (r->panel_state) r->panel_state = state_;
+        r->panel_state = state_;
         return;
     }
     rec.width = state_.pixel_mode ? state_.pic_width.value_or(0) : -1;

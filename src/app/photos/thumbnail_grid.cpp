@@ -137,7 +137,7 @@ void ThumbnailGrid::mousePressEvent(QMouseEvent* event) {
     const bool extending = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     // Ctrl and Shift add to the selection, and a press beside the cells starts the rubber band, as in any list.
     if (event->button() == Qt::LeftButton && (extending || !index.isValid())) {
-        banding_ = !index.isValid();
+        banding_ = true;
         QListView::mousePressEvent(event);
         return;
     }
@@ -174,7 +174,7 @@ void ThumbnailGrid::leaveEvent(QEvent* event) {
 }
 
 void ThumbnailGrid::mouseReleaseEvent(QMouseEvent* event) {
-    if (banding_ || (event->button() == Qt::LeftButton && !pressed_)) {
+    if (banding_) {
         // The end of a rubber band or of a Ctrl or Shift click: the list's own handling.
         banding_ = false;
         QListView::mouseReleaseEvent(event);
