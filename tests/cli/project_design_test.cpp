@@ -23,17 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace lumetra::design;
 using namespace lumetra::layers;
+using lumetra::testing::ReadAll;
 using lumetra::testing::RunLumetra;
 using lumetra::testing::TempDir;
 
 const fs::path kExamples = fs::path(LUMETRA_SOURCE_DIR) / "examples";
 
-std::string Bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+using lumetra::testing::Quote;
 
 TEST(ProjectDesign, EachCommandAndTheEditorsEqualDesign) {
     TempDir dir;
@@ -92,7 +88,7 @@ TEST(ProjectDesign, EachCommandAndTheEditorsEqualDesign) {
     name->name_layer.skip = 1;
     stack.Add(std::move(name));
     ASSERT_TRUE(ExportProject(stack, dir / "editor.wtl"));
-    EXPECT_EQ(Bytes(design), Bytes(dir / "editor.wtl"));
+    EXPECT_EQ(ReadAll(design), ReadAll(dir / "editor.wtl"));
 
     // Opened by the engine, the layers carry what was asked.
     const LayerList opened = ImportProject(design, {});
@@ -118,7 +114,7 @@ TEST(ProjectDesign, EveryMistakeIsOneLineExitTwoAndLeavesTheFile) {
     const fs::path design = dir / "d.wtl";
     ASSERT_EQ(RunLumetra("project new " + Quote(design)).status, 0);
     ASSERT_EQ(RunLumetra("project add " + Quote(design) + " resize --long-side 1600").status, 0);
-    const std::string before = Bytes(design);
+    const std::string before = ReadAll(design);
     std::ofstream(dir / "notes.txt") << "not a picture";
 
     const char* cases[] = {
@@ -157,12 +153,12 @@ TEST(ProjectDesign, EveryMistakeIsOneLineExitTwoAndLeavesTheFile) {
         EXPECT_EQ(r.status, 2) << c << "\n" << r.out;
         EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << c << ": one line\n" << r.out;
         EXPECT_NE(r.out.find("(see lumetra project --help)\n"), std::string::npos) << c << "\n" << r.out;
-        EXPECT_EQ(Bytes(design), before) << c << " changed the file";
+        EXPECT_EQ(ReadAll(design), before) << c << " changed the file";
     }
     // A file that is not a design is refused the same way and left alone.
     const auto r = RunLumetra("project add " + Quote(dir / "notes.txt") + " text --text a");
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_EQ(Bytes(dir / "notes.txt"), "not a picture");
+    EXPECT_EQ(ReadAll(dir / "notes.txt"), "not a picture");
     EXPECT_EQ(RunLumetra("project add " + Quote(dir / "none.wtl") + " text --text a").status, 2);
     EXPECT_FALSE(fs::exists(dir / "none.wtl"));
 }
@@ -186,8 +182,8 @@ TEST(RunSkip, ExistingOutputsAreKeptAndTheOthersWritten) {
     const auto r = RunLumetra("run --project " + Quote(kExamples / "designs" / "corner-copyright.wtl") + " -o " +
                               Quote(dir / "out") + " --on-clash skip " + Quote(lake) + " " + Quote(dunes));
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(Bytes(dir / "out" / "lake.jpg"), "kept");
-    EXPECT_GT(Bytes(dir / "out" / "dunes.jpg").size(), 10000u);
+    EXPECT_EQ(ReadAll(dir / "out" / "lake.jpg"), "kept");
+    EXPECT_GT(ReadAll(dir / "out" / "dunes.jpg").size(), 10000u);
     EXPECT_FALSE(fs::exists(dir / "out" / "lake_Copy1.jpg"));
     EXPECT_NE(r.out.find("1 written, 0 failed, 1 skipped"), std::string::npos) << r.out;
 }

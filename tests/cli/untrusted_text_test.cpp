@@ -16,7 +16,7 @@ using lumetra::testing::RunCommand;
 using lumetra::testing::RunLumetra;
 using lumetra::testing::TempDir;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+using lumetra::testing::Quote;
 
 // No escape, bell or C1 control reaches the terminal; the escaped form does.
 void ExpectEscaped(const std::string& out, const std::string& what) {

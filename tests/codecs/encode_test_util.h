@@ -55,9 +55,8 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+using lumetra::testing::Quote;
 using lumetra::testing::RunCommand;
-
-inline std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // The file's pixels as ImageMagick decodes them: RGB bytes, row by row from the top.
 inline std::string DecodeWithImageMagick(const std::filesystem::path& p) {

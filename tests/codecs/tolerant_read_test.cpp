@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace source_edit::fixtures;
 using lumetra::testing::RunCommand;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+using lumetra::testing::Quote;
 
 bool SamePixels(const TFastBMP& a, const TFastBMP& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;

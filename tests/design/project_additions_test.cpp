@@ -143,6 +143,13 @@ TEST(ProjectAdditions, AModeRecordWithoutAPanelStandsOnTheRecord) {
     EXPECT_EQ(got->mode, ResizeMode::kShortSide);
     EXPECT_EQ(got->pic_width, 1600);
     EXPECT_TRUE(got->resize_first);
+
+    // A record beyond the panel's limits cannot stand for a panel: what is read must write back to a file
+    // that reads, so such a file is refused like a panel record out of range.
+    std::get<ProjectResizeEntry>(p.entries[3]).record.width = 20000;
+    b = SerializeProject(p);
+    wtl::PutI32(b, RecordAt(b, 1, 3), 77);
+    EXPECT_NE(ErrorOf(b).find("resize panel of layer 4 holds values out of range"), std::string::npos) << ErrorOf(b);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using namespace fixtures;
 namespace fs = std::filesystem;
 using lumetra::testing::RunCommand;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+using lumetra::testing::Quote;
 
 bool HaveTool(const char* name) { return RunCommand(std::string("command -v ") + name).status == 0; }
 

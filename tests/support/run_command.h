@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace lumetra::testing {
@@ -25,6 +26,9 @@ inline CommandResult RunCommand(const std::string& command) {
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+// A path as one word of a shell command (the tests' own temporary paths hold no single quote).
+inline std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // The lumetra executable of this build, with `args` appended.
 inline CommandResult RunLumetra(const std::string& args) {

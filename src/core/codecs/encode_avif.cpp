@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/codecs/alpha_rows_internal.h"
 #include "core/base/lazy_library.h"
 #include "core/codecs/encode.h"
 
@@ -63,12 +64,7 @@ std::vector<uint8_t> EncodeAvif(const TFastBMP& pic, const AvifWriteParams& para
     if (pic.Width > kMaxSide || pic.Height > kMaxSide)
         throw Error("The picture is too large for AVIF (" + std::to_string(pic.Width) + " x " +
                     std::to_string(pic.Height) + " pixels; at most " + std::to_string(kMaxSide) + " on a side).");
-    const size_t count = static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height);
-    const std::vector<uint8_t>* alpha = params.alpha;
-    if (alpha && !alpha->empty() && alpha->size() != count)
-        throw Error("Cannot write the AVIF picture: its transparency does not match its size.");
-    const bool with_alpha =
-        alpha && std::any_of(alpha->begin(), alpha->end(), [](uint8_t a) { return a != 255; });
+    const std::vector<uint8_t>* alpha = detail::AlphaToWrite(pic, params.alpha, "AVIF");
 
     std::unique_ptr<avifImage, ImageDeleter> image(
         Avif().avifImageCreate(static_cast<uint32_t>(pic.Width), static_cast<uint32_t>(pic.Height), 8, AVIF_PIXEL_FORMAT_YUV420));
@@ -90,19 +86,8 @@ std::vector<uint8_t> EncodeAvif(const TFastBMP& pic, const AvifWriteParams& para
     Avif().avifRGBImageSetDefaults(&rgb, image.get());
     rgb.depth = 8;
     std::vector<uint8_t> bgra;
-    if (with_alpha) {
-        bgra.resize(count * 4);
-        uint8_t* o = bgra.data();
-        const uint8_t* a = alpha->data();
-        for (int y = 0; y < pic.Height; ++y) {
-            const uint8_t* in = pic.row(y);
-            for (int x = 0; x < pic.Width; ++x, in += 3, o += 4) {
-                o[0] = in[0];
-                o[1] = in[1];
-                o[2] = in[2];
-                o[3] = *a++;
-            }
-        }
+    if (alpha) {
+        bgra = detail::PackedRows(pic, alpha, detail::ChannelOrder::kBgr);
         rgb.format = AVIF_RGB_FORMAT_BGRA;
         rgb.pixels = bgra.data();
         rgb.rowBytes = static_cast<uint32_t>(pic.Width) * 4;

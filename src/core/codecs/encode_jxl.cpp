@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/codecs/alpha_rows_internal.h"
 #include "core/codecs/encode.h"
 
 namespace lumetra::codecs {
@@ -23,24 +24,6 @@ void Check(JxlEncoderStatus s, const char* what) {
     if (s != JXL_ENC_SUCCESS) Fail(what);
 }
 
-// RGB or RGBA rows, packed, as libjxl takes them.
-std::vector<uint8_t> Packed(const TFastBMP& pic, const std::vector<uint8_t>* alpha) {
-    const size_t channels = alpha ? 4 : 3;
-    std::vector<uint8_t> out(static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height) * channels);
-    uint8_t* o = out.data();
-    const uint8_t* a = alpha ? alpha->data() : nullptr;
-    for (int y = 0; y < pic.Height; ++y) {
-        const uint8_t* in = pic.row(y);
-        for (int x = 0; x < pic.Width; ++x, in += 3, o += channels) {
-            o[0] = in[2];
-            o[1] = in[1];
-            o[2] = in[0];
-            if (a) o[3] = *a++;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 double JxlDistanceForQuality(int quality) {
@@ -53,10 +36,7 @@ double JxlDistanceForQuality(int quality) {
 std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params) {
     if (pic.empty()) throw Error("Cannot write an empty picture as JPEG XL.");
     const size_t count = static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height);
-    const std::vector<uint8_t>* alpha = params.alpha;
-    if (alpha && !alpha->empty() && alpha->size() != count)
-        throw Error("Cannot write the JPEG XL picture: its transparency does not match its size.");
-    if (alpha && std::all_of(alpha->begin(), alpha->end(), [](uint8_t a) { return a == 255; })) alpha = nullptr;
+    const std::vector<uint8_t>* alpha = detail::AlphaToWrite(pic, params.alpha, "JPEG XL");
 
     JxlEncoderPtr enc = JxlEncoderMake(nullptr);
     if (!enc) Fail("out of memory");
@@ -108,7 +88,7 @@ std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params
               "cannot store the XMP data");
     if (boxes) JxlEncoderCloseBoxes(enc.get());
 
-    const std::vector<uint8_t> pixels = Packed(pic, alpha);
+    const std::vector<uint8_t> pixels = detail::PackedRows(pic, alpha, detail::ChannelOrder::kRgb);
     const JxlPixelFormat format{alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     Check(JxlEncoderAddImageFrame(frame, &format, pixels.data(), pixels.size()), "the encoder refused the picture");
     JxlEncoderCloseInput(enc.get());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/codecs/alpha_rows_internal.h"
 #include "core/codecs/encode.h"
 
 namespace lumetra::codecs {
@@ -37,30 +38,6 @@ void CheckSize(const TFastBMP& pic) {
                     std::to_string(pic.Height) + " pixels; at most " + std::to_string(kMaxSide) + " on a side).");
 }
 
-bool HasAlpha(const TFastBMP& pic, const std::vector<uint8_t>* alpha) {
-    if (!alpha || alpha->empty()) return false;
-    if (alpha->size() != static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height))
-        throw Error("Cannot write the WebP picture: its transparency does not match its size.");
-    return std::any_of(alpha->begin(), alpha->end(), [](uint8_t a) { return a != 255; });
-}
-
-// BGRA rows of the picture with its alpha plane.
-std::vector<uint8_t> Interleave(const TFastBMP& pic, const std::vector<uint8_t>& alpha) {
-    std::vector<uint8_t> out(static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height) * 4);
-    uint8_t* o = out.data();
-    const uint8_t* a = alpha.data();
-    for (int y = 0; y < pic.Height; ++y) {
-        const uint8_t* in = pic.row(y);
-        for (int x = 0; x < pic.Width; ++x, in += 3, o += 4) {
-            o[0] = in[0];
-            o[1] = in[1];
-            o[2] = in[2];
-            o[3] = *a++;
-        }
-    }
-    return out;
-}
-
 WebPConfig MakeConfig(const WebpWriteParams& params) {
     WebPConfig config;
     if (!WebPConfigInit(&config)) throw Error("Cannot set up the WebP encoder (library version mismatch).");
@@ -78,8 +55,8 @@ void Import(WebPPicture& pic, const TFastBMP& src, const std::vector<uint8_t>* a
     pic.height = src.Height;
     pic.use_argb = argb ? 1 : 0;
     int ok;
-    if (HasAlpha(src, alpha)) {
-        const std::vector<uint8_t> bgra = Interleave(src, *alpha);
+    if (const std::vector<uint8_t>* written = detail::AlphaToWrite(src, alpha, "WebP")) {
+        const std::vector<uint8_t> bgra = detail::PackedRows(src, written, detail::ChannelOrder::kBgr);
         ok = WebPPictureImportBGRA(&pic, bgra.data(), src.Width * 4);
     } else {
         ok = WebPPictureImportBGR(&pic, src.row(0), src.RowInc);

@@ -125,6 +125,18 @@ private:
 
 // ---- the extension block ----
 
+// The panel's own limits: anything outside them was not written by us and would make the resize allocate
+// absurd pictures. Every panel a file gives, read or implied by a layer's record, passes here, so what is
+// read always writes back to a file that reads.
+void CheckResizePanel(const ResizePanelState& p, size_t layer) {
+    const auto pixels_ok = [](const std::optional<int32_t>& v) { return !v || (*v >= 0 && *v <= 10000); };
+    const auto percent_ok = [](int32_t v) { return v >= 1 && v <= 999; };
+    if (!pixels_ok(p.pic_width) || !pixels_ok(p.pic_height) || !percent_ok(p.width_percent) ||
+        !percent_ok(p.height_percent)) {
+        throw Damaged("the resize panel of layer " + std::to_string(layer + 1) + " holds values out of range");
+    }
+}
+
 std::vector<uint8_t> EncodeResizePanel(const ResizePanelState& p) {
     ByteWriter w;
     uint8_t fixed[kResizePanelFixedBytes] = {};
@@ -150,14 +162,7 @@ ResizePanelState DecodeResizePanel(std::span<const uint8_t> payload, size_t laye
     p.width_percent = wtl::GetI32(fixed, 12);
     p.height_percent = wtl::GetI32(fixed, 16);
     p.filter = r.String(where);
-    // The panel's own limits: anything outside them was not written by us and would make the resize
-    // allocate absurd pictures.
-    const auto pixels_ok = [](const std::optional<int32_t>& v) { return !v || (*v >= 0 && *v <= 10000); };
-    const auto percent_ok = [](int32_t v) { return v >= 1 && v <= 999; };
-    if (!pixels_ok(p.pic_width) || !pixels_ok(p.pic_height) || !percent_ok(p.width_percent) ||
-        !percent_ok(p.height_percent)) {
-        throw Damaged("the resize panel of layer " + std::to_string(layer + 1) + " holds values out of range");
-    }
+    CheckResizePanel(p, layer);
     return p;
 }
 
@@ -289,7 +294,10 @@ void ReadExtensionBlock(ByteReader& in, ProjectData& project) {
         } else if (type == kExtResizeMode) {
             auto* r = std::get_if<ProjectResizeEntry>(&e);
             if (!r) throw Damaged("the extension block gives a resize mode to a layer that is not a resize layer");
-            if (!r->panel) r->panel = PanelFromRecord(r->record);
+            if (!r->panel) {
+                r->panel = PanelFromRecord(r->record);
+                CheckResizePanel(*r->panel, layer);
+            }
             DecodeResizeMode(payload, layer, *r->panel);
         } else if (type == kExtAnchored) {
             const AnchoredPlacement anchored = DecodeAnchored(payload, layer);

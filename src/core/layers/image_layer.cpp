@@ -169,19 +169,16 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
         pic = TileSquare(pic, D, space);
         mask = TileSquare(mask, D, space);
         box = BoxSize{h, l};
-    } else if (anchored) {
-        const PlacedBox placed = PlaceAnchored(anchored->anchor, ShortSideShare(anchored->margin_percent, W, H), W, H,
-                                               pic.Width, pic.Height);
-        if (placed.resized) {
-            pic = SmoothResized(logo, placed.width, placed.height);
-            mask = SmoothResized(opacity_mask, placed.width, placed.height);
-        }
-        p = placed.x;
-        q = placed.y;
-        drawn = BoxSize{RoundSat(pic.Width * pws), RoundSat(pic.Height * phs)};
-        box = drawn;
     } else {
-        const Fit fit = FitInsideImage(W, H, rec.X, rec.Y, pic.Width, pic.Height);
+        // Anchored to the photo's edges, or centred on the record's point; shrunk to fit either way.
+        Fit fit;
+        if (anchored) {
+            const PlacedBox placed = PlaceAnchored(anchored->anchor, ShortSideShare(anchored->margin_percent, W, H),
+                                                   W, H, pic.Width, pic.Height);
+            fit = Fit{placed.x, placed.y, placed.resized, placed.width, placed.height};
+        } else {
+            fit = FitInsideImage(W, H, rec.X, rec.Y, pic.Width, pic.Height);
+        }
         if (fit.resized) {
             pic = SmoothResized(logo, fit.width, fit.height);
             mask = SmoothResized(opacity_mask, fit.width, fit.height);
