@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +183,7 @@ private slots:
         SettingsWindow window(context);
         window.show();
         QVERIFY(window.findChild<QRadioButton*>(QStringLiteral("adaptivePaletteRadio"))->isChecked());
+        QCOMPARE(window.findChild<QSpinBox*>(QStringLiteral("workersSpin"))->value(), lumetra::platform::Settings::DefaultWorkers());
         QCOMPARE(window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->value(), 12);
         QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("displayTextSizeEdit"))->text(), QStringLiteral("12"));
         QVERIFY(!window.findChild<QCheckBox*>(QStringLiteral("exifTextCheck"))->isChecked());
@@ -263,21 +265,32 @@ private slots:
         };
         ok("encodeAgainRadio");
         QVERIFY(!ReadText(ini).contains("JpegPartialBlocks"));
+        QVERIFY(!ReadText(ini).contains("Workers"));  // the same holds for the number of photos at once
         ok("trimEdgesRadio");
         QCOMPARE(context.settings.JpegPartialBlocks(), 2);
         ok("orientationOnlyRadio");
         QCOMPARE(context.settings.JpegPartialBlocks(), 1);
+        auto* workers = window.findChild<QSpinBox*>(QStringLiteral("workersSpin"));
+        QCOMPARE(workers->value(), lumetra::platform::Settings::DefaultWorkers());
+        QTimer::singleShot(0, &window, [&window, workers] {
+            workers->setValue(lumetra::platform::Settings::kMaxWorkers + 1);  // the spin box keeps to the limit
+            window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        window.exec();
+        QCOMPARE(context.settings.Workers(), lumetra::platform::Settings::kMaxWorkers);
     }
 
     void settingsDamagedNumbersFallBackToDefaults() {
         QTemporaryDir dir;
         WriteText(dir.filePath(QStringLiteral("Setup.ini")),
-                  "[Setup]\r\nDisplayTextSize=big\r\nGifAniOption=x\r\nImageMemo=Enter image description here...\r\n");
+                  "[Setup]\r\nDisplayTextSize=big\r\nGifAniOption=x\r\nWorkers=999\r\n"
+                  "ImageMemo=Enter image description here...\r\n");
         AppContext context(ToPath(dir.path()));
         SettingsWindow window(context);
         window.show();
         QCOMPARE(window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->value(), 12);
         QVERIFY(window.findChild<QRadioButton*>(QStringLiteral("adaptivePaletteRadio"))->isChecked());
+        QCOMPARE(window.findChild<QSpinBox*>(QStringLiteral("workersSpin"))->value(), lumetra::platform::Settings::DefaultWorkers());
         // The placeholder saved by older versions is not a description.
         QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("exifTextEdit"))->text(), QString());
     }

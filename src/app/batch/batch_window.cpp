@@ -45,12 +45,6 @@ namespace lumetra::app {
 
 namespace fs = std::filesystem;
 
-int BatchWorkers(const platform::Settings& settings) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const long long v = settings.ini().ReadInteger(platform::kSetupSection, "Workers", cores);
-    return v >= 1 && v <= 256 ? int(v) : cores;
-}
-
 void ShowInFileManager(const fs::path& file, const fs::path& folder, QWidget* owner) {
     std::error_code ec;
     const bool file_there = !file.empty() && fs::is_regular_file(file, ec);
@@ -338,7 +332,7 @@ void BatchWindow::startRun() {
     setup.options.gif_ani_option = codecs::GifAniOption(std::clamp(context_.settings.GifAniOption(), 0, 2));
     const codecs::OutputFormat format = setup.options.format;
     setup.job.output_extension = [format](const fs::path& source) { return codecs::OutputExtension(format, source); };
-    setup.job.jobs = BatchWorkers(context_.settings);
+    setup.job.jobs = context_.settings.Workers();
     if (upload_->isChecked()) {
         setup.ftpSettings.emplace(context_.settings);
         setup.ftpKeyring = &credentials();

@@ -34,8 +34,6 @@ class CompletionWindow;
 class FormatOptionsPanel;
 class SaveCopyWindow;
 
-// The "Workers" setting: photos composed at once; the number of cores when it is missing or not a number.
-int BatchWorkers(const platform::Settings& settings);
 
 // Asks the desktop's file manager to show `file` selected in its folder (org.freedesktop.FileManager1 over
 // D-Bus); opens the folder itself when no file manager answers or the file is gone. When nothing can open

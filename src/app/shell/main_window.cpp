@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QTimer>
@@ -148,20 +149,6 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(clear_button_, &QAbstractButton::clicked, this, &MainWindow::clearPhotos);
     connect(next_button_, &QAbstractButton::clicked, this, &MainWindow::next);
 
-    auto shortcut = [this](const QKeySequence& keys, auto slot) {
-        auto* action = new QAction(this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, slot);
-        addAction(action);
-    };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { if (add_files_button_->isEnabled()) addFiles(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { if (add_folder_button_->isEnabled()) addFolder(); });
-    shortcut(QKeySequence(Qt::Key_F1), [this] { showHelp(); });
-    shortcut(QKeySequence(QKeySequence::Delete), [this] { removeCurrentPhoto(); });
-    shortcut(QKeySequence(Qt::Key_F11), [this] { if (const auto id = currentPhotoId()) emit viewerRequested(*id); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
-
     connect(model_, &PhotoListModel::countChanged, this, &MainWindow::updatePhotoArea);
     connect(grid_, &ThumbnailGrid::selectedPhotoChanged, this, &MainWindow::currentChanged);
     connect(grid_, &ThumbnailGrid::viewRequested, this, &MainWindow::viewerRequested);
@@ -172,6 +159,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(adder_, &PhotoAdder::progress, this, &MainWindow::addingProgress);
     connect(adder_, &PhotoAdder::finished, this, &MainWindow::addingFinished);
     buildPhotoMenu();
+    buildMenuBar();
     updatePhotoArea();
 }
 
@@ -195,7 +183,8 @@ void MainWindow::buildPhotoMenu() {
     photo_menu_ = new QMenu(this);
     photo_menu_->setObjectName(QStringLiteral("photoMenu"));
     photo_menu_->addAction(tr("EXIF information..."), this, &MainWindow::requestExif);
-    QMenu* sort = photo_menu_->addMenu(tr("Sort by"));
+    sort_menu_ = photo_menu_->addMenu(tr("Sort by"));
+    QMenu* sort = sort_menu_;
     sort_group_ = new QActionGroup(this);
     const std::pair<QString, batch::SortKey> keys[] = {{tr("  File name"), batch::SortKey::FileName},
                                                        {tr("  Type"), batch::SortKey::Type},
@@ -229,6 +218,60 @@ void MainWindow::buildPhotoMenu() {
     photo_menu_->addAction(tr("Full Screen"), this, [this] {
         if (const auto id = currentPhotoId()) emit viewerRequested(*id);
     });
+}
+
+// Every action of the window, with the usual keys; the keys work wherever the focus is in the window.
+void MainWindow::buildMenuBar() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mainMenuBar"));
+    const auto add = [this](QMenu* menu, const QString& text, const QKeySequence& keys, auto slot) {
+        QAction* action = menu->addAction(text, this, slot);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        return action;
+    };
+    const auto turn = [this](source_edit::Transform transform) {
+        return [this, transform] {
+            for (const batch::PhotoId id : grid_->selectedPhotoIds()) emit transformRequested(id, transform);
+        };
+    };
+
+    QMenu* file = bar->addMenu(tr("&File"));
+    add(file, tr("Add &Files..."), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { if (add_files_button_->isEnabled()) addFiles(); });
+    add(file, tr("Add F&older..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+        [this] { if (add_folder_button_->isEnabled()) addFolder(); });
+    file->addSeparator();
+    add(file, tr("&Watermark the Photos..."), QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { if (next_button_->isEnabled()) next(); });
+    file->addSeparator();
+    add(file, tr("&Settings..."), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { showSettings(); });
+    add(file, tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+
+    QMenu* edit = bar->addMenu(tr("&Edit"));
+    add(edit, tr("Select &All"), QKeySequence(QKeySequence::SelectAll), [this] { grid_->selectAll(); });
+    add(edit, tr("&Remove from the List"), QKeySequence(QKeySequence::Delete), [this] { removeCurrentPhoto(); });
+    add(edit, tr("&Clear the List"), QKeySequence(), [this] { if (clear_button_->isEnabled()) clearPhotos(); });
+
+    QMenu* view = bar->addMenu(tr("&View"));
+    add(view, tr("&Full Screen"), QKeySequence(Qt::Key_F11), [this] {
+        if (const auto id = currentPhotoId()) emit viewerRequested(*id);
+    });
+    view->addMenu(sort_menu_);
+    add(view, tr("&Refresh"), QKeySequence(Qt::Key_F5), [this] { refreshAll(); });
+
+    QMenu* photo = bar->addMenu(tr("&Photo"));
+    add(photo, tr("&EXIF Information..."), QKeySequence(Qt::CTRL | Qt::Key_I), [this] { requestExif(); });
+    photo->addSeparator();
+    add(photo, tr("Rotate &Clockwise"), QKeySequence(Qt::CTRL | Qt::Key_R), turn(source_edit::Transform::RotateClockwise));
+    add(photo, tr("Rotate C&ounterclockwise"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+        turn(source_edit::Transform::RotateCounterClockwise));
+    add(photo, tr("Flip &Horizontally"), QKeySequence(), turn(source_edit::Transform::FlipHorizontal));
+    add(photo, tr("Flip &Vertically"), QKeySequence(), turn(source_edit::Transform::FlipVertical));
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    add(help, tr("&Guide"), QKeySequence(Qt::Key_F1), [this] { showHelp(); });
+    add(help, tr("Check for &Updates"), QKeySequence(), [this] { if (update_button_->isEnabled()) checkForUpdate(); });
+    help->addSeparator();
+    help->addActions(info_menu_->actions());  // the web pages and About, as the Menu button offers them
 }
 
 PictureButton* MainWindow::makeBarButton(const char* name, QSize size, const QString& caption, const QString& hint) {

@@ -94,6 +94,7 @@ protected:
 private:
     PictureButton* makeBarButton(const char* name, QSize size, const QString& caption, const QString& hint);
     void buildPhotoMenu();
+    void buildMenuBar();
     void updatePhotoArea();
     void addingStarted();
     void addingProgress(int done, int total);
@@ -109,6 +110,7 @@ private:
     PhotoAdder* adder_;
     QPointer<ProgressWindow> progress_;  // the window of a big add, while it is open
     QMenu* photo_menu_ = nullptr;
+    QMenu* sort_menu_ = nullptr;
     QActionGroup* sort_group_ = nullptr;
     QLabel* skipped_label_;
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -160,6 +161,21 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     }
     layout->addWidget(jpeg_group);
 
+    // How many photos a batch run composes at once.
+    auto* workers_row = new QHBoxLayout;
+    auto* workers_label = new QLabel(tr("Photos processed at once:"), this);
+    workers_ = new QSpinBox(this);
+    workers_->setObjectName(QStringLiteral("workersSpin"));
+    workers_->setAccessibleName(tr("Photos processed at once"));
+    workers_->setRange(1, platform::Settings::kMaxWorkers);
+    workers_->setToolTip(tr("More use more memory; this computer has %1 processor cores.")
+                             .arg(platform::Settings::DefaultWorkers()));
+    workers_label->setBuddy(workers_);
+    workers_row->addWidget(workers_label);
+    workers_row->addWidget(workers_);
+    workers_row->addStretch(1);
+    layout->addLayout(workers_row);
+
     // Size of the editor's text input box.
     auto* size_group = new QGroupBox(this);
     auto* size_layout = new QVBoxLayout(size_group);
@@ -229,6 +245,7 @@ void SettingsWindow::readSettings() {
     else if (!palette_group_->checkedButton()) palette_radio_[0]->setChecked(true);
     const int jpeg_turn = NumberOr([&] { return s.JpegPartialBlocks(); }, 0);
     jpeg_turn_radio_[jpeg_turn >= 0 && jpeg_turn <= 2 ? jpeg_turn : 0]->setChecked(true);
+    workers_->setValue(NumberOr([&] { return s.Workers(); }, platform::Settings::DefaultWorkers()));
 
     sound_file_->setText(context_.defaultSoundFile());
     const bool sound_on = s.Sound() && QFileInfo(sound_file_->text()).isFile();
@@ -254,6 +271,8 @@ void SettingsWindow::writeSettings() {
     // Written only when it changes, so a file that never had the key keeps its bytes.
     const int jpeg_turn = std::max(0, jpeg_turn_group_->checkedId());
     if (jpeg_turn != NumberOr([&] { return s.JpegPartialBlocks(); }, 0)) s.SetJpegPartialBlocks(jpeg_turn);
+    if (workers_->value() != NumberOr([&] { return s.Workers(); }, platform::Settings::DefaultWorkers()))
+        s.SetWorkers(workers_->value());
     s.SetImageMemoCheck(exif_check_->isChecked());
     s.SetImageMemo(exif_text_->text().toStdString());
     s.SetSound(sound_check_->isChecked());

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSlider;
+class QSpinBox;
 class QToolButton;
 
 namespace lumetra::app {
@@ -51,6 +52,7 @@ private:
     QButtonGroup* palette_group_;
     QRadioButton* jpeg_turn_radio_[3];
     QButtonGroup* jpeg_turn_group_;
+    QSpinBox* workers_;
     QSlider* size_slider_;
     QLineEdit* size_edit_;
     QLabel* size_sample_;

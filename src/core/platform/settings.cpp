@@ -1,7 +1,9 @@
 #include "core/platform/settings.h"
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "core/base/error.h"
 #include "core/platform/data_dir.h"
@@ -43,6 +45,12 @@ int Settings::GifAniOption() const { return GetNumber("GifAniOption", 0); }
 bool Settings::SetGifAniOption(int v) { return Put("GifAniOption", std::to_string(v)); }
 int Settings::JpegPartialBlocks() const { return GetNumber("JpegPartialBlocks", 0); }
 bool Settings::SetJpegPartialBlocks(int v) { return Put("JpegPartialBlocks", std::to_string(v)); }
+int Settings::DefaultWorkers() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxWorkers))); }
+int Settings::Workers() const {
+    const long long v = ini().ReadInteger(kSetupSection, "Workers", DefaultWorkers());
+    return v >= 1 && v <= kMaxWorkers ? int(v) : DefaultWorkers();
+}
+bool Settings::SetWorkers(int v) { return Put("Workers", std::to_string(v)); }
 bool Settings::Sound() const { return ini().ReadBool(kSetupSection, "Sound", true); }
 bool Settings::SetSound(bool v) { return Put("Sound", v ? "1" : "0"); }
 std::string Settings::SoundFile() const { return Get("SoundFile", ""); }

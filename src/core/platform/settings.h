@@ -49,6 +49,12 @@ public:
     // 1 change only its EXIF orientation, 2 drop the partial edge blocks. Not in older files.
     int JpegPartialBlocks() const;  // "0"
     bool SetJpegPartialBlocks(int v);
+    // Photos composed at once by a batch run: the number of cores when missing or outside 1 … kMaxWorkers.
+    // Not in older files.
+    static constexpr int kMaxWorkers = 64;
+    static int DefaultWorkers();
+    int Workers() const;
+    bool SetWorkers(int v);
     bool Sound() const;  // true
     bool SetSound(bool v);
     std::string SoundFile() const;  // ""

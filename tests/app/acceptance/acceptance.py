@@ -242,9 +242,9 @@ def case_settings_window(session):
     check("GifAniOption=2" in session.read_setup(), "closing wrote the file")
 
     # The other windows open from the main window.
-    # Help is the built-in guide (no browser needed); F1 opens it as the button does.
+    # Help is the built-in guide: no browser is needed to read it.
     opened_before = session.opened()
-    xdotool("key", "--clearmodifiers", "F1")
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Help"))
     help_window = window(app, "Help")
     page = find(help_window, None, "Guide page")
     wait_for(lambda: "Getting started" in text_of(page), 5, what="the first page of the guide")

@@ -78,7 +78,7 @@ def case_photos_add_folder(session):
     dialog = window(app, "Choose a folder")
     session.screenshot("folder-dialog")
     # The dialog's path box has the focus: type the folder and choose it.
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Please Select Folder"],
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Choose a folder"],
                          stdout=subprocess.PIPE, text=True).stdout.split()
     check(ids, "no folder dialog on the display")
     xdotool("windowfocus", "--sync", ids[-1])
