@@ -11,7 +11,7 @@ namespace {
 
 // Samples per cell along each axis: enough to average out noise and single-pixel texture, few enough that a
 // 24-megapixel photo costs no more than a thumbnail.
-constexpr int kSamplesPerSide = 4;
+constexpr int kSamplesPerSide = 2;
 
 // sRGB level → linear light, as WCAG 2 defines it.
 const std::array<double, 256>& LinearTable() {
