@@ -713,7 +713,9 @@ private slots:
         automatic->click();
         colour->click();
         text.showMeasurements(measured);
+        QTest::qWait(1);  // the layout takes the label's new text
         QVERIFY(text.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/text-panel-auto.png")));
+        QVERIFY(Child<QWidget>(&text, "anchorControls")->grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/anchor-controls-auto.png")));
     }
 };
 
