@@ -63,7 +63,8 @@ Color ParseColour(const std::string& text, const char* option = "--colour") {
     uint32_t rgb = 0;
     const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), rgb, 16);
     if (hex.size() != 6 || ec != std::errc() || end != hex.data() + hex.size()) {
-        throw EditError{std::string(option) + " takes six hexadecimal digits RRGGBB (or auto), not \"" + text + "\""};
+        const std::string or_auto = std::string_view(option) == "--colour" ? " or auto" : "";
+        throw EditError{std::string(option) + " takes six hexadecimal digits RRGGBB" + or_auto + ", not \"" + text + "\""};
     }
     // RRGGBB to 0x00BBGGRR
     return static_cast<Color>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
