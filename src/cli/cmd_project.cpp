@@ -26,10 +26,11 @@ using namespace lumetra::layers;
 constexpr const char* kUsageText =
     "Usage: lumetra project new DESIGN.wtl\n"
     "       lumetra project add DESIGN.wtl text --text TEXT [--anchor POS] [--margin P] [--size P]\n"
-    "                          [--opacity PERCENT] [--colour RRGGBB] [--font NAME] [--shadow] [--tile]\n"
-    "                          [--rotate DEG]\n"
+    "                          [--opacity PERCENT] [--colour RRGGBB|auto] [--font NAME] [--shadow] [--tile]\n"
+    "                          [--rotate DEG] [--anchors LIST] [--light RRGGBB] [--dark RRGGBB]\n"
     "       lumetra project add DESIGN.wtl logo --file PICTURE [--anchor POS] [--margin P] [--size P]\n"
-    "                          [--opacity PERCENT]\n"
+    "                          [--opacity PERCENT] [--colour auto] [--anchors LIST] [--light RRGGBB]\n"
+    "                          [--dark RRGGBB]\n"
     "       lumetra project add DESIGN.wtl resize (--long-side N | --short-side N | --fit WxH | --width N\n"
     "                          | --height N | --percent P) [--enlarge]\n"
     "       lumetra project add DESIGN.wtl rename --pattern PATTERN [--start N]\n"
@@ -44,11 +45,19 @@ constexpr const char* kUsageText =
     "Text and logo layers stand at an anchor, with a margin and a size in percent of each photo's shorter\n"
     "side, so one design looks the same on portrait, landscape, panorama, small and large photos:\n"
     "  --anchor POS       top-left, top, top-right, left, centre, right, bottom-left, bottom or bottom-right\n"
-    "                     (default bottom-right)\n"
+    "                     (default bottom-right), or auto: on each photo the anchor whose area under the\n"
+    "                     watermark holds the least detail (ties: bottom-right, bottom-left, top-right,\n"
+    "                     top-left, then the others)\n"
+    "  --anchors LIST     with --anchor auto, the anchors it may choose, comma-separated (default the four\n"
+    "                     corners: top-left,top-right,bottom-left,bottom-right)\n"
     "  --margin P         from the anchored edges to the watermark (default 3)\n"
     "  --size P           text: the line height (default 5); logo: its longer side (default 20)\n"
     "  --opacity PERCENT  0 to 100 (default 100)\n"
-    "  --colour RRGGBB    the text colour in hexadecimal (default FFFFFF, white)\n"
+    "  --colour RRGGBB    the text colour in hexadecimal (default FFFFFF, white), or auto: on each photo the\n"
+    "                     light or the dark colour, whichever contrasts more with the area under the\n"
+    "                     watermark (for a logo, auto tints a single-colour logo the same way)\n"
+    "  --light RRGGBB     with --colour auto, the light colour (default FFFFFF)\n"
+    "  --dark RRGGBB      with --colour auto, the dark colour (default 202020)\n"
     "  --font NAME        the font family (default Arial)\n"
     "  --shadow           a soft shadow under the text\n"
     "  --tile             the text repeated over the whole photo\n"
@@ -112,8 +121,20 @@ std::string Placement(double x, double y, int32_t opacity, int32_t rotate, bool 
 }
 
 std::string Anchored(const AnchoredPlacement& a, const char* size_is) {
-    return "anchored " + std::string(AnchorName(a.anchor)) + ", margin " + Num(a.margin_percent) + " %, " +
-           size_is + " " + Num(a.size_percent) + " % of the shorter side";
+    std::string where = std::string(AnchorName(a.anchor));
+    if (a.auto_anchors) {
+        where = "auto (the quietest of";
+        for (const Anchor anchor : AnchorPreferenceOrder()) {
+            if (a.auto_anchors & AnchorBit(anchor)) where += " " + std::string(AnchorName(anchor));
+        }
+        where += ")";
+    }
+    std::string s = "anchored " + where + ", margin " + Num(a.margin_percent) + " %, " + size_is + " " +
+                    Num(a.size_percent) + " % of the shorter side";
+    if (a.auto_colour) {
+        s += ", colour auto (light " + Colour(a.auto_colour->light) + ", dark " + Colour(a.auto_colour->dark) + ")";
+    }
+    return s;
 }
 
 std::string ResizeModeText(const ResizePanelState& p) {

@@ -57,13 +57,14 @@ void Configure(CLI::App& app) {
     app.allow_extras(false);
 }
 
-Color ParseColour(const std::string& text) {
+Color ParseColour(const std::string& text, const char* option = "--colour") {
     std::string_view hex = text;
     if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
     uint32_t rgb = 0;
     const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), rgb, 16);
     if (hex.size() != 6 || ec != std::errc() || end != hex.data() + hex.size()) {
-        throw EditError{"--colour takes six hexadecimal digits RRGGBB, not \"" + text + "\""};
+        const std::string or_auto = std::string_view(option) == "--colour" ? " or auto" : "";
+        throw EditError{std::string(option) + " takes six hexadecimal digits RRGGBB" + or_auto + ", not \"" + text + "\""};
     }
     // RRGGBB to 0x00BBGGRR
     return static_cast<Color>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
@@ -73,6 +74,42 @@ Anchor ParseAnchor(const std::string& text) {
     if (const auto anchor = AnchorFromName(text)) return *anchor;
     throw EditError{"--anchor takes top-left, top, top-right, left, centre, right, bottom-left, bottom or "
                     "bottom-right, not \"" + text + "\""};
+}
+
+// "auto" with the allowed anchors (the four corners unless --anchors names others), or one anchor.
+AnchoredPlacement ParsePlacement(const std::string& anchor, const std::optional<std::string>& allowed, double margin,
+                                 double size) {
+    AnchoredPlacement placement{Anchor::kBottomRight, margin, size};
+    if (anchor != "auto") {
+        if (allowed) throw EditError{"--anchors goes with --anchor auto"};
+        placement.anchor = ParseAnchor(anchor);
+        return placement;
+    }
+    placement.auto_anchors = kCornerAnchors;
+    if (allowed) {
+        placement.auto_anchors = 0;
+        std::string_view rest = *allowed;
+        while (true) {
+            const size_t comma = rest.find(',');
+            const std::string name(rest.substr(0, comma));
+            const auto one = AnchorFromName(name);
+            if (!one) {
+                throw EditError{"--anchors takes a comma-separated list of top-left, top, top-right, left, centre, "
+                                "right, bottom-left, bottom and bottom-right, not \"" + name + "\""};
+            }
+            placement.auto_anchors |= AnchorBit(*one);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    // The anchor kept for when the automatic choice is switched off: the first the order of ties would take.
+    for (const Anchor a : AnchorPreferenceOrder()) {
+        if (placement.auto_anchors & AnchorBit(a)) {
+            placement.anchor = a;
+            break;
+        }
+    }
+    return placement;
 }
 
 // "1600x1200" (or with X or ×) as two numbers.
@@ -97,18 +134,33 @@ struct AddOptions {
     std::string text, anchor = "bottom-right", colour = "FFFFFF", font = "Arial", file, fit, pattern;
     double margin = 3.0;
     std::optional<double> size;
+    std::optional<std::string> anchors, light, dark;
     int opacity = 100, rotate = 0;
-    bool shadow = false, tile = false, enlarge = false;
+    bool shadow = false, tile = false, enlarge = false, colour_given = false;
     std::optional<int> long_side, short_side, width, height, percent;
     long long start = 0;
 };
 
+// --colour auto with its two variants; nothing for a fixed colour.
+std::optional<AutoColour> ParseAutoColour(const AddOptions& o) {
+    if (o.colour != "auto") {
+        if (o.light || o.dark) throw EditError{"--light and --dark go with --colour auto"};
+        return std::nullopt;
+    }
+    AutoColour colours;
+    if (o.light) colours.light = ParseColour(*o.light, "--light");
+    if (o.dark) colours.dark = ParseColour(*o.dark, "--dark");
+    return colours;
+}
+
 ProjectEntry TextFrom(const AddOptions& o) {
     TextWatermark t;
     t.text = o.text;
-    t.placement = {ParseAnchor(o.anchor), o.margin, o.size.value_or(5.0)};
+    t.placement = ParsePlacement(o.anchor, o.anchors, o.margin, o.size.value_or(5.0));
+    t.placement.auto_colour = ParseAutoColour(o);
     t.opacity_percent = o.opacity;
-    t.colour = ParseColour(o.colour);
+    // With the automatic colour the record keeps the light one, what a reader without it draws.
+    t.colour = t.placement.auto_colour ? t.placement.auto_colour->light : ParseColour(o.colour);
     t.font = o.font;
     t.shadow = o.shadow;
     t.tile = o.tile;
@@ -119,7 +171,9 @@ ProjectEntry TextFrom(const AddOptions& o) {
 ProjectEntry LogoFrom(const AddOptions& o) {
     LogoWatermark l;
     l.file = o.file;
-    l.placement = {ParseAnchor(o.anchor), o.margin, o.size.value_or(20.0)};
+    l.placement = ParsePlacement(o.anchor, o.anchors, o.margin, o.size.value_or(20.0));
+    if (o.colour != "auto" && o.colour_given) throw EditError{"a logo takes only --colour auto (a tint)"};
+    l.placement.auto_colour = ParseAutoColour(o);
     l.opacity_percent = o.opacity;
     return LogoEntry(l);
 }
@@ -195,7 +249,10 @@ int ProjectAdd(const std::vector<std::string>& args) {
             {app.add_option("--margin", o.margin), "text logo"},
             {app.add_option("--size", o.size), "text logo"},
             {app.add_option("--opacity", o.opacity), "text logo"},
-            {app.add_option("--colour,--color", o.colour), "text"},
+            {app.add_option("--anchors", o.anchors), "text logo"},
+            {app.add_option("--colour,--color", o.colour), "text logo"},
+            {app.add_option("--light", o.light), "text logo"},
+            {app.add_option("--dark", o.dark), "text logo"},
             {app.add_option("--font", o.font), "text"},
             {app.add_flag("--shadow", o.shadow), "text"},
             {app.add_flag("--tile", o.tile), "text"},
@@ -212,6 +269,7 @@ int ProjectAdd(const std::vector<std::string>& args) {
             {app.add_option("--start", o.start), "rename"},
         };
         Parse(app, args);
+        o.colour_given = app.count("--colour") > 0;
         if (o.kind != "text" && o.kind != "logo" && o.kind != "resize" && o.kind != "rename") {
             throw EditError{"the layer kind is text, logo, resize or rename, not \"" + o.kind + "\""};
         }

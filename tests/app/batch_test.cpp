@@ -192,6 +192,41 @@ private slots:
         }
     }
 
+    void automaticAnchorAndColourAgreeWithTheCommandLine() {
+        // Each camera photo chooses its own corner and colour; the window's workers and the command line choose
+        // alike.
+        Scene s;
+        s.AddPhotos(3);
+        s.context->settings.ini().WriteInteger("Setup", "Workers", 2);
+        layers::TMyTEXT_LAYER t;
+        t.opacity = 255;
+        t.FontColor = 0x000000FF;
+        auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"\xC2\xA9 Lumetra"}, t);
+        text->Fontname = "Liberation Sans";
+        text->anchored = layers::AnchoredPlacement{layers::Anchor::kBottomRight, 3.0, 6.0};
+        text->anchored->auto_anchors = layers::kAllAnchors;
+        text->anchored->auto_colour = layers::AutoColour{};
+        s.stack.Add(std::move(text));
+        BatchWindow w(*s.context, s.photos, s.stack);
+        SetOutput(w, s.out());
+        w.show();
+        QVERIFY(RunToEnd(w));
+        QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"p01.jpg", "p02.jpg", "p03.jpg"}));
+
+        const fs::path design = s.root / "design.wtl";
+        QVERIFY(design::ExportProject(s.stack, design));
+        const fs::path cli_out = s.root / "cli";
+        const std::string command = std::string(LUMETRA_CLI) + " run --jobs 2 --project " + design.string() +
+                                    " -o " + cli_out.string() + " --program-folder " LUMETRA_SOURCE_DIR "/data " +
+                                    (s.root / "in").string() + " >/dev/null 2>&1";
+        QCOMPARE(std::system(command.c_str()), 0);
+        for (const char* name : {"p01.jpg", "p02.jpg", "p03.jpg"}) {
+            const std::string ours = ReadBytes(s.out() / name);
+            QVERIFY(ours.size() > 1000);
+            QVERIFY2(ours == ReadBytes(cli_out / name), name);
+        }
+    }
+
     // "Open output folder when the process is done": with no file manager on the bus, the folder of the last
     // written file is opened through the desktop's opener.
     void openWhenDoneOpensTheOutputFolder() {

@@ -653,6 +653,70 @@ private slots:
 
         QVERIFY(text.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/text-panel-anchored.png")));
     }
+
+    void automaticAnchorAndColour() {
+        TextPanel text(kFonts);
+        text.show();
+        PanelPhoto photo;
+        photo.width = 1600, photo.height = 1000, photo.previewWidth = 800, photo.previewHeight = 500;
+        text.setPhoto(photo);
+        auto* automatic = Child<QCheckBox>(&text, "autoAnchorCheck");
+        auto* colour = Child<QCheckBox>(&text, "autoColourCheck");
+        QVERIFY(!automatic->isEnabled() && !colour->isEnabled());  // only for anchored text
+        Child<QCheckBox>(&text, "anchoredCheck")->click();
+        automatic->click();
+        const auto placed = [&text] { return *static_cast<layers::TTextLayer&>(*text.makeLayer()).anchored; };
+        QCOMPARE(placed().auto_anchors, layers::kCornerAnchors);
+        QCOMPARE(placed().anchor, layers::Anchor::kBottomRight);
+        // The ticked anchors are the ones it may choose; the last one cannot be unticked.
+        Child<QCheckBox>(&text, "allowAnchor_bottom-right")->click();
+        Child<QCheckBox>(&text, "allowAnchor_centre")->click();
+        QCOMPARE(placed().auto_anchors, layers::AnchorSet(layers::kCornerAnchors & ~layers::AnchorBit(layers::Anchor::kBottomRight)) |
+                                            layers::AnchorBit(layers::Anchor::kCentre));
+        for (const char* name : {"allowAnchor_top-left", "allowAnchor_top-right", "allowAnchor_bottom-left",
+                                 "allowAnchor_centre"})
+            Child<QCheckBox>(&text, name)->click();
+        QCOMPARE(placed().auto_anchors, layers::AnchorBit(layers::Anchor::kCentre));
+        QVERIFY(Child<QCheckBox>(&text, "allowAnchor_centre")->isChecked());
+        Child<QCheckBox>(&text, "allowAnchor_top-right")->click();
+
+        colour->click();
+        QCOMPARE(placed().auto_colour, layers::AutoColour{});
+        QVERIFY(Child<QWidget>(&text, "darkColourSwatch")->isEnabled());
+
+        // The preview's draw reports the anchor it chose: the panel says so and the canvas handle sits there.
+        layers::LayerMeasurements measured;
+        measured.panel_box = layers::BoxSize{100, 20};
+        measured.chosen_anchor = int(layers::Anchor::kTopRight);
+        text.showMeasurements(measured);
+        QVERIFY(Child<QLabel>(&text, "chosenAnchorLabel")->text().contains(QStringLiteral("top-right")));
+        const QPointF centre = *text.position();
+        QVERIFY(centre.x() > 0.8 && centre.y() < 0.2);
+
+        // Loaded into another panel and applied back, the choices stay.
+        TextPanel other(kFonts);
+        QSignalSpy other_edited(&other, &LayerPanel::edited);
+        auto made = text.makeLayer();
+        other.loadLayer(*made);
+        QCOMPARE(other_edited.count(), 0);
+        QVERIFY(Child<QCheckBox>(&other, "autoAnchorCheck")->isChecked());
+        QVERIFY(Child<QCheckBox>(&other, "autoColourCheck")->isChecked());
+        layers::TTextLayer plain({"x"}, layers::TMyTEXT_LAYER{});
+        other.applyTo(plain);
+        QVERIFY(plain.anchored == static_cast<layers::TTextLayer&>(*made).anchored);
+        // Off again, nothing of them is left in the layer.
+        automatic->click();
+        colour->click();
+        QCOMPARE(placed().auto_anchors, layers::AnchorSet(0));
+        QVERIFY(!placed().auto_colour);
+
+        automatic->click();
+        colour->click();
+        text.showMeasurements(measured);
+        QTest::qWait(1);  // the layout takes the label's new text
+        QVERIFY(text.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/text-panel-auto.png")));
+        QVERIFY(Child<QWidget>(&text, "anchorControls")->grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/anchor-controls-auto.png")));
+    }
 };
 
 QTEST_MAIN(PanelsTest)

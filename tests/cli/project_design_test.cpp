@@ -116,6 +116,7 @@ TEST(ProjectDesign, EveryMistakeIsOneLineExitTwoAndLeavesTheFile) {
     ASSERT_EQ(RunLumetra("project add " + Quote(design) + " resize --long-side 1600").status, 0);
     const std::string before = ReadAll(design);
     std::ofstream(dir / "notes.txt") << "not a picture";
+    fs::copy_file(kExamples / "photos" / "lake.jpg", dir / "logo.png");
 
     const char* cases[] = {
         "new {}",                                           // exists already
@@ -127,6 +128,12 @@ TEST(ProjectDesign, EveryMistakeIsOneLineExitTwoAndLeavesTheFile) {
         "add {} text --text a --opacity 101",
         "add {} text --text a --colour 12345",
         "add {} text --text a --rotate 400",
+        "add {} text --text a --anchor auto --anchors top-left,middle",
+        "add {} text --text a --anchor auto --anchors ''",
+        "add {} text --text a --anchors top-left",         // without --anchor auto
+        "add {} text --text a --colour auto --light 12345",
+        "add {} text --text a --dark 101010",              // without --colour auto
+        "add {} logo --file {dir}/logo.png --colour 102030",  // a logo is only tinted
         "add {} text --text a --file x.png",               // an option of another kind
         "add {} text --text a --bogus",
         "add {} logo",                                      // no --file
@@ -161,6 +168,43 @@ TEST(ProjectDesign, EveryMistakeIsOneLineExitTwoAndLeavesTheFile) {
     EXPECT_EQ(ReadAll(dir / "notes.txt"), "not a picture");
     EXPECT_EQ(RunLumetra("project add " + Quote(dir / "none.wtl") + " text --text a").status, 2);
     EXPECT_FALSE(fs::exists(dir / "none.wtl"));
+}
+
+TEST(ProjectDesign, AutomaticAnchorAndColour) {
+    TempDir dir;
+    const fs::path design = dir / "auto.wtl";
+    const fs::path logo = dir.Copy(kExamples / "photos" / "lake.jpg");
+    ASSERT_EQ(RunLumetra("project new " + Quote(design)).status, 0);
+    auto r = RunLumetra("project add " + Quote(design) +
+                        " text --text a --anchor auto --anchors top-left,bottom --colour auto --light F0F0F0 --dark 102030");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = RunLumetra("project add " + Quote(design) + " logo --file " + Quote(logo) + " --anchor auto --colour auto");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = RunLumetra("project add " + Quote(design) + " text --text b --anchor top");
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    const ProjectData read = ReadProjectFile(design);
+    const auto& text = *std::get<ProjectTextEntry>(read.entries[0]).anchored;
+    EXPECT_EQ(text.auto_anchors, AnchorBit(Anchor::kTopLeft) | AnchorBit(Anchor::kBottom));
+    // The anchor kept for when the choice is switched off is the one ties would take.
+    EXPECT_EQ(text.anchor, Anchor::kTopLeft);
+    EXPECT_EQ(text.auto_colour, (AutoColour{0xF0F0F0, 0x302010}));
+    // A reader without the choice draws the light colour.
+    EXPECT_EQ(std::get<ProjectTextEntry>(read.entries[0]).record.FontColor, 0xF0F0F0);
+    const auto& image = *std::get<ProjectImageEntry>(read.entries[1]).anchored;
+    EXPECT_EQ(image.auto_anchors, kCornerAnchors);
+    EXPECT_EQ(image.anchor, Anchor::kBottomRight);
+    EXPECT_EQ(image.auto_colour, AutoColour{});
+    const auto& fixed = *std::get<ProjectTextEntry>(read.entries[2]).anchored;
+    EXPECT_EQ(fixed.auto_anchors, 0);
+    EXPECT_FALSE(fixed.auto_colour);
+
+    r = RunLumetra("project show " + Quote(design));
+    for (const char* expected : {"anchored auto (the quietest of top-left bottom)",
+                                 "colour auto (light #F0F0F0, dark #102030)",
+                                 "anchored auto (the quietest of bottom-right bottom-left top-right top-left)"}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    }
 }
 
 TEST(ProjectDesign, HelpDescribesEveryAction) {

@@ -152,4 +152,48 @@ TEST(ProjectAdditions, AModeRecordWithoutAPanelStandsOnTheRecord) {
     EXPECT_NE(ErrorOf(b).find("resize panel of layer 4 holds values out of range"), std::string::npos) << ErrorOf(b);
 }
 
+TEST(ProjectAdditions, AutomaticChoicesReadBackAndAreChecked) {
+    ProjectData p = Sample(true);
+    auto& text = std::get<ProjectTextEntry>(p.entries[0]);
+    auto& logo = std::get<ProjectImageEntry>(p.entries[1]);
+    text.anchored->auto_anchors = kCornerAnchors | AnchorBit(Anchor::kBottom);
+    text.anchored->auto_colour = AutoColour{0xF0F0F0, 0x102030};
+    logo.anchored->auto_colour = AutoColour{};
+    const Bytes good = SerializeProject(p);
+    const ProjectData read = ParseProject(good);
+    EXPECT_EQ(std::get<ProjectTextEntry>(read.entries[0]).anchored, text.anchored);
+    EXPECT_EQ(std::get<ProjectImageEntry>(read.entries[1]).anchored, logo.anchored);
+    // Through the layers and back.
+    const ProjectData again = CaptureProject(BuildLayers(read, {}));
+    EXPECT_EQ(std::get<ProjectTextEntry>(again.entries[0]).anchored, text.anchored);
+    EXPECT_EQ(std::get<ProjectImageEntry>(again.entries[1]).anchored, logo.anchored);
+    // Only what is used is written: the logo has no automatic anchors.
+    EXPECT_EQ(RecordAt(good, 6, 1), 0u);
+
+    const size_t anchors = RecordAt(good, 6, 0), colours = RecordAt(good, 7, 0), placement = RecordAt(good, 4, 1);
+    ASSERT_TRUE(anchors && colours && placement);
+    const auto changed = [&](auto edit) {
+        Bytes b = good;
+        edit(b);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {"no anchor", changed([&](Bytes& b) { wtl::PutI32(b, anchors + 12, 0); }), "name no anchor or an unknown one"},
+        {"a tenth anchor", changed([&](Bytes& b) { wtl::PutI32(b, anchors + 12, 0x3FF); }), "an unknown one"},
+        {"not a colour", changed([&](Bytes& b) { wtl::PutI32(b, colours + 12 + 4, 0x1000000); }), "are not colours"},
+        {"short colours", changed([&](Bytes& b) { wtl::PutI32(b, colours + 8, 4); }), "ends"},
+        {"on a resize layer", changed([&](Bytes& b) { wtl::PutI32(b, anchors + 4, 3); }), "no anchored placement"},
+        // The logo's placement record becomes an unknown one: its automatic colour has nothing to belong to.
+        {"without a placement", changed([&](Bytes& b) { wtl::PutI32(b, placement, 77); }), "no anchored placement"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = ErrorOf(c.bytes);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+}
+
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "app/editor/panel_fields.h"
 
 namespace lumetra::app {
 
@@ -22,13 +26,19 @@ QDoubleSpinBox* PercentBox(const QString& name, double lo, double hi, QWidget* p
     return s;
 }
 
+QString AnchorText(layers::Anchor anchor) {
+    return QString::fromUtf8(layers::AnchorName(anchor).data(), qsizetype(layers::AnchorName(anchor).size()));
+}
+
 }  // namespace
 
 AnchorControls::AnchorControls(const QString& sizeCaption, double defaultSize, QWidget* parent)
     : QWidget(parent), default_size_(defaultSize) {
     setObjectName(QStringLiteral("anchorControls"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     anchored_ = new QCheckBox(tr("Anchored to the photo"), this);
     anchored_->setObjectName(QStringLiteral("anchoredCheck"));
     anchored_->setToolTip(tr("Place by the position buttons with a margin and a size in percent of each photo's "
@@ -48,6 +58,93 @@ AnchorControls::AnchorControls(const QString& sizeCaption, double defaultSize, Q
     row->addWidget(size_);
     row->addStretch(1);
     setToolTip(tr("Margin and size are percentages of the photo's shorter side"));
+
+    // Automatic anchor: a tick box and the nine anchors it may choose from, laid out as the photo.
+    auto* auto_row = new QHBoxLayout;
+    rows->addLayout(auto_row);
+    auto_anchor_ = new QCheckBox(tr("Auto"), this);
+    auto_anchor_->setObjectName(QStringLiteral("autoAnchorCheck"));
+    auto_anchor_->setAccessibleName(tr("Auto anchor"));
+    auto_anchor_->setToolTip(tr("On each photo, use the ticked anchor where the photo has the least detail"));
+    allowed_grid_ = new QWidget(this);
+    allowed_grid_->setObjectName(QStringLiteral("allowedAnchorsGrid"));
+    auto* grid = new QGridLayout(allowed_grid_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    for (int i = 0; i < layers::kAnchorCount; ++i) {
+        auto* box = new QCheckBox(allowed_grid_);
+        const QString name = AnchorText(layers::Anchor(i));
+        box->setObjectName(QStringLiteral("allowAnchor_") + name);
+        box->setAccessibleName(tr("Allow %1").arg(name));
+        box->setToolTip(tr("Auto may choose %1").arg(name));
+        grid->addWidget(box, i / 3, i % 3);
+        allowed_[size_t(i)] = box;
+        connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!placement_) return;
+            const layers::AnchorSet bit = layers::AnchorBit(layers::Anchor(i));
+            const layers::AnchorSet set = on ? (placement_->auto_anchors | bit) : (placement_->auto_anchors & ~bit);
+            // At least one anchor stays allowed.
+            if (set == 0) {
+                showControls();
+                return;
+            }
+            placement_->auto_anchors = set;
+            emit changed();
+        });
+    }
+    chosen_ = new QLabel(this);
+    chosen_->setObjectName(QStringLiteral("chosenAnchorLabel"));
+    auto_row->addWidget(auto_anchor_);
+    auto_row->addWidget(allowed_grid_);
+    auto_row->addWidget(chosen_);
+    auto_row->addStretch(1);
+    connect(auto_anchor_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!placement_) return;
+        placement_->auto_anchors = on ? layers::kCornerAnchors : 0;
+        if (!on) chosen_anchor_.reset();
+        showControls();
+        emit changed();
+    });
+
+    // Automatic colour, shown in the panel's colour row.
+    colour_row_ = new QWidget(this);
+    colour_row_->setObjectName(QStringLiteral("autoColourControls"));
+    auto* colours = new QHBoxLayout(colour_row_);
+    colours->setContentsMargins(0, 0, 0, 0);
+    auto_colour_ = new QCheckBox(tr("Auto"), colour_row_);
+    auto_colour_->setObjectName(QStringLiteral("autoColourCheck"));
+    auto_colour_->setAccessibleName(tr("Auto colour"));
+    auto_colour_->setToolTip(tr("On each photo, use the light or the dark colour, whichever stands out more "
+                                "(anchored layers)"));
+    light_ = new ColorSwatch(colour_row_);
+    light_->setObjectName(QStringLiteral("lightColourSwatch"));
+    light_->setAccessibleName(tr("Light colour"));
+    light_->setToolTip(tr("Light colour, for dark areas"));
+    dark_ = new ColorSwatch(colour_row_);
+    dark_->setObjectName(QStringLiteral("darkColourSwatch"));
+    dark_->setAccessibleName(tr("Dark colour"));
+    dark_->setToolTip(tr("Dark colour, for light areas"));
+    colours->addWidget(auto_colour_);
+    colours->addWidget(light_);
+    colours->addWidget(dark_);
+    connect(auto_colour_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!placement_) return;
+        if (on)
+            placement_->auto_colour = layers::AutoColour{};
+        else
+            placement_->auto_colour.reset();
+        showControls();
+        emit changed();
+    });
+    const auto pick = [this](bool light) {
+        return [this, light](const QColor& c) {
+            if (!placement_ || !placement_->auto_colour) return;
+            (light ? placement_->auto_colour->light : placement_->auto_colour->dark) = FromQColor(c);
+            emit changed();
+        };
+    };
+    connect(light_, &ColorSwatch::colorChosen, this, pick(true));
+    connect(dark_, &ColorSwatch::colorChosen, this, pick(false));
 
     connect(anchored_, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -85,13 +182,48 @@ void AnchorControls::setMargin(double percent) {
     showControls();
 }
 
+void AnchorControls::showChosenAnchor(std::optional<int> anchor) {
+    if (anchor && *anchor >= 0 && *anchor < layers::kAnchorCount)
+        chosen_anchor_ = layers::Anchor(*anchor);
+    else
+        chosen_anchor_.reset();
+    showControls();
+}
+
+layers::AnchoredPlacement AnchorControls::asDrawn(const layers::AnchoredPlacement& placement) const {
+    layers::AnchoredPlacement drawn = placement;
+    if (placement.auto_anchors && chosen_anchor_ && (placement.auto_anchors & layers::AnchorBit(*chosen_anchor_)))
+        drawn.anchor = *chosen_anchor_;
+    return drawn;
+}
+
 void AnchorControls::showControls() {
-    const QSignalBlocker b1(anchored_), b2(margin_), b3(size_);
-    anchored_->setChecked(placement_.has_value());
-    margin_->setEnabled(placement_.has_value());
-    size_->setEnabled(placement_.has_value());
+    const QSignalBlocker b1(anchored_), b2(margin_), b3(size_), b4(auto_anchor_), b5(auto_colour_);
+    const bool on = placement_.has_value();
+    anchored_->setChecked(on);
+    margin_->setEnabled(on);
+    size_->setEnabled(on);
     margin_->setValue(placement_ ? placement_->margin_percent : 3.0);
     size_->setValue(placement_ ? placement_->size_percent : default_size_);
+
+    const layers::AnchorSet allowed = on ? placement_->auto_anchors : 0;
+    auto_anchor_->setEnabled(on);
+    auto_anchor_->setChecked(allowed != 0);
+    allowed_grid_->setEnabled(allowed != 0);
+    for (int i = 0; i < layers::kAnchorCount; ++i) {
+        const QSignalBlocker b(allowed_[size_t(i)]);
+        allowed_[size_t(i)]->setChecked(allowed & layers::AnchorBit(layers::Anchor(i)));
+    }
+    chosen_->setText(allowed && chosen_anchor_ ? tr("On this photo: %1").arg(AnchorText(*chosen_anchor_)) : QString());
+
+    const bool colour = on && placement_->auto_colour.has_value();
+    auto_colour_->setEnabled(on);
+    auto_colour_->setChecked(colour);
+    light_->setEnabled(colour);
+    dark_->setEnabled(colour);
+    const layers::AutoColour shown = colour ? *placement_->auto_colour : layers::AutoColour{};
+    light_->setColor(ToQColor(shown.light));
+    dark_->setColor(ToQColor(shown.dark));
 }
 
 }  // namespace lumetra::app

@@ -1,17 +1,23 @@
 #pragma once
 // The anchored-placement controls the text and image panels share: "Anchored to the photo", its margin and
-// its size, both in percent of the photo's shorter side. The panels' nine position buttons choose the anchor.
+// its size, both in percent of the photo's shorter side. The panels' nine position buttons choose the anchor;
+// "Auto" leaves it to each photo among the ticked anchors, and the colour controls (which the panel puts in
+// its colour row) leave the light or dark colour to each photo.
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 #include "core/layers/anchored_placement.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QLabel;
 
 namespace lumetra::app {
+
+class ColorSwatch;
 
 class AnchorControls : public QWidget {
     Q_OBJECT
@@ -26,6 +32,13 @@ public:
     void setAnchor(layers::Anchor anchor);
     void setMargin(double percent);
 
+    // "Auto colour" with its light and dark swatches, for the panel's colour row.
+    QWidget* colourControls() const { return colour_row_; }
+    // The anchor the preview's last draw chose (none without automatic anchors).
+    void showChosenAnchor(std::optional<int> anchor);
+    // The placement as the preview drew it: with automatic anchors, at the anchor it chose.
+    layers::AnchoredPlacement asDrawn(const layers::AnchoredPlacement& placement) const;
+
 signals:
     void changed();
 
@@ -37,6 +50,15 @@ private:
     QCheckBox* anchored_ = nullptr;
     QDoubleSpinBox* margin_ = nullptr;
     QDoubleSpinBox* size_ = nullptr;
+    QCheckBox* auto_anchor_ = nullptr;
+    std::array<QCheckBox*, layers::kAnchorCount> allowed_{};
+    QWidget* allowed_grid_ = nullptr;
+    QLabel* chosen_ = nullptr;
+    std::optional<layers::Anchor> chosen_anchor_;
+    QWidget* colour_row_ = nullptr;
+    QCheckBox* auto_colour_ = nullptr;
+    ColorSwatch* light_ = nullptr;
+    ColorSwatch* dark_ = nullptr;
 };
 
 }  // namespace lumetra::app

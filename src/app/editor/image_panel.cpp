@@ -363,6 +363,14 @@ void ImagePanel::buildControls() {
     layout->addLayout(bottom);
     anchorControls_ = new AnchorControls(tr("Longer side"), 20.0, this);
     layout->addWidget(anchorControls_);
+    // The logo's tint: a single-colour logo drawn in the light or the dark colour.
+    auto* tint_row = new QHBoxLayout;
+    auto* tint_label = new QLabel(tr("Tint:"), this);
+    tint_label->setBuddy(anchorControls_->colourControls());
+    tint_row->addWidget(tint_label);
+    tint_row->addWidget(anchorControls_->colourControls());
+    tint_row->addStretch(1);
+    layout->addLayout(tint_row);
     connect(anchorControls_, &AnchorControls::changed, this, [this] {
         anchored_ = anchorControls_->placement();
         showAnchor();
@@ -603,8 +611,9 @@ void ImagePanel::applyPreset() {
 
 std::optional<QPointF> ImagePanel::position() const {
     if (anchored_ && measuredBox_) {
-        const editor::CentreFraction c = editor::AnchoredCentre(*anchored_, photo_.previewWidth, photo_.previewHeight,
-                                                                measuredBox_->width, measuredBox_->height);
+        const editor::CentreFraction c = editor::AnchoredCentre(anchorControls_->asDrawn(*anchored_), photo_.previewWidth,
+                                                                photo_.previewHeight, measuredBox_->width,
+                                                                measuredBox_->height);
         return QPointF(c.x, c.y);
     }
     return QPointF(x_, y_);
@@ -614,8 +623,9 @@ void ImagePanel::setPosition(QPointF centre) {
     if (anchored_) {
         // A drag keeps the anchor and changes the margin.
         const layers::BoxSize box = measuredBox_.value_or(layers::BoxSize{});
-        const double margin = editor::MarginFromCentre(*anchored_, photo_.previewWidth, photo_.previewHeight,
-                                                       box.width, box.height, {centre.x(), centre.y()});
+        const double margin = editor::MarginFromCentre(anchorControls_->asDrawn(*anchored_), photo_.previewWidth,
+                                                       photo_.previewHeight, box.width, box.height,
+                                                       {centre.x(), centre.y()});
         if (margin == anchored_->margin_percent) return;
         anchored_->margin_percent = margin;
         anchorControls_->setMargin(margin);
@@ -800,6 +810,7 @@ void ImagePanel::setPhoto(const PanelPhoto& photo) {
 }
 
 void ImagePanel::showMeasurements(const layers::LayerMeasurements& measured) {
+    anchorControls_->showChosenAnchor(measured.chosen_anchor);
     if (measured.panel_box) measuredBox_ = measured.panel_box;
     if (measured.picture_size) {
         const layers::BoxSize size = editor::SizeOnPhoto(*measured.picture_size, photo_.previewWidth,

@@ -226,6 +226,8 @@ void TextPanel::buildControls() {
     color_label->setBuddy(font_color_);
     style_row->addWidget(color_label);
     style_row->addWidget(font_color_);
+    anchor_controls_ = new AnchorControls(tr("Line height"), 5.0, this);
+    style_row->addWidget(anchor_controls_->colourControls());
     style_row->addSpacing(8);
     bold_ = ToggleButton(tr("Bold"), QStringLiteral("B"), font_box);
     bold_->setObjectName(QStringLiteral("boldButton"));
@@ -360,7 +362,6 @@ void TextPanel::buildControls() {
     y_field_->setObjectName(QStringLiteral("yField"));
     y_field_->hide();
     root->addWidget(place_box);
-    anchor_controls_ = new AnchorControls(tr("Line height"), 5.0, this);
     root->addWidget(anchor_controls_);
     connect(anchor_controls_, &AnchorControls::changed, this, [this] {
         anchored_ = anchor_controls_->placement();
@@ -837,6 +838,7 @@ void TextPanel::setPhoto(const PanelPhoto& photo) {
 }
 
 void TextPanel::showMeasurements(const layers::LayerMeasurements& measured) {
+    anchor_controls_->showChosenAnchor(measured.chosen_anchor);
     if (measured.panel_box) measured_box_ = measured.panel_box;
     if (measured.drawn_size) measured_drawn_ = measured.drawn_size;
     bool moved = false;
@@ -858,8 +860,9 @@ void TextPanel::showMeasurements(const layers::LayerMeasurements& measured) {
 
 std::optional<QPointF> TextPanel::position() const {
     if (anchored_ && measured_box_) {
-        const editor::CentreFraction c = editor::AnchoredCentre(*anchored_, photo_.previewWidth, photo_.previewHeight,
-                                                                measured_box_->width, measured_box_->height);
+        const editor::CentreFraction c = editor::AnchoredCentre(anchor_controls_->asDrawn(*anchored_), photo_.previewWidth,
+                                                                photo_.previewHeight, measured_box_->width,
+                                                                measured_box_->height);
         return QPointF(c.x, c.y);
     }
     return QPointF(settings_.X, settings_.Y);
@@ -869,8 +872,9 @@ void TextPanel::setPosition(QPointF centre) {
     if (anchored_) {
         // A drag keeps the anchor and changes the margin.
         const layers::BoxSize box = measured_box_.value_or(layers::BoxSize{});
-        const double margin = editor::MarginFromCentre(*anchored_, photo_.previewWidth, photo_.previewHeight,
-                                                       box.width, box.height, {centre.x(), centre.y()});
+        const double margin = editor::MarginFromCentre(anchor_controls_->asDrawn(*anchored_), photo_.previewWidth,
+                                                       photo_.previewHeight, box.width, box.height,
+                                                       {centre.x(), centre.y()});
         if (margin == anchored_->margin_percent) return;
         anchored_->margin_percent = margin;
         anchor_controls_->setMargin(margin);

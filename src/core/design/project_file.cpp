@@ -45,7 +45,10 @@ enum ExtRecordType : uint32_t {
     kExtResizeMode = 3,       // a resize layer's proportional mode, "never enlarge" and "resize first"
     kExtAnchored = 4,         // the anchored placement of a text or image layer
     kExtRelativeFrame = 5,    // the relative size of a frame layer
+    kExtAutoAnchor = 6,       // the anchors an anchored text or image layer chooses from per photo
+    kExtAutoColour = 7,       // the light and dark colours an anchored text or image layer chooses from
 };
+constexpr uint32_t kExtLastKnown = kExtAutoColour;
 constexpr size_t kResizePanelFixedBytes = 20;
 constexpr size_t kResizeModeBytes = 16;
 constexpr size_t kAnchoredBytes = 24;
@@ -209,6 +212,24 @@ AnchoredPlacement DecodeAnchored(std::span<const uint8_t> payload, size_t layer)
     return a;
 }
 
+void DecodeAutoChoice(bool anchors, std::span<const uint8_t> payload, size_t layer, AnchoredPlacement& into) {
+    const std::string name = "layer " + std::to_string(layer + 1);
+    if (payload.size() < (anchors ? 4u : 8u)) throw Damaged("the file ends inside the automatic choice of " + name);
+    if (anchors) {
+        const uint32_t set = static_cast<uint32_t>(wtl::GetI32(payload, 0));
+        if (set == 0 || (set & ~uint32_t{kAllAnchors}) != 0) {
+            throw Damaged("the automatic anchors of " + name + " name no anchor or an unknown one");
+        }
+        into.auto_anchors = static_cast<AnchorSet>(set);
+        return;
+    }
+    const int32_t light = wtl::GetI32(payload, 0), dark = wtl::GetI32(payload, 4);
+    if ((static_cast<uint32_t>(light) | static_cast<uint32_t>(dark)) > 0xFFFFFFu) {
+        throw Damaged("the automatic colours of " + name + " are not colours");
+    }
+    into.auto_colour = AutoColour{light, dark};
+}
+
 bool UsableRelativeSize(double v) { return std::isfinite(v) && v > 0.0 && v <= kMaxAnchoredSize; }
 
 bool UsableScale(double s) { return std::isfinite(s) && s > 0.0; }
@@ -239,7 +260,21 @@ void WriteExtensionBlock(ByteWriter& out, const ProjectData& project) {
         std::optional<AnchoredPlacement> anchored;
         if (const auto* t = std::get_if<ProjectTextEntry>(&e)) anchored = t->anchored;
         if (const auto* m = std::get_if<ProjectImageEntry>(&e)) anchored = m->anchored;
-        if (anchored) record(kExtAnchored, i, EncodeAnchored(*anchored));
+        if (anchored) {
+            record(kExtAnchored, i, EncodeAnchored(*anchored));
+            // Written after the placement they belong to, and only when used.
+            if (anchored->auto_anchors) {
+                uint8_t b[4];
+                wtl::PutI32(b, 0, anchored->auto_anchors);
+                record(kExtAutoAnchor, i, b);
+            }
+            if (anchored->auto_colour) {
+                uint8_t b[8];
+                wtl::PutI32(b, 0, anchored->auto_colour->light);
+                wtl::PutI32(b, 4, anchored->auto_colour->dark);
+                record(kExtAutoColour, i, b);
+            }
+        }
         if (const auto* f = std::get_if<ProjectFrameEntry>(&e); f && f->relative_size_percent) {
             uint8_t b[8];
             wtl::PutF64(b, 0, *f->relative_size_percent);
@@ -272,7 +307,7 @@ void ReadExtensionBlock(ByteReader& in, ProjectData& project) {
         const uint32_t layer = body.U32(where);
         const uint32_t size = body.U32(where);
         const auto payload = body.Take(size, where);
-        if (type < kExtResizePanel || type > kExtRelativeFrame) continue;  // a later version's record
+        if (type < kExtResizePanel || type > kExtLastKnown) continue;  // a later version's record
         if (layer >= project.entries.size()) {
             throw Damaged("the extension block names layer " + std::to_string(uint64_t{layer} + 1) + " of " +
                           std::to_string(project.entries.size()));
@@ -308,6 +343,15 @@ void ReadExtensionBlock(ByteReader& in, ProjectData& project) {
             } else {
                 throw Damaged("the extension block anchors a layer that is neither text nor image");
             }
+        } else if (type == kExtAutoAnchor || type == kExtAutoColour) {
+            std::optional<AnchoredPlacement>* anchored = nullptr;
+            if (auto* t = std::get_if<ProjectTextEntry>(&e)) anchored = &t->anchored;
+            if (auto* m = std::get_if<ProjectImageEntry>(&e)) anchored = &m->anchored;
+            if (!anchored || !*anchored) {
+                throw Damaged("the extension block gives an automatic choice to layer " + std::to_string(layer + 1) +
+                              ", which has no anchored placement");
+            }
+            DecodeAutoChoice(type == kExtAutoAnchor, payload, layer, **anchored);
         } else if (type == kExtRelativeFrame) {
             auto* f = std::get_if<ProjectFrameEntry>(&e);
             if (!f) throw Damaged("the extension block gives a frame size to a layer that is not a frame");

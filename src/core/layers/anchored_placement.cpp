@@ -24,12 +24,19 @@ int Along(int where, int margin, int room, int length) {
 
 bool WithinLimits(const AnchoredPlacement& p) {
     const auto index = static_cast<int>(p.anchor);
-    return index >= 0 && index < kAnchorCount && std::isfinite(p.margin_percent) && p.margin_percent >= 0 &&
+    return index >= 0 && index < kAnchorCount && (p.auto_anchors & ~kAllAnchors) == 0 && std::isfinite(p.margin_percent) && p.margin_percent >= 0 &&
            p.margin_percent <= kMaxAnchoredMargin && std::isfinite(p.size_percent) && p.size_percent > 0 &&
            p.size_percent <= kMaxAnchoredSize;
 }
 
 std::string_view AnchorName(Anchor anchor) { return kNames[static_cast<size_t>(anchor) % kNames.size()]; }
+
+const std::array<Anchor, kAnchorCount>& AnchorPreferenceOrder() {
+    static constexpr std::array<Anchor, kAnchorCount> kOrder = {
+        Anchor::kBottomRight, Anchor::kBottomLeft, Anchor::kTopRight, Anchor::kTopLeft, Anchor::kTop,
+        Anchor::kLeft,        Anchor::kCentre,     Anchor::kRight,    Anchor::kBottom};
+    return kOrder;
+}
 
 std::optional<Anchor> AnchorFromName(std::string_view name) {
     if (name == "center") name = "centre";

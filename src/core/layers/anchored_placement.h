@@ -4,10 +4,12 @@
 // panorama, a small and a large photo. Text, logo and frame layers may carry one instead of their own
 // placement (a centre point and sizes in pixels); layers without one draw exactly as before.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "core/imaging/color.h"
 #include "core/imaging/fast_bmp.h"
 
 namespace lumetra::layers {
@@ -26,6 +28,21 @@ enum class Anchor : uint8_t {
 };
 inline constexpr int kAnchorCount = 9;
 
+// A set of anchors, bit i for Anchor i.
+using AnchorSet = uint16_t;
+inline constexpr AnchorSet AnchorBit(Anchor anchor) { return AnchorSet(1u << static_cast<unsigned>(anchor)); }
+inline constexpr AnchorSet kAllAnchors = 0x1FF;
+inline constexpr AnchorSet kCornerAnchors = AnchorBit(Anchor::kTopLeft) | AnchorBit(Anchor::kTopRight) |
+                                            AnchorBit(Anchor::kBottomLeft) | AnchorBit(Anchor::kBottomRight);
+
+// The two variants of an automatic colour, 0x00BBGGRR: per photo the one that stands out more from what lies
+// under the watermark is drawn.
+struct AutoColour {
+    Color light = 0x00FFFFFF;
+    Color dark = 0x00202020;
+    bool operator==(const AutoColour&) const = default;
+};
+
 struct AnchoredPlacement {
     Anchor anchor = Anchor::kBottomRight;
     // From the anchored edges to the layer's box, in percent of the photo's shorter side.
@@ -33,6 +50,11 @@ struct AnchoredPlacement {
     // Text: the line height; logo: its longer side; frame: every border and line width. Percent of the
     // shorter side.
     double size_percent = 5.0;
+    // Not empty: per photo, the anchor of this set whose area under the watermark holds the least detail is
+    // used instead of `anchor` (which stays as the choice to go back to).
+    AnchorSet auto_anchors = 0;
+    // Set: per photo, the text (or a single-colour logo) takes the light or the dark colour.
+    std::optional<AutoColour> auto_colour = std::nullopt;
     bool operator==(const AnchoredPlacement&) const = default;
 };
 
@@ -43,6 +65,9 @@ bool WithinLimits(const AnchoredPlacement& placement);
 
 // "top-left", "top", "top-right", "left", "centre", "right", "bottom-left", "bottom", "bottom-right".
 std::string_view AnchorName(Anchor anchor);
+// The nine anchors in the order that breaks ties between equally quiet areas: bottom-right, bottom-left,
+// top-right, top-left, then the others row by row.
+const std::array<Anchor, kAnchorCount>& AnchorPreferenceOrder();
 std::optional<Anchor> AnchorFromName(std::string_view name);  // "center" is taken too
 
 // percent of the shorter side of a W × H picture, in whole pixels (at least 1 for a positive share).

@@ -7,6 +7,7 @@
 #include "core/imaging/blur.h"
 #include "core/imaging/rounding.h"
 #include "core/layers/anchored_placement.h"
+#include "core/layers/auto_choice.h"
 #include "core/layers/placement.h"
 
 namespace lumetra::layers {
@@ -162,8 +163,12 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
     TFastBMP mask = SmoothResized(opacity_mask, h, l);
     BoxSize drawn{h, l};
 
+    // A single-colour logo in the automatic colour: its pixels take the chosen variant and its opacity
+    // keeps the shape, so the tint does not depend on how the logo was resampled.
+    const std::optional<AutoColour> tint = anchored ? anchored->auto_colour : std::nullopt;
     int p = 0, q = 0;
     if (rec.isTile) {
+        if (tint) pic.Fill(ToFColor(ChooseColour(image, *tint, 0, 0, W, H)));
         const int D = DiagonalSide(W, H);
         const int space = RoundSat(rec.tile_space * pws);
         pic = TileSquare(pic, D, space);
@@ -173,8 +178,9 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
         // Anchored to the photo's edges, or centred on the record's point; shrunk to fit either way.
         Fit fit;
         if (anchored) {
-            const PlacedBox placed = PlaceAnchored(anchored->anchor, ShortSideShare(anchored->margin_percent, W, H),
-                                                   W, H, pic.Width, pic.Height);
+            const AnchorChoice choice = ChooseAnchor(image, *anchored, pic.Width, pic.Height);
+            if (anchored->auto_anchors) result.measured.chosen_anchor = static_cast<int>(choice.anchor);
+            const PlacedBox& placed = choice.box;
             fit = Fit{placed.x, placed.y, placed.resized, placed.width, placed.height};
         } else {
             fit = FitInsideImage(W, H, rec.X, rec.Y, pic.Width, pic.Height);
@@ -183,6 +189,7 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
             pic = SmoothResized(logo, fit.width, fit.height);
             mask = SmoothResized(opacity_mask, fit.width, fit.height);
         }
+        if (tint) pic.Fill(ToFColor(ChooseColour(image, *tint, fit.p, fit.q, fit.width, fit.height)));
         p = fit.p;
         q = fit.q;
         drawn = BoxSize{RoundSat(pic.Width * pws), RoundSat(pic.Height * phs)};

@@ -53,6 +53,8 @@ struct LayerMeasurements {
     // Image: the logo picture as placed on the working image (preview pixels in the editor), before the
     // preview-scale factor that panel_box carries; the image panel's "Size on this photo" starts from it.
     std::optional<BoxSize> picture_size;
+    // Text and image with automatic anchors: the anchor this picture called for (the preview shows it).
+    std::optional<int> chosen_anchor;
 };
 
 struct DrawResult {

@@ -11,6 +11,7 @@
 #include "core/imaging/geometry.h"
 #include "core/imaging/rounding.h"
 #include "core/layers/anchored_placement.h"
+#include "core/layers/auto_choice.h"
 #include "core/layers/placeholders.h"
 #include "core/layers/placement.h"
 #include "core/layers/text_placement.h"
@@ -183,8 +184,7 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     int64_t A = layout.A, B = layout.B;
     result.measured.true_width = layout.true_width;
     result.measured.drawn_size = BoxSize{static_cast<int>(A), static_cast<int>(B)};
-    TFastBMP pic(static_cast<int>(A), static_cast<int>(B)), mask(static_cast<int>(A), static_cast<int>(B));
-    if (t.isShadow) pic.Fill(ToFColor(t.ShadowColor));
+    TFastBMP pic, mask(static_cast<int>(A), static_cast<int>(B));
 
     const TextAlignment alignment = AlignmentOf(t);
     // Every line (or, vertically, every character) at its place, moved by (dx, dy).
@@ -224,16 +224,22 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     // Text pass. The four extra passes grow the glyphs by one pixel in the colour picture only, so that the
     // mask's soft edges take the font colour; they draw the glyphs alone, since background boxes drawn one
     // pixel off would cover the glyphs drawn before them.
-    const TFColor font_color = ToFColor(t.FontColor);
     draw_lines(mask, 0, 0, kWhite, mask_back);
-    draw_lines(pic, 0, 0, font_color, pic_back);
-    if (!quick) {
-        draw_lines(pic, -1, 0, font_color, nullptr);
-        draw_lines(pic, 1, 0, font_color, nullptr);
-        draw_lines(pic, 0, 1, font_color, nullptr);
-        draw_lines(pic, 0, -1, font_color, nullptr);
-    }
-    font.reset();
+    // The colour picture; with an automatic colour it waits until the text's place on the photo is known.
+    auto paint = [&](Color colour) {
+        const TFColor font_color = ToFColor(colour);
+        pic = TFastBMP(static_cast<int>(A), static_cast<int>(B));
+        if (t.isShadow) pic.Fill(ToFColor(t.ShadowColor));
+        draw_lines(pic, 0, 0, font_color, pic_back);
+        if (!quick) {
+            draw_lines(pic, -1, 0, font_color, nullptr);
+            draw_lines(pic, 1, 0, font_color, nullptr);
+            draw_lines(pic, 0, 1, font_color, nullptr);
+            draw_lines(pic, 0, -1, font_color, nullptr);
+        }
+    };
+    const std::optional<AutoColour> auto_colour = anchored ? anchored->auto_colour : std::nullopt;
+    if (!auto_colour) paint(t.FontColor);
 
     // The pictures as drawn stay the source of every later resampling.
     const TFastBMP& drawn_pic = pic;
@@ -263,6 +269,8 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     const int tiled_side = t.isTile ? SafeRound(std::sqrt(static_cast<double>(W) * W + static_cast<double>(H) * H)) : 0;
     const bool tile_virtually = t.isTile && t.rotate != 0 && t.rotate != 360 && !quick &&
                                 tile_space >= 0;
+    // Tiles cover the whole photo, so the whole photo decides their colour.
+    if (t.isTile && auto_colour) paint(ChooseColour(image, *auto_colour, 0, 0, W, H));
     if (tile_virtually) {
         // Blended below.
     } else if (t.isTile) {
@@ -278,7 +286,15 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
         cur_mask = &sized_mask;
     } else if (anchored) {
         // The visible ink, not the padded picture, keeps the margins: that is the gap a viewer sees.
-        if (const auto ink = InkBounds(*cur_mask)) {
+        const auto ink = InkBounds(*cur_mask);
+        const int ink_w = ink ? ink->width : cur_mask->Width, ink_h = ink ? ink->height : cur_mask->Height;
+        const AnchorChoice choice = ChooseAnchor(image, *anchored, ink_w, ink_h);
+        if (anchored->auto_anchors) result.measured.chosen_anchor = static_cast<int>(choice.anchor);
+        if (auto_colour) {
+            const PlacedBox& at = choice.box;
+            paint(ChooseColour(image, *auto_colour, at.x, at.y, at.width, at.height));
+        }
+        if (ink) {
             TFastBMP ink_pic(ink->width, ink->height), ink_mask(ink->width, ink->height);
             cur_pic->CopyRect(ink_pic, 0, 0, ink->x, ink->y, ink->width, ink->height);
             cur_mask->CopyRect(ink_mask, 0, 0, ink->x, ink->y, ink->width, ink->height);
@@ -287,8 +303,7 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
             cur_pic = &sized_pic;
             cur_mask = &sized_mask;
         }
-        const int margin = ShortSideShare(anchored->margin_percent, W, H);
-        const PlacedBox box = PlaceAnchored(anchored->anchor, margin, W, H, cur_pic->Width, cur_pic->Height);
+        const PlacedBox& box = choice.box;
         if (box.resized) {
             // Resampled from the trimmed pictures: the untrimmed ones would bring the padding back.
             TFastBMP pic_fit = Resampled(*cur_pic, box.width, box.height);

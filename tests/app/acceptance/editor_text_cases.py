@@ -282,3 +282,40 @@ def case_editor_panels(session):
         session.screenshot(caption.lower())
     close_editor_and_quit(session, process, app, editor)
 
+
+
+def case_editor_auto_anchor(session):
+    """Auto anchor and Auto colour: on a photo that is flat and light on the left and a checkerboard on the
+    right, the preview puts the text in the bottom-left corner, in the dark colour, and says so."""
+    photo = os.path.join(session.home, "split.png")
+    convert("-size", "450x600", "xc:#f0f0f0", "(", "-size", "450x600", "pattern:checkerboard", ")", "+append",
+            photo)
+    process, app, frame, editor = open_editor(session, photo)
+    layer_list = find(editor, pyatspi.ROLE_LIST, "Layers")
+    show_panel(editor, "Text")
+    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Add New Text Layer"))
+    wait_for(lambda: len(rows(layer_list)) == 1, 5, what="the text layer")
+    type_into(find(editor, pyatspi.ROLE_TEXT, "Text"), "Auto 2026")
+    wait_for(lambda: "Auto 2026" in rows(layer_list)[0].name, 5, what="the typed text in the layer list")
+
+    press(find(editor, pyatspi.ROLE_CHECK_BOX, "Anchored to the photo", showing=False))
+    automatic = find(editor, pyatspi.ROLE_CHECK_BOX, "Auto anchor", showing=False)
+    wait_for(lambda: automatic.getState().contains(pyatspi.STATE_ENABLED), 5, what="Auto anchor to be offered")
+    press(automatic)
+    press(find(editor, pyatspi.ROLE_CHECK_BOX, "Auto colour", showing=False))
+    wait_for(lambda: checked(automatic), 5, what="Auto anchor to be ticked")
+    find(editor, pyatspi.ROLE_LABEL, "On this photo: bottom-left", showing=False, timeout=15)
+    time.sleep(0.5)
+    shot = session.screenshot("auto_anchor")
+
+    # The text's dark pixels lie in the bottom-left quarter of the previewed photo.
+    cx, cy, cw, ch = extents(find(editor, None, "Preview"))
+    scale = min(cw / 900.0, ch / 600.0)
+    iw, ih = int(900 * scale), int(600 * scale)
+    ix, iy = cx + (cw - iw) // 2, cy + (ch - ih) // 2
+    corner = "%dx%d+%d+%d" % (iw // 2 - 4, ih // 4 - 4, ix + 2, iy + ih * 3 // 4)
+    dark = int(subprocess.run(["convert", shot, "-crop", corner, "+repage", "-threshold", "30%", "-negate",
+                               "-format", "%[fx:round(mean*w*h)]", "info:"],
+                              check=True, stdout=subprocess.PIPE).stdout)
+    check(dark > 20, "no dark text in the bottom-left corner of the preview (%d dark pixels)" % dark)
+    close_editor_and_quit(session, process, app, editor)
