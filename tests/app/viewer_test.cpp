@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTableWidget>
@@ -385,16 +386,27 @@ private slots:
         QVERIFY(loaded.wait(5000));
         window.show();
         QTableWidget* table = window.table();
-        QCOMPARE(table->rowCount(), source_edit::kRowsWithExif - 1);  // the header row is the table's header
+        // The editor's rows (the header row is the table's header), then the entries they leave out.
+        QVERIFY(table->rowCount() > source_edit::kRowsWithExif - 1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("camera.jpg \u2014 EXIF"));
 
         int model_row = -1;
+        QMap<QString, QString> values;
         for (int row = 0; row < table->rowCount(); ++row) {
             const QString name = table->item(row, 0)->text();
             const bool marked = name.endsWith(QLatin1String("*"));
             QCOMPARE(bool(table->item(row, 1)->flags() & Qt::ItemIsEditable), !marked);
             if (name == QLatin1String("Model")) model_row = row;
+            values.insert(name, table->item(row, 1)->text());
         }
         QVERIFY(model_row >= 0);
+        // Meanings in the editor's rows and in the added ones, ISO among them.
+        QCOMPARE(values.value(QStringLiteral("Flash   *")), QStringLiteral("On, fired"));
+        QCOMPARE(values.value(QStringLiteral("ExposureTime   *")), QStringLiteral("1/160 s"));
+        QCOMPARE(values.value(QStringLiteral("ExposureProgram")), QStringLiteral("Manual"));
+        QCOMPARE(values.value(QStringLiteral("ISO Speed Ratings   *")), QStringLiteral("100"));
+        // Every row fits across: no sideways scrolling.
+        QVERIFY(!table->horizontalScrollBar()->isVisible() || table->horizontalScrollBar()->maximum() == 0);
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Resolution   *"));
         QVERIFY(window.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/exif-window.png")));
 
