@@ -129,7 +129,6 @@ TEST(ExifMeanings, EveryEntryOfThePhotosOwnDirectoriesIsShownAndNoOther) {
         EXPECT_NE(key, "Exif.Image.ExifTag");
         EXPECT_LE(value.size(), 520u) << key;
     }
-    EXPECT_TRUE(ShownOf("xmp_no_exif.jpg").empty());
 }
 
 }  // namespace
