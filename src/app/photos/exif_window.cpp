@@ -169,7 +169,7 @@ void ExifWindow::fill(const source_edit::ExifParameters& parameters) {
 
 void ExifWindow::fitToRows() {
     table_->resizeColumnToContents(0);
-    const int value_width = table_->sizeHintForColumn(1);
+    const int value_width = static_cast<const QAbstractItemView*>(table_)->sizeHintForColumn(1);  // public there
     const int frame = table_->frameWidth() * 2 + table_->verticalScrollBar()->sizeHint().width() + 4;
     const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
     int wanted = table_->columnWidth(0) + value_width + frame + margins;
