@@ -334,6 +334,8 @@ private slots:
         QVERIFY(edits.count() >= 2);
         panel.applyTo(*copy);
         QCOMPARE(static_cast<layers::TFrameLayer&>(*copy).relative_size_percent, std::optional<double>(3.5));
+        panel.resize(panel.sizeHint());
+        QVERIFY(panel.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/frame-panel-relative.png")));
         const auto made = panel.makeLayer();
         QCOMPARE(static_cast<layers::TFrameLayer&>(*made).relative_size_percent, std::optional<double>(3.5));
 

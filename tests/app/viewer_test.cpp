@@ -409,6 +409,9 @@ private slots:
         QVERIFY(!table->horizontalScrollBar()->isVisible() || table->horizontalScrollBar()->maximum() == 0);
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Resolution   *"));
         QVERIFY(window.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/exif-window.png")));
+        table->scrollToBottom();
+        QVERIFY(window.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/exif-window-end.png")));
+        table->scrollToTop();
 
         table->item(model_row, 1)->setText(QStringLiteral("Edited Model"));
         QSignalSpy written(&window, &ExifWindow::written);
@@ -425,6 +428,17 @@ private slots:
         }
         QCOMPARE(ScanData(ReadBytes(path)), ScanData(before));
         QVERIFY(ReadBytes(path) != before);
+
+        // A phone photo's position in decimal degrees, in the editor's GPS rows.
+        ExifWindow gps;
+        QSignalSpy gps_loaded(&gps, &ExifWindow::loaded);
+        gps.readPhoto(QStringLiteral(LUMETRA_TEST_DATA "/photos/gps_samsung.jpg"));
+        QVERIFY(gps_loaded.wait(5000));
+        QStringList gps_rows;
+        for (int row = 0; row < gps.table()->rowCount(); ++row)
+            gps_rows << gps.table()->item(row, 0)->text() + QStringLiteral(" = ") + gps.table()->item(row, 1)->text();
+        QVERIFY2(gps_rows.contains(QStringLiteral("GPS Latitude   * = 51.025000\u00B0 N")), qPrintable(gps_rows.join('\n')));
+        QVERIFY(gps_rows.contains(QStringLiteral("GPS Longitude   * = 7.591944\u00B0 E")));
 
         // A picture without EXIF data: the nine file rows, none of them editable.
         const QString png = dir.filePath(QStringLiteral("plain.png"));
