@@ -25,26 +25,23 @@ TEST(CanvasFit, FitRectangleSplitsTheSparePixels) {
     EXPECT_EQ(LogoPreviewRect(270, 136, 0, 100), IntRect{});
 }
 
-TEST(CanvasFit, ZoomReadsDisplayedPixelsPerOutputPixel) {
+TEST(CanvasFit, ZoomReadsDisplayedPixelsPerComposedPixel) {
     struct Case {
         ViewMode mode;
-        int W, H;             // the composition
-        double preview_scale;  // composition ÷ output
+        int W, H;  // the composition
         int zoom;
     };
     const Case cases[] = {
-        {ViewMode::kFit, 300, 200, 1.0, 100},        // small: true size, never enlarged
-        {ViewMode::kFit, 900, 674, 1.0, 50},         // fitted to half (449.33 / 900 → 49.9 %)
-        {ViewMode::kFit, 640, 480, 0.4, 28},         // a reduced composition fitted: 0.70 × 0.4
-        {ViewMode::kTrueSize, 640, 480, 0.4, 40},    // the reduced composition one to one
-        {ViewMode::kFit, 4000, 1000, 0.5, 6},        // an enlarged output (a panorama) still fits: 0.1125 × 0.5
-        {ViewMode::kTrueSize, 4000, 1000, 1.0, 100},
-        {ViewMode::kFit, 450, 337, 0.0, 100},        // no scale known: taken as one
-        {ViewMode::kFit, 90000, 10, 0.01, 1},         // never below one percent
+        {ViewMode::kFit, 300, 200, 100},      // small: true size, never enlarged
+        {ViewMode::kFit, 900, 674, 50},       // fitted to half
+        {ViewMode::kFit, 640, 480, 70},       // 449 of 640 pixels across
+        {ViewMode::kTrueSize, 640, 480, 100},
+        {ViewMode::kFit, 4000, 1000, 11},     // a panorama enlarged by a resize still fits: 450 of 4000
+        {ViewMode::kTrueSize, 4000, 1000, 100},
+        {ViewMode::kFit, 90000, 10, 1},       // never below one percent
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ZoomPercent(LayOutCanvas(c.mode, 450, 337, c.W, c.H), c.preview_scale), c.zoom)
-            << c.W << "x" << c.H << " at " << c.preview_scale;
+        EXPECT_EQ(ZoomPercent(LayOutCanvas(c.mode, 450, 337, c.W, c.H)), c.zoom) << c.W << "x" << c.H;
 }
 
 TEST(CanvasFit, SmallPicturesShowAtTrueSizeCentredAndLargeOnesScroll) {

@@ -228,7 +228,7 @@ void EditorWindow::buildLayout() {
     actual->setObjectName(QStringLiteral("zoomActualButton"));
     actual->setText(tr("100 %"));
     actual->setAccessibleName(tr("100 %"));
-    actual->setToolTip(tr("Show the preview's pixels one to one (Full screen shows the output at its full size)"));
+    actual->setToolTip(tr("Show the preview's pixels one to one (Full screen shows the output's own pixels)"));
     nav->addSpacing(8);
     nav->addWidget(zoom);
     nav->addWidget(fit);

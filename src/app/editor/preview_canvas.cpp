@@ -43,7 +43,7 @@ void PreviewCanvas::setTrueSize() {
     update();
 }
 
-int PreviewCanvas::zoomPercent() const { return editor::ZoomPercent(layout_, preview_scale_x_); }
+int PreviewCanvas::zoomPercent() const { return editor::ZoomPercent(layout_); }
 
 void PreviewCanvas::relayout() {
     // Fit stays what was asked for: a small picture is shown at true size (never enlarged) while the next,

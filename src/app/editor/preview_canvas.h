@@ -29,7 +29,7 @@ public:
     void setFitMode();
     // The composition one to one, scrolled when larger than the canvas (the "100 %" button).
     void setTrueSize();
-    // Displayed pixels per output pixel, in percent (canvas_view.h).
+    // Displayed pixels per composed pixel, in percent (canvas_view.h).
     int zoomPercent() const;
     editor::ViewMode viewMode() const { return layout_.mode; }
     const editor::CanvasLayout& layout() const { return layout_; }

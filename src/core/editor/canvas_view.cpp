@@ -60,9 +60,8 @@ CanvasLayout LayOutCanvas(ViewMode requested, int cw, int ch, int W, int H) {
     return l;
 }
 
-int ZoomPercent(const CanvasLayout& layout, double preview_scale) {
-    if (!(preview_scale > 0)) preview_scale = 1.0;
-    const double percent = layout.display_scale_x * preview_scale * 100.0;
+int ZoomPercent(const CanvasLayout& layout) {
+    const double percent = layout.display_scale_x * 100.0;
     if (!(percent >= 1.0)) return 1;
     return percent > 1e6 ? 1000000 : static_cast<int>(Round(percent));
 }
