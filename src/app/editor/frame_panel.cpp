@@ -264,7 +264,7 @@ void FramePanel::buildControls() {
 
     // The size relative to each photo: one look on small and large, portrait and landscape photos.
     auto* relativeRow = new QHBoxLayout;
-    relative_ = new QCheckBox(tr("Size relative to the photo:"), this);
+    relative_ = new QCheckBox(tr("Anchored to the photo:"), this);
     relative_->setObjectName(QStringLiteral("frameRelativeCheck"));
     relative_->setToolTip(tr("Every border and line width becomes this share of each photo's shorter side"));
     relativeSize_ = new QDoubleSpinBox(this);
