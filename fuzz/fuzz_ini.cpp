@@ -1,5 +1,5 @@
 // Settings files are edited by hand and by older versions: any bytes parse, and a written value, whatever
-// it holds, reads back as that one key's value and adds no other key.
+// it holds, reads back as that one key's value and adds no other key. A kept path list reads from any text.
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,12 +7,16 @@
 
 #include "core/base/error.h"
 #include "core/platform/ini_file.h"
+#include "core/platform/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumetra::platform;
     const std::string text(reinterpret_cast<const char*>(data), size);
     (void)ParseIni(text);
     (void)ParseIniInteger(text);
+    // The kept photo list: any stored text splits, and what it splits into survives a round trip.
+    const auto paths = SplitPathList(text);
+    if (SplitPathList(JoinPathList(paths)) != paths) std::abort();
     try {
         const std::string before_reg = FindIniValue(text, "Reg", "First").value_or("<none>");
         const std::string written = SetIniValue(text, "Setup", "ImageMemo", text);

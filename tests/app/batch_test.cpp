@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QRadioButton>
 #include <QTcpServer>
@@ -815,6 +816,23 @@ private slots:
         swatch->dialog()->reject();
         QCOMPARE(swatch->color(), QColor(10, 20, 30));
         QCOMPARE(formats->options().gif_color, codecs::Color(0x001E140A));
+
+        // Closed and opened again (a new session reads the same settings): every choice comes back.
+        formats->findChild<QSlider*>(QStringLiteral("jpegQualitySlider"))->setValue(61);
+        const codecs::OutputOptions chosen = formats->options();
+        w.close();
+        BatchWindow again(*s.context, s.photos, s.stack);
+        const codecs::OutputOptions back = again.formatOptions()->options();
+        QCOMPARE(int(back.format), int(codecs::OutputFormat::Gif));
+        QCOMPARE(back.jpeg_quality, 61);
+        QVERIFY(back.gif_transparent);
+        QCOMPARE(back.gif_color, chosen.gif_color);
+        QCOMPARE(back.webp_quality, 70);
+        QVERIFY(back.webp_lossless);
+        QCOMPARE(back.jxl_effort, 3);
+        QVERIFY(back.metadata == codecs::MetadataChoice::NoGps);
+        QVERIFY(back.colour == codecs::ColourChoice::Srgb);
+        QVERIFY(back.bmp_black_white == codecs::BmpBlackWhite::Off);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 
 #include "app/editor/design_files.h"
@@ -572,11 +574,19 @@ private slots:
         QVERIFY2(cs.width() > 640 && cs.height() > 480 && (cs.width() < 800 || cs.height() < 600),
                  qPrintable(QStringLiteral("canvas %1 x %2").arg(cs.width()).arg(cs.height())));
 
-        // The small photo went to true size and the larger one keeps it: it pans, and fit mode starts the
-        // picture at its corner again.
+        // The small photo went to true size, yet the larger one is fitted again, with its zoom read out;
+        // "100 %" shows it one to one: it pans, and fit mode starts the picture at its corner again.
+        auto* zoom = e.findChild<QLabel*>(QStringLiteral("zoomLabel"));
+        QVERIFY(zoom);
+        QCOMPARE(zoom->text(), QStringLiteral("Zoom 100 %"));
         Button(&e, "previousButton")->click();
         QVERIFY(f.waitForPreview());
         PreviewCanvas* canvas = e.canvas();
+        QCOMPARE(canvas->viewMode(), editor::ViewMode::kFit);
+        QVERIFY(canvas->layout().picture.width() <= cs.width() && canvas->layout().picture.height() <= cs.height());
+        QCOMPARE(zoom->text(), QStringLiteral("Zoom %1 %").arg(canvas->zoomPercent()));
+        QVERIFY(canvas->zoomPercent() < 100);
+        e.findChild<QToolButton*>(QStringLiteral("zoomActualButton"))->click();
         QCOMPARE(canvas->viewMode(), editor::ViewMode::kTrueSize);
         QVERIFY(canvas->layout().scroll_x || canvas->layout().scroll_y);
         const QPoint mid = canvas->rect().center();

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -307,6 +308,42 @@ private slots:
             frames.findChild<QSpinBox*>(QStringLiteral("textureOpacityBox"))->setValue(percent);
             QCOMPARE(frames.findChild<QSlider*>(QStringLiteral("textureOpacitySlider"))->value(), opacity);
         }
+    }
+
+    // The frame's size relative to the photo goes into the layer and comes back from it; a frame without it
+    // stays without it (its design file keeps its bytes).
+    void frameRelativeSizeRoundTrips() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        FramePanel panel(context, FrameFolders{});
+        auto* check = panel.findChild<QCheckBox*>(QStringLiteral("frameRelativeCheck"));
+        auto* size = panel.findChild<QDoubleSpinBox*>(QStringLiteral("frameRelativeSizeBox"));
+        QVERIFY(check && size);
+
+        layers::TFrameLayer plain(TFastBMP(4, 4), TFastBMP(4, 4), 0, 0);
+        QSignalSpy edits(&panel, &LayerPanel::edited);
+        panel.loadLayer(plain);
+        QCOMPARE(edits.count(), 0);
+        QVERIFY(!check->isChecked());
+        auto copy = plain.Clone();
+        panel.applyTo(*copy);
+        QVERIFY(!static_cast<layers::TFrameLayer&>(*copy).relative_size_percent);
+
+        check->setChecked(true);
+        size->setValue(3.5);
+        QVERIFY(edits.count() >= 2);
+        panel.applyTo(*copy);
+        QCOMPARE(static_cast<layers::TFrameLayer&>(*copy).relative_size_percent, std::optional<double>(3.5));
+        panel.resize(panel.sizeHint());
+        QVERIFY(panel.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/frame-panel-relative.png")));
+        const auto made = panel.makeLayer();
+        QCOMPARE(static_cast<layers::TFrameLayer&>(*made).relative_size_percent, std::optional<double>(3.5));
+
+        panel.loadLayer(plain);
+        QVERIFY(!check->isChecked());
+        panel.loadLayer(*copy);
+        QVERIFY(check->isChecked());
+        QCOMPARE(size->value(), 3.5);
     }
 
     void loadingALayerChangesNeitherItNorAnythingOnApply() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTableWidget>
@@ -385,18 +386,32 @@ private slots:
         QVERIFY(loaded.wait(5000));
         window.show();
         QTableWidget* table = window.table();
-        QCOMPARE(table->rowCount(), source_edit::kRowsWithExif - 1);  // the header row is the table's header
+        // The editor's rows (the header row is the table's header), then the entries they leave out.
+        QVERIFY(table->rowCount() > source_edit::kRowsWithExif - 1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("camera.jpg \u2014 EXIF"));
 
         int model_row = -1;
+        QMap<QString, QString> values;
         for (int row = 0; row < table->rowCount(); ++row) {
             const QString name = table->item(row, 0)->text();
             const bool marked = name.endsWith(QLatin1String("*"));
             QCOMPARE(bool(table->item(row, 1)->flags() & Qt::ItemIsEditable), !marked);
             if (name == QLatin1String("Model")) model_row = row;
+            values.insert(name, table->item(row, 1)->text());
         }
         QVERIFY(model_row >= 0);
+        // Meanings in the editor's rows and in the added ones, ISO among them.
+        QCOMPARE(values.value(QStringLiteral("Flash   *")), QStringLiteral("On, fired"));
+        QCOMPARE(values.value(QStringLiteral("ExposureTime   *")), QStringLiteral("1/160 s"));
+        QCOMPARE(values.value(QStringLiteral("ExposureProgram")), QStringLiteral("Manual"));
+        QCOMPARE(values.value(QStringLiteral("ISO Speed Ratings   *")), QStringLiteral("100"));
+        // Every row fits across: no sideways scrolling.
+        QVERIFY(!table->horizontalScrollBar()->isVisible() || table->horizontalScrollBar()->maximum() == 0);
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Resolution   *"));
         QVERIFY(window.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/exif-window.png")));
+        table->scrollToBottom();
+        QVERIFY(window.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/exif-window-end.png")));
+        table->scrollToTop();
 
         table->item(model_row, 1)->setText(QStringLiteral("Edited Model"));
         QSignalSpy written(&window, &ExifWindow::written);
@@ -413,6 +428,17 @@ private slots:
         }
         QCOMPARE(ScanData(ReadBytes(path)), ScanData(before));
         QVERIFY(ReadBytes(path) != before);
+
+        // A phone photo's position in decimal degrees, in the editor's GPS rows.
+        ExifWindow gps;
+        QSignalSpy gps_loaded(&gps, &ExifWindow::loaded);
+        gps.readPhoto(QStringLiteral(LUMETRA_TEST_DATA "/photos/gps_samsung.jpg"));
+        QVERIFY(gps_loaded.wait(5000));
+        QStringList gps_rows;
+        for (int row = 0; row < gps.table()->rowCount(); ++row)
+            gps_rows << gps.table()->item(row, 0)->text() + QStringLiteral(" = ") + gps.table()->item(row, 1)->text();
+        QVERIFY2(gps_rows.contains(QStringLiteral("GPS Latitude   * = 51.025000\u00B0 N")), qPrintable(gps_rows.join('\n')));
+        QVERIFY(gps_rows.contains(QStringLiteral("GPS Longitude   * = 7.591944\u00B0 E")));
 
         // A picture without EXIF data: the nine file rows, none of them editable.
         const QString png = dir.filePath(QStringLiteral("plain.png"));

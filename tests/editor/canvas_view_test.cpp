@@ -25,6 +25,25 @@ TEST(CanvasFit, FitRectangleSplitsTheSparePixels) {
     EXPECT_EQ(LogoPreviewRect(270, 136, 0, 100), IntRect{});
 }
 
+TEST(CanvasFit, ZoomReadsDisplayedPixelsPerComposedPixel) {
+    struct Case {
+        ViewMode mode;
+        int W, H;  // the composition
+        int zoom;
+    };
+    const Case cases[] = {
+        {ViewMode::kFit, 300, 200, 100},      // small: true size, never enlarged
+        {ViewMode::kFit, 900, 674, 50},       // fitted to half
+        {ViewMode::kFit, 640, 480, 70},       // 449 of 640 pixels across
+        {ViewMode::kTrueSize, 640, 480, 100},
+        {ViewMode::kFit, 4000, 1000, 11},     // a panorama enlarged by a resize still fits: 450 of 4000
+        {ViewMode::kTrueSize, 4000, 1000, 100},
+        {ViewMode::kFit, 90000, 10, 1},       // never below one percent
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZoomPercent(LayOutCanvas(c.mode, 450, 337, c.W, c.H)), c.zoom) << c.W << "x" << c.H;
+}
+
 TEST(CanvasFit, SmallPicturesShowAtTrueSizeCentredAndLargeOnesScroll) {
     const CanvasLayout small = LayOutCanvas(ViewMode::kFit, 450, 337, 300, 200);
     EXPECT_EQ(small.mode, ViewMode::kTrueSize);

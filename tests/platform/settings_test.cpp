@@ -327,5 +327,41 @@ TEST(StartRules, AutomaticUpdateCheckRunsOnTheFirstStartOfADay) {
     EXPECT_EQ(TodayIsoDate().size(), 10u);
 }
 
+TEST(SessionState, PhotoListKeepsEveryPathExactlyThroughTheFile) {
+    TempDir dir;
+    Settings s(dir.path());
+    EXPECT_TRUE(s.PhotoList().empty());
+    // Names the INI file would otherwise trim, cut or split: blanks at either end, line breaks, the list's
+    // own separator and escape character, bytes that are not UTF-8, and a ';' that starts a comment line.
+    const std::vector<std::string> paths = {
+        "/photos/a.jpg", " /lead and trail blanks.jpg ", "/two\nlines\r.jpg", "/50% off|sale.jpg",
+        std::string("/latin1-\xE9t\xE9.jpg"), ";/semicolon.jpg", "/tab\there=.jpg", "/ünïcödé 📷.jpg"};
+    ASSERT_TRUE(s.SetPhotoList(paths));
+    s.SetSound(false);  // a later write of another key keeps the list
+    EXPECT_EQ(s.PhotoList(), paths);
+    EXPECT_EQ(ReadAll(s.path()).find('\r'), std::string::npos);
+
+    // An empty list, and empty names, store nothing.
+    ASSERT_TRUE(s.SetPhotoList({"", "/x.png", ""}));
+    EXPECT_EQ(s.PhotoList(), std::vector<std::string>{"/x.png"});
+    ASSERT_TRUE(s.SetPhotoList({}));
+    EXPECT_TRUE(s.PhotoList().empty());
+}
+
+TEST(SessionState, HandEditedPhotoListReadsWhatItCan) {
+    struct Case {
+        const char* stored;
+        std::vector<std::string> read;
+    };
+    const Case cases[] = {
+        {"/a.jpg||/b.jpg|", {"/a.jpg", "/b.jpg"}},  // empty entries are passed over
+        {"/100%.jpg", {"/100%.jpg"}},                 // a '%' that starts no escape stays
+        {"/x%2", {"/x%2"}},                           // nor one cut short at the end
+        {"/x%zz.jpg", {"/x%zz.jpg"}},
+        {"/%41%7c.jpg", {"/A|.jpg"}},                 // both letter cases of hex digits
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitPathList(c.stored), c.read) << c.stored;
+}
+
 }  // namespace
 }  // namespace lumetra::platform

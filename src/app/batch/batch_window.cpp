@@ -37,6 +37,7 @@
 #include "app/shell/message_window.h"
 #include "core/batch/batch_assembly.h"
 #include "core/batch/run_progress.h"
+#include "core/batch/saved_output_options.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/output_writer.h"
 #include "core/platform/data_dir.h"
@@ -182,10 +183,10 @@ BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, co
         if (!runner_ && show_preview_->isChecked()) showPreview(first_preview_.result());
     });
 
-    // The folder and format of the last run.
+    // The folder, format and options of the last session.
     const fs::path folder = context_.settings.OutputDirOrDefault(platform::DocumentsFolder());
     output_folder_->setText(ToQString(folder));
-    formats_->setFormatIndex(context_.settings.OutputFormat());
+    formats_->setOptions(batch::ReadSavedOutputOptions(context_.settings));
     resize(880, 470);
 }
 
@@ -232,6 +233,13 @@ void BatchWindow::closeEvent(QCloseEvent* event) {
 void BatchWindow::reject() {
     if (runner_) return;
     QDialog::reject();
+}
+
+void BatchWindow::done(int result) {
+    // The options and folder as the window is left, for the next session.
+    batch::SaveOutputOptions(context_.settings, formats_->options());
+    if (!output_folder_->text().trimmed().isEmpty()) context_.settings.SetOutputDir(ToPath(output_folder_->text()).string());
+    QDialog::done(result);
 }
 
 void BatchWindow::showPreview(const QImage& image) {
@@ -431,7 +439,7 @@ void BatchWindow::finishRun() {
     last_output_ = result.last_target;
     context_.settings.SetOutputDir(ToPath(output_folder_->text()).string());
     context_.settings.SetOutputOption("1");
-    context_.settings.SetOutputFormat(formats_->formatIndex());
+    batch::SaveOutputOptions(context_.settings, formats_->options());
     playCompletionSound();
 
     if (open_when_done_->isChecked()) {

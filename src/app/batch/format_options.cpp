@@ -289,6 +289,47 @@ codecs::OutputOptions FormatOptionsPanel::options() const {
     return o;
 }
 
+void FormatOptionsPanel::setOptions(const codecs::OutputOptions& o) {
+    auto check = [](QButtonGroup* group, int id) {
+        if (QAbstractButton* button = group->button(id)) button->setChecked(true);
+    };
+    setFormatIndex(int(o.format));
+    jpeg_quality_->setValue(o.jpeg_quality);
+    gif_transparent_->setChecked(o.gif_transparent);
+    gif_color_->setColor(ToQColor(o.gif_color));
+    check(gif_depth_, int(o.gif_depth));
+    // The black-and-white pair starts with neither on; a group of exclusive buttons cannot be emptied by
+    // checking, so "off" turns exclusiveness off for a moment.
+    if (o.bmp_black_white == codecs::BmpBlackWhite::Off) {
+        bmp_black_white_->setExclusive(false);
+        for (QAbstractButton* button : bmp_black_white_->buttons()) button->setChecked(false);
+        bmp_black_white_->setExclusive(true);
+    } else {
+        check(bmp_black_white_, int(o.bmp_black_white));
+    }
+    check(bmp_depth_, int(o.bmp_depth));
+    tga_compression_->setChecked(o.tga_compression);
+    check(tga_depth_, int(o.tga_depth));
+    tiff_compression_->setCurrentIndex(int(o.tif_compression));
+    check(tiff_depth_, int(o.tif_depth));
+    ico_transparent_->setChecked(o.ico_transparent);
+    ico_color_->setColor(ToQColor(o.ico_color));
+    check(ico_size_, o.ico_size);
+    check(ico_depth_, int(o.ico_depth));
+    new_dpi_check_->setChecked(o.new_dpi_enabled);
+    new_dpi_->setValue(int(o.new_dpi));
+    webp_quality_->setValue(o.webp_quality);
+    webp_lossless_->setChecked(o.webp_lossless);
+    webp_effort_->setValue(o.webp_effort);
+    avif_quality_->setValue(o.avif_quality);
+    avif_speed_->setValue(o.avif_speed);
+    jxl_quality_->setValue(o.jxl_quality);
+    jxl_lossless_->setChecked(o.jxl_lossless);
+    jxl_effort_->setValue(o.jxl_effort);
+    metadata_->setCurrentIndex(int(o.metadata));
+    convert_to_srgb_->setChecked(o.colour == codecs::ColourChoice::Srgb);
+}
+
 void FormatOptionsPanel::setRunning(bool running) {
     format_->setEnabled(!running);
     new_dpi_check_->setEnabled(!running);

@@ -30,6 +30,9 @@ public:
     // The options of the chosen format as they stand. The settings' EXIF text and GIF palette are added by
     // the caller.
     codecs::OutputOptions options() const;
+    // Shows `o` in the format list and every group (what options() gives back, apart from the settings'
+    // fields).
+    void setOptions(const codecs::OutputOptions& o);
     // The format list and every option group, for the time of a run.
     void setRunning(bool running);
 

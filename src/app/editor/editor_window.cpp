@@ -229,6 +229,29 @@ void EditorWindow::buildLayout() {
     for (QToolButton* b :
          {previous_, next_, rotate_left_, rotate_right_, flip_vertical_, flip_horizontal_, full_screen_})
         nav->addWidget(b);
+    // The zoom of the preview, and the two ways to set it.
+    auto* zoom = new QLabel(this);
+    zoom->setObjectName(QStringLiteral("zoomLabel"));
+    zoom->setMinimumWidth(zoom->fontMetrics().horizontalAdvance(QStringLiteral("Zoom 1000 %")));
+    auto* fit = new QToolButton(this);
+    fit->setObjectName(QStringLiteral("zoomFitButton"));
+    fit->setText(tr("Fit"));
+    fit->setToolTip(tr("Fit the preview to the window"));
+    auto* actual = new QToolButton(this);
+    actual->setObjectName(QStringLiteral("zoomActualButton"));
+    actual->setText(tr("100 %"));
+    actual->setAccessibleName(tr("100 %"));
+    actual->setToolTip(tr("Show the preview's pixels one to one (Full screen shows the output's own pixels)"));
+    nav->addSpacing(8);
+    nav->addWidget(zoom);
+    nav->addWidget(fit);
+    nav->addWidget(actual);
+    connect(fit, &QToolButton::clicked, canvas_, &PreviewCanvas::setFitMode);
+    connect(actual, &QToolButton::clicked, canvas_, &PreviewCanvas::setTrueSize);
+    connect(canvas_, &PreviewCanvas::zoomChanged, zoom, [zoom](int percent) {
+        zoom->setText(percent > 0 ? tr("Zoom %1 %").arg(percent) : QString());
+        zoom->setAccessibleName(zoom->text());
+    });
     nav->addStretch();
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("editorStatus"));

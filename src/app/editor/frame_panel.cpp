@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +28,7 @@
 #include "app/shell/progress_window.h"
 #include "core/codecs/decode.h"
 #include "core/editor/panel_numbers.h"
+#include "core/layers/anchored_placement.h"
 #include "core/layers/picture_reader.h"
 #include "core/platform/data_dir.h"
 #include "core/thumbnails/gallery_grid.h"
@@ -260,6 +262,25 @@ void FramePanel::buildControls() {
     og->addLayout(colours, 2, 2, 1, 2);
     layout->addWidget(outlineBox);
 
+    // The size relative to each photo: one look on small and large, portrait and landscape photos.
+    auto* relativeRow = new QHBoxLayout;
+    relative_ = new QCheckBox(tr("Anchored to the photo:"), this);
+    relative_->setObjectName(QStringLiteral("frameRelativeCheck"));
+    relative_->setToolTip(tr("Every border and line width becomes this share of each photo's shorter side"));
+    relativeSize_ = new QDoubleSpinBox(this);
+    relativeSize_->setObjectName(QStringLiteral("frameRelativeSizeBox"));
+    relativeSize_->setAccessibleName(tr("Frame size in percent of the shorter side"));
+    relativeSize_->setRange(0.1, layers::kMaxAnchoredSize);
+    relativeSize_->setDecimals(1);
+    relativeSize_->setSingleStep(0.5);
+    relativeSize_->setValue(2.0);
+    relativeSize_->setSuffix(tr(" % of the shorter side"));
+    relativeSize_->setEnabled(false);
+    relativeRow->addWidget(relative_);
+    relativeRow->addWidget(relativeSize_);
+    relativeRow->addStretch(1);
+    layout->addLayout(relativeRow);
+
     add_ = new QPushButton(tr("Add Frame"), this);
     add_->setObjectName(QStringLiteral("frameAddButton"));
     add_->setToolTip(tr("Add the frame as a layer (a design has one frame)"));
@@ -271,7 +292,7 @@ void FramePanel::buildControls() {
 
     // Wiring: every change goes to the editor as one edit.
     auto edit = [this] { changed(); };
-    for (QCheckBox* c : {texture_, innerLine_, pattern_, outline_})
+    for (QCheckBox* c : {texture_, innerLine_, pattern_, outline_, relative_})
         connect(c, &QCheckBox::toggled, this, [this] {
             updateEnabled();
             changed();
@@ -282,6 +303,7 @@ void FramePanel::buildControls() {
     for (ColourSwatch* s : {innerColour_, fillColour_, background_, colour1_, colour2_, colour3_})
         connect(s, &ColourSwatch::colourChosen, this, edit);
     connect(high_, &QRadioButton::toggled, this, edit);
+    connect(relativeSize_, &QDoubleSpinBox::valueChanged, this, edit);
     connect(textureOpacity_, &QSlider::valueChanged, this, [this](int v) {
         const QSignalBlocker block(textureOpacityBox_);
         textureOpacityBox_->setValue(editor::PercentFromOpacity(v));
@@ -319,6 +341,12 @@ void FramePanel::updateEnabled() {
                        static_cast<QWidget*>(colour1_), static_cast<QWidget*>(colour2_),
                        static_cast<QWidget*>(colour3_)})
         w->setEnabled(o);
+    // A relative size replaces the pixel widths.
+    const bool relative = relative_->isChecked();
+    relativeSize_->setEnabled(relative);
+    size_->setEnabled(t && !relative);
+    innerWidth_->setEnabled(t && innerLine_->isChecked() && !relative);
+    outlineWidth_->setEnabled(o && !relative);
 }
 
 void FramePanel::showEvent(QShowEvent* event) {
@@ -554,7 +582,7 @@ void FramePanel::loadLayer(const layers::TLayer& layer) {
     layerLoaded_ = true;
     const QList<QObject*> controls{texture_, pattern_, outline_, shape_, size_, innerLine_, innerWidth_,
                                    textureOpacity_, textureOpacityBox_, offsetX_, offsetY_, patternOpacity_,
-                                   high_, low_, outlineWidth_, distance_};
+                                   high_, low_, outlineWidth_, distance_, relative_, relativeSize_};
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject* c : controls) blockers.push_back(std::make_unique<QSignalBlocker>(c));
     texture_->setChecked(rec.Texture);
@@ -579,6 +607,8 @@ void FramePanel::loadLayer(const layers::TLayer& layer) {
     colour1_->setColour(rec.Outline_Color1);
     colour2_->setColour(rec.Outline_Color2);
     colour3_->setColour(rec.Outline_Color3);
+    relative_->setChecked(frame.relative_size_percent.has_value());
+    if (frame.relative_size_percent) relativeSize_->setValue(*frame.relative_size_percent);
     // The layer's own pictures become the panel's choice; the lists stay as they are.
     if (frame.Texture_Path != texturePath_) {
         QImage picture;
@@ -602,6 +632,7 @@ void FramePanel::applyTo(layers::TLayer& layer) const {
     if (layer.ID != layers::kFrameLayer) return;
     auto& frame = static_cast<layers::TFrameLayer&>(layer);
     fillRecord(frame.Frame_layer);
+    frame.relative_size_percent = relativeSize();
     frame.Texture_Path = texturePath_;
     frame.Frame_Path = patternPath_;
     if (patternChanged_) {
@@ -618,7 +649,13 @@ std::unique_ptr<layers::TLayer> FramePanel::makeLayer() const {
     layer->Frame_layer.Texture_index = std::max<int>(0, int(textures_.indexOf(ToQString(texturePath_))));
     layer->Frame_layer.Frame_index = std::max<int>(0, int(patterns_.indexOf(ToQString(patternPath_))));
     fillRecord(layer->Frame_layer);
+    layer->relative_size_percent = relativeSize();
     return layer;
+}
+
+std::optional<double> FramePanel::relativeSize() const {
+    if (!relative_->isChecked()) return std::nullopt;
+    return relativeSize_->value();
 }
 
 std::unique_ptr<layers::TLayer> FramePanel::pendingLayer() const { return makeLayer(); }

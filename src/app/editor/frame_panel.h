@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/editor/layer_panel.h"
@@ -17,6 +18,7 @@
 #include "core/layers/frame_layer.h"
 
 class QCheckBox;
+class QDoubleSpinBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -81,6 +83,7 @@ private:
     void buildControls();
     void listsArrived(const QStringList& textures, const QStringList& patterns);
     void fillRecord(layers::TMyFrame_LAYER& rec) const;
+    std::optional<double> relativeSize() const;
     void updateEnabled();
     void changed();
     void checkChoices();
@@ -150,6 +153,9 @@ private:
     ColourSwatch* colour1_;
     ColourSwatch* colour2_;
     ColourSwatch* colour3_;
+    // Every border and line width as a share of each photo's shorter side instead of pixels.
+    QCheckBox* relative_;
+    QDoubleSpinBox* relativeSize_;
     QPushButton* add_;
 };
 

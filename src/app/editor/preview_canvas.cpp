@@ -37,13 +37,24 @@ void PreviewCanvas::setFitMode() {
     update();
 }
 
+void PreviewCanvas::setTrueSize() {
+    requested_ = editor::ViewMode::kTrueSize;
+    relayout();
+    update();
+}
+
+int PreviewCanvas::zoomPercent() const { return editor::ZoomPercent(layout_); }
+
 void PreviewCanvas::relayout() {
+    // Fit stays what was asked for: a small picture is shown at true size (never enlarged) while the next,
+    // larger one is fitted again.
     layout_ = editor::LayOutCanvas(requested_, width(), height(), composed_.width(), composed_.height());
-    // A picture smaller than the canvas is shown at true size, and stays so for the next photos.
-    if (!composed_.isNull() && requested_ == editor::ViewMode::kFit &&
-        layout_.mode == editor::ViewMode::kTrueSize)
-        requested_ = editor::ViewMode::kTrueSize;
     clampScroll();
+    const int zoom = composed_.isNull() ? 0 : zoomPercent();
+    if (zoom != zoom_) {
+        zoom_ = zoom;
+        emit zoomChanged(zoom);
+    }
 }
 
 void PreviewCanvas::clampScroll() {

@@ -1,5 +1,7 @@
 #pragma once
-// The editor's preview canvas: shows the composed preview fitted (never enlarged) or at true size on black,
+// The editor's preview canvas: shows the composed preview fitted (never enlarged; every new composition that
+// is larger than the canvas is fitted again, also when a resize makes it larger than the photo) or, when
+// asked, at true size on black,
 // draws the crop box with its eight handles while the crop panel is shown and drags its edges, and turns
 // drags into watermark moves (fractions of the picture) for the editor. Middle button or Space pans a
 // picture larger than the canvas; a double-click asks for the full-screen view.
@@ -25,6 +27,10 @@ public:
 
     // Fit mode (every panel switch and photo choice); entering it puts both scroll positions back to 0.
     void setFitMode();
+    // The composition one to one, scrolled when larger than the canvas (the "100 %" button).
+    void setTrueSize();
+    // Displayed pixels per composed pixel, in percent (canvas_view.h).
+    int zoomPercent() const;
     editor::ViewMode viewMode() const { return layout_.mode; }
     const editor::CanvasLayout& layout() const { return layout_; }
     QPoint scrollPosition() const { return {scroll_x_, scroll_y_}; }
@@ -55,6 +61,8 @@ signals:
     void pointerPressed();
     void pointerReleased();
     void fullScreenRequested();
+    // The zoom read-out changed (a new composition, canvas size or mode).
+    void zoomChanged(int percent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,6 +103,7 @@ private:
     Qt::MouseButton held_button_ = Qt::NoButton;
     QPoint anchor_;
     int skip_presses_ = 0;
+    int zoom_ = 0;
     editor::CropZone crop_zone_ = editor::CropZone::kNone;
     bool crop_moving_ = false;
 };

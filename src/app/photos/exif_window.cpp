@@ -1,17 +1,23 @@
 #include "app/photos/exif_window.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
+#include <map>
+#include <set>
 
 #include "app/photos/source_transform.h"
 #include "app/shell/app_context.h"
@@ -41,7 +47,7 @@ source_edit::NumberFormat ExifWindow::LocaleNumbers() {
 ExifWindow::ExifWindow(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("exifWindow"));
     setWindowTitle(tr("EXIF"));
-    resize(400, 500);
+    resize(480, 560);
 
     table_ = new QTableWidget(0, 2, this);
     table_->setObjectName(QStringLiteral("exifTable"));
@@ -85,6 +91,7 @@ ExifWindow::ExifWindow(QWidget* owner) : QDialog(owner) {
 
 void ExifWindow::readPhoto(const QString& path) {
     path_ = path;
+    setWindowTitle(tr("%1 \u2014 EXIF").arg(QFileInfo(path).fileName()));
     ok_->setEnabled(false);
     auto* watcher = new QFutureWatcher<ReadOutcome>(this);
     connect(watcher, &QFutureWatcher<ReadOutcome>::finished, this, [this, watcher] {
@@ -115,15 +122,26 @@ void ExifWindow::readPhoto(const QString& path) {
 
 void ExifWindow::fill(const source_edit::ExifParameters& parameters) {
     const auto& rows = parameters.rows;
-    // Row 0 of the engine's table is the header.
-    table_->setRowCount(rows.empty() ? 0 : static_cast<int>(rows.size()) - 1);
+    std::map<std::string, const source_edit::ExifShownRow*> shown;
+    for (const source_edit::ExifShownRow& row : parameters.shown) shown.emplace(row.key, &row);
+    // Row 0 of the engine's table is the header. The editor's rows come first, then the entries it has no
+    // row for.
+    std::vector<const source_edit::ExifShownRow*> extra;
+    std::set<std::string> in_rows;
+    for (const auto& row : rows)
+        if (!row.key.empty()) in_rows.insert(row.key);
+    for (const source_edit::ExifShownRow& row : parameters.shown)
+        if (!in_rows.count(row.key)) extra.push_back(&row);
+    const int editor_rows = rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
+    table_->setRowCount(editor_rows + static_cast<int>(extra.size()));
+    shown_values_.clear();
     const QColor read_only_text = palette().color(QPalette::PlaceholderText);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const int row = static_cast<int>(i) - 1;
-        auto* name = new QTableWidgetItem(QString::fromStdString(rows[i].name));
+    auto put = [&](int row, const QString& name_text, const QString& value_text, bool editable) {
+        auto* name = new QTableWidgetItem(name_text);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        auto* value = new QTableWidgetItem(QString::fromStdString(rows[i].value));
-        if (rows[i].editable) {
+        auto* value = new QTableWidgetItem(value_text);
+        value->setToolTip(value_text);
+        if (editable) {
             value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         } else {
             value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -132,15 +150,41 @@ void ExifWindow::fill(const source_edit::ExifParameters& parameters) {
         }
         table_->setItem(row, 0, name);
         table_->setItem(row, 1, value);
+    };
+    for (size_t i = 1; i < rows.size(); ++i) {
+        // The value with its meaning where there is one; typing a new value writes what was typed.
+        QString value = QString::fromStdString(rows[i].value);
+        const auto described = shown.find(rows[i].key);
+        if (described != shown.end() && !described->second->value.empty())
+            value = QString::fromStdString(described->second->value);
+        shown_values_ << value;
+        put(static_cast<int>(i) - 1, QString::fromStdString(rows[i].name), value, rows[i].editable);
     }
+    for (size_t k = 0; k < extra.size(); ++k)
+        put(editor_rows + static_cast<int>(k), QString::fromStdString(extra[k]->label) + QStringLiteral("   *"),
+            QString::fromStdString(extra[k]->value), false);
     if (table_->rowCount() > 0) table_->setCurrentCell(0, 1);
+    fitToRows();
+}
+
+void ExifWindow::fitToRows() {
+    table_->resizeColumnToContents(0);
+    const int value_width = static_cast<const QAbstractItemView*>(table_)->sizeHintForColumn(1);  // public there
+    const int frame = table_->frameWidth() * 2 + table_->verticalScrollBar()->sizeHint().width() + 4;
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    int wanted = table_->columnWidth(0) + value_width + frame + margins;
+    if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
+    if (wanted > width()) resize(wanted, height());
 }
 
 source_edit::ExifParameters ExifWindow::edited() const {
     source_edit::ExifParameters out = parameters_;
     for (size_t i = 1; i < out.rows.size(); ++i) {
-        const QTableWidgetItem* value = table_->item(static_cast<int>(i) - 1, 1);
-        if (value && out.rows[i].editable) out.rows[i].value = value->text().toStdString();
+        const int row = static_cast<int>(i) - 1;
+        const QTableWidgetItem* value = table_->item(row, 1);
+        if (!value || !out.rows[i].editable) continue;
+        if (row < shown_values_.size() && value->text() == shown_values_[row]) continue;  // untouched
+        out.rows[i].value = value->text().toStdString();
     }
     return out;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The EXIF window: the file information and the EXIF fields of one photo in a two-column table (name,
-// value). Rows whose name ends in "*" are read-only; the others can be edited, and OK writes the changed
-// fields back into the JPEG without touching its picture. Reading and writing run on workers.
+// value), followed by every other EXIF entry the file holds; values are shown with their meanings (flash,
+// metering, exposure as 1/N s, aperture as f/N, GPS in decimal degrees). Rows whose name ends in "*" are
+// read-only; the others can be edited, and OK writes the changed fields back into the JPEG without touching
+// its picture. Reading and writing run on workers.
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include "core/source_edit/exif_editor.h"
 
@@ -43,10 +46,14 @@ public slots:
 
 private:
     void fill(const source_edit::ExifParameters& parameters);
+    // Wide enough for the names and values without scrolling sideways, within the screen.
+    void fitToRows();
     source_edit::ExifParameters edited() const;
 
     QString path_;
     source_edit::ExifParameters parameters_;
+    // What each editable row showed when filled: a cell still showing it keeps the row's value as read.
+    QStringList shown_values_;
     QTableWidget* table_;
     QLabel* read_only_label_;
     QLabel* editable_label_;

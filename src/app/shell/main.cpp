@@ -10,6 +10,7 @@
 
 #include "app/shell/app_context.h"
 #include "app/shell/app_icon.h"
+#include "app/photos/photo_adder.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_window.h"
 #include "app/shell/single_instance.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     app::StudioWindows windows(context, window);
     QObject::connect(&instance, &app::SingleInstance::pathsReceived, &windows, &app::StudioWindows::takePaths);
     if (!paths.isEmpty()) windows.takePaths(paths);
+    // Photos given at the start replace the last session's list; otherwise it comes back.
+    if (!window.photoAdder()->running()) window.restorePhotoList();
 
     // The start waits for the splash; the main window appears when it has faded out (or was clicked away).
     auto* splash = new app::SplashWindow;

@@ -161,6 +161,24 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     buildPhotoMenu();
     buildMenuBar();
     updatePhotoArea();
+
+    // The last session's place and size; Qt moves a window saved on a screen that is gone onto one that is there.
+    const QByteArray geometry = QByteArray::fromBase64(QByteArray::fromStdString(context_.settings.MainWindowGeometry()));
+    placed_from_settings_ = !geometry.isEmpty() && restoreGeometry(geometry);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveSession);
+}
+
+void MainWindow::restorePhotoList() {
+    QStringList paths;
+    for (const std::string& path : context_.settings.PhotoList()) paths << QFile::decodeName(QByteArray::fromStdString(path));
+    if (!paths.isEmpty()) addPaths(paths);
+}
+
+void MainWindow::saveSession() {
+    context_.settings.SetMainWindowGeometry(saveGeometry().toBase64().toStdString());
+    std::vector<std::string> paths;
+    for (const auto& e : model_->list().entries()) paths.push_back(e.path.string());
+    context_.settings.SetPhotoList(paths);
 }
 
 MainWindow::~MainWindow() = default;
@@ -289,7 +307,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_once_) return;
     shown_once_ = true;
-    CentreOn(this, nullptr);
+    if (!placed_from_settings_) CentreOn(this, nullptr);
     // The daily update check, once the window is on screen.
     QTimer::singleShot(0, updates_, [this] { updates_->startDailyCheck(); });
 }

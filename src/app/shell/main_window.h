@@ -50,6 +50,11 @@ public:
     SettingsWindow* settingsWindow() const { return settings_; }
     UpdateChecker* updateChecker() const { return updates_; }
 
+    // Puts back the photo list of the last session (paths that are gone are reported as skipped).
+    void restorePhotoList();
+    // Keeps the photo list and the window's place and size for the next session.
+    void saveSession();
+
     // The file dialog's filter list of photo types.
     static QStringList PhotoFilters();
 
@@ -105,6 +110,7 @@ private:
 
     AppContext& context_;
     bool shown_once_ = false;
+    bool placed_from_settings_ = false;  // the last session's place and size were restored
     PhotoListModel* model_;
     ThumbnailGrid* grid_;
     PhotoAdder* adder_;

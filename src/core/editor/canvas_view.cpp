@@ -60,6 +60,12 @@ CanvasLayout LayOutCanvas(ViewMode requested, int cw, int ch, int W, int H) {
     return l;
 }
 
+int ZoomPercent(const CanvasLayout& layout) {
+    const double percent = layout.display_scale_x * 100.0;
+    if (!(percent >= 1.0)) return 1;
+    return percent > 1e6 ? 1000000 : static_cast<int>(Round(percent));
+}
+
 PointD CanvasToComposed(const CanvasLayout& layout, int x, int y, int scroll_x, int scroll_y) {
     return {(x + scroll_x - layout.margin_left) / layout.display_scale_x,
             (y + scroll_y - layout.margin_top) / layout.display_scale_y};

@@ -34,6 +34,12 @@ struct CanvasLayout {
 // that fits both ways is centred; one that does not is drawn from the scroll position at the canvas's corner.
 CanvasLayout LayOutCanvas(ViewMode requested, int cw, int ch, int W, int H);
 
+// The zoom read-out beside the preview: displayed pixels per pixel of the composition, in whole percent (at
+// least 1), so true size reads 100 %. A large photo is composed reduced for the preview (and a resize layer
+// may set the composition's size itself), so this is the preview's zoom; the full-screen view shows the
+// output's own pixels.
+int ZoomPercent(const CanvasLayout& layout);
+
 struct PointD {
     double x = 0;
     double y = 0;

@@ -212,6 +212,13 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     Save(SetIniValue(Load(), section, key, value));
 }
 
+void IniFile::WriteStrings(std::string_view section,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string text = Load();
+    for (const auto& [key, value] : values) text = SetIniValue(text, section, key, value);
+    Save(text);
+}
+
 void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
     WriteString(section, key, value ? "1" : "0");
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumetra::platform {
@@ -56,6 +57,9 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
     void WriteInteger(std::string_view section, std::string_view key, long long value);
+    // Several keys of one section in one rewrite of the file (the same rules as WriteString); a bad name
+    // throws before anything is written.
+    void WriteStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values);
     // Removes every occurrence of the key in the section; nothing happens when it is missing.
     void DeleteKey(std::string_view section, std::string_view key);
 

@@ -18,6 +18,61 @@ std::string RefillImageMemo(std::string_view text) {
 
 bool WritesImageDescription(std::string_view text) { return !text.empty() && text != kImageMemoPlaceholder; }
 
+namespace {
+constexpr char kPathSeparator = '|';
+
+bool EscapedInPathList(unsigned char c) { return c <= 0x20 || c == 0x7F || c == '%' || c == kPathSeparator; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+}  // namespace
+
+std::string JoinPathList(const std::vector<std::string>& paths) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        if (!text.empty()) text += kPathSeparator;
+        for (const char ch : path) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (EscapedInPathList(c)) {
+                text += '%';
+                text += kHex[c >> 4];
+                text += kHex[c & 15];
+            } else {
+                text += ch;
+            }
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> SplitPathList(std::string_view text) {
+    std::vector<std::string> paths;
+    std::string path;
+    auto finish = [&] {
+        if (!path.empty()) paths.push_back(std::move(path));
+        path.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == kPathSeparator) {
+            finish();
+        } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            path += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            path += c;  // a stray '%' (a hand-edited file) stays as it is
+        }
+    }
+    finish();
+    return paths;
+}
+
 Settings::Settings(const fs::path& data_dir) : data_dir_(data_dir), path_(data_dir / "Setup.ini") {}
 
 std::string Settings::Get(std::string_view key, std::string_view def) const {
@@ -101,6 +156,11 @@ std::string Settings::OpenPicDir() const { return Get("OpenPicDir", ""); }
 bool Settings::SetOpenPicDir(std::string_view v) { return Put("OpenPicDir", v); }
 std::string Settings::Directory() const { return Get("Directory", ""); }
 bool Settings::SetDirectory(std::string_view v) { return Put("Directory", v); }
+
+std::vector<std::string> Settings::PhotoList() const { return SplitPathList(Get("PhotoList", "")); }
+bool Settings::SetPhotoList(const std::vector<std::string>& paths) { return Put("PhotoList", JoinPathList(paths)); }
+std::string Settings::MainWindowGeometry() const { return Get("MainWindowGeometry", ""); }
+bool Settings::SetMainWindowGeometry(std::string_view v) { return Put("MainWindowGeometry", v); }
 
 std::string Settings::Date() const { return Get("Date", "2010-02-02"); }
 bool Settings::SetDate(std::string_view v) { return Put("Date", v); }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform/ini_file.h"
 
@@ -31,6 +32,12 @@ std::string RefillImageMemo(std::string_view text);
 // Whether a description is written into a photo's ImageDescription and Copyright: not when it is empty or
 // still the EXIF box's placeholder, which leave the photo's own tags as they are.
 bool WritesImageDescription(std::string_view text);
+
+// A list of paths as one settings value: '|' between paths, and every byte that the INI file would drop or
+// trim (controls, blanks), '%' and '|' written as %XX. Any byte sequence survives the round trip; empty
+// paths are left out.
+std::string JoinPathList(const std::vector<std::string>& paths);
+std::vector<std::string> SplitPathList(std::string_view text);
 
 class Settings {
 public:
@@ -95,6 +102,13 @@ public:
     bool SetOpenPicDir(std::string_view v);
     std::string Directory() const;  // ""
     bool SetDirectory(std::string_view v);
+
+    // The photo list of the last session, in list order, as the system spells the paths (bytes kept).
+    std::vector<std::string> PhotoList() const;  // empty
+    bool SetPhotoList(const std::vector<std::string>& paths);
+    // The main window's place, size and state as the desktop program saved them (an opaque text).
+    std::string MainWindowGeometry() const;  // ""
+    bool SetMainWindowGeometry(std::string_view v);
 
     std::string Date() const;  // "2010-02-02"
     bool SetDate(std::string_view v);

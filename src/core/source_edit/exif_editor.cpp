@@ -23,6 +23,7 @@
 #include "core/base/error.h"
 #include "core/base/utf.h"
 #include "core/imaging/rounding.h"
+#include "core/source_edit/exif_meanings_internal.h"
 #include "core/source_edit/exiv2_support_internal.h"
 #include "core/source_edit/jpeg_transform.h"
 #include "core/source_edit/source_file_internal.h"
@@ -511,7 +512,7 @@ ExifParameters ReadParameters(const fs::path& path, const NumberFormat& f, const
     p.path = path;
     p.has_exif = image && !image->exifData().empty();
     p.rows.reserve(kRowsWithExif);
-    p.rows.push_back({"                    Name", "                    Value", false, {}});
+    p.rows.push_back({"                    Name", "                    Value", false, {}, {}});
     const std::string file_values[] = {
         std::to_string(pic.width) + " x " + std::to_string(pic.height) + " Pixels",
         pic.depth,
@@ -524,14 +525,15 @@ ExifParameters ReadParameters(const fs::path& path, const NumberFormat& f, const
         FormatLocalTime(times.accessed),
         FormatKilobytes(times.size, f),
     };
-    for (int i = 0; i < 9; ++i) p.rows.push_back({kFileRows[i], file_values[i], false, file_values[i]});
+    for (int i = 0; i < 9; ++i) p.rows.push_back({kFileRows[i], file_values[i], false, file_values[i], {}});
     if (p.has_exif) {
         const Exiv2::ByteOrder order = image->byteOrder();
         try {
             for (const Field& field : kFields) {
                 std::string v = ValueOf(field, image->exifData(), order, f);
-                p.rows.push_back({field.cell, v, field.editable, v});
+                p.rows.push_back({field.cell, v, field.editable, v, field.key});
             }
+            p.shown = DescribeExif(image->exifData(), order, f);
         } catch (const Error&) {
             throw;
         } catch (const std::exception& e) {  // Exiv2's errors and the std exceptions of its checks

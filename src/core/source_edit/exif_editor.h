@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/codecs/image_data.h"
+#include "core/source_edit/exif_meanings.h"
 
 namespace lumetra::source_edit {
 
@@ -27,12 +28,15 @@ struct ExifRow {
     std::string value;
     bool editable = false;
     std::string read_value;  // the value as read; a row still holding it is not written back
+    std::string key;         // the EXIF tag of an EXIF row ("Exif.Photo.FNumber"); empty for the file rows
 };
 
 struct ExifParameters {
     std::filesystem::path path;
     bool has_exif = false;
     std::vector<ExifRow> rows;  // 62 rows with EXIF data, 10 without
+    // Every EXIF entry the file holds, with the meanings of its values (exif_meanings.h), for showing.
+    std::vector<ExifShownRow> shown;
 
     // The row of a field by its name without the read-only mark ("Model", "XP Title"), ignoring case.
     ExifRow* find(std::string_view field);

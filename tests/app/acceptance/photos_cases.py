@@ -197,6 +197,38 @@ def case_photos_sort_date_taken(session):
     quit_program(session, process, frame)
 
 
+def case_photos_list_restored(session):
+    # The list as it was left (a photo removed, the order kept), and the window's size and place, come back
+    # after a restart without arguments; a photo deleted meanwhile is reported, not shown.
+    folder = os.path.join(session.root, "kept")
+    os.makedirs(folder)
+    for i, name in enumerate(["c.png", "a.png", "b.png", "d.png"]):
+        write_png(os.path.join(folder, name), 30 + i, 20)
+    process, app, frame = start_and_wait(session, folder)
+    wait_for(lambda: len(item_names(frame)) == 4, 15, what="four photos")
+    click_item(frame, "b.png")
+    xdotool("key", "Delete")
+    wait_for(lambda: item_names(frame) == ["a.png", "c.png", "d.png"], 5, what="b removed (%r)" % item_names(frame))
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Lumetra Studio$"],
+                         stdout=subprocess.PIPE, text=True).stdout.split()
+    xdotool("windowsize", "--sync", ids[-1], 1000, 640)
+    xdotool("windowmove", "--sync", ids[-1], 60, 40)
+    time.sleep(0.5)
+    size_before = extents(frame)[2:]
+    quit_program(session, process, frame)
+    setup = session.read_setup()
+    check("PhotoList=" in setup and "MainWindowGeometry=" in setup, "nothing kept in Setup.ini:\n" + setup)
+
+    os.remove(os.path.join(folder, "d.png"))
+    process, app, frame = start_and_wait(session)
+    wait_for(lambda: item_names(frame) == ["a.png", "c.png"], 15, what="the kept list (%r)" % item_names(frame))
+    wait_for(lambda: pyatspi.findDescendant(frame, lambda a: a is not None and a.getRole() == pyatspi.ROLE_LABEL
+                                            and a.name.startswith("1 file skipped")), 5, what="the gone photo told")
+    check(extents(frame)[2:] == size_before, "window size %r, was %r" % (extents(frame)[2:], size_before))
+    session.screenshot("restored")
+    quit_program(session, process, frame)
+
+
 def threads_of(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:

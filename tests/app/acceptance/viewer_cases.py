@@ -42,10 +42,23 @@ def copy_photo(session, name, read_only=False):
     return path
 
 
+def is_exif(w):
+    """The EXIF window, whose title names its photo ("IMG_0001.JPG — EXIF")."""
+    return w.name.endswith("— EXIF")
+
+
+def exif_window(app):
+    return wait_for(lambda: next((w for w in top_windows(app) if is_exif(w)), None), 10, what="the EXIF window")
+
+
+def exif_gone(app):
+    wait_for(lambda: not any(is_exif(w) for w in top_windows(app)), 10, what="the EXIF window to close")
+
+
 def edit_model(session, app, frame, new_value):
     """Opens the EXIF window from the main window and types a new Model; returns the window."""
     press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "EXIF"))
-    exif = window(app, "EXIF")
+    exif = exif_window(app)
     table = find(exif, pyatspi.ROLE_TABLE, "EXIF")
     find(table, pyatspi.ROLE_TABLE_CELL, "Model", showing=False)
     # The Model value: scrolled into view with the keyboard, then clicked and edited.
@@ -75,9 +88,10 @@ def case_exif_edit(session):
     before, scan = exif_fields(session, path), scan_data(path)
     process, app, frame = start_and_wait(session, path)
     exif = edit_model(session, app, frame, "Edited Model")
+    check(exif.name == "IMG_0001.JPG — EXIF", "the window's title is %r" % exif.name)
     session.screenshot("exif-window")
     press(find(exif, pyatspi.ROLE_PUSH_BUTTON, "OK"))
-    gone(app, "EXIF")
+    exif_gone(app)
     after = exif_fields(session, path)
     changed = [(a, b) for a, b in zip(before, after) if a != b]
     check(len(before) == len(after) and len(changed) == 1, "changed lines: %r" % changed)
@@ -95,7 +109,7 @@ def case_exif_read_only(session):
     press(find(exif, pyatspi.ROLE_PUSH_BUTTON, "OK"))
     # The engine's message in the message window; the EXIF window stays open.
     def message_window():
-        return next((w for w in top_windows(app) if w.getRole() == pyatspi.ROLE_DIALOG and w.name != "EXIF"), None)
+        return next((w for w in top_windows(app) if w.getRole() == pyatspi.ROLE_DIALOG and not is_exif(w)), None)
 
     message = wait_for(message_window, 10, what="the message window")
     session.screenshot("read-only-message")
@@ -103,13 +117,13 @@ def case_exif_read_only(session):
     t = said.queryText()
     text = t.getText(0, t.characterCount)
     check("read-only" in text and "locked.jpg" in text, "the message says %r" % text)
-    check(any(w.name == "EXIF" for w in top_windows(app)), "the EXIF window closed")
+    check(any(is_exif(w) for w in top_windows(app)), "the EXIF window closed")
     with open(path, "rb") as f:
         check(f.read() == original, "the read-only file changed")
     press(find(message, pyatspi.ROLE_PUSH_BUTTON, "OK"))
     wait_for(lambda: message_window() is None, 5, what="the message to close")
-    press(find(window(app, "EXIF"), pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
-    gone(app, "EXIF")
+    press(find(exif_window(app), pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
+    exif_gone(app)
     quit_program(session, process, frame)
 
 
