@@ -418,15 +418,17 @@ def case_batch_skip_existing(session):
 WEBP = (9, "WebP (*.webp)")
 
 
-def choose_from(batch, name, entry, timeout=5):
-    """Picks `entry` in the showing list named `name` by keys from its first entry."""
-    combo = find(batch, pyatspi.ROLE_COMBO_BOX, name)
-    combo.queryComponent().grabFocus()
-    time.sleep(0.2)
+def choose_from(batch, shown, entry, timeout=5):
+    """Picks `entry` from the showing list that shows `shown` (a list's accessible name is the entry it shows):
+    a click opens it, keys pick from its first entry."""
+    combo = find(batch, pyatspi.ROLE_COMBO_BOX, shown)
+    click(combo)
+    time.sleep(0.5)
     xdotool("key", "--clearmodifiers", "Home")
     for _ in range(entry[0]):
         xdotool("key", "--clearmodifiers", "Down")
-    wait_for(lambda: combo.name == entry[1], timeout, what=entry[1] + " in " + name)
+    xdotool("key", "--clearmodifiers", "Return")
+    wait_for(lambda: combo.name == entry[1], timeout, what=entry[1] + " in the list")
 
 
 def case_batch_webp_without_gps(session):
@@ -442,7 +444,7 @@ def case_batch_webp_without_gps(session):
     quality = find(batch, pyatspi.ROLE_SPIN_BUTTON, "Quality:")
     type_into(quality, "60")
     wait_for(lambda: quality.queryValue().currentValue == 60, 5, what="quality 60")
-    choose_from(batch, "Metadata", (1, "Remove location (GPS)"))
+    choose_from(batch, "Keep all", (1, "Remove location (GPS)"))
     session.screenshot("webp-options")
 
     press(find(batch, pyatspi.ROLE_PUSH_BUTTON, "Run"))
