@@ -1,4 +1,4 @@
-// lumetra check-update: asks the maker's server whether a newer version exists, as the "Check update"
+// lumetra check-update: asks the maker's server whether a newer version exists, as the "Check for updates"
 // button does (or, with --auto, as the daily check does: silent unless there is something new).
 
 #include <iostream>

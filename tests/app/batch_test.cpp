@@ -229,7 +229,7 @@ private slots:
              false},
             {{.written = 1, .failures = {broken}, .notProcessed = 2, .folderHasFiles = true},
              {"1 photo failed:", "a.jpg: cannot be read", "1 of 4 photos written.",
-              "2 image(s) not processed: the run was stopped."},
+              "2 photos were not processed: the run was stopped."},
              true, true},
         };
         CompletionWindow window;
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"p01.jpg", "p01_Copy1.jpg", "p02.jpg", "p03.jpg"}));
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines(),
-                 (QStringList{"1 of 3 photos written.", "2 image(s) not processed: the run was stopped."}));
+                 (QStringList{"1 of 3 photos written.", "2 photos were not processed: the run was stopped."}));
         w.completionWindow()->reject();
 
         // Overwrite answers every clash of the run at once.
@@ -326,7 +326,7 @@ private slots:
         QVERIFY(fs::exists(s.out() / "p05.jpg"));
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines(),
-                 (QStringList{"5 of 20 photos written.", "15 image(s) not processed: the run was stopped."}));
+                 (QStringList{"5 of 20 photos written.", "15 photos were not processed: the run was stopped."}));
         QCOMPARE(w.lastOutputPath(), s.out() / "p05.jpg");
     }
 
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(w.completionWindow()->shownLines(),
                  (QStringList{"1 of 3 photos written.",
                               "FTP: 0 image(s) has been uploaded successfully, 1 image(s) failed.",
-                              "2 image(s) not processed: the run was stopped."}));
+                              "2 photos were not processed: the run was stopped."}));
     }
 
     void openedFromTheEditorInItsPlace() {
@@ -455,8 +455,7 @@ private slots:
         QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, empty));
         MessageWindow* message = nullptr;
         QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
-        QCOMPARE(message->shownLines(), (QStringList{"            No changes on the process! ",
-                                                      "Please click \"Apply\" button to apply your settings."}));
+        QCOMPARE(message->shownLines(), (QStringList{"Nothing has changed yet.", "Click \"Apply\" to use your settings."}));
         message->close();
         QPointer<BatchWindow> w = OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack);
         QVERIFY(w && w->isVisible());

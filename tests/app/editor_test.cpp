@@ -344,7 +344,7 @@ private slots:
         f.text->type("changed");
         e.exportDesign(good);
         QCOMPARE(AnswerMessage(false),
-                 QStringList{"Current watermark template already exist, overwritten it?"});
+                 QStringList{"This watermark design already exists. Replace it?"});
         QFile in(good);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), written);

@@ -110,7 +110,7 @@ private slots:
         QTimer::singleShot(0, [] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) qFatal("no question was asked");
-            if (box->text() != QStringLiteral("Are you sure delete the image watermark?")) qFatal("another question");
+            if (box->text() != QStringLiteral("Delete this logo from the gallery?")) qFatal("another question");
             box->button(QMessageBox::Yes)->click();
         });
         remove->click();

@@ -421,7 +421,7 @@ private slots:
         auto* size = Find<QSpinBox>(panel, "textureSizeBox");
         for (int i = 1; i <= 6; ++i) size->setValue(30 + i);  // a slider or box dragged through six steps
         QCOMPARE(problems.count(), 1);
-        QCOMPARE(problems.first().first().toString(), QStringLiteral("Texture inexist."));
+        QCOMPARE(problems.first().first().toString(), QStringLiteral("The texture picture does not exist."));
         QVERIFY(!textureOn());
         // The pattern part still draws.
         QVERIFY(static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_layer.Frame);
@@ -435,7 +435,7 @@ private slots:
         // A pattern without transparency is refused with its message and changes nothing.
         const QString opaque = WritePicture(dir.filePath(QStringLiteral("opaque.png")), Qt::blue, false);
         QVERIFY(!panel.choosePattern(opaque));
-        QCOMPARE(problems.last().first().toString(), QStringLiteral("Chosen Frames are null."));
+        QCOMPARE(problems.last().first().toString(), QStringLiteral("The chosen frame picture cannot be read."));
         QVERIFY(static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_Path.filename() == "frame.png");
     }
 };

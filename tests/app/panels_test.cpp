@@ -187,11 +187,11 @@ private slots:
             const char* message;
             const char* shown;
         } cases[] = {
-            {width, "abc", "Text size can only be digit.", "35"},
+            {width, "abc", "The text size must be a whole number.", "35"},
             {width, "1500", "", "1000"},
             {height, "2500", "", "2000"},
-            {height, "x", "Text size can only be digit.", "35"},
-            {rows, "abc", "Row spacing can only be digit.", "35"},
+            {height, "x", "The text size must be a whole number.", "35"},
+            {rows, "abc", "The row spacing must be a whole number.", "35"},
             {rows, "12", "", "12"},
         };
         for (const auto& c : cases) {
@@ -211,7 +211,7 @@ private slots:
         Enter(x, QStringLiteral("-80"));
         QCOMPARE(panel.settings().X, -0.5);
         Enter(x, QStringLiteral("abc"));
-        QCOMPARE(TakeMessage(&panel), QStringLiteral("         That place can only be digit."));
+        QCOMPARE(TakeMessage(&panel), QStringLiteral("This field takes whole numbers only."));
         QCOMPARE(x->text(), QStringLiteral("90"));
         QCOMPARE(panel.settings().X, 0.9);
 
@@ -413,7 +413,7 @@ private slots:
         Type(left, QStringLiteral("90"));  // past the right edge at 80
         QCOMPARE(panel.percent().left, 80.0);
         Type(left, QStringLiteral("abc"));
-        QCOMPARE(TakeMessage(&panel), QStringLiteral("That place can only be digit."));
+        QCOMPARE(TakeMessage(&panel), QStringLiteral("This field takes whole numbers only."));
         QCOMPARE(left->text(), QStringLiteral("1.0"));
         QCOMPARE(panel.percent().left, 1.0);
         // With the proportion kept, the bottom follows (400 × 300: 280 wide → 210 high from the top at 60).
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(panel.pixels(), (layers::CropPixels{400, 300, 3600, 2700}));  // from the photo's full size
         auto* right_px = Child<NumberField>(&panel, "cropRightPixelsEdit");
         Type(right_px, QStringLiteral("12.5"));
-        QCOMPARE(TakeMessage(&panel), QStringLiteral("That place can only be digit."));
+        QCOMPARE(TakeMessage(&panel), QStringLiteral("This field takes whole numbers only."));
         QCOMPARE(right_px->text(), QStringLiteral("3600"));
         Child<QCheckBox>(&panel, "cropConstrainCheck")->setChecked(true);
         Type(right_px, QStringLiteral("1200"));  // 800 wide at 4 : 3 → 600 high
@@ -540,7 +540,7 @@ private slots:
         reset->click();
         auto* ok = Child<QPushButton>(&panel, "addResizeButton");
         ok->click();
-        QCOMPARE(TakeMessage(&panel), QStringLiteral("      The size have no changes, please resize."));
+        QCOMPARE(TakeMessage(&panel), QStringLiteral("The size is unchanged. Enter a new size first."));
         QCOMPARE(added.count(), 0);
         Child<QSpinBox>(&panel, "resizeWidthPercentSpin")->setValue(50);
         auto* filter = Child<QComboBox>(&panel, "resizeFilterList");

@@ -186,7 +186,7 @@ private slots:
         // The right button released over a cell opens the list's menu, in its order.
         QStringList captions;
         for (QAction* a : w.window.photoMenu()->actions()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(captions, (QStringList{"Exif info...", "Sort by", "-", "Add Folder", "Add Files", "Remove", "Clear",
+        QCOMPARE(captions, (QStringList{"EXIF information...", "Sort by", "-", "Add Folder", "Add Files", "Remove", "Clear",
                                         "Refresh", "-", "Rotate CW", "Rotate CCW", "Flip Horizontal", "Flip Vertical",
                                         "-", "Full Screen"}));
         QSignalSpy turns(&w.window, &MainWindow::transformRequested);

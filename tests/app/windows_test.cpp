@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 
 #include "app/controls/picture_button.h"
 #include "app/shell/app_context.h"
+#include "app/shell/help_window.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_window.h"
 #include "app/shell/progress_window.h"
@@ -190,10 +192,12 @@ private slots:
         QCOMPARE(memo->text(), QString());
         QCOMPARE(memo->placeholderText(), QStringLiteral("Enter image description here..."));
         QVERIFY(window.reducePreviews());
-        QCOMPARE(SettingsWindow::SizeBarWidth(100, 100), 113);
-        QCOMPARE(SettingsWindow::SizeBarWidth(12, 100), 14);  // 13.56
-        QCOMPARE(SettingsWindow::SizeBarWidth(50, 100), 56);  // 56.5: half to even
-        QCOMPARE(SettingsWindow::SizeBarWidth(0, 100), 0);
+        // The sample shows the text box's size, and follows the slider.
+        auto* sample = window.findChild<QLabel*>(QStringLiteral("displayTextSizeSample"));
+        QCOMPARE(sample->font().pointSize(), 12);
+        window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->setValue(30);
+        QCOMPARE(sample->font().pointSize(), 30);
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("displayTextSizeEdit"))->text(), QStringLiteral("30"));
     }
 
     void settingsOkWritesCancelDiscards() {
@@ -289,14 +293,21 @@ private slots:
         QVERIFY(!sound->isChecked());
     }
 
+    void everyHelpTopicHasItsGuidePageBuiltIn() {
+        for (const HelpTopic& topic : kHelpTopics) {
+            const QString page = HelpWindow::GuidePage(topic);
+            QVERIFY2(page.startsWith(QStringLiteral("# ")), topic.page);  // a page, with its title first
+        }
+    }
+
     void updateMessagesOfTheManualCheckOnly() {
         using lumetra::platform::UpdateOutcome;
         QCOMPARE(UpdateChecker::MessageFor(UpdateOutcome::kNoConnection, false),
-                 QStringLiteral("Can not updating, please check your network connection!"));
+                 QStringLiteral("Cannot check for updates. Please check your network connection."));
         QCOMPARE(MessageLines(UpdateChecker::MessageFor(UpdateOutcome::kUpToDate, false)),
-                 (QStringList{"You have the latest version now.", "No updates available now!"}));
+                 (QStringList{"You have the latest version.", "No update is available."}));
         QCOMPARE(UpdateChecker::MessageFor(UpdateOutcome::kUnreadable, false),
-                 QStringLiteral("Server is unavailable, please try again later!"));
+                 QStringLiteral("The update server is unavailable. Please try again later."));
         QVERIFY(UpdateChecker::MessageFor(UpdateOutcome::kNoDownloadMarker, false).isEmpty());
         for (auto outcome : {UpdateOutcome::kNoConnection, UpdateOutcome::kUpToDate, UpdateOutcome::kUnreadable})
             QVERIFY(UpdateChecker::MessageFor(outcome, true).isEmpty());
@@ -379,7 +390,7 @@ private slots:
         QTimer::singleShot(0, [] {
             auto* tip = qobject_cast<MessageWindow*>(QApplication::activeModalWidget());
             QVERIFY(tip);
-            QCOMPARE(tip->shownLines(), QStringList{QStringLiteral("      Tip: Please add images first.")});
+            QCOMPARE(tip->shownLines(), QStringList{QStringLiteral("Add photos first.")});
             tip->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
         window.next();

@@ -179,14 +179,14 @@ TEST(CheckUpdateCommand, PrintsTheOutcome) {
 
     auto same = Lumetra(scratch.path(), kNoBus, "check-update " + base + "same.txt");
     EXPECT_EQ(same.status, 0);
-    EXPECT_EQ(same.out, "You have the latest version now.\nNo updates available now!\n");
+    EXPECT_EQ(same.out, "You have the latest version.\nNo update is available.\n");
     auto quiet = Lumetra(scratch.path(), kNoBus, "check-update --auto " + base + "same.txt");
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out, "");
 
     auto missing = Lumetra(scratch.path(), kNoBus, "check-update " + base + "missing.txt");
     EXPECT_EQ(missing.status, 3);
-    EXPECT_EQ(missing.out, "Can not updating, please check your network connection!\n");
+    EXPECT_EQ(missing.out, "Cannot check for updates. Please check your network connection.\n");
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <set>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "core/layers/resize_layer.h"
@@ -118,9 +121,17 @@ TEST(ResizeLayer, ItsOwnPanelStateThenTheRecord) {
 TEST(ResizePanel, CommonResolutionsCapsAndLock) {
     ResizePanelState p;
     const auto list = CommonResolutions();
-    ASSERT_EQ(list.size(), 17u);
+    ASSERT_EQ(list.size(), 28u);
     EXPECT_EQ(list[0].name, "Custom");
-    EXPECT_EQ(list[16].name, "Cineon Full, 3656 x 2664");
+    EXPECT_EQ(list.back().name, "Cineon Full, 3656 x 2664");
+    // The panel shows the item its two fields match, so no two items may share a size, and each must be one
+    // the fields accept.
+    std::set<std::pair<int, int>> sizes;
+    for (size_t i = 1; i < list.size(); ++i) {
+        EXPECT_TRUE(sizes.insert({list[i].width, list[i].height}).second) << list[i].name;
+        EXPECT_LE(list[i].width, kMaxResizeWidth) << list[i].name;
+        EXPECT_LE(list[i].height, kMaxResizeHeight) << list[i].name;
+    }
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].name == "HDTV, 1280 x 720") ChooseCommonResolution(p, int(i));
     EXPECT_EQ(p.pic_width, 1280);
@@ -162,7 +173,7 @@ TEST(ResizePanel, ReadOutsAndTheAddCheck) {
     ASSERT_TRUE(pc);
     EXPECT_EQ(pc->width, -1);
     EXPECT_EQ(pc->height, -1);
-    EXPECT_EQ(kResizeNoChangeMessage, "      The size have no changes, please resize.");
+    EXPECT_EQ(kResizeNoChangeMessage, "The size is unchanged. Enter a new size first.");
 }
 
 }  // namespace

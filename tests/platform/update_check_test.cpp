@@ -120,7 +120,7 @@ TEST_F(UpdateServer, NewVersionWithNotesSendsTheAgentName) {
 TEST_F(UpdateServer, UpToDateCrLfAndCommaRegion) {
     auto same = Check("same.txt", "7.7\nNothing new\n<download>", false);
     EXPECT_EQ(same.outcome, UpdateOutcome::kUpToDate);
-    EXPECT_EQ(same.message, "You have the latest version now.\rNo updates available now!");
+    EXPECT_EQ(same.message, "You have the latest version.\rNo update is available.");
     EXPECT_EQ(Check("same.txt", "7.7\nNothing new\n<download>", true).message, "");
 
     EXPECT_EQ(Check("crlf.txt", "7.8\r\nNotes\r\n<download>", false).outcome, UpdateOutcome::kUpToDate);
@@ -140,7 +140,7 @@ TEST_F(UpdateServer, OnlyContentLengthBytesAreUsed) {
 TEST_F(UpdateServer, NoContentLengthMissingFileOrNoServerIsANetworkProblem) {
     auto none = Check("nolength.txt", kNotesFile, false, '.', "none");
     EXPECT_EQ(none.outcome, UpdateOutcome::kNoConnection);
-    EXPECT_EQ(none.message, "Can not updating, please check your network connection!");
+    EXPECT_EQ(none.message, "Cannot check for updates. Please check your network connection.");
     EXPECT_EQ(Check("nolength.txt", kNotesFile, true, '.', "none").message, "");
 
     UpdateCheckOptions o;
@@ -150,7 +150,7 @@ TEST_F(UpdateServer, NoContentLengthMissingFileOrNoServerIsANetworkProblem) {
     o.address = "http://127.0.0.1:" + std::to_string(DeadPort()) + "/update/qz.txt";
     const auto dead = CheckNew(false, o);
     EXPECT_EQ(dead.outcome, UpdateOutcome::kNoConnection);
-    EXPECT_EQ(dead.message, "Can not updating, please check your network connection!");
+    EXPECT_EQ(dead.message, "Cannot check for updates. Please check your network connection.");
     EXPECT_EQ(CheckNew(true, o).message, "");
 }
 

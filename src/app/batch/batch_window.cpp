@@ -142,7 +142,7 @@ BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, co
     open_when_done_ = new QCheckBox(tr("Open output folder when the process is done"), this);
     open_when_done_->setObjectName(QStringLiteral("openWhenDoneCheck"));
     auto* ftp_row = new QHBoxLayout;
-    upload_ = new QCheckBox(tr("After complete, upload processed images to website via FTP"), this);
+    upload_ = new QCheckBox(tr("When finished, upload the watermarked photos by FTP"), this);
     upload_->setObjectName(QStringLiteral("uploadCheck"));
     ftp_account_ = new QToolButton(this);
     ftp_account_->setObjectName(QStringLiteral("ftpAccountButton"));
@@ -199,7 +199,7 @@ bool BatchWindow::ReadyToOpen(QWidget* editor, const batch::PhotoList& photos, c
     if (photos.size() == 0) return false;
     if (stack.empty()) {
         OpenMessage(editor,
-                    tr("            No changes on the process! \rPlease click \"Apply\" button to apply your settings."),
+                    tr("Nothing has changed yet.\rClick \"Apply\" to use your settings."),
                     MessageButtons::kOkOnly);
         return false;
     }
@@ -274,7 +274,7 @@ void BatchWindow::refreshFirstPreview() {
 }
 
 void BatchWindow::browseOutputFolder() {
-    auto* dialog = new QFileDialog(this, tr("Please select path:"), output_folder_->text());
+    auto* dialog = new QFileDialog(this, tr("Choose the output folder"), output_folder_->text());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -320,7 +320,7 @@ void BatchWindow::runOrStop() {
 
 void BatchWindow::startRun() {
     if (stack_.empty()) {
-        OpenMessage(this, tr("There is no change on images. Please make related \rsetting become effective."), MessageButtons::kOkOnly);
+        OpenMessage(this, tr("The design does not change the photos yet.\rAdd a layer or change a setting first."), MessageButtons::kOkOnly);
         return;
     }
     BatchRunSetup setup;

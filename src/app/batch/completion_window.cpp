@@ -83,7 +83,9 @@ void CompletionWindow::setReport(const CompletionReport& report) {
     skipped_->setVisible(report.skipped > 0);
     upload_->setText(report.uploadLine);
     upload_->setVisible(!report.uploadLine.isEmpty());
-    not_processed_->setText(tr("%1 image(s) not processed: the run was stopped.").arg(report.notProcessed));
+    not_processed_->setText(report.notProcessed == 1
+                                ? tr("1 photo was not processed: the run was stopped.")
+                                : tr("%1 photos were not processed: the run was stopped.").arg(report.notProcessed));
     not_processed_->setVisible(report.notProcessed > 0);
 
     // The folder is offered only when there is something in it to see; it is the main button only when this

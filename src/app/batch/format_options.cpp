@@ -135,10 +135,10 @@ QWidget* FormatOptionsPanel::makeJpegGroup() {
     jpeg_quality_label_->setObjectName(QStringLiteral("jpegQualityLabel"));
     jpeg_quality_ = new QSlider(Qt::Horizontal, box);
     jpeg_quality_->setObjectName(QStringLiteral("jpegQualitySlider"));
-    jpeg_quality_->setAccessibleName(tr("Quality :"));
+    jpeg_quality_->setAccessibleName(tr("Quality:"));
     jpeg_quality_->setRange(1, 100);
     jpeg_quality_->setValue(98);
-    auto show = [this](int v) { jpeg_quality_label_->setText(tr("Quality : %1").arg(v)); };
+    auto show = [this](int v) { jpeg_quality_label_->setText(tr("Quality: %1").arg(v)); };
     connect(jpeg_quality_, &QSlider::valueChanged, this, show);
     show(jpeg_quality_->value());
     layout->addWidget(jpeg_quality_label_);
@@ -150,7 +150,7 @@ QWidget* FormatOptionsPanel::makeGifGroup() {
     QGroupBox* box = Group(tr("GIF"), QStringLiteral("gifOptions"));
     auto* layout = new QVBoxLayout(box);
     auto* row = new QHBoxLayout;
-    gif_transparent_ = new QCheckBox(tr("TranspColor"), box);
+    gif_transparent_ = new QCheckBox(tr("Transparent colour"), box);
     gif_transparent_->setObjectName(QStringLiteral("gifTransparentCheck"));
     gif_color_ = MakeTransparentColorButton(QStringLiteral("gifColorButton"), box);
     gif_color_->setEnabled(false);
@@ -173,7 +173,7 @@ QWidget* FormatOptionsPanel::makeBmpGroup() {
     // Neither black-and-white button is on at first; once one is chosen, one stays on.
     bmp_black_white_ = RadioRow(box, layout,
                                 {{tr("B/W"), int(codecs::BmpBlackWhite::Nearest)},
-                                 {tr("B/W_Dithering"), int(codecs::BmpBlackWhite::Dithering)}},
+                                 {tr("B/W dithered"), int(codecs::BmpBlackWhite::Dithering)}},
                                 -1, QStringLiteral("bmpBlackWhite"));
     bmp_depth_ = RadioRow(box, layout,
                           {{tr("16 Color"), int(Depth::Colors16)},
@@ -201,11 +201,11 @@ QWidget* FormatOptionsPanel::makeTiffGroup() {
     QGroupBox* box = Group(tr("TIFF"), QStringLiteral("tiffOptions"));
     auto* layout = new QVBoxLayout(box);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(tr("Compression :"), box);
+    auto* label = new QLabel(tr("Compression:"), box);
     tiff_compression_ = new QComboBox(box);
     tiff_compression_->setObjectName(QStringLiteral("tiffCompressionCombo"));
     tiff_compression_->addItems({tr("UNCOMPRESSED"), tr("LZW"), tr("JPEG"), tr("ZIP")});
-    tiff_compression_->setAccessibleName(tr("Compression :"));
+    tiff_compression_->setAccessibleName(tr("Compression:"));
     label->setBuddy(tiff_compression_);
     row->addWidget(label);
     row->addWidget(tiff_compression_);
@@ -223,7 +223,7 @@ QWidget* FormatOptionsPanel::makeIcoGroup() {
     QGroupBox* box = Group(tr("ICO"), QStringLiteral("icoOptions"));
     auto* layout = new QVBoxLayout(box);
     auto* row = new QHBoxLayout;
-    ico_transparent_ = new QCheckBox(tr("TranspColor"), box);
+    ico_transparent_ = new QCheckBox(tr("Transparent colour"), box);
     ico_transparent_->setObjectName(QStringLiteral("icoTransparentCheck"));
     ico_color_ = MakeTransparentColorButton(QStringLiteral("icoColorButton"), box);
     ico_color_->setEnabled(false);

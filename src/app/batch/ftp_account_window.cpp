@@ -99,9 +99,8 @@ FtpAccountWindow::FtpAccountWindow(AppContext& context, platform::CredentialStor
     memo->setObjectName(QStringLiteral("ftpNote"));
     memo->setReadOnly(true);
     memo->setAccessibleName(tr("Note"));
-    memo->setPlainText(tr("Note: \nPlease enter your FTP information to verify your account and \n"
-                          "choose the target folder which you want to get uploading. \n"
-                          "Once it's completed, no need to verify again."));
+    memo->setPlainText(tr("Enter your FTP account, verify it, and choose the folder the photos are uploaded to. "
+                          "Once the account is verified, it need not be verified again."));
     memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 6 + 12);
     left->addWidget(memo);
     verify_ = new QPushButton(tr("Verify FTP Account"), this);

@@ -53,14 +53,14 @@ RenamePanel::RenamePanel(const batch::PhotoList& photos, QWidget* parent) : Laye
     ext_pattern_->setObjectName(QStringLiteral("renameExtensionEdit"));
     ext_pattern_->setReadOnly(true);
     ext_pattern_->setVisible(false);
-    layout->addWidget(new QLabel(tr("* Represent the original extension."), this));
-    layout->addWidget(new QLabel(tr("# Represent the alpha numeric counter."), this));
+    layout->addWidget(new QLabel(tr("* stands for the photo's own name."), this));
+    layout->addWidget(new QLabel(tr("# stands for the counter, in digits or letters (## for two places)."), this));
 
     auto* counter = new QGridLayout;
-    numeric_ = new QRadioButton(tr("Numeric auto counter."), this);
+    numeric_ = new QRadioButton(tr("Numeric counter"), this);
     numeric_->setObjectName(QStringLiteral("numericCounterRadio"));
     numeric_->setChecked(true);
-    letters_ = new QRadioButton(tr("Alpha auto counter."), this);
+    letters_ = new QRadioButton(tr("Alphanumeric counter"), this);
     letters_->setObjectName(QStringLiteral("letterCounterRadio"));
     counter->addWidget(numeric_, 0, 0);
     counter->addWidget(letters_, 0, 1);

@@ -1,5 +1,7 @@
 #include "app/editor/editor_window.h"
 
+#include <algorithm>
+
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include "app/editor/photo_strip.h"
 #include "app/editor/preview_canvas.h"
 #include "app/shell/app_context.h"
+#include "app/shell/help_window.h"
 #include "app/shell/message_window.h"
 #include "core/base/error.h"
 #include "core/design/memory_logos.h"
@@ -52,7 +55,7 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
                            QWidget* parent, PanelFactory makePanels)
     : QMainWindow(parent), context_(context), photos_(photos), current_(start) {
     setObjectName(QStringLiteral("editorWindow"));
-    setWindowTitle(tr("Lumetra Studio - Watermark editor"));
+    setWindowTitle(tr("Watermark editor"));
     setAcceptDrops(true);
     // Room for a panel's controls beside a useful preview, within the screen the window opens on.
     QSize size(1160, 780);
@@ -136,6 +139,16 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     fullScreenAction->setShortcut(Qt::Key_F11);
     connect(fullScreenAction, &QAction::triggered, this, &EditorWindow::openFullScreen);
     addAction(fullScreenAction);
+    auto* helpAction = new QAction(tr("Help"), this);
+    helpAction->setShortcut(Qt::Key_F1);
+    connect(helpAction, &QAction::triggered, this, [this] {
+        // The guide opens on the page of the panel in front (panels in layer-kind order).
+        static const char* const kPanelPages[] = {"text-watermark", "image-watermark", "frame",
+                                                  "crop",           "resize",          "rename"};
+        HelpWindow help(context_, this, QString::fromLatin1(kPanelPages[std::clamp(active_, 0, 5)]));
+        help.exec();
+    });
+    addAction(helpAction);
 
     strip_->setPhotos(&photos_);
     strip_->setCurrent(current_);
@@ -205,8 +218,8 @@ void EditorWindow::buildLayout() {
     auto* nav = new QHBoxLayout;
     previous_ = makeButton("previousButton", tr("Previous"), QStyle::SP_ArrowLeft);
     next_ = makeButton("nextButton", tr("Next"), QStyle::SP_ArrowRight);
-    rotate_left_ = makeButton("rotateLeftButton", tr("Rotate Left 90 °"), QStyle::SP_BrowserReload);
-    rotate_right_ = makeButton("rotateRightButton", tr("Rotate right 90 °"), QStyle::SP_BrowserReload);
+    rotate_left_ = makeButton("rotateLeftButton", tr("Rotate left 90°"), QStyle::SP_BrowserReload);
+    rotate_right_ = makeButton("rotateRightButton", tr("Rotate right 90°"), QStyle::SP_BrowserReload);
     flip_vertical_ = makeButton("flipVerticalButton", tr("Flip vertical"), QStyle::SP_ArrowDown);
     flip_horizontal_ = makeButton("flipHorizontalButton", tr("Flip horizontal"), QStyle::SP_ArrowForward);
     full_screen_ = makeButton("fullScreenButton", tr("Full screen"), QStyle::SP_TitleBarMaxButton);
@@ -655,7 +668,7 @@ void EditorWindow::exportDesign(const QString& path) {
         }
     };
     if (QFileInfo::exists(path)) {
-        OpenMessage(this, tr("Current watermark template already exist, overwritten it?"),
+        OpenMessage(this, tr("This watermark design already exists. Replace it?"),
                     MessageButtons::kOkCancel, [write](MessageResult r) {
                         if (r == MessageResult::kOk) write();
                     });
@@ -717,7 +730,7 @@ void EditorWindow::run() {
     if (photos_.size() < 1) return;
     if (stack_.empty()) {
         OpenMessage(this,
-                    tr("            No changes on the process! \rPlease click \"Apply\" button to apply your "
+                    tr("Nothing has changed yet.\rClick \"Apply\" to use your "
                        "settings."),
                     MessageButtons::kOkOnly);
         return;

@@ -138,7 +138,7 @@ void FramePanel::buildControls() {
     tbuttons->addWidget(textureFile_);
     tbuttons->addStretch(1);
     tg->addLayout(tbuttons, 1, 1, 1, 3);
-    textureLink_ = MakeLink(tr("Click to add image texture..."), textureBox);
+    textureLink_ = MakeLink(tr("Click to add a texture..."), textureBox);
     textureLink_->setObjectName(QStringLiteral("textureLink"));
     tg->addWidget(textureLink_, 2, 1, 1, 3);
     tg->addWidget(new QLabel(tr("Type:"), textureBox), 3, 1);
@@ -200,7 +200,7 @@ void FramePanel::buildControls() {
     pbuttons->addWidget(patternFile_);
     pbuttons->addStretch(1);
     pg->addLayout(pbuttons, 1, 1, 1, 3);
-    patternLink_ = MakeLink(tr("Click to add image frames..."), patternBox);
+    patternLink_ = MakeLink(tr("Click to add a frame picture..."), patternBox);
     patternLink_->setObjectName(QStringLiteral("patternLink"));
     pg->addWidget(patternLink_, 2, 1, 1, 3);
     pg->addWidget(new QLabel(tr("Offset X:"), patternBox), 3, 1);
@@ -400,12 +400,12 @@ void FramePanel::checkChoices() {
     std::error_code ec;
     if (texture_->isChecked() && !texturePath_.empty() && !textureFailed_ && !fs::is_regular_file(texturePath_, ec)) {
         textureFailed_ = true;
-        report(tr("Texture inexist."));
+        report(tr("The texture picture does not exist."));
     }
     if (pattern_->isChecked() && !patternPath_.empty() && !patternFailed_ && patternMap_.empty() &&
         !fs::is_regular_file(patternPath_, ec)) {
         patternFailed_ = true;
-        report(tr("Frames inexist."));
+        report(tr("The frame picture does not exist."));
     }
 }
 
@@ -437,7 +437,7 @@ bool FramePanel::takeTexture(const QString& path) {
     const fs::path file = ToPath(path);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
-        report(tr("Texture inexist."));
+        report(tr("The texture picture does not exist."));
         return false;
     }
     QImage picture;
@@ -446,7 +446,7 @@ bool FramePanel::takeTexture(const QString& path) {
     } catch (const std::exception&) {
     }
     if (picture.isNull()) {
-        report(tr("Chosen Texture are null."));
+        report(tr("The chosen texture cannot be read."));
         return false;
     }
     setTextureChoice(file, picture);
@@ -469,7 +469,7 @@ bool FramePanel::takePattern(const QString& path) {
     const fs::path file = ToPath(path);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
-        report(tr("Frames inexist."));
+        report(tr("The frame picture does not exist."));
         return false;
     }
     codecs::DecodedImage picture;
@@ -479,7 +479,7 @@ bool FramePanel::takePattern(const QString& path) {
     }
     // A pattern must have transparency, or it would hide the whole photo.
     if (picture.bitmap.empty() || !picture.has_alpha()) {
-        report(tr("Chosen Frames are null."));
+        report(tr("The chosen frame picture cannot be read."));
         return false;
     }
     setPatternChoice(file, &picture);

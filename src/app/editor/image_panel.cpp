@@ -197,9 +197,9 @@ void ImagePanel::buildControls() {
 
     // The logo: link, file and gallery buttons, preview.
     auto* pick = new QHBoxLayout;
-    link_ = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Click to add image watermark...").toHtmlEscaped()), this);
+    link_ = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Click to add a logo...").toHtmlEscaped()), this);
     link_->setObjectName(QStringLiteral("logoLink"));
-    link_->setAccessibleName(tr("Click to add image watermark..."));
+    link_->setAccessibleName(tr("Click to add a logo..."));
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     openFile_ = new QToolButton(this);
     openFile_->setObjectName(QStringLiteral("logoFileButton"));
@@ -248,16 +248,16 @@ void ImagePanel::buildControls() {
     auto* effects = new QGridLayout;
     shadow_ = new QCheckBox(tr("Shadow"), this);
     shadow_->setObjectName(QStringLiteral("logoShadowCheck"));
-    shadowDistance_ = MakeSpin(-256, 256, 5, tr("Dist:"), this);
+    shadowDistance_ = MakeSpin(-256, 256, 5, tr("Distance:"), this);
     shadowDistance_->setObjectName(QStringLiteral("logoShadowDistance"));
-    shadowSoftness_ = MakeSpin(0, 10, 2, tr("Soft:"), this);
+    shadowSoftness_ = MakeSpin(0, 10, 2, tr("Softness:"), this);
     shadowSoftness_->setObjectName(QStringLiteral("logoShadowSoftness"));
     shadowColour_ = new ColourSwatch(tr("Shadow colour"), RGBColor(0, 0, 0), this);
     shadowColour_->setObjectName(QStringLiteral("logoShadowColour"));
     effects->addWidget(shadow_, 0, 0);
-    effects->addWidget(new QLabel(tr("Dist:"), this), 0, 1);
+    effects->addWidget(new QLabel(tr("Distance:"), this), 0, 1);
     effects->addWidget(shadowDistance_, 0, 2);
-    effects->addWidget(new QLabel(tr("Soft:"), this), 0, 3);
+    effects->addWidget(new QLabel(tr("Softness:"), this), 0, 3);
     effects->addWidget(shadowSoftness_, 0, 4);
     effects->addWidget(shadowColour_, 0, 5);
     key_ = new QCheckBox(tr("Transparent Color"), this);
@@ -370,13 +370,13 @@ void ImagePanel::buildControls() {
     });
 
     auto* auto_row = new QHBoxLayout;
-    autoSize_ = new QCheckBox(tr("Auto resize watermark to fit all images."), this);
+    autoSize_ = new QCheckBox(tr("Size the logo to suit every photo"), this);
     autoSize_->setObjectName(QStringLiteral("logoAutoSizeCheck"));
     autoSize_->setChecked(true);
     autoSizeHint_ = new QToolButton(this);
     autoSizeHint_->setObjectName(QStringLiteral("logoAutoSizeHint"));
     autoSizeHint_->setText(QStringLiteral("?"));
-    const QString hint = tr("This feature helps you adjust watermark size to smart fit images with different sizes.");
+    const QString hint = tr("Sizes the watermark to suit photos of different sizes.");
     autoSizeHint_->setToolTip(hint);
     autoSizeHint_->setAccessibleName(hint);
     auto_row->addWidget(autoSize_, 1);
@@ -409,7 +409,7 @@ void ImagePanel::buildControls() {
     connect(preview_, &LogoPreview::resized, this, &ImagePanel::refreshPreview);
     connect(preview_, &LogoPreview::menuRequested, this, [this](QPoint at) {
         QMenu menu(this);
-        menu.addAction(tr("Load Picture"), this, &ImagePanel::chooseFromGallery);
+        menu.addAction(tr("Choose a picture"), this, &ImagePanel::chooseFromGallery);
         menu.addAction(tr("Invert"), this, &ImagePanel::invertLogo);
         menu.exec(at);
     });

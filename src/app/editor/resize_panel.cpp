@@ -84,9 +84,9 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     pixel->addWidget(constrain_, 2, 0, 1, 4);
     resolutions_ = new QComboBox(pixel_box_);
     resolutions_->setObjectName(QStringLiteral("commonResolutionList"));
-    resolutions_->setAccessibleName(tr("Common resolution"));
+    resolutions_->setAccessibleName(tr("Common sizes"));
     for (const layers::CommonResolution& r : layers::CommonResolutions()) resolutions_->addItem(Q(r.name));
-    auto* resolution_label = new QLabel(tr("Common resolution"), pixel_box_);
+    auto* resolution_label = new QLabel(tr("Common sizes"), pixel_box_);
     resolution_label->setBuddy(resolutions_);
     pixel->addWidget(resolution_label, 3, 0, 1, 4);
     pixel->addWidget(resolutions_, 4, 0, 1, 4);

@@ -151,18 +151,18 @@ void TextPanel::buildControls() {
         return b;
     };
     symbol_menu_button_ = menu_button(tr("Symbol"), "symbolMenuButton",
-                                      {{tr("Symbol C"), "\u00A9"}, {tr("Symbol R"), "\u00AE"}, {tr("Symbol TM"), "\u2122"}});
+                                      {{tr("Copyright sign ©"), "\u00A9"}, {tr("Registered sign ®"), "\u00AE"}, {tr("Trade mark sign ™"), "\u2122"}});
     file_info_menu_button_ = menu_button(tr("File Info"), "fileInfoMenuButton",
                                          {{tr("File Name"), layers::kPlaceholderName},
                                           {tr("File Size"), layers::kPlaceholderSize},
-                                          {tr("Current System DateTime"), layers::kPlaceholderSystemTime},
-                                          {tr("Last Modified DateTime"), layers::kPlaceholderPhotoTime},
-                                          {tr("Original DateTime"), layers::kPlaceholderOriginalTime}});
+                                          {tr("Date and time now"), layers::kPlaceholderSystemTime},
+                                          {tr("Date and time modified"), layers::kPlaceholderPhotoTime},
+                                          {tr("Date and time taken"), layers::kPlaceholderOriginalTime}});
     exif_menu_button_ = menu_button(tr("EXIF"), "exifMenuButton",
-                                    {{tr("Manufacturer of the Recording Equipment"), layers::kPlaceholderMaker},
-                                     {tr("Model Number of Digicam"), layers::kPlaceholderModel},
-                                     {tr("CopyRight"), layers::kPlaceholderCopyright},
-                                     {tr("SoftWare"), layers::kPlaceholderSoftware},
+                                    {{tr("Camera maker"), layers::kPlaceholderMaker},
+                                     {tr("Camera model"), layers::kPlaceholderModel},
+                                     {tr("Copyright"), layers::kPlaceholderCopyright},
+                                     {tr("Software"), layers::kPlaceholderSoftware},
                                      {tr("Artist"), layers::kPlaceholderArtist}});
     exif_menu_button_->setEnabled(false);  // until a photo with EXIF data is shown
     menus->addStretch(1);
@@ -213,7 +213,7 @@ void TextPanel::buildControls() {
     add_field(font_form, tr("Width:"), char_width_, 1, 0);
     add_field(font_form, tr("Height:"), cell_height_, 1, 2);
     add_field(font_form, tr("Row:"), row_spacing_, 1, 4);
-    lock_ratio_ = new QCheckBox(tr("Lock Ratio."), font_box);
+    lock_ratio_ = new QCheckBox(tr("Lock ratio"), font_box);
     lock_ratio_->setObjectName(QStringLiteral("lockRatioCheck"));
     lock_ratio_->hide();  // kept with the design, not offered
 
@@ -407,7 +407,7 @@ void TextPanel::buildControls() {
     root->addWidget(look_box);
 
     auto* bottom = new QHBoxLayout;
-    auto_size_ = new QCheckBox(tr("Auto resize text to fit all images."), this);
+    auto_size_ = new QCheckBox(tr("Size the text to suit every photo"), this);
     auto_size_->setObjectName(QStringLiteral("autoSizeCheck"));
     ok_ = new QPushButton(tr("OK"), this);
     ok_->setObjectName(QStringLiteral("addTextButton"));

@@ -170,7 +170,7 @@ void GalleryGrid::keyPressEvent(QKeyEvent* event) {
 
 GalleryDialog::GalleryDialog(GalleryFolders folders, QWidget* owner) : QDialog(owner), folders_(std::move(folders)) {
     setObjectName(QStringLiteral("galleryWindow"));
-    setWindowTitle(tr("Template Gallery"));
+    setWindowTitle(tr("Logo gallery"));
     setModal(true);
     resize(474, 550);
     pool_.setMaxThreadCount(1);
@@ -367,7 +367,7 @@ void OpenGallery(const GalleryFolders& folders, QWidget* owner,
 }
 
 void OpenPictureFile(QWidget* owner, const QString& filter, std::function<void(const QString& path)> chosen) {
-    auto* dialog = new QFileDialog(owner, QObject::tr("Load Zarezazev."));
+    auto* dialog = new QFileDialog(owner, QObject::tr("Choose a logo"));
     dialog->setObjectName(QStringLiteral("pictureFileDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -415,7 +415,7 @@ bool GalleryDialog::addPicture(const QString& path) {
 void GalleryDialog::askDelete() {
     const int index = grid_->selected();
     if (drawing_ || !isUserFile(index)) return;
-    auto* question = new QMessageBox(QMessageBox::Question, tr("Tips"), tr("Are you sure delete the image watermark?"),
+    auto* question = new QMessageBox(QMessageBox::Question, tr("Tips"), tr("Delete this logo from the gallery?"),
                                      QMessageBox::Yes | QMessageBox::No, this);
     question->setDefaultButton(QMessageBox::No);
     question->setAttribute(Qt::WA_DeleteOnClose);

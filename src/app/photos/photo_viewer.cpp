@@ -169,6 +169,7 @@ PhotoViewer::PhotoViewer(const batch::PhotoList& list, QWidget* area)
     frame_label_->setObjectName(QStringLiteral("frameCounterLabel"));
     frame_label_->setAccessibleName(tr("Frame"));
     frame_label_->setAlignment(Qt::AlignCenter);
+    frame_label_->hide();  // only animations have frames to count
     canvas_->installEventFilter(this);
 
     connect(exit_button_, &QAbstractButton::clicked, this, &PhotoViewer::closeViewer);
@@ -360,6 +361,7 @@ void PhotoViewer::display(const Slot& slot) {
     stopAnimation();
     frame_ = 0;
     frame_label_->setText(QStringLiteral("0"));
+    frame_label_->setVisible(slot.frames.size() > 1);
     QImage first = slot.frames.empty() ? QImage() : slot.frames.front();
     first.setDevicePixelRatio(canvas_->devicePixelRatioF());
     canvas_->setImage(first, slot.error);

@@ -1,7 +1,12 @@
 #pragma once
-// The help centre: nine topics, each opening its page of the product's web site in the browser.
+// Help: the built-in guide, one page per topic, shown in the program so it works offline and without a
+// browser. Topics that have a page on the product's web site offer it as an extra.
 
 #include <QDialog>
+
+class QListWidget;
+class QPushButton;
+class QTextBrowser;
 
 namespace lumetra::app {
 
@@ -10,16 +15,30 @@ struct AppContext;
 struct HelpTopic {
     const char* objectName;
     const char* caption;  // translated through HelpWindow::tr
-    const char* path;     // on the product's web site
+    const char* page;     // the guide's page, a resource under :/guide/
+    const char* webPath;  // on the product's web site; nullptr when there is none
 };
 
-// The nine topics in their order (five on the first row, four on the second).
-extern const HelpTopic kHelpTopics[9];
+// The topics in their order; the first is the one F1 opens.
+extern const HelpTopic kHelpTopics[12];
 
 class HelpWindow : public QDialog {
     Q_OBJECT
 public:
-    HelpWindow(const AppContext& context, QWidget* owner = nullptr);
+    // `topic` names the page shown first (a `page` of kHelpTopics without ".md"); an unknown one shows the
+    // first.
+    HelpWindow(const AppContext& context, QWidget* owner = nullptr, const QString& topic = {});
+
+    // The guide page of a topic, as Markdown; empty when the program was built without it.
+    static QString GuidePage(const HelpTopic& topic);
+
+private:
+    void showTopic(int index);
+
+    const AppContext& context_;
+    QListWidget* topics_ = nullptr;
+    QTextBrowser* page_ = nullptr;
+    QPushButton* web_ = nullptr;
 };
 
 }  // namespace lumetra::app

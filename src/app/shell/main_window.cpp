@@ -64,11 +64,11 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     top->addStretch(1);
     exif_button_ = makeBarButton("exifButton", QSize(109, 30), tr("EXIF"), {});
     exif_button_->setCaptionPixelSize(14);
-    update_button_ = makeBarButton("updateButton", QSize(34, 30), {}, tr("Check update"));
+    update_button_ = makeBarButton("updateButton", QSize(34, 30), {}, tr("Check for updates"));
     update_button_->setDrawnPicture(QSize(34, 30), glyphs::Update, true);
     option_button_ = makeBarButton("optionButton", QSize(34, 30), {}, tr("Option"));
     option_button_->setDrawnPicture(QSize(34, 30), glyphs::Options, true);
-    help_button_ = makeBarButton("helpButton", QSize(34, 30), {}, tr("Help Center"));
+    help_button_ = makeBarButton("helpButton", QSize(34, 30), {}, tr("Help"));
     help_button_->setDrawnPicture(QSize(34, 30), glyphs::Help, true);
     menu_button_ = makeBarButton("menuButton", QSize(34, 30), {}, tr("Menu"));
     menu_button_->setDrawnPicture(QSize(34, 30), glyphs::Menu, true);
@@ -127,7 +127,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     info_menu_->setObjectName(QStringLiteral("infoMenu"));
     info_menu_->addAction(tr("Product Overview"), this, [this] { OpenWebAddress(context_.webSite(), this); });
     info_menu_->addAction(tr("Support via Email"), this, [this] { OpenWebAddress(context_.supportMail(), this); });
-    info_menu_->addAction(tr("Support via Facebook"), this, [this] { OpenWebAddress(context_.socialPage(), this); });
+    info_menu_->addAction(tr("Community page"), this, [this] { OpenWebAddress(context_.socialPage(), this); });
     info_menu_->addAction(tr("About"), this, &MainWindow::showAbout);
 
     settings_ = new SettingsWindow(context_, this);
@@ -194,7 +194,7 @@ void MainWindow::selectPhoto(batch::PhotoId id) { grid_->selectPhoto(id); }
 void MainWindow::buildPhotoMenu() {
     photo_menu_ = new QMenu(this);
     photo_menu_->setObjectName(QStringLiteral("photoMenu"));
-    photo_menu_->addAction(tr("Exif info..."), this, &MainWindow::requestExif);
+    photo_menu_->addAction(tr("EXIF information..."), this, &MainWindow::requestExif);
     QMenu* sort = photo_menu_->addMenu(tr("Sort by"));
     sort_group_ = new QActionGroup(this);
     const std::pair<QString, batch::SortKey> keys[] = {{tr("  File name"), batch::SortKey::FileName},
@@ -396,7 +396,7 @@ void MainWindow::addFiles() {
 
 void MainWindow::addFolder() {
     const QString remembered = QString::fromStdString(context_.settings.Directory());
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Please Select Folder..."), remembered);
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Choose a folder"), remembered);
     if (folder.isEmpty()) return;
     QString stored = folder;
     if (!stored.endsWith(QLatin1Char('/'))) stored += QLatin1Char('/');
@@ -418,7 +418,7 @@ void MainWindow::clearPhotos() {
 
 void MainWindow::next() {
     if (model_->rowCount() == 0) {
-        ShowMessage(this, tr("      Tip: Please add images first."), MessageButtons::kOkOnly);
+        ShowMessage(this, tr("Add photos first."), MessageButtons::kOkOnly);
         return;
     }
     if (context_.introPending) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/controls/button_pictures.h"
@@ -50,11 +52,6 @@ QIcon InfoIcon(const QPalette& palette) {
 
 }  // namespace
 
-int SettingsWindow::SizeBarWidth(int value, int maximum) {
-    if (maximum <= 0) return 0;
-    return static_cast<int>(std::nearbyint(113.0 / maximum * value));
-}
-
 SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(owner), context_(context) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Setup"));
@@ -65,15 +62,15 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     auto* exif_group = new QGroupBox(this);
     auto* exif_layout = new QVBoxLayout(exif_group);
     auto* exif_row = new QHBoxLayout;
-    exif_check_ = new QCheckBox(tr("Add EXIF information in batch while watermark images."), exif_group);
+    exif_check_ = new QCheckBox(tr("Add EXIF text to the photos while watermarking them"), exif_group);
     exif_check_->setObjectName(QStringLiteral("exifTextCheck"));
     exif_row->addWidget(exif_check_, 1);
     exif_info_ = new QToolButton(exif_group);
     exif_info_->setObjectName(QStringLiteral("exifInfoButton"));
     exif_info_->setAutoRaise(true);
     exif_info_->setIcon(InfoIcon(palette()));
-    const QString info = tr("EXIF information can be read in image") + QLatin1Char('\n') +
-                         tr("properties as an invisible watermark.");
+    const QString info = tr("EXIF text can be read in a photo's") + QLatin1Char('\n') +
+                         tr("properties: an invisible watermark.");
     exif_info_->setToolTip(info);
     exif_info_->setAccessibleName(info.simplified());
     connect(exif_info_, &QToolButton::clicked, this, [this, info] {
@@ -94,7 +91,7 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     auto* preview_group = new QGroupBox(this);
     auto* preview_layout = new QVBoxLayout(preview_group);
     reduce_check_ = new QCheckBox(
-        tr("If your image's resolution is over 800*800, it will be optimized to a smaller resolution"), preview_group);
+        tr("Pictures larger than 800 × 800 pixels are reduced to a smaller size"), preview_group);
     reduce_check_->setObjectName(QStringLiteral("reducePreviewCheck"));
     preview_layout->addWidget(reduce_check_);
     auto* reduce_label = new QLabel(tr("throughout the editing process."), preview_group);
@@ -106,7 +103,7 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     // Completion sound.
     auto* sound_group = new QGroupBox(this);
     auto* sound_layout = new QVBoxLayout(sound_group);
-    sound_check_ = new QCheckBox(tr("Play sound when the converting process is finished."), sound_group);
+    sound_check_ = new QCheckBox(tr("Play a sound when the batch is finished"), sound_group);
     sound_check_->setObjectName(QStringLiteral("soundCheck"));
     sound_layout->addWidget(sound_check_);
     auto* sound_row = new QHBoxLayout;
@@ -166,13 +163,13 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     // Size of the editor's text input box.
     auto* size_group = new QGroupBox(this);
     auto* size_layout = new QVBoxLayout(size_group);
-    auto* size_label = new QLabel(tr("Adjust text size for displaying in blank box"), size_group);
+    auto* size_label = new QLabel(tr("Size of the text shown in the text box"), size_group);
     size_label->setObjectName(QStringLiteral("displayTextSizeLabel"));
     size_layout->addWidget(size_label);
     auto* size_row = new QHBoxLayout;
     size_slider_ = new QSlider(Qt::Horizontal, size_group);
     size_slider_->setObjectName(QStringLiteral("displayTextSizeSlider"));
-    size_slider_->setAccessibleName(tr("Adjust text size for displaying in blank box"));
+    size_slider_->setAccessibleName(tr("Size of the text shown in the text box"));
     size_slider_->setRange(0, 100);
     size_row->addWidget(size_slider_, 1);
     auto* size_caption = new QLabel(tr("Size:"), size_group);
@@ -185,15 +182,14 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     size_caption->setBuddy(size_edit_);
     size_row->addWidget(size_edit_);
     size_layout->addLayout(size_row);
-    auto* bar_row = new QHBoxLayout;
-    size_bar_ = new QFrame(size_group);
-    size_bar_->setObjectName(QStringLiteral("displayTextSizeBar"));
-    size_bar_->setFixedHeight(6);
-    size_bar_->setAutoFillBackground(true);
-    size_bar_->setBackgroundRole(QPalette::Highlight);
-    bar_row->addWidget(size_bar_);
-    bar_row->addStretch(1);
-    size_layout->addLayout(bar_row);
+    // A sample at the chosen size says more than the number alone; its height is kept at the largest size so
+    // the window does not jump while the slider moves.
+    size_sample_ = new QLabel(tr("Sample text"), size_group);
+    size_sample_->setObjectName(QStringLiteral("displayTextSizeSample"));
+    QFont largest = size_sample_->font();
+    largest.setPointSize(size_slider_->maximum());
+    size_sample_->setMinimumHeight(QFontMetrics(largest).height());
+    size_layout->addWidget(size_sample_);
     layout->addWidget(size_group);
     connect(size_slider_, &QSlider::valueChanged, this, &SettingsWindow::displaySizeChanged);
 
@@ -273,7 +269,9 @@ void SettingsWindow::chooseSoundFile() {
 }
 
 void SettingsWindow::displaySizeChanged(int value) {
-    size_bar_->setFixedWidth(SizeBarWidth(value, size_slider_->maximum()));
+    QFont f = size_sample_->font();
+    f.setPointSize(std::max(1, value));  // as the editor's text box shows it
+    size_sample_->setFont(f);
     size_edit_->setText(QString::number(value));
 }
 

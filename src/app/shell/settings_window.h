@@ -7,7 +7,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -25,8 +24,6 @@ public:
 
     // Not stored: on at every start, changed by OK only (drives the preview reduction of large photos).
     bool reducePreviews() const { return reduce_previews_; }
-    // The width of the size bar for a slider value (113 at the maximum).
-    static int SizeBarWidth(int value, int maximum);
 
 signals:
     void saved();
@@ -56,7 +53,7 @@ private:
     QButtonGroup* jpeg_turn_group_;
     QSlider* size_slider_;
     QLineEdit* size_edit_;
-    QFrame* size_bar_;
+    QLabel* size_sample_;
 };
 
 }  // namespace lumetra::app

@@ -46,11 +46,11 @@ QString UpdateChecker::MessageFor(platform::UpdateOutcome outcome, bool automati
     if (automatic) return {};
     switch (outcome) {
         case platform::UpdateOutcome::kNoConnection:
-            return tr("Can not updating, please check your network connection!");
+            return tr("Cannot check for updates. Please check your network connection.");
         case platform::UpdateOutcome::kUpToDate:
-            return tr("You have the latest version now.") + QLatin1Char('\r') + tr("No updates available now!");
+            return tr("You have the latest version.") + QLatin1Char('\r') + tr("No update is available.");
         case platform::UpdateOutcome::kUnreadable:
-            return tr("Server is unavailable, please try again later!");
+            return tr("The update server is unavailable. Please try again later.");
         case platform::UpdateOutcome::kNoDownloadMarker:
         case platform::UpdateOutcome::kNewVersion:
             return {};

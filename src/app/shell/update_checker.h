@@ -1,6 +1,6 @@
 #pragma once
 // Runs the update check on a worker thread and answers on the user-interface thread: the manual check
-// ("Check update") reports every outcome, the daily automatic one speaks only about a new version.
+// ("Check for updates") reports every outcome, the daily automatic one speaks only about a new version.
 
 #include <QFutureWatcher>
 #include <QObject>

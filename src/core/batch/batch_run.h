@@ -27,8 +27,8 @@
 namespace lumetra::batch {
 
 // The messages that end a run before any photo.
-inline constexpr const char* kNoOutputFolderMessage = "          Please select output folder!";
-inline constexpr const char* kOutputFolderUnusableMessage = "          Error! current path is disabled!";
+inline constexpr const char* kNoOutputFolderMessage = "Please choose an output folder.";
+inline constexpr const char* kOutputFolderUnusableMessage = "The output folder cannot be used. Please choose another one.";
 
 struct BatchPhoto {
     std::filesystem::path path;

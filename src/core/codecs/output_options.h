@@ -53,7 +53,7 @@ enum class Depth {
 enum class BmpBlackWhite {
     Off,        // neither B/W button chosen
     Nearest,    // "B/W": every pixel to the nearer of black and white
-    Dithering,  // "B/W_Dithering": Stucki error diffusion
+    Dithering,  // "B/W dithered": Stucki error diffusion
 };
 
 enum class TiffCompression { Uncompressed, Lzw, Jpeg, Zip };

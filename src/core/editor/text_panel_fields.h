@@ -9,10 +9,10 @@
 
 namespace lumetra::editor {
 
-inline constexpr std::string_view kTextSizeMessage = "Text size can only be digit.";
-inline constexpr std::string_view kRowSpacingMessage = "Row spacing can only be digit.";
+inline constexpr std::string_view kTextSizeMessage = "The text size must be a whole number.";
+inline constexpr std::string_view kRowSpacingMessage = "The row spacing must be a whole number.";
 // The leading spaces belong to the message.
-inline constexpr std::string_view kPlaceDigitMessage = "         That place can only be digit.";
+inline constexpr std::string_view kPlaceDigitMessage = "This field takes whole numbers only.";
 
 struct FieldEntry {
     int value = 0;
@@ -46,7 +46,7 @@ PositionEntry PositionFieldEntry(std::string_view text);
 // The text the X and Y fields show for a fraction (percent, at most six decimals, no trailing zeros).
 std::string PositionFieldText(double fraction);
 
-// The size fields with "Lock Ratio." on: the cell height is twice the character width.
+// The size fields with "Lock ratio" on: the cell height is twice the character width.
 inline int LockedCellHeight(int char_width) { return 2 * char_width; }
 inline int LockedCharWidth(int cell_height) { return cell_height / 2; }
 

@@ -12,7 +12,7 @@
 namespace lumetra::layers {
 
 // Shown (OK only) when an edge field holds something that is not a number.
-inline constexpr std::string_view kCropDigitMessage = "That place can only be digit.";
+inline constexpr std::string_view kCropDigitMessage = "This field takes whole numbers only.";
 
 enum class CropEdge { Left, Top, Right, Bottom };
 

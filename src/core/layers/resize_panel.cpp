@@ -10,8 +10,21 @@ namespace lumetra::layers {
 
 namespace {
 
-constexpr std::array<CommonResolution, 17> kResolutions{{
+// Photographers' sizes first (web and social pictures, prints at 300 dpi), then the older screen and
+// film formats.
+constexpr std::array<CommonResolution, 28> kResolutions{{
     {"Custom", 0, 0},
+    {"Web, 1200 x 800", 1200, 800},
+    {"Web large, 2048 x 1365", 2048, 1365},
+    {"Square post, 1080 x 1080", 1080, 1080},
+    {"Portrait post, 1080 x 1350", 1080, 1350},
+    {"Landscape post, 1080 x 566", 1080, 566},
+    {"Story, 1080 x 1920", 1080, 1920},
+    {"4K UHD, 3840 x 2160", 3840, 2160},
+    {"Print 10 x 15 cm (4 x 6 in) at 300 dpi, 1800 x 1200", 1800, 1200},
+    {"Print 13 x 18 cm (5 x 7 in) at 300 dpi, 2100 x 1500", 2100, 1500},
+    {"Print 20 x 25 cm (8 x 10 in) at 300 dpi, 3000 x 2400", 3000, 2400},
+    {"Print A4 at 300 dpi, 3508 x 2480", 3508, 2480},
     {"Small, 160 x 120", 160, 120},
     {"Medium, 320 x 240", 320, 240},
     {"NTSC, 640 x 480", 640, 480},

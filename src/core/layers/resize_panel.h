@@ -18,7 +18,7 @@ inline constexpr int kMaxResizeHeight = 6666;
 // Largest target of the proportional modes (a side, or a side of the box), and of the project file's fields.
 inline constexpr int kMaxResizePixels = 10000;
 
-inline constexpr std::string_view kResizeNoChangeMessage = "      The size have no changes, please resize.";
+inline constexpr std::string_view kResizeNoChangeMessage = "The size is unchanged. Enter a new size first.";
 
 struct CommonResolution {
     std::string_view name;  // the list's item text

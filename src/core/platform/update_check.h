@@ -13,9 +13,9 @@ namespace lumetra::platform {
 // The version the about window shows; what the server's number is compared with.
 inline constexpr std::string_view kProgramVersion = "7.7";
 
-inline constexpr std::string_view kMsgNoNetwork = "Can not updating, please check your network connection!";
-inline constexpr std::string_view kMsgUpToDate = "You have the latest version now.\rNo updates available now!";
-inline constexpr std::string_view kMsgServerUnavailable = "Server is unavailable, please try again later!";
+inline constexpr std::string_view kMsgNoNetwork = "Cannot check for updates. Please check your network connection.";
+inline constexpr std::string_view kMsgUpToDate = "You have the latest version.\rNo update is available.";
+inline constexpr std::string_view kMsgServerUnavailable = "The update server is unavailable. Please try again later.";
 
 enum class UpdateOutcome {
     kNoConnection,      // no text: request failed, error status, or no Content-Length
@@ -49,7 +49,7 @@ struct UpdateCheckOptions {
     char decimal_separator = RegionalDecimalSeparator();
 };
 
-// Runs one check: Auto false for the "Check update" button (every outcome gets a message), true for the
+// Runs one check: Auto false for the "Check for updates" button (every outcome gets a message), true for the
 // daily check (only a new version speaks). Never throws for network or server trouble.
 UpdateCheckResult CheckNew(bool Auto, const UpdateCheckOptions& options);
 

@@ -116,7 +116,7 @@ def case_single_instance(session):
     xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
     wait_for(lambda: not intro.getState().contains(pyatspi.STATE_SHOWING), 5, what="the introduction to close")
     # Then the editor opens; Back (no layers: nothing to ask) returns to the main window.
-    editor = window(app, "Lumetra Studio - Watermark editor", timeout=10)
+    editor = window(app, "Watermark editor", timeout=10)
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
     frame = window(app, MAIN, timeout=10)
     quit_program(session, third, frame)
@@ -181,11 +181,11 @@ def case_new_version(session):
 
         # The manual check tells an up-to-date program so, in two lines.
         server.publish("7.7\nsame\n<download>")
-        press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Check update"))
+        press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Check for updates"))
         message = wait_for(lambda: next((w for w in top_windows(app) if w.name == MAIN and w.getRole() == pyatspi.ROLE_DIALOG), None),
                            10, what="the up-to-date message")
-        text = find(message, None, "You have the latest version now. No updates available now!")
-        check(text_of(text) == "You have the latest version now.\nNo updates available now!", "message %r" % text_of(text))
+        text = find(message, None, "You have the latest version. No update is available.")
+        check(text_of(text) == "You have the latest version.\nNo update is available.", "message %r" % text_of(text))
         session.screenshot("up-to-date-message")
         press(find(message, pyatspi.ROLE_PUSH_BUTTON, "OK"))
 
@@ -193,8 +193,8 @@ def case_new_version(session):
         server.stop()
         server = None
         time.sleep(0.3)
-        press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Check update"))
-        find(app, None, "Can not updating, please check your network connection!", timeout=25)
+        press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Check for updates"))
+        find(app, None, "Cannot check for updates. Please check your network connection.", timeout=25)
         session.screenshot("no-network-message")
         check(len([u for u in session.opened() if u == wanted]) == 1, "opened %r" % session.opened())
     finally:
@@ -211,13 +211,13 @@ def case_settings_window(session):
     size = find(setup, pyatspi.ROLE_TEXT, "Size:")
     check(text_of(size) == "12", "size shows %r" % text_of(size))
     check(checked(find(setup, pyatspi.ROLE_RADIO_BUTTON, "Optimize Palette")), "GifAniOption 1 not shown")
-    check(checked(find(setup, pyatspi.ROLE_CHECK_BOX, "Play sound when the converting process is finished.")),
+    check(checked(find(setup, pyatspi.ROLE_CHECK_BOX, "Play a sound when the batch is finished")),
           "the completion sound is off on a fresh folder")
     session.screenshot("settings-window")
 
     # OK writes.
     press(find(setup, pyatspi.ROLE_RADIO_BUTTON, "Color Jitter"))
-    press(find(setup, pyatspi.ROLE_CHECK_BOX, "Add EXIF information in batch while watermark images."))
+    press(find(setup, pyatspi.ROLE_CHECK_BOX, "Add EXIF text to the photos while watermarking them"))
     press(find(setup, pyatspi.ROLE_PUSH_BUTTON, "OK"))
     gone(app, "Setup")
     ini = session.read_setup()
@@ -242,13 +242,23 @@ def case_settings_window(session):
     check("GifAniOption=2" in session.read_setup(), "closing wrote the file")
 
     # The other windows open from the main window.
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Help Center"))
-    help_window = window(app, "Help Center")
+    # Help is the built-in guide (no browser needed); F1 opens it as the button does.
+    opened_before = session.opened()
+    xdotool("key", "--clearmodifiers", "F1")
+    help_window = window(app, "Help")
+    page = find(help_window, None, "Guide page")
+    wait_for(lambda: "Getting started" in text_of(page), 5, what="the first page of the guide")
+    web = find(help_window, pyatspi.ROLE_PUSH_BUTTON, "Open this topic on the web")
+    check(not web.getState().contains(pyatspi.STATE_ENABLED), "the first topic has no web page")
+    x, y, w, h = extents(find(help_window, None, "Layers"))
+    xdotool("mousemove", x + w // 2, y + h // 2, "click", "1")
+    wait_for(lambda: "Move up" in text_of(page), 5, what="the guide's page on layers")
     session.screenshot("help-window")
-    press(find(help_window, pyatspi.ROLE_PUSH_BUTTON, "Layer"))
-    wait_for(lambda: "https://www.fennicphoto.com/layer.html" in session.opened(), 5, what="the help page")
+    check(session.opened() == opened_before, "the guide opened something outside: %r" % session.opened())
+    press(web)
+    wait_for(lambda: "https://www.fennicphoto.com/layer.html" in session.opened(), 5, what="the web page of the topic")
     press(find(help_window, pyatspi.ROLE_PUSH_BUTTON, "Close"))
-    gone(app, "Help Center")
+    gone(app, "Help")
     # Next, Clear and EXIF wait for photos.
     for name in ("Next", "Clear", "EXIF"):
         check(not find(frame, pyatspi.ROLE_PUSH_BUTTON, name).getState().contains(pyatspi.STATE_ENABLED),

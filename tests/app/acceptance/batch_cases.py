@@ -15,7 +15,7 @@ import pyatspi
 from studio import SOURCE, Failure, application, check, find, press, text_of, top_windows, wait_for, window, xdotool
 from acceptance import MAIN, quit_program
 
-EDITOR = "Lumetra Studio - Watermark editor"
+EDITOR = "Watermark editor"
 BATCH = "Run"
 DONE = "written."
 
@@ -86,7 +86,7 @@ def choose_output(batch, out_dir, output=JPEG):
         xdotool("key", "--clearmodifiers", "Down")
     wait_for(lambda: formats.name == output[1], 5, what=output[1] + " in the format list")
     if output == JPEG:
-        find(batch, pyatspi.ROLE_SLIDER, "Quality :", timeout=5)  # the JPEG options are shown
+        find(batch, pyatspi.ROLE_SLIDER, "Quality:", timeout=5)  # the JPEG options are shown
     type_into(find(batch, pyatspi.ROLE_TEXT, "Output folder"), out_dir)
     wait_for(lambda: text_of(find(batch, pyatspi.ROLE_TEXT, "Output folder")) == out_dir, 5,
              what="the output folder typed in")
@@ -308,7 +308,7 @@ def case_batch_inverted_logo(session):
 
     # The logo inverted through the preview's menu (the image layer is still the selected one).
     click(find(editor, None, "Logo preview"), 3)
-    # The menu (Load Picture, Invert) is not on the accessibility bus while it pops up: the keyboard picks.
+    # The menu (Choose a picture, Invert) is not on the accessibility bus while it pops up: the keyboard picks.
     time.sleep(0.5)
     xdotool("key", "Down", "Down", "Return")
     time.sleep(1.0)
@@ -357,7 +357,7 @@ def case_batch_upload(session):
     process, app, editor, batch = open_batch(session, design_in(session), photos, out_dir)
     session.screenshot("upload-batch")
     # Ticking the upload without an account opens the account window.
-    press(find(batch, pyatspi.ROLE_CHECK_BOX, "After complete, upload processed images to website via FTP"))
+    press(find(batch, pyatspi.ROLE_CHECK_BOX, "When finished, upload the watermarked photos by FTP"))
     account = window(app, "FTP Account", timeout=10)
     for name, value in (("Hostname or IP Address", "127.0.0.1"), ("Port", port), ("Username", "photo"),
                         ("Password", "k3yring")):
@@ -371,7 +371,7 @@ def case_batch_upload(session):
     gone_account = lambda: all(w.name != "FTP Account" for w in top_windows(app))
     wait_for(gone_account, 10, what="the account window to close")
     check("k3yring" not in session.read_setup(), "the password is in the settings file")
-    upload = find(batch, pyatspi.ROLE_CHECK_BOX, "After complete, upload processed images to website via FTP")
+    upload = find(batch, pyatspi.ROLE_CHECK_BOX, "When finished, upload the watermarked photos by FTP")
     check(upload.getState().contains(pyatspi.STATE_CHECKED), "the upload is off after the account was saved")
 
     press(find(batch, pyatspi.ROLE_PUSH_BUTTON, "Run"))

@@ -12,7 +12,7 @@ import pyatspi
 from studio import SOURCE, Failure, application, check, extents, find, press, top_windows, wait_for, window, xdotool
 from acceptance import quit_program, start_and_wait
 
-EDITOR = "Lumetra Studio - Watermark editor"
+EDITOR = "Watermark editor"
 
 
 def rows(layer_list):

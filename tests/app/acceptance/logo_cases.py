@@ -13,7 +13,7 @@ import pyatspi
 from studio import Failure, check, extents, find, press, top_windows, wait_for, window, xdotool
 from acceptance import MAIN, quit_program, start_and_wait
 
-EDITOR = "Lumetra Studio - Watermark editor"
+EDITOR = "Watermark editor"
 SOURCE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "data")
 
 
@@ -92,7 +92,7 @@ def case_logo_panel(session):
     check(preview.description == "Logo held in memory", "the built-in logo is not shown: %r" % preview.description)
 
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Open a logo file"))
-    choose_file(app, "Load Zarezazev.", logo)
+    choose_file(app, "Choose a logo", logo)
     wait_for(lambda: find(editor, None, "Logo preview").description == "plate.png", 10, what="the logo in the preview")
     wait_for(lambda: "logo=" + logo in session.read_setup(), 5, what="the logo in Setup.ini")
     session.screenshot("logo-opened")
@@ -115,7 +115,7 @@ def case_logo_panel(session):
     xdotool("type", "1")
     xdotool("key", "Return")
     wait_for(lambda: width.queryValue().currentValue == 100, 5, what="the width slider at 100")
-    auto_size = find(editor, pyatspi.ROLE_CHECK_BOX, "Auto resize watermark to fit all images.")
+    auto_size = find(editor, pyatspi.ROLE_CHECK_BOX, "Size the logo to suit every photo")
     press(auto_size)
     canvas = find(editor, None, "Preview")
     cx, cy, cw, ch = extents(canvas)
@@ -185,7 +185,7 @@ def case_frame_panel(session):
         time.sleep(0.3)
         for message in messages(app):
             seen += 1
-            find(message, None, "Texture inexist.")
+            find(message, None, "The texture picture does not exist.")
             session.screenshot("texture-message")
             press(find(message, pyatspi.ROLE_PUSH_BUTTON, "OK"))
             wait_for(lambda: not messages(app), 5, what="the message to close")
@@ -212,7 +212,7 @@ def case_gallery(session):
     process, app, frame, editor = open_editor(session, photo_in(session))
     show_panel(editor, "Image")
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Gallery..."))
-    gallery = window(app, "Template Gallery", timeout=10)
+    gallery = window(app, "Logo gallery", timeout=10)
     ok = find(gallery, pyatspi.ROLE_PUSH_BUTTON, "OK")
     wait_for(lambda: ok.getState().contains(pyatspi.STATE_ENABLED), 15, what="the squares drawn")
     grid = find(gallery, None, "Pictures")
@@ -226,7 +226,7 @@ def case_gallery(session):
 
     # Add: five pictures are listed, so the copy is 06.png, shown and selected.
     press(find(gallery, pyatspi.ROLE_PUSH_BUTTON, "Add"))
-    choose_file(app, "Load Zarezazev.", sun)
+    choose_file(app, "Choose a logo", sun)
     added = os.path.join(user, "06.png")
     wait_for(lambda: os.path.exists(added), 10, what="06.png in the user's folder")
     wait_for(lambda: grid.description == "06.png", 5, what="06.png selected")

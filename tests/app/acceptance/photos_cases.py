@@ -75,7 +75,7 @@ def case_photos_add_folder(session):
     folder = make_folder(session)
     process, app, frame = start_and_wait(session)
     press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Add Folder"))
-    dialog = window(app, "Please Select Folder...")
+    dialog = window(app, "Choose a folder")
     session.screenshot("folder-dialog")
     # The dialog's path box has the focus: type the folder and choose it.
     ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Please Select Folder"],
@@ -85,7 +85,7 @@ def case_photos_add_folder(session):
     xdotool("type", "--delay", "20", folder)
     xdotool("key", "Return")
     time.sleep(0.5)
-    if any(w.name == "Please Select Folder..." for w in app if w is not None and w.getState().contains(pyatspi.STATE_SHOWING)):
+    if any(w.name == "Choose a folder" for w in app if w is not None and w.getState().contains(pyatspi.STATE_SHOWING)):
         press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Choose"))
     wait_for(lambda: len(item_names(frame)) == 3, 15, what="three photos in the grid")
     names = item_names(frame)

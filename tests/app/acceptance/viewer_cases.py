@@ -216,7 +216,7 @@ def case_viewer_rotate_cw(session):
     write_quarters_jpeg(path, 4000, 3000, "Quarter Camera")
     process, app, frame = start_and_wait(session, path)
     wait_for(lambda: item_names(frame) == ["IMG_0001.JPG"], 15, what="the photo")
-    # The list's menu, by keyboard: Exif info..., Sort by, Add Folder, Add Files, Remove, Clear, Refresh,
+    # The list's menu, by keyboard: EXIF information..., Sort by, Add Folder, Add Files, Remove, Clear, Refresh,
     # Rotate CW.
     click_item(frame, "IMG_0001.JPG", button=3)
     time.sleep(0.4)
