@@ -104,6 +104,8 @@ TEST(CommandLine, UsageErrorsAreOneLineThatPointsToTheHelp) {
         {"run --bogus", "run"},
         {"run --project x.wtl -o out", "run"},
         {"run --project x.wtl -o out --on-clash sometimes a.jpg", "run"},
+        {"run --project x.wtl -o out --format webp --quality 0 a.jpg", "run"},
+        {"run --project x.wtl -o out --format heic a.jpg", "run"},
         {"convert a.jpg", "convert"},
         {"convert a.jpg -o out --quality 0", "convert"},
         {"info", "info"},

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "../support/adobe_rgb_profile.h"
 #include "../support/run_command.h"
 #include "../support/temp_dir.h"
+#include "core/codecs/encode.h"
 
 namespace {
 
@@ -69,6 +73,61 @@ TEST(WebOutput, AFullDiskLeavesNoFileUnderTheFinalNameAndTheOldFileIntact) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"old.webp"});
+}
+
+void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+}
+
+int Distance(lumetra::TFColor a, lumetra::TFColor b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// A logo in sRGB on an Adobe RGB photo: kept in Adobe RGB, its colours are converted into the photo's space
+// (and read as Adobe RGB they are the logo's again); converted to sRGB, the photo takes the logo as it is.
+TEST(WebOutput, WatermarkColoursStayTheSameInThePhotosOwnProfile) {
+    using lumetra::TFColor;
+    lumetra::testing::TempDir dir;
+    const std::vector<uint8_t> adobe = lumetra::testing::AdobeRgbProfile();
+    const TFColor grey{90, 100, 110}, red{0, 0, 255}, brand{40, 60, 200};  // b, g, r
+    lumetra::TFastBMP photo(120, 80), logo(40, 20);
+    photo.Fill(grey);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) logo.at(x, y) = x < 20 ? red : brand;
+    lumetra::codecs::TiffWriteParams tiff;
+    tiff.icc = &adobe;
+    WriteFile(dir / "photo.tif", lumetra::codecs::EncodeTiff(photo, tiff));
+    WriteFile(dir / "logo.png", lumetra::codecs::EncodePng(logo, lumetra::codecs::Depth::TrueColor, 0, 0));
+    const fs::path design = dir / "logo.wtl";
+    ASSERT_EQ(RunLumetra("project new " + Q(design)).status, 0);
+    const auto added = RunLumetra("project add " + Q(design) + " logo --file " + Q(dir / "logo.png") +
+                                  " --anchor centre --size 80 --opacity 100 2>&1");
+    ASSERT_EQ(added.status, 0) << added.out;
+
+    for (const char* colour : {"keep", "srgb"}) {
+        const fs::path out = dir / colour;
+        const auto r = RunLumetra("run --project " + Q(design) + " -o " + Q(out) + " --format png --depth 24 --colour " +
+                                  colour + " " + Q(dir / "photo.tif") + " 2>&1");
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string rgb = RunCommand("/usr/bin/convert " + Q(out / "photo.png") + " -depth 8 rgb:-").out;
+        ASSERT_EQ(rgb.size(), 120u * 80u * 3u) << colour;
+        auto at = [&](int x, int y) {
+            const auto* p = reinterpret_cast<const uint8_t*>(rgb.data()) + (y * 120 + x) * 3;
+            return TFColor{p[2], p[1], p[0]};
+        };
+        const bool keep = colour == std::string("keep");
+        auto seen = [&](TFColor c) { return keep ? lumetra::testing::ToSrgb(adobe, c) : c; };
+        // The logo is 64 × 32 around the middle: its red half on the left, the brand red on the right.
+        EXPECT_LE(Distance(seen(at(45, 40)), red), 2) << colour;
+        EXPECT_LE(Distance(seen(at(75, 40)), brand), 2) << colour;
+        if (keep) {
+            EXPECT_EQ(Distance(at(5, 5), grey), 0) << "the photo's own pixels are untouched";
+            EXPECT_GT(Distance(at(75, 40), brand), 10) << "the numbers are Adobe RGB ones";
+        }
+        const std::string profile = RunCommand("exiftool -s -s -s -ProfileDescription " + Q(out / "photo.png")).out;
+        EXPECT_NE(profile.find(keep ? "Adobe RGB" : "sRGB"), std::string::npos) << profile;
+    }
 }
 
 }  // namespace

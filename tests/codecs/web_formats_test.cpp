@@ -1,13 +1,12 @@
 // WebP, AVIF and JPEG XL output read back by each format's reference decoder (dwebp, avifdec, djxl):
 // pixels within the format's tolerance, transparency, animation, and the metadata each file carries.
 
-#include <lcms2.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "encode_test_util.h"
+#include "../support/adobe_rgb_profile.h"
 #include "../support/hand_built_gif.h"
 #include "core/codecs/colour_profile.h"
 #include "core/codecs/encode.h"
@@ -247,30 +246,9 @@ TEST(WebFormats, MetadataChoicesFieldByField) {
     }
 }
 
-// An Adobe RGB (1998) profile built from its published primaries and tone curve.
-std::vector<uint8_t> AdobeRgbProfile() {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsMLU* desc = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(desc, "en", "US", "Adobe RGB (1998) compatible");
-    cmsWriteTag(p, cmsSigProfileDescriptionTag, desc);
-    cmsMLUfree(desc);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    std::vector<uint8_t> v(size);
-    cmsSaveProfileToMem(p, v.data(), &size);
-    cmsCloseProfile(p);
-    return v;
-}
-
 TEST(WebFormats, AdobeRgbPhotoConvertsToSrgbLikeLittleCmsTools) {
     ScratchDir dir;
-    const std::vector<uint8_t> adobe = AdobeRgbProfile();
+    const std::vector<uint8_t> adobe = testing::AdobeRgbProfile();
     ASSERT_TRUE(NeedsSrgbConversion(adobe));
     EXPECT_FALSE(NeedsSrgbConversion(SrgbProfile()));
     EXPECT_FALSE(NeedsSrgbConversion({}));

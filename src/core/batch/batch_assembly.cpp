@@ -54,6 +54,7 @@ std::unique_ptr<Worker> BuildWorker(const Blueprint& b) {
     w->renderer = std::make_unique<render::Renderer>(
         b.options.loader ? b.options.loader : render::CodecPhotoLoader(render::kDefaultMaxPixels, b.options.convert_to_srgb));
     w->renderer->context.fonts = w->fonts.get();
+    w->renderer->WatermarkInPhotoSpace = b.options.watermark_in_photo_space;
     w->stack = b.stack.Clone();
     return w;
 }
@@ -116,6 +117,7 @@ WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, WorkerOptions op
 WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options) {
     WorkerOptions w;
     w.convert_to_srgb = options.colour == codecs::ColourChoice::Srgb;
+    w.watermark_in_photo_space = options.colour == codecs::ColourChoice::Keep;
     return w;
 }
 

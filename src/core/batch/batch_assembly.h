@@ -47,6 +47,9 @@ struct WorkerOptions {
     // With the codecs' loader: photos in another RGB space are converted to sRGB as they are read (the
     // output writer then tags them sRGB; see codecs::ColourChoice).
     bool convert_to_srgb = false;
+    // Photos keep their own colour profile: on one that is not sRGB, the watermark's colours are converted
+    // into the photo's space before drawing (render::Renderer::WatermarkInPhotoSpace).
+    bool watermark_in_photo_space = false;
 };
 
 // The worker options an output choice needs.

@@ -73,6 +73,34 @@ void ConvertToSrgb(TFastBMP& pic, const std::vector<uint8_t>& icc) {
         cmsDoTransform(t.get(), pic.row(y), pic.row(y), static_cast<cmsUInt32Number>(pic.Width));
 }
 
+SrgbToPhotoSpace::SrgbToPhotoSpace(const std::vector<uint8_t>& icc) {
+    const ProfilePtr out = Open(icc);
+    if (!out || cmsGetColorSpace(out.get()) != cmsSigRgbData)
+        throw Error("The photo's colour profile cannot be read as an RGB profile.");
+    const ProfilePtr srgb(cmsCreate_sRGBProfile());
+    void* t = cmsCreateTransform(srgb.get(), TYPE_BGR_8, out.get(), TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    if (!t) throw Error("Watermark colours cannot be converted into the photo's colour profile.");
+    transform_ = std::shared_ptr<void>(t, TransformDeleter());
+}
+
+TFColor SrgbToPhotoSpace::operator()(TFColor c) const {
+    TFColor out;
+    cmsDoTransform(transform_.get(), &c, &out, 1);
+    return out;
+}
+
+Color SrgbToPhotoSpace::operator()(Color c) const {
+    const TFColor out = (*this)(ToFColor(c));
+    // The byte above the colour is kept: records use it for nothing, but it is theirs.
+    return static_cast<Color>((static_cast<uint32_t>(c) & 0xFF000000u) |
+                              static_cast<uint32_t>(RGBColor(out.r, out.g, out.b)));
+}
+
+void SrgbToPhotoSpace::Convert(TFastBMP& pic) const {
+    for (int y = 0; y < pic.Height; ++y)
+        cmsDoTransform(transform_.get(), pic.row(y), pic.row(y), static_cast<cmsUInt32Number>(pic.Width));
+}
+
 const std::vector<uint8_t>& SrgbProfile() {
     static const std::vector<uint8_t> bytes = [] {
         const ProfilePtr p(cmsCreate_sRGBProfile());

@@ -6,6 +6,7 @@
 
 #include "core/codecs/alpha.h"
 #include "core/render/composed_alpha.h"
+#include "core/render/photo_space.h"
 #include "core/base/error.h"
 #include "core/imaging/rounding.h"
 #include "core/layers/resize_layer.h"
@@ -41,14 +42,33 @@ PreviewSize ReducedPreviewSize(int W, int H) {
     return {static_cast<int>(Round(Renderer::kPreviewLongSide / r)), Renderer::kPreviewLongSide};
 }
 
+struct Renderer::PhotoSpace {
+    std::vector<uint8_t> icc;
+    const layers::PictureReader* inner;
+    codecs::SrgbToPhotoSpace to_photo;
+    PhotoSpacePictureReader reader;
+};
+
 Renderer::Renderer(PhotoLoader loader) : loader_(std::move(loader)) {}
+
+const Renderer::PhotoSpace* Renderer::PhotoSpaceFor(const std::vector<uint8_t>& icc) {
+    if (!WatermarkInPhotoSpace || !codecs::NeedsSrgbConversion(icc)) return nullptr;
+    const layers::PictureReader* inner = context.pictures ? context.pictures : &layers::FilePictureReader();
+    for (const auto& space : photo_spaces_)
+        if (space->icc == icc && space->inner == inner) return space.get();
+    codecs::SrgbToPhotoSpace to_photo(icc);
+    photo_spaces_.push_back(std::shared_ptr<PhotoSpace>(new PhotoSpace{icc, inner, to_photo, {*inner, to_photo}}));
+    return photo_spaces_.back().get();
+}
 
 bool Renderer::LoadPhoto(const std::filesystem::path& path) {
     const std::string ext = LowerExtension(path);
     if (ext.empty()) return true;
     LoadedPhoto photo;
+    const PhotoSpace* space = nullptr;
     try {
         photo = loader_(path, PhotoRequest{!BatchRunning && ReduceLargePreviews});
+        space = PhotoSpaceFor(photo.info.metadata.icc);
     } catch (const std::exception& e) {
         LastLoadError = e.what();
         return false;
@@ -61,6 +81,7 @@ bool Renderer::LoadPhoto(const std::filesystem::path& path) {
         return false;
     }
     LastLoadError.clear();
+    photo_space_ = space;
 
     double scale_x = 1.0, scale_y = 1.0;
     const bool keep = !photo.reduced &&
@@ -87,6 +108,20 @@ bool Renderer::LoadPhoto(const std::filesystem::path& path) {
 
 void Renderer::Compose(layers::LayerList& stack, PanelPreviews* previews) {
     if (ListPainting || image_show.empty()) return;
+    if (!photo_space_) return ComposeLayers(stack, previews, nullptr);
+    // The stack is drawn as converted copies; the caller's layers keep their sRGB colours and pictures.
+    layers::LayerList converted = stack.Clone();
+    for (auto& layer : converted) ConvertIntoPhotoSpace(*layer, photo_space_->to_photo);
+    struct Restore {
+        layers::RenderContext& context;
+        const layers::PictureReader* pictures;
+        ~Restore() { context.pictures = pictures; }
+    } restore{context, context.pictures};
+    context.pictures = &photo_space_->reader;
+    ComposeLayers(converted, previews, photo_space_);
+}
+
+void Renderer::ComposeLayers(layers::LayerList& stack, PanelPreviews* previews, const PhotoSpace* space) {
     ComposedImage = ComposeInPlace ? std::move(image_show) : TFastBMP::CreateCopy(image_show);
     context.BatchRunning = BatchRunning;
     context.PointerDown = PointerDown;
@@ -130,6 +165,7 @@ void Renderer::Compose(layers::LayerList& stack, PanelPreviews* previews) {
     for (auto kind : {layers::kTextLayer, layers::kImageLayer, layers::kFrameLayer, layers::kResizeLayer}) {
         if (stack.CountOf(kind) != 0) continue;
         if (auto pending = previews->PendingLayer(kind)) {
+            if (space) ConvertIntoPhotoSpace(*pending, space->to_photo);
             pending->RememberPreviewScale(PreviewScaleX);
             PendingMeasurements[kind] = apply(*pending);
         }

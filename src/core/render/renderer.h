@@ -99,9 +99,22 @@ public:
     int CanvasHeight = 0;
     // Why the last LoadPhoto failed.
     std::string LastLoadError;
+    // For output that keeps each photo's own colour profile: on a photo whose RGB profile is not sRGB, the
+    // layers' colours and pictures (chosen in sRGB) are converted into the photo's space before they are
+    // drawn (photo_space.h). Photos without a profile or with an sRGB one are drawn exactly as without it.
+    bool WatermarkInPhotoSpace = false;
 
 private:
+    struct PhotoSpace;
+    // The conversion into the loaded photo's space, or null when its colours are sRGB or the option is off.
+    const PhotoSpace* PhotoSpaceFor(const std::vector<uint8_t>& icc);
+    void ComposeLayers(layers::LayerList& stack, PanelPreviews* previews, const PhotoSpace* space);
+
     PhotoLoader loader_;
+    const PhotoSpace* photo_space_ = nullptr;
+    // One conversion per profile met, kept for the renderer's life: the picture cache tells converted
+    // textures apart by their reader, so a reader must not be freed while the cache may hold its pictures.
+    std::vector<std::shared_ptr<PhotoSpace>> photo_spaces_;
     // Textures and patterns of frame layers, decoded once per file and scale.
     layers::PictureCache pictures_;
 };

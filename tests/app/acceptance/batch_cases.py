@@ -3,7 +3,8 @@ opens the batch window, the format and output folder are set there and Run write
 very bytes `lumetra run --jobs 1` writes for the design the editor exports; a second run into the same folder
 asks about each clash; Stop during a long run leaves an honest count; a broken photo is named with its reason
 while the others are written; a logo inverted in the image panel is what the batch draws; the upload reaches a
-local FTP server with the password kept in a private keyring."""
+local FTP server with the password kept in a private keyring; WebP with a quality and the location removed is
+what the command line writes with the same choices."""
 import os
 import shutil
 import subprocess
@@ -410,5 +411,67 @@ def case_batch_skip_existing(session):
     check(files_in(out_dir) == ["dunes.jpg", "forest.jpg", "lake.jpg"], "files: %r" % files_in(out_dir))
     check(count_in(labels, DONE) == 2 and count_in(labels, "kept (skipped).") == 1, "completion window: %r" % labels)
     print("skipped the existing dunes.jpg, wrote the others: %r" % labels)
+    close_completion(app, done)
+    close_all(session, process, app, batch, editor)
+
+
+WEBP = (9, "WebP (*.webp)")
+
+
+def choose_from(batch, shown, entry, timeout=5):
+    """Picks `entry` from the showing list that shows `shown` (a list's accessible name is the entry it shows):
+    a click opens it, keys pick from its first entry."""
+    combo = find(batch, pyatspi.ROLE_COMBO_BOX, shown)
+    click(combo)
+    time.sleep(0.5)
+    xdotool("key", "--clearmodifiers", "Home")
+    for _ in range(entry[0]):
+        xdotool("key", "--clearmodifiers", "Down")
+    xdotool("key", "--clearmodifiers", "Return")
+    wait_for(lambda: combo.name == entry[1], timeout, what=entry[1] + " in the list")
+
+
+def case_batch_webp_without_gps(session):
+    """WebP at quality 60 with the location removed, on a phone photo that carries GPS: the file is what
+    `lumetra run` writes with the same choices, dwebp reads it, and exiftool finds the camera but no GPS."""
+    design = design_in(session)
+    photo = os.path.join(session.home, "phone.jpg")
+    shutil.copy(os.path.join(SOURCE, "tests", "data", "photos", "gps_samsung.jpg"), photo)
+    out_dir = os.path.join(session.home, "out")
+    os.makedirs(out_dir)
+    exported = os.path.join(session.home, "exported.wtl")
+    process, app, editor, batch = open_batch(session, design, [photo], out_dir, export_to=exported, output=WEBP)
+    quality = find(batch, pyatspi.ROLE_SPIN_BUTTON, "Quality:")
+    type_into(quality, "60")
+    wait_for(lambda: quality.queryValue().currentValue == 60, 5, what="quality 60")
+    choose_from(batch, "Keep all", (1, "Remove location (GPS)"))
+    session.screenshot("webp-options")
+
+    press(find(batch, pyatspi.ROLE_PUSH_BUTTON, "Run"))
+    done, labels = completion(app)
+    check(count_in(labels, DONE) == 1, "completion window: %r" % labels)
+    check(files_in(out_dir) == ["phone.webp"], "written: %r" % files_in(out_dir))
+    written = os.path.join(out_dir, "phone.webp")
+
+    decoded = os.path.join(session.home, "decoded.png")
+    dwebp = subprocess.run(["dwebp", written, "-o", decoded], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           text=True)
+    check(dwebp.returncode == 0 and os.path.exists(decoded), "dwebp: " + dwebp.stdout)
+    tags = subprocess.run(["exiftool", "-s", "-a", "-G1", "-Make", "-Model", "-GPS:all", "-XMP-exif:all",
+                           "-Orientation", written], stdout=subprocess.PIPE, text=True).stdout
+    check("samsung" in tags and "SM-G930F" in tags, "the camera is kept: " + tags)
+    check("GPS" not in tags, "no location is left: " + tags)
+    check("Horizontal (normal)" in tags, "upright: " + tags)
+
+    # The window's choices are the command line's: the same bytes.
+    reference = os.path.join(session.home, "reference")
+    run = subprocess.run([cli(session), "run", "--project", exported, "-o", reference, "--format", "webp",
+                          "--quality", "60", "--metadata", "no-gps", "--jobs", "1", photo], env=session.env,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    check(run.returncode == 0, "lumetra run failed: " + run.stdout)
+    if read(written) != read(os.path.join(reference, "phone.webp")):
+        shutil.copy(written, os.path.join(session.out_dir, session.case + "-phone.webp"))
+        raise Failure("phone.webp differs from lumetra run --quality 60 --metadata no-gps (kept beside the screenshots)")
+    print("WebP q60 without GPS: dwebp reads it; %d bytes, as lumetra run writes them" % len(read(written)))
     close_completion(app, done)
     close_all(session, process, app, batch, editor)

@@ -1,0 +1,154 @@
+// Watermarks on a photo that keeps its own colour profile: sRGB colours are drawn as the same colours in
+// the photo's space, and photos in sRGB or without a profile are drawn exactly as before.
+
+#include "core/render/photo_space.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../support/adobe_rgb_profile.h"
+#include "core/codecs/colour_profile.h"
+#include "core/layers/image_layer.h"
+#include "core/layers/text_layer.h"
+#include "core/render/renderer.h"
+#include "core/text/font_library.h"
+
+namespace lumetra::render {
+namespace {
+
+using testing::AdobeRgbProfile;
+using testing::FromSrgb;
+using testing::ToSrgb;
+
+constexpr TFColor kPhotoGrey{90, 100, 110};
+
+PhotoLoader GreyPhotoIn(std::vector<uint8_t> icc) {
+    return [icc](const std::filesystem::path&, const PhotoRequest&) {
+        LoadedPhoto p;
+        p.bitmap = TFastBMP(240, 160);
+        p.bitmap.Fill(kPhotoGrey);
+        p.info.metadata.icc = icc;
+        return p;
+    };
+}
+
+text::FontLibrary& Fonts() {
+    static text::FontLibrary lib;
+    return lib;
+}
+
+// Text on a box of its own colour, filling the middle of the photo.
+std::unique_ptr<layers::TTextLayer> SolidText(Color colour) {
+    layers::TMyTEXT_LAYER t;
+    t.opacity = 255;
+    t.X = 0.5;
+    t.Y = 0.5;
+    t.FontHeight = 60;
+    t.line_number = 60;
+    t.FontColor = colour;
+    t.BackOpen = true;
+    t.BackColor = colour;
+    auto layer = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"MMMM"}, t);
+    layer->Fontname = "Arial";
+    return layer;
+}
+
+// A 60 × 40 logo in the middle of the photo: its left half `key` (keyed out), its right half `colour`.
+std::unique_ptr<layers::TImageLayer> KeyedLogo(TFColor key, TFColor colour) {
+    TFastBMP logo(60, 40), opaque(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) logo.at(x, y) = x < 30 ? key : colour;
+    opaque.Fill({255, 255, 255});
+    auto layer = std::make_unique<layers::TImageLayer>(logo, opaque);
+    auto& rec = layer->image_layer;
+    rec.opacity = 255;
+    rec.width_scale = rec.height_scale = 100;
+    rec.X = 0.5;
+    rec.Y = 0.5;
+    rec.isColor = true;
+    rec.ColorValue = RGBColor(key.r, key.g, key.b);
+    rec.ColorSub = 4;
+    return layer;
+}
+
+TFastBMP Compose(layers::LayerList& stack, const std::vector<uint8_t>& icc, bool in_photo_space) {
+    Renderer r(GreyPhotoIn(icc));
+    r.BatchRunning = true;
+    r.WatermarkInPhotoSpace = in_photo_space;
+    r.context.fonts = &Fonts();
+    EXPECT_TRUE(r.LoadPhoto("photo.tif"));
+    r.Compose(stack);
+    return std::move(r.ComposedImage);
+}
+
+int Distance(TFColor a, TFColor b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+std::string Show(TFColor c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+TEST(PhotoSpace, SrgbColoursLookTheSameOnAnAdobeRgbPhoto) {
+    const std::vector<uint8_t> adobe = AdobeRgbProfile();
+    const TFColor key{255, 0, 255};
+    // Logos and text are blended with a rounding of their own (a level at most); where one Adobe RGB level
+    // spans several sRGB ones (teal's dark red) that level shows as more when read back.
+    const struct {
+        const char* name;
+        TFColor srgb;  // b, g, r
+        int read_back;
+    } colours[] = {
+        {"white", {255, 255, 255}, 1},
+        {"pure red", {0, 0, 255}, 2},
+        {"brand red", {40, 60, 200}, 2},
+        {"teal", {160, 140, 30}, 3},
+    };
+    for (const auto& c : colours) {
+        layers::LayerList text;
+        text.Add(SolidText(RGBColor(c.srgb.r, c.srgb.g, c.srgb.b)));
+        layers::LayerList logo;
+        logo.Add(KeyedLogo(key, c.srgb));
+        const TFastBMP with_text = Compose(text, adobe, true);
+        const TFastBMP with_logo = Compose(logo, adobe, true);
+        // The logo's pixels are the colour chosen, in Adobe RGB numbers: read as Adobe RGB they are the sRGB
+        // colour again.
+        const TFColor logo_pixel = with_logo.at(135, 80);
+        EXPECT_LE(Distance(ToSrgb(adobe, logo_pixel), c.srgb), c.read_back)
+            << c.name << ": drawn " << Show(logo_pixel) << ", seen as " << Show(ToSrgb(adobe, logo_pixel));
+        // The text's colours are converted the same way (its drawing rounds by a level of its own).
+        EXPECT_LE(Distance(with_text.at(120, 80), FromSrgb(adobe, c.srgb)), 1)
+            << c.name << ": drawn " << Show(with_text.at(120, 80)) << ", want " << Show(FromSrgb(adobe, c.srgb));
+        // The keyed half lets the photo through untouched.
+        EXPECT_EQ(Distance(with_logo.at(105, 80), kPhotoGrey), 0) << c.name;
+        // And the caller's layers keep the colours they were given.
+        EXPECT_EQ(static_cast<const layers::TTextLayer&>(text[0]).text_layer.FontColor,
+                  RGBColor(c.srgb.r, c.srgb.g, c.srgb.b));
+        EXPECT_EQ(Distance(static_cast<const layers::TImageLayer&>(logo[0]).logo_map_bak.at(45, 20), c.srgb), 0);
+    }
+    // A white logo is drawn exactly as it is on an sRGB photo.
+    layers::LayerList white;
+    white.Add(KeyedLogo(key, {255, 255, 255}));
+    EXPECT_EQ(Distance(Compose(white, adobe, true).at(135, 80), Compose(white, {}, true).at(135, 80)), 0);
+}
+
+TEST(PhotoSpace, PhotosInSrgbOrWithoutAProfileAreDrawnByteForByteAsBefore) {
+    layers::LayerList stack;
+    stack.Add(KeyedLogo({255, 0, 255}, {40, 60, 200}));
+    stack.Add(SolidText(RGBColor(200, 60, 40)));
+    const std::vector<uint8_t> profiles[] = {{}, codecs::SrgbProfile(), {1, 2, 3}};
+    for (const auto& icc : profiles) {
+        const TFastBMP before = Compose(stack, icc, false);
+        const TFastBMP after = Compose(stack, icc, true);
+        ASSERT_EQ(before.Size, after.Size);
+        EXPECT_EQ(std::memcmp(before.Bits, after.Bits, static_cast<size_t>(before.Size)), 0) << icc.size();
+    }
+    // Off, an Adobe RGB photo gets the sRGB numbers as they are.
+    EXPECT_LE(Distance(Compose(stack, AdobeRgbProfile(), false).at(120, 80), {40, 60, 200}), 1);
+}
+
+}  // namespace
+}  // namespace lumetra::render
