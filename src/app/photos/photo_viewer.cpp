@@ -42,20 +42,24 @@ QImage ToImage(const TFastBMP& bmp) {
     return wrapped.convertToFormat(QImage::Format_RGB32);
 }
 
-void TrashGlyph(QPainter& p, const QRectF& r, const QColor& c) {
-    const qreal s = std::min(r.width(), r.height()) * 0.42;
+// Taking the photo off the list (the file stays where it is): a picture with a minus sign, not a bin, which
+// would promise to delete the file.
+void RemoveFromListGlyph(QPainter& p, const QRectF& r, const QColor& c) {
+    const qreal s = std::min(r.width(), r.height()) * 0.5;
     const QPointF m = r.center();
     QPen pen(c, std::max<qreal>(1.5, s * 0.12));
     pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(m.x() - s * 0.55, m.y() - s * 0.55), QPointF(m.x() + s * 0.55, m.y() - s * 0.55));
-    p.drawLine(QPointF(m.x() - s * 0.15, m.y() - s * 0.7), QPointF(m.x() + s * 0.15, m.y() - s * 0.7));
-    QPolygonF bin;
-    bin << QPointF(m.x() - s * 0.42, m.y() - s * 0.4) << QPointF(m.x() - s * 0.32, m.y() + s * 0.7)
-        << QPointF(m.x() + s * 0.32, m.y() + s * 0.7) << QPointF(m.x() + s * 0.42, m.y() - s * 0.4);
-    p.drawPolyline(bin);
-    for (qreal dx : {-0.14, 0.14}) p.drawLine(QPointF(m.x() + s * dx, m.y() - s * 0.2), QPointF(m.x() + s * dx, m.y() + s * 0.5));
+    const QRectF picture(m.x() - s * 0.85, m.y() - s * 0.7, s * 1.4, s * 1.1);
+    p.drawRect(picture);
+    p.drawPolyline(QPolygonF({picture.bottomLeft() + QPointF(s * 0.12, -s * 0.12), picture.center() + QPointF(-s * 0.1, s * 0.05),
+                              picture.bottomRight() + QPointF(-s * 0.15, -s * 0.3)}));
+    const QPointF sign(m.x() + s * 0.7, m.y() + s * 0.75);  // below the picture's corner, clear of it
+    pen.setWidthF(pen.widthF() * 1.4);
+    p.setPen(pen);
+    p.drawLine(sign - QPointF(s * 0.3, 0), sign + QPointF(s * 0.3, 0));
 }
 
 void LeftArrowGlyph(QPainter& p, const QRectF& r, const QColor& c) {
@@ -162,7 +166,7 @@ PhotoViewer::PhotoViewer(const batch::PhotoList& list, QWidget* area)
         return b;
     };
     exit_button_ = make_button("exitFullScreenButton", tr("Exit full screen"), glyphs::Cross);
-    delete_button_ = make_button("deletePhotoButton", tr("Delete"), TrashGlyph);
+    delete_button_ = make_button("deletePhotoButton", tr("Remove from the list"), RemoveFromListGlyph);
     next_button_ = make_button("nextPhotoButton", tr("Next"), glyphs::Arrow);
     previous_button_ = make_button("previousPhotoButton", tr("Previous"), LeftArrowGlyph);
     frame_label_ = new QLabel(QStringLiteral("0"), content_);

@@ -117,16 +117,19 @@ void ThumbnailCellPainter::paint(QPainter* p, const QStyleOptionViewItem& option
         p->fillRect(thumb, palette.color(QPalette::Base));
         p->setPen(palette.color(QPalette::Mid));
         p->drawRect(thumb.adjusted(0, 0, -1, -1));
+        p->setPen(palette.color(QPalette::PlaceholderText));
+        p->drawText(thumb, Qt::AlignCenter, tr("Loading..."));
     }
 
     QFont font = option.font;
     font.setPixelSize(14);
     p->setFont(font);
     p->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
-    // The buttons: under the pointer (the one pointed at lit, pressed while the button is held), and on
-    // cells whose thumbnail is still being read. The name stops short of them when they are shown.
+    // The buttons: under the pointer only (the one pointed at lit, pressed while the button is held), so a
+    // grid still being read shows names and placeholders, not rows of marks. The name stops short of them
+    // when they are shown.
     const bool hovered = grid_.hoverRow() == index.row();
-    const bool buttons = hovered || !ready;
+    const bool buttons = hovered;
     const int name_width = buttons ? thumbnails::kExifButtonX - thumbnails::kNameX - 2 : thumbnails::kCardWidth - 10;
     const QRect name_box(cell + QPoint(thumbnails::kNameX, thumbnails::kNameY - 2), QSize(name_width, 18));
     p->drawText(name_box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

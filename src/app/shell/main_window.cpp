@@ -308,6 +308,10 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (shown_once_) return;
     shown_once_ = true;
     if (!placed_from_settings_) CentreOn(this, nullptr);
+    // The first key press should do the first job: the photos when there are some, else adding them (not the
+    // update button, which merely comes first in the window).
+    if (model_->rowCount() > 0) grid_->setFocus(Qt::OtherFocusReason);
+    else add_files_button_->setFocus(Qt::OtherFocusReason);
     // The daily update check, once the window is on screen.
     QTimer::singleShot(0, updates_, [this] { updates_->startDailyCheck(); });
 }

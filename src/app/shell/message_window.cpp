@@ -1,10 +1,12 @@
 #include "app/shell/message_window.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/shell/window_placement.h"
 
@@ -15,7 +17,6 @@ QStringList MessageLines(const QString& text) { return text.split(QLatin1Char('\
 MessageWindow::MessageWindow(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("messageWindow"));
     setWindowTitle(tr("Lumetra Studio"));
-    resize(474, 249);
     auto* layout = new QVBoxLayout(this);
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("messageText"));
@@ -55,6 +56,19 @@ void MessageWindow::setMessage(const QString& text, MessageButtons buttons) {
     const QString accessible = MessageLines(text).join(QLatin1Char(' ')).simplified();
     text_->setAccessibleName(accessible);
     setAccessibleDescription(accessible);
+    // Room for the text as it wraps, and no more: a one-line message gets a small window, a long one wraps
+    // at a comfortable width instead of stretching across the screen.
+    const QFontMetrics metrics(text_->font());
+    int widest = 0;
+    for (const QString& line : MessageLines(text)) widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * int(text_->document()->documentMargin()) + 2 * text_->frameWidth() + 4;
+    const int width = std::clamp(widest + margins, 320, 560);
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, width - margins, 10000), Qt::TextWordWrap,
+                                               MessageLines(text).join(QLatin1Char('\n')));
+    text_->setMinimumWidth(width);
+    // One spare line: the text box shows a scroll bar (which narrows it and wraps the text again) as soon as the
+    // last line is not wholly inside; longer texts than 400 pixels do scroll.
+    text_->setFixedHeight(std::min(wrapped.height() + margins + metrics.lineSpacing(), 400));
 }
 
 QStringList MessageWindow::shownLines() const { return text_->toPlainText().split(QLatin1Char('\n')); }
@@ -79,7 +93,6 @@ MessageResult ShowMessage(QWidget* owner, const QString& text, MessageButtons bu
     MessageWindow window(owner);
     window.setMessage(text, buttons);
     window.adjustSize();
-    window.resize(window.size().expandedTo(QSize(474, 249)));
     CentreOn(&window, owner ? owner->window() : nullptr);
     window.exec();
     return window.result();
@@ -89,7 +102,7 @@ void OpenMessage(QWidget* owner, const QString& text, MessageButtons buttons, st
     auto* window = new MessageWindow(owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setMessage(text, buttons);
-    window->resize(474, 249);
+    window->adjustSize();
     CentreOn(window, owner ? owner->window() : nullptr);
     QObject::connect(window, &QDialog::finished, window, [window, done = std::move(done)](int) {
         if (done) done(window->result());

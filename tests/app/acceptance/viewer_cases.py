@@ -218,7 +218,7 @@ def case_viewer_next_previous(session):
     wait_for(lambda: picture.description == "a.jpg", 5, what="a.jpg in the viewer")
     check(not enabled(following) and not enabled(previous), "the only photo: a direction is on")
     # Delete in the viewer takes it out of the list, not off the disk, and closes the viewer.
-    press(find(viewer, pyatspi.ROLE_PUSH_BUTTON, "Delete"))
+    press(find(viewer, pyatspi.ROLE_PUSH_BUTTON, "Remove from the list"))
     wait_for(lambda: not viewer.getState().contains(pyatspi.STATE_SHOWING), 5, what="the viewer to close")
     find(frame, pyatspi.ROLE_LABEL, "0 photos")
     check(os.path.exists(os.path.join(folder, "a.jpg")), "the file was deleted")
