@@ -81,7 +81,7 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
         r.facts = photo->Facts();
         r.stack = stack_.Clone();
         // The shown panel's settings are previewed while no layer of its kind exists.
-        if (active_ != layers::kCropLayer && active_ != layers::kNameLayer &&
+        if (active_ != layers::kCropLayer && active_ != layers::kNameLayer && !draft_discarded_[size_t(active_)] &&
             model_->countOf(layers::LayerKind(active_)) == 0) {
             if (auto pending = panels_[active_]->pendingLayer())
                 r.pending[layers::LayerKind(active_)] = std::move(pending);
@@ -102,7 +102,10 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { loadSelectedIntoPanel(); });
     for (LayerPanel* panel : panels_.panels) {
-        connect(panel, &LayerPanel::edited, this, [this, panel] { panelEdited(panel); });
+        connect(panel, &LayerPanel::edited, this, [this, panel] {
+            draft_discarded_[size_t(panel->kind())] = false;
+            panelEdited(panel);
+        });
         connect(panel, &LayerPanel::addRequested, this, [this, panel] { panelAddRequested(panel); });
     }
     connect(canvas_, &PreviewCanvas::pointerPressed, this, [this] {
@@ -281,7 +284,10 @@ void EditorWindow::buildLayout() {
         switch_buttons_[size_t(k)] = b;
         switchRow->addWidget(b);
     }
-    connect(switches_, &QButtonGroup::idClicked, this, &EditorWindow::switchPanel);
+    connect(switches_, &QButtonGroup::idClicked, this, [this](int kind) {
+        if (kind >= 0 && kind < 6) draft_discarded_[size_t(kind)] = false;  // turned to by the user
+        switchPanel(kind);
+    });
     right->addLayout(switchRow);
 
     // The shown panel over the layer list, with a handle between them: a panel has more controls than a
@@ -307,7 +313,7 @@ void EditorWindow::buildLayout() {
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setUniformItemSizes(true);
     list_->setMinimumWidth(200);
-    list_->setMinimumHeight(3 * editor::kLayerRowHeight + 4);
+    list_->setMinimumHeight(editor::kLayerRowsShown * editor::kLayerRowHeight + 2 * list_->frameWidth());
     list_->viewport()->installEventFilter(this);
     list_->viewport()->setMouseTracking(true);
     listLabel->setBuddy(list_);
@@ -316,6 +322,14 @@ void EditorWindow::buildLayout() {
     deleteKey->setShortcutContext(Qt::WidgetShortcut);
     connect(deleteKey, &QAction::triggered, this, &EditorWindow::deleteSelected);
     list_->addAction(deleteKey);
+    // While the shown panel's settings are previewed without a layer, a row says so above the list.
+    pending_label_ = new QLabel(listPane);
+    pending_label_->setObjectName(QStringLiteral("pendingLayerLabel"));
+    pending_label_->setWordWrap(true);
+    pending_label_->setStyleSheet(QStringLiteral(
+        "QLabel { border: 1px dashed palette(highlight); border-radius: 3px; padding: 4px 6px; font-style: italic; }"));
+    pending_label_->hide();
+    listColumn->addWidget(pending_label_);
     listColumn->addWidget(list_);
     panelSplitter->addWidget(panel_area_);
     panelSplitter->addWidget(listPane);
@@ -635,6 +649,15 @@ void EditorWindow::composed(const ComposeResult& result) {
             }
         }
     }
+    // A preview of settings that are not a layer yet says so, on the picture and above the list.
+    const bool pending = result.pendingMeasurements.count(layers::LayerKind(active_)) > 0;
+    const QString kind = switch_buttons_[size_t(active_)]->text();
+    const QString add = active_ == layers::kFrameLayer ? tr("Add Frame") : tr("OK");
+    canvas_->setNote(pending ? tr("%1: not added yet").arg(kind) : QString());
+    pending_label_->setText(tr("%1 \u2014 not added yet. Click %2 to add it as a layer.").arg(kind, add));
+    pending_label_->setAccessibleName(pending_label_->text());
+    pending_label_->setVisible(pending);
+
     // The shown panel hears what its layer (the selected one, or its pending preview) measured.
     LayerPanel* panel = panels_[active_];
     const int row = selectedRow();
@@ -790,6 +813,7 @@ void EditorWindow::askToClose() {
             undo_.clear();
             model_->replaceStack({});
             autosave_->discard();
+            draft_discarded_.fill(true);  // nothing discarded shows again, not even as a preview
         } else if (b != keep) {
             return;  // Cancel: the editor stays open with its design
         }
@@ -859,10 +883,12 @@ void EditorWindow::dropEvent(QDropEvent* event) {
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != list_->viewport()) return QMainWindow::eventFilter(watched, event);
-    auto rowAt = [this](QPoint p, int* yInRow) {
+    int rowWidth = 0;
+    auto rowAt = [this, &rowWidth](QPoint p, int* yInRow) {
         const QModelIndex i = list_->indexAt(p);
         if (!i.isValid()) return -1;
         *yInRow = p.y() - list_->visualRect(i).top();
+        rowWidth = list_->visualRect(i).width();
         return i.row();
     };
     switch (event->type()) {
@@ -871,7 +897,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             int y = 0;
             const int row = rowAt(m->position().toPoint(), &y);
             const bool hot =
-                row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) != editor::RowZone::kNone;
+                row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y, rowWidth) != editor::RowZone::kNone;
             list_->viewport()->setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
             return false;
         }
@@ -883,7 +909,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             if (row < 0) return true;
             list_->setFocus(Qt::MouseFocusReason);
             if (m->button() == Qt::LeftButton) selectRow(row, true);
-            switch (editor::LayerRowZoneAt(int(m->position().x()), y)) {
+            switch (editor::LayerRowZoneAt(int(m->position().x()), y, rowWidth)) {
                 case editor::RowZone::kEye:
                     toggleVisible(row);
                     break;
@@ -900,7 +926,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* m = static_cast<QMouseEvent*>(event);
             int y = 0;
             const int row = rowAt(m->position().toPoint(), &y);
-            if (row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) == editor::RowZone::kNone)
+            if (row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y, rowWidth) == editor::RowZone::kNone)
                 toggleVisible(row);
             return true;
         }
