@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -266,29 +267,28 @@ void EditorWindow::buildLayout() {
 
     // Right: panel switches, the shown panel, the layer list and its buttons.
     auto* right = new QVBoxLayout;
-    auto* switchRow = new QHBoxLayout;
-    switches_ = new QButtonGroup(this);
-    switches_->setExclusive(true);
-    const char* switchNames[] = {"textSwitch", "imageSwitch",  "frameSwitch",
-                                 "cropSwitch", "resizeSwitch", "renameSwitch"};
-    const QString switchCaptions[] = {tr("Text"), tr("Image"),  tr("Frame"),
-                                      tr("Crop"), tr("Resize"), tr("Rename")};
+    // The panels' tab bar: a real tab list for screen readers; the arrow keys move between the tabs.
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("panelTabs"));
+    tabs_->setAccessibleName(tr("Layer kinds"));
+    tabs_->setExpanding(true);
+    tabs_->setDrawBase(false);
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setFocusPolicy(Qt::StrongFocus);
+    const QString captions[] = {tr("Text"), tr("Image"), tr("Frame"), tr("Crop"), tr("Resize"), tr("Rename")};
+    const QString hints[] = {tr("Text watermarks"),        tr("Logo and picture watermarks"),
+                             tr("A frame around the photo"), tr("Cut the photo to a box"),
+                             tr("Change the photo's size"), tr("Name the written files")};
     for (int k = 0; k < 6; ++k) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(switchNames[k]));
-        b->setText(switchCaptions[k]);
-        b->setAccessibleName(switchCaptions[k]);
-        b->setCheckable(true);
-        b->setFocusPolicy(Qt::StrongFocus);
-        switches_->addButton(b, k);
-        switch_buttons_[size_t(k)] = b;
-        switchRow->addWidget(b);
+        tabs_->addTab(captions[k]);
+        tabs_->setTabToolTip(k, hints[k]);
     }
-    connect(switches_, &QButtonGroup::idClicked, this, [this](int kind) {
-        if (kind >= 0 && kind < 6) draft_discarded_[size_t(kind)] = false;  // turned to by the user
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int kind) {
+        // Only the user changes the tab here: switchPanel moves it with its signals blocked.
+        if (kind >= 0 && kind < 6) draft_discarded_[size_t(kind)] = false;
         switchPanel(kind);
     });
-    right->addLayout(switchRow);
+    right->addWidget(tabs_);
 
     // The shown panel over the layer list, with a handle between them: a panel has more controls than a
     // small window shows at once, and the list needs room only for the layers there are.
@@ -442,7 +442,10 @@ void EditorWindow::photosChanged() {
 void EditorWindow::switchPanel(int kind) {
     if (kind < 0 || kind > 5) return;
     active_ = kind;
-    switch_buttons_[size_t(kind)]->setChecked(true);
+    {
+        const QSignalBlocker quiet(tabs_);
+        tabs_->setCurrentIndex(kind);
+    }
     panel_area_->setCurrentWidget(panels_[kind]);
     canvas_->setFitMode();
     // The last layer of this kind, counted from the bottom row up, becomes the selected one.
@@ -651,7 +654,7 @@ void EditorWindow::composed(const ComposeResult& result) {
     }
     // A preview of settings that are not a layer yet says so, on the picture and above the list.
     const bool pending = result.pendingMeasurements.count(layers::LayerKind(active_)) > 0;
-    const QString kind = switch_buttons_[size_t(active_)]->text();
+    const QString kind = tabs_->tabText(active_);
     const QString add = active_ == layers::kFrameLayer ? tr("Add Frame") : tr("OK");
     canvas_->setNote(pending ? tr("%1: not added yet").arg(kind) : QString());
     pending_label_->setText(tr("%1 \u2014 not added yet. Click %2 to add it as a layer.").arg(kind, add));

@@ -20,7 +20,7 @@
 #include "core/layers/layer_list.h"
 
 class QAbstractButton;
-class QButtonGroup;
+class QTabBar;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -150,8 +150,7 @@ private:
     // After Discard no panel previews its settings until the user turns to it again (its tab or a change).
     std::array<bool, 6> draft_discarded_{};
     QStackedWidget* panel_area_;
-    QButtonGroup* switches_;
-    std::array<QToolButton*, 6> switch_buttons_{};
+    QTabBar* tabs_;
     PreviewCanvas* canvas_;
     PhotoStrip* strip_;
     QLabel* status_;

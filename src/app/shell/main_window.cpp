@@ -547,9 +547,12 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::showAbout() {
-    AboutWindow about(context_, this);
-    CentreOn(&about, this);
-    about.exec();
+    // Window-modal without a nested event loop, so whatever opened it (a menu, a screen reader's action)
+    // returns at once.
+    auto* about = new AboutWindow(context_, this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    CentreOn(about, this);
+    about->open();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -266,8 +266,11 @@ def case_settings_window(session):
     press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "More"))
     time.sleep(0.5)
     session.screenshot("information-menu")
-    # Qt does not put popup menus on the accessibility bus: choose "About", the last entry, by keyboard.
-    xdotool("key", "--clearmodifiers", "Up", "Return")
+    # The popup menu is in the accessibility tree with its items (Qt does not mark a popup's items as showing).
+    menu = find(app, pyatspi.ROLE_POPUP_MENU, "")
+    check([c.name for c in menu] == ["Product Overview", "Support via Email", "Community page", "About"],
+          "the More menu reads %r" % [c.name for c in menu])
+    press(find(menu, pyatspi.ROLE_MENU_ITEM, "About", showing=False))
     about = window(app, "About")
     check(find(about, None, "7.7") is not None, "no version")
     session.screenshot("about-window")
