@@ -8,7 +8,7 @@ import time
 
 import pyatspi
 
-from studio import (SOURCE, Failure, application, applications, check, checked, extents, find, gone, press,
+from studio import (PLATFORM, SOURCE, Failure, Skipped, application, applications, check, checked, extents, find, gone, press,
                     text_of, top_windows, wait_for, window, xdotool, main)
 
 MAIN = "Lumetra Studio"
@@ -56,7 +56,19 @@ def start_and_wait(session, *args):
 
 
 def quit_program(session, process, frame):
-    """Ctrl+Q in the main window, as a user would."""
+    """Ctrl+Q in the main window, as a user would; under Wayland, where no keys can be sent, the menu's Quit
+    through the accessibility tree."""
+    if PLATFORM != "x11":
+        try:
+            item = find(frame, pyatspi.ROLE_MENU_ITEM, "Quit", timeout=2, showing=False)
+        except Failure:
+            raise Skipped("quitting: without a Quit menu item, Ctrl+Q through xdotool")
+        item.queryAction().doAction(0)
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end on Quit")
+        return
     ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Lumetra Studio$"],
                          stdout=subprocess.PIPE, text=True).stdout.split()
     check(len(ids) >= 1, "no main window on the display")

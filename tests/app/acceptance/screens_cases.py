@@ -1,0 +1,185 @@
+"""The program on other screens, through the accessibility tree alone (so the cases also run under Wayland):
+the main window, its settings, the viewer, the watermark editor with a text layer and the batch window, each
+photographed, and no control of any of them lying outside its window or its window outside the screen. At
+100 % the pictures are the ones of the README and the guide (scripts/update-screenshots.sh copies them into
+docs/images); at 200 % scale and in a dark system palette they are kept in the build tree to be looked at."""
+import os
+import shutil
+import subprocess
+import time
+
+import pyatspi
+
+from acceptance import MAIN, start_and_wait
+from studio import PLATFORM, SOURCE, applications, check, extents, find, gone, press, text_of, top_windows, wait_for, window
+
+EDITOR = "Watermark editor"
+BATCH = "Run"
+PHOTOS = [os.path.join(SOURCE, "examples", "photos", name) for name in ("lake.jpg", "dunes.jpg", "forest.jpg")]
+
+# What a user acts on or reads; containers, item views' rows and the menus' items are left out (rows scroll
+# inside their view, and a closed menu's items have no place on the screen).
+CONTROLS = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
+            pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_SPIN_BUTTON,
+            pyatspi.ROLE_SLIDER, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_LABEL, pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE,
+            pyatspi.ROLE_TREE, pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_SCROLL_BAR}
+# Containers whose content scrolls: what lies beyond their edge is scrolled away, not cut off.
+SCROLLING = {pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_VIEWPORT, pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE,
+             pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU}
+
+
+def shown(acc):
+    states = acc.getState()
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+
+
+def outside(inner, outer):
+    """How far the box `inner` reaches past `outer` (both x, y, w, h), in pixels; 0 when it lies inside."""
+    (x, y, w, h), (ox, oy, ow, oh) = inner, outer
+    return max(ox - x, oy - y, (x + w) - (ox + ow), (y + h) - (oy + oh), 0)
+
+
+def controls_cut_off(win):
+    """The shown controls of a window that reach past its edges (one pixel of rounding allowed), as texts."""
+    box = extents(win)
+    found = []
+    checked = 0
+
+    def walk(node, depth):
+        nonlocal checked
+        if depth > 40:
+            return
+        for child in node:
+            if child is None or not shown(child):
+                continue
+            role = child.getRole()
+            if role in CONTROLS:
+                x, y, w, h = extents(child)
+                if w > 0 and h > 0:
+                    checked += 1
+                    past = outside((x, y, w, h), box)
+                    if past > 1:
+                        found.append("%s %r at %d,%d %dx%d reaches %d px past the window at %d,%d %dx%d"
+                                     % (child.getRoleName(), child.name, x, y, w, h, past, *box))
+            if role not in SCROLLING:
+                walk(child, depth + 1)
+
+    walk(win, 0)
+    check(checked >= 3, "only %d controls of %r were found to check" % (checked, win.name))
+    return found
+
+
+class Look:
+    """Photographs windows and collects every control found cut off, so that one run reports all of them."""
+
+    def __init__(self, session, variant):
+        self.session = session
+        self.variant = variant
+        self.problems = []
+
+    def take(self, win, name):
+        wait_for(lambda: shown(win), 5, what="%r to show" % win.name)
+        # Let the window finish its first layout and paint (thumbnails, previews) before the picture.
+        time.sleep(1.0)
+        if PLATFORM == "x11":
+            x, y, w, h = extents(win)
+            sx, sy = self.session.screen
+            check(outside((x, y, w, h), (0, 0, sx, sy)) == 0,
+                  "%r at %d,%d %dx%d does not fit the %dx%d screen" % (win.name, x, y, w, h, sx, sy))
+        shot = self.session.screenshot("%s-%s" % (self.variant, name))
+        if PLATFORM == "x11":
+            # The window alone (Xvfb has no window manager, so no frame around it).
+            subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", shot], check=True)
+        print("%s: %s" % (name, shot))
+        for problem in controls_cut_off(win):
+            self.problems.append("%s (%s): %s" % (name, self.variant, problem))
+        return shot
+
+    def verdict(self):
+        for p in self.problems:
+            print("cut off: " + p)
+        check(not self.problems, "%d controls lie outside their windows" % len(self.problems))
+
+
+def design_with_text(session):
+    """A design of one white text layer in the corner, written by the command line."""
+    cli = os.path.join(os.path.dirname(session.program), "..", "cli", "lumetra")
+    design = os.path.join(session.home, "copyright.wtl")
+    subprocess.run([cli, "project", "new", design], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([cli, "project", "add", design, "text", "--text", "© Anna Berg", "--colour", "FFFFFF",
+                    "--anchor", "bottom-right", "--size", "6", "--shadow"], check=True, stdout=subprocess.DEVNULL)
+    return design
+
+
+def tour(session, variant):
+    """Opens every window the pictures show and photographs it; returns the Look with what was found."""
+    look = Look(session, variant)
+    photos = []
+    for path in PHOTOS:
+        photos.append(os.path.join(session.home, os.path.basename(path)))
+        shutil.copy(path, photos[-1])
+    process, app, frame = start_and_wait(session, *photos)
+    find(frame, None, "3 photos", timeout=10)
+    look.take(frame, "main-window")
+
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Option"))
+    settings = window(app, "Setup")
+    look.take(settings, "settings")
+    press(find(settings, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
+    gone(app, "Setup")
+
+    find(frame, pyatspi.ROLE_MENU_ITEM, "Full Screen", showing=False).queryAction().doAction(0)
+    # The viewer covers the whole screen; in the tree it is a part of the main window.
+    viewer = find(frame, None, "Full Screen", timeout=10)
+    look.take(viewer, "viewer")
+    press(find(viewer, pyatspi.ROLE_PUSH_BUTTON, "Exit full screen"))
+    wait_for(lambda: not shown(viewer), 5, what="the viewer to close")
+
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))
+    editor = window(app, EDITOR, timeout=15)
+    layers = find(editor, pyatspi.ROLE_LIST, "Layers")
+    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Add New Text Layer"))
+    wait_for(lambda: len([r for r in layers if r is not None]) == 1, 5, what="the text layer")
+    text = find(editor, pyatspi.ROLE_TEXT, "Text")
+    text.queryEditableText().setTextContents("© Anna Berg")
+    wait_for(lambda: text_of(text) == "© Anna Berg", 5, what="the layer's text")
+    look.take(editor, "editor")
+
+    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Run"))
+    batch = window(app, BATCH, timeout=15)
+    look.take(batch, "batch-window")
+    return look
+
+
+def case_screens_docs(session):
+    """The pictures of the README and the guide, at 100 % in the default light palette."""
+    tour(session, "normal").verdict()
+
+
+def case_screens_large_and_dark(session):
+    """200 % scale, then a dark palette from the desktop's Qt theme (qt6ct with its darker colour scheme)."""
+    # Qt rounds the scale of the fonts and the layout differently from the plain factor: start from a screen
+    # twice the usual one, so the 200 % windows have the room that the 100 % ones have.
+    session.env["QT_SCALE_FACTOR"] = "2"
+    large = tour(session, "200-percent")
+    for p in session.processes:
+        p.terminate()
+        p.wait(10)
+    session.processes.clear()
+    wait_for(lambda: not applications(), 10, what="the program to end")
+    # A fresh start: no photo list, settings or editor layers kept from the first one.
+    shutil.rmtree(session.data_dir)
+
+    del session.env["QT_SCALE_FACTOR"]
+    config = os.path.join(session.home, ".config", "qt6ct")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "qt6ct.conf"), "w") as f:
+        f.write("[Appearance]\ncustom_palette=true\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
+                "style=Fusion\nstandard_dialogs=default\n")
+    session.env["QT_QPA_PLATFORMTHEME"] = "qt6ct"
+    dark = tour(session, "dark")
+    large.problems += dark.problems
+    large.verdict()
+
+
+case_screens_large_and_dark.screen = (2560, 1600)
