@@ -10,8 +10,8 @@ import time
 
 import pyatspi
 
-from acceptance import MAIN, start_and_wait
-from studio import PLATFORM, SOURCE, applications, check, extents, find, gone, press, text_of, top_windows, wait_for, window
+from acceptance import MAIN
+from studio import PLATFORM, SOURCE, application, applications, check, extents, find, gone, press, text_of, top_windows, wait_for, window
 
 EDITOR = "Watermark editor"
 BATCH = "Run"
@@ -40,12 +40,14 @@ def outside(inner, outer):
 
 
 def controls_cut_off(win):
-    """The shown controls of a window that reach past its edges (one pixel of rounding allowed), as texts."""
+    """The shown controls of a window that reach past its edges (one pixel of rounding allowed), as texts.
+    Content that reaches past a scrolling container's edge is scrolled away, not cut off: Qt shows scroll
+    areas as plain fillers, so a container whose own box reaches past its parent's is taken for one."""
     box = extents(win)
     found = []
     checked = 0
 
-    def walk(node, depth):
+    def walk(node, node_box, depth):
         nonlocal checked
         if depth > 40:
             return
@@ -53,18 +55,21 @@ def controls_cut_off(win):
             if child is None or not shown(child):
                 continue
             role = child.getRole()
+            child_box = extents(child)
+            if child_box[2] <= 0 or child_box[3] <= 0:
+                continue
             if role in CONTROLS:
-                x, y, w, h = extents(child)
-                if w > 0 and h > 0:
-                    checked += 1
-                    past = outside((x, y, w, h), box)
-                    if past > 1:
-                        found.append("%s %r at %d,%d %dx%d reaches %d px past the window at %d,%d %dx%d"
-                                     % (child.getRoleName(), child.name, x, y, w, h, past, *box))
-            if role not in SCROLLING:
-                walk(child, depth + 1)
+                checked += 1
+                past = outside(child_box, box)
+                if past > 1:
+                    found.append("%s %r at %d,%d %dx%d reaches %d px past the window at %d,%d %dx%d"
+                                 % (child.getRoleName(), child.name, *child_box, past, *box))
+            # (A window is never smaller than its layout wants: what reaches past the window itself is cut off.)
+            if role in SCROLLING or (depth > 0 and role not in CONTROLS and outside(child_box, node_box) > 1):
+                continue
+            walk(child, child_box, depth + 1)
 
-    walk(win, 0)
+    walk(win, box, 0)
     check(checked >= 3, "only %d controls of %r were found to check" % (checked, win.name))
     return found
 
@@ -81,15 +86,18 @@ class Look:
         wait_for(lambda: shown(win), 5, what="%r to show" % win.name)
         # Let the window finish its first layout and paint (thumbnails, previews) before the picture.
         time.sleep(1.0)
-        if PLATFORM == "x11":
+        # The accessibility tree counts in the program's own pixels, the screen in the device's.
+        scale = float(self.session.env.get("QT_SCALE_FACTOR", "1"))
+        if PLATFORM == "x11":  # (a Wayland client is not told where its windows are)
             x, y, w, h = extents(win)
-            sx, sy = self.session.screen
+            sx, sy = (round(n / scale) for n in self.session.screen)
             check(outside((x, y, w, h), (0, 0, sx, sy)) == 0,
-                  "%r at %d,%d %dx%d does not fit the %dx%d screen" % (win.name, x, y, w, h, sx, sy))
+                  "%r at %d,%d %dx%d does not fit the screen of %dx%d at this scale" % (win.name, x, y, w, h, sx, sy))
         shot = self.session.screenshot("%s-%s" % (self.variant, name))
         if PLATFORM == "x11":
             # The window alone (Xvfb has no window manager, so no frame around it).
-            subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", shot], check=True)
+            crop = "%dx%d+%d+%d" % tuple(round(n * scale) for n in (w, h, x, y))
+            subprocess.run(["convert", shot, "-crop", crop, "+repage", shot], check=True)
         print("%s: %s" % (name, shot))
         for problem in controls_cut_off(win):
             self.problems.append("%s (%s): %s" % (name, self.variant, problem))
@@ -118,7 +126,21 @@ def tour(session, variant):
     for path in PHOTOS:
         photos.append(os.path.join(session.home, os.path.basename(path)))
         shutil.copy(path, photos[-1])
-    process, app, frame = start_and_wait(session, *photos)
+    # The design opens the editor at once, its white text layer in the panel.
+    process = session.start(design_with_text(session), *photos)
+    app = application()
+    editor = window(app, EDITOR, timeout=30)
+    layers = find(editor, pyatspi.ROLE_LIST, "Layers")
+    wait_for(lambda: len([r for r in layers if r is not None]) == 1, 10, what="the design's layer")
+    text = find(editor, pyatspi.ROLE_TEXT, "Text")
+    wait_for(lambda: text_of(text) == "© Anna Berg", 5, what="the layer's text in the panel")
+    look.take(editor, "editor")
+
+    # Back keeps the layers for the next visit; the main window, its settings and the viewer.
+    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
+    ask = find(app, pyatspi.ROLE_ALERT, None, timeout=10)
+    press(find(ask, pyatspi.ROLE_PUSH_BUTTON, "Keep"))
+    frame = window(app, MAIN, timeout=10)
     find(frame, None, "3 photos", timeout=10)
     look.take(frame, "main-window")
 
@@ -135,16 +157,11 @@ def tour(session, variant):
     press(find(viewer, pyatspi.ROLE_PUSH_BUTTON, "Exit full screen"))
     wait_for(lambda: not shown(viewer), 5, what="the viewer to close")
 
+    # Next brings the kept layer back; Run opens the batch window.
     press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))
     editor = window(app, EDITOR, timeout=15)
     layers = find(editor, pyatspi.ROLE_LIST, "Layers")
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Add New Text Layer"))
-    wait_for(lambda: len([r for r in layers if r is not None]) == 1, 5, what="the text layer")
-    text = find(editor, pyatspi.ROLE_TEXT, "Text")
-    text.queryEditableText().setTextContents("© Anna Berg")
-    wait_for(lambda: text_of(text) == "© Anna Berg", 5, what="the layer's text")
-    look.take(editor, "editor")
-
+    wait_for(lambda: len([r for r in layers if r is not None]) == 1, 10, what="the kept layer")
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Run"))
     batch = window(app, BATCH, timeout=15)
     look.take(batch, "batch-window")
@@ -168,7 +185,7 @@ def case_screens_large_and_dark(session):
     session.processes.clear()
     wait_for(lambda: not applications(), 10, what="the program to end")
     # A fresh start: no photo list, settings or editor layers kept from the first one.
-    shutil.rmtree(session.data_dir)
+    shutil.rmtree(session.data_dir, ignore_errors=True)
 
     del session.env["QT_SCALE_FACTOR"]
     config = os.path.join(session.home, ".config", "qt6ct")
