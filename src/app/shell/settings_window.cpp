@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QShowEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/controls/button_pictures.h"
+#include "app/controls/glyph_icon.h"
 #include "app/shell/app_context.h"
 #include "core/base/error.h"
 
@@ -39,16 +38,6 @@ int NumberOr(Read read, int def) {
     } catch (const Error&) {
         return def;
     }
-}
-
-QIcon InfoIcon(const QPalette& palette) {
-    QPixmap pixmap(QSize(18, 18) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    glyphs::Info(p, QRectF(1, 1, 16, 16), palette.color(QPalette::ButtonText));
-    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -76,7 +65,7 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     exif_info_ = new QToolButton(exif_group);
     exif_info_->setObjectName(QStringLiteral("exifInfoButton"));
     exif_info_->setAutoRaise(true);
-    exif_info_->setIcon(InfoIcon(palette()));
+    exif_info_->setIcon(GlyphIcon(glyphs::Info));
     const QString info = tr("EXIF text can be read in a photo's") + QLatin1Char('\n') +
                          tr("properties: an invisible watermark.");
     exif_info_->setToolTip(info);
