@@ -318,6 +318,17 @@ def case_hover_fade(session):
     quit_program(session, process, frame)
 
 
+# Cases that click, drag or type with xdotool, which has no counterpart under Wayland: there they are skipped
+# before they start, which keeps the Wayland run short. A case missing here that reaches xdotool under Wayland
+# is skipped at that point instead.
+NEEDS_X11 = """single_instance settings_window hover_fade batch_run_and_clash batch_stop batch_broken_photo
+batch_inverted_logo batch_upload batch_skip_existing batch_webp_without_gps design_decides_batch_fresh_start
+design_decides_batch_after_import design_decides_batch_after_keep design_decides_batch_after_crash editor_design
+editor_text_design editor_crop_and_resize editor_panels editor_auto_anchor logo_panel frame_panel gallery
+photos_add_folder photos_sort_and_remove photos_multi_select_remove photos_sort_date_taken photos_list_restored
+photos_two_thousand exif_edit exif_read_only viewer_next_previous viewer_rotate_cw viewer_plays_gif""".split()
+
+
 def all_cases():
     """The case_* functions of this file and of every *_cases.py beside it (one file per window family)."""
     import glob
@@ -331,6 +342,9 @@ def all_cases():
         for name in dir(module):
             if name.startswith("case_"):
                 found[name[len("case_"):]] = getattr(module, name)
+    for name in NEEDS_X11:
+        if name in found:
+            found[name].needs_x11 = "it clicks, drags or types with xdotool"
     return found
 
 

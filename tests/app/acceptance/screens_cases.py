@@ -113,6 +113,8 @@ def design_with_text(session):
     """A design of one white text layer in the corner, written by the command line."""
     cli = os.path.join(os.path.dirname(session.program), "..", "cli", "lumetra")
     design = os.path.join(session.home, "copyright.wtl")
+    if os.path.exists(design):  # the second start of a case
+        return design
     subprocess.run([cli, "project", "new", design], check=True, stdout=subprocess.DEVNULL)
     subprocess.run([cli, "project", "add", design, "text", "--text", "© Anna Berg", "--colour", "FFFFFF",
                     "--anchor", "bottom-right", "--size", "6", "--shadow"], check=True, stdout=subprocess.DEVNULL)

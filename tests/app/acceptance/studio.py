@@ -153,7 +153,9 @@ class Session:
         os.environ["WAYLAND_DISPLAY"] = socket
         # Nothing falls back to an X server by accident: X11 tools fail at once, and the program cannot.
         os.environ.pop("DISPLAY", None)
-        self.platform_env = {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": socket}
+        # The headless backend has no keyboard, and Qt 6.4's Wayland text input reaches for the keyboard as
+        # soon as a text field draws its cursor, crashing: no input method here (a desktop always has a seat).
+        self.platform_env = {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": socket, "QT_IM_MODULE": "none"}
 
     @property
     def data_dir(self):
@@ -321,6 +323,9 @@ def main(cases):
         print("unknown case " + case)
         return 2
     run = cases[case]
+    if PLATFORM != "x11" and getattr(run, "needs_x11", None):
+        print("skipped under %s: %s, which needs X11" % (PLATFORM, run.needs_x11))
+        return SKIPPED
     # A case may ask for a larger screen (a function attribute `screen`, (width, height)).
     session = Session(program, out_dir, case, getattr(run, "screen", (1280, 800)))
     x11_mark = x11_tools_stand_in(session.root) if PLATFORM == "wayland" else None
