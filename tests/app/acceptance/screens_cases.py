@@ -22,7 +22,8 @@ PHOTOS = [os.path.join(SOURCE, "examples", "photos", name) for name in ("lake.jp
 CONTROLS = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
             pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_SPIN_BUTTON,
             pyatspi.ROLE_SLIDER, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_LABEL, pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE,
-            pyatspi.ROLE_TREE, pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_SCROLL_BAR}
+            pyatspi.ROLE_TREE, pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_SCROLL_BAR,
+            pyatspi.ROLE_IMAGE}
 # Containers whose content scrolls: what lies beyond their edge is scrolled away, not cut off.
 SCROLLING = {pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_VIEWPORT, pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE,
              pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU}
@@ -39,16 +40,26 @@ def outside(inner, outer):
     return max(ox - x, oy - y, (x + w) - (ox + ow), (y + h) - (oy + oh), 0)
 
 
+def contains(outer, inner):
+    (x, y, w, h), (ix, iy, iw, ih) = outer, inner
+    return ix >= x and iy >= y and ix + iw <= x + w and iy + ih <= y + h
+
+
+def overlap(a, b):
+    """The width and height that two boxes share."""
+    return (min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0]), min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1]))
+
+
 def controls_cut_off(win):
-    """The shown controls of a window that reach past its edges (one pixel of rounding allowed), as texts.
-    Content that reaches past a scrolling container's edge is scrolled away, not cut off: Qt shows scroll
-    areas as plain fillers, so a container whose own box reaches past its parent's is taken for one."""
+    """The shown controls of a window that reach past its edges, or that lie over one another (what a window
+    too small for its layout does to them), as texts; one pixel of rounding is allowed. Content that reaches
+    past a scrolling container's edge is scrolled away, not cut off: Qt shows scroll areas as plain fillers, so
+    a container whose own box reaches past its parent's is taken for one."""
     box = extents(win)
     found = []
-    checked = 0
+    controls = []
 
     def walk(node, node_box, depth):
-        nonlocal checked
         if depth > 40:
             return
         for child in node:
@@ -57,9 +68,12 @@ def controls_cut_off(win):
             role = child.getRole()
             child_box = extents(child)
             if child_box[2] <= 0 or child_box[3] <= 0:
+                if role in CONTROLS and child.name:
+                    found.append("%s %r is shown with no room (%dx%d)" % (child.getRoleName(), child.name,
+                                                                         child_box[2], child_box[3]))
                 continue
             if role in CONTROLS:
-                checked += 1
+                controls.append((child, child_box))
                 past = outside(child_box, box)
                 if past > 1:
                     found.append("%s %r at %d,%d %dx%d reaches %d px past the window at %d,%d %dx%d"
@@ -70,7 +84,15 @@ def controls_cut_off(win):
             walk(child, child_box, depth + 1)
 
     walk(win, box, 0)
-    check(checked >= 3, "only %d controls of %r were found to check" % (checked, win.name))
+    check(len(controls) >= 3, "only %d controls of %r were found to check" % (len(controls), win.name))
+    for i, (a, a_box) in enumerate(controls):
+        for b, b_box in controls[i + 1:]:
+            if contains(a_box, b_box) or contains(b_box, a_box):
+                continue  # a control and its parts
+            w, h = overlap(a_box, b_box)
+            if w > 1 and h > 1:
+                found.append("%s %r at %d,%d %dx%d and %s %r at %d,%d %dx%d overlap by %dx%d"
+                             % (a.getRoleName(), a.name, *a_box, b.getRoleName(), b.name, *b_box, w, h))
     return found
 
 
@@ -106,7 +128,7 @@ class Look:
     def verdict(self):
         for p in self.problems:
             print("cut off: " + p)
-        check(not self.problems, "%d controls lie outside their windows" % len(self.problems))
+        check(not self.problems, "%d controls are cut off or squeezed" % len(self.problems))
 
 
 def design_with_text(session):
