@@ -414,8 +414,8 @@ void TextPanel::buildControls() {
     ok_->setObjectName(QStringLiteral("addTextButton"));
     ok_->setToolTip(tr("Add a text layer with these settings"));
     bottom->addWidget(auto_size_, 1);
-    bottom->addWidget(ok_);
     root->addLayout(bottom);
+    PinBelowPage(this, ok_);
     root->addStretch(1);
 
     // What each control changes.
@@ -636,7 +636,7 @@ void TextPanel::updateSample() {
     text_edit_->setFont(f);
     QPalette pal = text_edit_->palette();
     pal.setColor(QPalette::Text, ToQColor(s.FontColor));
-    pal.setColor(QPalette::Base, ToQColor(s.BackColor));
+    pal.setColor(QPalette::Base, ToQColor(editor::ReadableSampleBackground(s.FontColor, s.BackColor)));
     text_edit_->setPalette(pal);
     const TextAlignment a = layers::AlignmentOf(s);
     QTextOption option = text_edit_->document()->defaultTextOption();
