@@ -109,7 +109,7 @@ class Look:
         # Let the window finish its first layout and paint (thumbnails, previews) before the picture.
         time.sleep(1.0)
         # The accessibility tree counts in the program's own pixels, the screen in the device's.
-        scale = float(self.session.env.get("QT_SCALE_FACTOR", "1"))
+        scale = self.scale = float(self.session.env.get("QT_SCALE_FACTOR", "1"))
         if PLATFORM == "x11":  # (a Wayland client is not told where its windows are)
             x, y, w, h = extents(win)
             sx, sy = (round(n / scale) for n in self.session.screen)
@@ -129,6 +129,22 @@ class Look:
         for p in self.problems:
             print("cut off: " + p)
         check(not self.problems, "%d controls are cut off or squeezed" % len(self.problems))
+
+
+def text_stands_out(shot, win, box, scale):
+    """How many pixels of the box `box` (of the window `win`, photographed alone in `shot`) differ clearly in
+    brightness from the box's commonest colour: its text, when the text can be read."""
+    wx, wy = extents(win)[:2]
+    x, y, w, h = extents(box)
+    x, y, w, h = x + 4, y + 4, w - 8, h - 8  # inside its frame
+    crop = "%dx%d+%d+%d" % tuple(round(n * scale) for n in (w, h, x - wx, y - wy))
+    data = subprocess.run(["convert", shot, "-crop", crop, "+repage", "-colorspace", "Gray", "-depth", "8",
+                           "gray:-"], check=True, stdout=subprocess.PIPE).stdout
+    counts = [0] * 256
+    for v in data:
+        counts[v] += 1
+    background = counts.index(max(counts))
+    return sum(n for v, n in enumerate(counts) if abs(v - background) > 96)
 
 
 def design_with_text(session):
@@ -158,7 +174,11 @@ def tour(session, variant):
     wait_for(lambda: len([r for r in layers if r is not None]) == 1, 10, what="the design's layer")
     text = find(editor, pyatspi.ROLE_TEXT, "Text")
     wait_for(lambda: text_of(text) == "© Anna Berg", 5, what="the layer's text in the panel")
-    look.take(editor, "editor")
+    shot = look.take(editor, "editor")
+    if PLATFORM == "x11":
+        standing_out = text_stands_out(shot, editor, text, look.scale)
+        print("the text box's text: %d pixels stand out from its background" % standing_out)
+        check(standing_out >= 60, "the white text is not readable in the editor's text box (%s)" % shot)
 
     # Back keeps the layers for the next visit; the main window, its settings and the viewer.
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
@@ -168,7 +188,7 @@ def tour(session, variant):
     find(frame, None, "3 photos", timeout=10)
     look.take(frame, "main-window")
 
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Option"))
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Settings"))
     settings = window(app, "Setup")
     look.take(settings, "settings")
     press(find(settings, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
