@@ -103,6 +103,7 @@ class Look:
         self.session = session
         self.variant = variant
         self.problems = []
+        self.shots = {}
 
     def take(self, win, name):
         wait_for(lambda: shown(win), 5, what="%r to show" % win.name)
@@ -121,6 +122,7 @@ class Look:
             crop = "%dx%d+%d+%d" % tuple(round(n * scale) for n in (w, h, x, y))
             subprocess.run(["convert", shot, "-crop", crop, "+repage", shot], check=True)
         print("%s: %s" % (name, shot))
+        self.shots[name] = shot
         for problem in controls_cut_off(win):
             self.problems.append("%s (%s): %s" % (name, self.variant, problem))
         return shot
@@ -232,13 +234,21 @@ def case_screens_large_and_dark(session):
     shutil.rmtree(session.data_dir, ignore_errors=True)
 
     del session.env["QT_SCALE_FACTOR"]
+    scheme = "/usr/share/qt6ct/colors/darker.conf"
+    check(os.path.exists(scheme), "qt6ct is missing (scripts/install-deps.sh installs it)")
     config = os.path.join(session.home, ".config", "qt6ct")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "qt6ct.conf"), "w") as f:
-        f.write("[Appearance]\ncustom_palette=true\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
-                "style=Fusion\nstandard_dialogs=default\n")
+        f.write("[Appearance]\ncustom_palette=true\ncolor_scheme_path=%s\n"
+                "style=Fusion\nstandard_dialogs=default\n" % scheme)
     session.env["QT_QPA_PLATFORMTHEME"] = "qt6ct"
     dark = tour(session, "dark")
+    if PLATFORM == "x11":
+        # The program took the desktop's palette: its main window is dark as a whole.
+        mean = float(subprocess.run(["convert", dark.shots["main-window"], "-colorspace", "Gray", "-format",
+                                     "%[fx:mean]", "info:"], check=True, stdout=subprocess.PIPE, text=True).stdout)
+        print("the dark main window's mean brightness: %.2f" % mean)
+        check(mean < 0.4, "the main window did not take the dark palette (mean brightness %.2f)" % mean)
     large.problems += dark.problems
     large.verdict()
 
