@@ -185,6 +185,7 @@ void TextPanel::buildControls() {
     size_list_->setObjectName(QStringLiteral("sizeList"));
     size_list_->setAccessibleName(tr("Size"));
     size_list_->setEditable(true);
+    size_list_->lineEdit()->setAccessibleName(tr("Size"));  // the focus lands in its typing field
     size_list_->setInsertPolicy(QComboBox::NoInsert);
     for (const char* size : {"2", "4", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "28", "36",
                              "48", "72", "96", "128", "160", "200"})
