@@ -329,7 +329,8 @@ batch_inverted_logo batch_upload batch_skip_existing batch_webp_without_gps desi
 design_decides_batch_after_import design_decides_batch_after_keep design_decides_batch_after_crash editor_design
 editor_text_design editor_crop_and_resize editor_panels editor_auto_anchor logo_panel frame_panel gallery
 photos_add_folder photos_sort_and_remove photos_multi_select_remove photos_sort_date_taken photos_list_restored
-photos_two_thousand exif_edit exif_read_only viewer_next_previous viewer_rotate_cw viewer_plays_gif""".split()
+photos_two_thousand exif_edit exif_read_only viewer_next_previous viewer_rotate_cw viewer_plays_gif keyboard_main_job
+menu_bar""".split()
 
 
 def all_cases():
