@@ -20,11 +20,15 @@ packages=(
   libcurl4-openssl-dev ca-certificates libsecret-1-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-l10n-tools libgl-dev
+  # the Wayland platform plugin, and a headless compositor for the acceptance cases under Wayland
+  qt6-wayland weston
+  # a dark system palette for the acceptance cases (the qt6ct platform theme and its colour schemes)
+  qt6ct
   desktop-file-utils appstream
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi xdotool x11-apps gnome-keyring libsecret-tools python3 python3-pyftpdlib
-  imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs libtiff-tools
+  imagemagick pngquant graphicsmagick libvips-tools libjpeg-turbo-progs libtiff-tools
   libimage-exiftool-perl time
   # reference encoders and decoders of the web formats, and Little CMS's converters
   webp libavif-bin libjxl-tools liblcms2-utils

@@ -1,11 +1,15 @@
 // The custom controls: the picture button's strip and hover fade, the toggle button, the ellipsis label.
 
 #include <QAccessible>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/controls/ellipsis_label.h"
+#include "app/controls/glyph_icon.h"
 #include "app/controls/picture_button.h"
 #include "app/controls/picture_control.h"
 #include "app/controls/toggle_button.h"
@@ -168,6 +172,35 @@ private slots:
             for (int y = 0; y < shot.height(); ++y)
                 if (shot.pixelColor(x, y) != background) { first = x; break; }
         QVERIFY(first > 400);
+    }
+
+    // A glyph icon is drawn at the scale it is shown at (every device pixel its own, not a small picture
+    // enlarged) and in the palette's text colour of the moment, so a dark theme gets a light glyph.
+    void glyphIconsAreDrawnAtTheirScaleInThePalettesColour() {
+        const QIcon icon = GlyphIcon(glyphs::Folder);
+        const QPalette original = QApplication::palette();
+        for (const QColor text : {QColor(Qt::black), QColor(Qt::white)}) {
+            QPalette palette = original;
+            palette.setColor(QPalette::ButtonText, text);
+            QApplication::setPalette(palette);
+            for (const qreal scale : {1.0, 2.0, 3.0}) {
+                const QImage picture = icon.pixmap(QSize(16, 16), scale).toImage();
+                QCOMPARE(picture.size(), QSize(16, 16) * scale);
+                QCOMPARE(picture.devicePixelRatio(), scale);
+                // The outline is one line of the glyph's width at every scale: its opaque pixels grow with
+                // the scale (an enlarged picture would keep the 1× count, only blurred).
+                int opaque = 0;
+                for (int y = 0; y < picture.height(); ++y)
+                    for (int x = 0; x < picture.width(); ++x) {
+                        const QColor c = picture.pixelColor(x, y);
+                        if (c.alpha() < 255) continue;
+                        ++opaque;
+                        QCOMPARE(c.rgb(), text.rgb());
+                    }
+                QVERIFY2(opaque >= 10 * scale, qPrintable(QString::number(opaque)));
+            }
+        }
+        QApplication::setPalette(original);
     }
 
     void pictureControlReportsThePointer() {

@@ -14,6 +14,11 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QTest>
 #include <QTimer>
 
@@ -311,6 +316,32 @@ private slots:
             const QString page = HelpWindow::GuidePage(topic);
             QVERIFY2(page.startsWith(QStringLiteral("# ")), topic.page);  // a page, with its title first
         }
+    }
+
+    // The screenshots on the guide's pages come from the program's resources, so they show offline; the
+    // pages of the main window, the editor and the batch window each have one.
+    void guidePicturesLoadFromTheResources() {
+        QTemporaryDir dir;
+        AppContext context(ToPath(dir.path()));
+        QStringList pages_with_pictures;
+        for (const HelpTopic& topic : kHelpTopics) {
+            const QString page = QString::fromLatin1(topic.page).chopped(3);
+            HelpWindow window(context, nullptr, page);
+            auto* browser = window.findChild<QTextBrowser*>(QStringLiteral("helpPage"));
+            for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat format = it.fragment().charFormat();
+                    if (!format.isImageFormat()) continue;
+                    const QString name = format.toImageFormat().name();
+                    const QVariant picture = browser->loadResource(QTextDocument::ImageResource, QUrl(name));
+                    QVERIFY2(!picture.isNull() && !QImage::fromData(picture.toByteArray()).isNull(),
+                             qPrintable(page + QStringLiteral(": ") + name));
+                    if (!pages_with_pictures.contains(page)) pages_with_pictures << page;
+                }
+            }
+        }
+        for (const char* page : {"photo-list", "layers", "batch"})
+            QVERIFY2(pages_with_pictures.contains(QString::fromLatin1(page)), page);
     }
 
     void updateMessagesOfTheManualCheckOnly() {

@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSoundEffect>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,6 +30,7 @@
 #include "app/batch/completion_window.h"
 #include "app/batch/format_options.h"
 #include "app/batch/ftp_account_window.h"
+#include "app/controls/glyph_icon.h"
 #include "app/batch/save_copy_window.h"
 #include "app/shell/app_context.h"
 #include "app/shell/desktop_open.h"
@@ -118,7 +118,7 @@ BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, co
     folder_label->setBuddy(output_folder_);
     browse_ = new QToolButton(this);
     browse_->setObjectName(QStringLiteral("browseOutputButton"));
-    browse_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    browse_->setIcon(GlyphIcon(glyphs::Folder));
     browse_->setToolTip(tr("Browse"));
     browse_->setAccessibleName(tr("Browse"));
     open_folder_ = new QPushButton(tr("Open output folder"), this);

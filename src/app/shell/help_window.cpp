@@ -3,10 +3,18 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QImage>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QVBoxLayout>
 #include <iterator>
+#include <vector>
 
 #include "app/shell/app_context.h"
 
@@ -96,8 +104,45 @@ void HelpWindow::showTopic(int index) {
         page_->setPlainText(tr("This page of the guide is missing from this installation."));
     else
         page_->setMarkdown(text);
+    fitPicturesToPage();
     web_->setEnabled(t.webPath != nullptr);
     web_->setToolTip(t.webPath ? context_.webPage(QString::fromLatin1(t.webPath)).toString() : QString());
+}
+
+void HelpWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitPicturesToPage();
+}
+
+void HelpWindow::fitPicturesToPage() {
+    QTextDocument* document = page_->document();
+    const qreal room = page_->viewport()->width() - 2 * document->documentMargin() - page_->verticalScrollBar()->width();
+    if (room <= 0) return;
+    // The pictures are found first and sized after: a new format splits the fragments being walked.
+    struct Picture {
+        int position;
+        QTextImageFormat format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+            if (format.isValid()) pictures.push_back({it.fragment().position(), format});
+        }
+    }
+    for (Picture& p : pictures) {
+        const QImage picture = QImage::fromData(
+            page_->loadResource(QTextDocument::ImageResource, QUrl(p.format.name())).toByteArray());
+        if (picture.isNull()) continue;
+        const qreal width = std::min<qreal>(picture.width(), room);
+        if (p.format.width() == width) continue;
+        p.format.setWidth(width);
+        p.format.setHeight(picture.height() * width / picture.width());
+        QTextCursor cursor(document);
+        cursor.setPosition(p.position);
+        cursor.setPosition(p.position + 1, QTextCursor::KeepAnchor);  // a picture is one character
+        cursor.setCharFormat(p.format);
+    }
 }
 
 }  // namespace lumetra::app

@@ -32,8 +32,13 @@ public:
     // The guide page of a topic, as Markdown; empty when the program was built without it.
     static QString GuidePage(const HelpTopic& topic);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showTopic(int index);
+    // Screenshots wider than the page are shown at the page's width (never enlarged).
+    void fitPicturesToPage();
 
     const AppContext& context_;
     QListWidget* topics_ = nullptr;

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QShowEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/controls/button_pictures.h"
+#include "app/controls/glyph_icon.h"
 #include "app/shell/app_context.h"
 #include "core/base/error.h"
 
@@ -41,23 +40,20 @@ int NumberOr(Read read, int def) {
     }
 }
 
-QIcon InfoIcon(const QPalette& palette) {
-    QPixmap pixmap(QSize(18, 18) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    glyphs::Info(p, QRectF(1, 1, 16, 16), palette.color(QPalette::ButtonText));
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(owner), context_(context) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Setup"));
-    resize(464, 640);
-    auto* layout = new QVBoxLayout(this);
+    // Two columns: in one the settings would be taller than a laptop's screen, and at 200 % than most.
+    auto* window_layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(16);
+    auto* layout = new QVBoxLayout;  // the output and the run
+    auto* right = new QVBoxLayout;   // turning, palettes and the text box
+    columns->addLayout(layout, 1);
+    columns->addLayout(right, 1);
+    window_layout->addLayout(columns, 1);
 
     // EXIF text written into the output photos.
     auto* exif_group = new QGroupBox(this);
@@ -69,7 +65,7 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     exif_info_ = new QToolButton(exif_group);
     exif_info_->setObjectName(QStringLiteral("exifInfoButton"));
     exif_info_->setAutoRaise(true);
-    exif_info_->setIcon(InfoIcon(palette()));
+    exif_info_->setIcon(GlyphIcon(glyphs::Info));
     const QString info = tr("EXIF text can be read in a photo's") + QLatin1Char('\n') +
                          tr("properties: an invisible watermark.");
     exif_info_->setToolTip(info);
@@ -130,6 +126,21 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
         if (!QFileInfo(text).isFile()) sound_check_->setChecked(false);
     });
 
+    // How many photos a batch run composes at once.
+    auto* workers_row = new QHBoxLayout;
+    auto* workers_label = new QLabel(tr("Photos processed at once:"), this);
+    workers_ = new QSpinBox(this);
+    workers_->setObjectName(QStringLiteral("workersSpin"));
+    workers_->setAccessibleName(tr("Photos processed at once"));
+    workers_->setRange(1, platform::Settings::kMaxWorkers);
+    workers_->setToolTip(tr("More use more memory; this computer has %1 processor cores.")
+                             .arg(platform::Settings::DefaultWorkers()));
+    workers_label->setBuddy(workers_);
+    workers_row->addWidget(workers_label);
+    workers_row->addWidget(workers_);
+    workers_row->addStretch(1);
+    layout->addLayout(workers_row);
+
     // Palette of animated GIF output.
     auto* gif_group = new QGroupBox(tr("Animated GIF palette"), this);
     auto* gif_layout = new QHBoxLayout(gif_group);
@@ -142,7 +153,7 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
         palette_group_->addButton(palette_radio_[i], i);
         gif_layout->addWidget(palette_radio_[i]);
     }
-    layout->addWidget(gif_group);
+    right->addWidget(gif_group);
 
     // Turning a JPEG photo whose size does not allow a lossless turn.
     auto* jpeg_group = new QGroupBox(tr("Turning a JPEG photo that cannot be turned without loss"), this);
@@ -159,22 +170,8 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
         jpeg_turn_group_->addButton(jpeg_turn_radio_[i], i);
         jpeg_layout->addWidget(jpeg_turn_radio_[i]);
     }
-    layout->addWidget(jpeg_group);
+    right->addWidget(jpeg_group);
 
-    // How many photos a batch run composes at once.
-    auto* workers_row = new QHBoxLayout;
-    auto* workers_label = new QLabel(tr("Photos processed at once:"), this);
-    workers_ = new QSpinBox(this);
-    workers_->setObjectName(QStringLiteral("workersSpin"));
-    workers_->setAccessibleName(tr("Photos processed at once"));
-    workers_->setRange(1, platform::Settings::kMaxWorkers);
-    workers_->setToolTip(tr("More use more memory; this computer has %1 processor cores.")
-                             .arg(platform::Settings::DefaultWorkers()));
-    workers_label->setBuddy(workers_);
-    workers_row->addWidget(workers_label);
-    workers_row->addWidget(workers_);
-    workers_row->addStretch(1);
-    layout->addLayout(workers_row);
 
     // Size of the editor's text input box.
     auto* size_group = new QGroupBox(this);
@@ -206,10 +203,11 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     largest.setPointSize(size_slider_->maximum());
     size_sample_->setMinimumHeight(QFontMetrics(largest).height());
     size_layout->addWidget(size_sample_);
-    layout->addWidget(size_group);
+    right->addWidget(size_group);
     connect(size_slider_, &QSlider::valueChanged, this, &SettingsWindow::displaySizeChanged);
 
     layout->addStretch(1);
+    right->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = new QPushButton(tr("OK"), this);
@@ -219,7 +217,8 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* owner) : QDialog(ow
     cancel->setObjectName(QStringLiteral("cancelButton"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    window_layout->addLayout(buttons);
+    adjustSize();  // its size before it is shown, so that it is centred on its owner
     connect(ok, &QPushButton::clicked, this, [this] {
         writeSettings();
         accept();

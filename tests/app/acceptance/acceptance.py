@@ -8,7 +8,7 @@ import time
 
 import pyatspi
 
-from studio import (SOURCE, Failure, application, applications, check, checked, extents, find, gone, press,
+from studio import (PLATFORM, SOURCE, Failure, Skipped, application, applications, check, checked, extents, find, gone, press,
                     text_of, top_windows, wait_for, window, xdotool, main)
 
 MAIN = "Lumetra Studio"
@@ -56,7 +56,19 @@ def start_and_wait(session, *args):
 
 
 def quit_program(session, process, frame):
-    """Ctrl+Q in the main window, as a user would."""
+    """Ctrl+Q in the main window, as a user would; under Wayland, where no keys can be sent, the menu's Quit
+    through the accessibility tree."""
+    if PLATFORM != "x11":
+        try:
+            item = find(frame, pyatspi.ROLE_MENU_ITEM, "Quit", timeout=2, showing=False)
+        except Failure:
+            raise Skipped("quitting: without a Quit menu item, Ctrl+Q through xdotool")
+        item.queryAction().doAction(0)
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end on Quit")
+        return
     ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Lumetra Studio$"],
                          stdout=subprocess.PIPE, text=True).stdout.split()
     check(len(ids) >= 1, "no main window on the display")
@@ -309,6 +321,18 @@ def case_hover_fade(session):
     quit_program(session, process, frame)
 
 
+# Cases that click, drag or type with xdotool, which has no counterpart under Wayland: there they are skipped
+# before they start, which keeps the Wayland run short. A case missing here that reaches xdotool under Wayland
+# is skipped at that point instead.
+NEEDS_X11 = """single_instance settings_window hover_fade batch_run_and_clash batch_stop batch_broken_photo
+batch_inverted_logo batch_upload batch_skip_existing batch_webp_without_gps design_decides_batch_fresh_start
+design_decides_batch_after_import design_decides_batch_after_keep design_decides_batch_after_crash editor_design
+editor_text_design editor_crop_and_resize editor_panels editor_auto_anchor logo_panel frame_panel gallery
+photos_add_folder photos_sort_and_remove photos_multi_select_remove photos_sort_date_taken photos_list_restored
+photos_two_thousand exif_edit exif_read_only viewer_next_previous viewer_rotate_cw viewer_plays_gif keyboard_main_job
+menu_bar""".split()
+
+
 def all_cases():
     """The case_* functions of this file and of every *_cases.py beside it (one file per window family)."""
     import glob
@@ -322,6 +346,9 @@ def all_cases():
         for name in dir(module):
             if name.startswith("case_"):
                 found[name[len("case_"):]] = getattr(module, name)
+    for name in NEEDS_X11:
+        if name in found:
+            found[name].needs_x11 = "it clicks, drags or types with xdotool"
     return found
 
 
