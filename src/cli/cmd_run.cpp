@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -368,6 +369,11 @@ int Run(const std::vector<std::string>& args) {
     job.jobs = a.jobs;
     job.dry_run = a.dry_run;
     if (a.shard_count) job.shard = batch::ShardSlice(job.photos.size(), a.shard_index, a.shard_count);
+    // Cores the workers leave free go to each JPEG XL encoder (the default, a worker per core, leaves none).
+    const size_t photo_count = job.shard ? job.shard->end - job.shard->begin : job.photos.size();
+    const size_t workers = std::clamp<size_t>(photo_count, 1, static_cast<size_t>(a.jobs));
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    a.options.jxl_threads = static_cast<int>(std::max<size_t>(1, cores / workers));
 
     if (a.dry_run) {
         DryRunEvents events(a.on_clash);
