@@ -288,7 +288,7 @@ private slots:
         QVERIFY(e.stack()[0].Visible);
 
         // The delete mark deletes its own row; the Delete key the selected one.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, crop.topLeft() + QPoint(178, 13));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, crop.topLeft() + QPoint(crop.width() - 19, 22));
         QCOMPARE(e.stack().Count(), size_t(1));
         QCOMPARE(e.stack()[0].ID, int(layers::kTextLayer));
         list->setFocus();

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSlider>
 #include <QWheelEvent>
 
 #include <cstring>
@@ -394,6 +395,44 @@ private slots:
         QCOMPARE(bar->value(), 302);
         wheel(240);
         QCOMPARE(bar->value(), 0);
+    }
+
+    void theThumbnailsZoomWithCtrlAndTheWheelOrTheSliderAndTheSizeIsKept() {
+        QTemporaryDir folder;
+        for (int i = 0; i < 12; ++i) WritePicture(folder.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))), 800, 600);
+        QString data_path;
+        {
+            Window w;
+            data_path = w.data.path();
+            w.data.setAutoRemove(false);
+            w.add({folder.path()});
+            auto* slider = w.window.findChild<QSlider*>(QStringLiteral("thumbnailSizeSlider"));
+            QVERIFY(slider);
+            QCOMPARE(slider->value(), 100);
+            const QPoint at(100, 100);
+            QWheelEvent e(at, w.grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w.grid()->viewport(), &e);  // two notches up: 120 %
+            QCOMPARE(w.grid()->thumbnailPercent(), 120);
+            QCOMPARE(slider->value(), 120);
+            QCOMPARE(w.grid()->verticalScrollBar()->value(), 0);  // zooming does not scroll
+            QCOMPARE(w.grid()->visualRect(w.model().index(1)), QRect(194, 0, 194, 172));  // 168 × 126 thumbnails
+            // The pictures are read again at the new size, and the buttons follow the card's right edge.
+            QTRY_COMPARE(w.model().thumbnails().thumbnail(*w.model().idAt(0)).size(), QSize(168, 126));
+            QTest::mouseMove(w.grid()->viewport(), w.at(1, QPoint(194 - 9, 28)));
+            QCOMPARE(w.grid()->hoverButton(), thumbnails::CellButton::Remove);
+            slider->setValue(250);
+            QCOMPARE(w.grid()->cellLayout().pitch_x, 376);
+            slider->setValue(100);
+            QCOMPARE(w.grid()->visualRect(w.model().index(1)), QRect(166, 0, 166, 151));
+            slider->setValue(170);
+            w.window.saveSession();
+        }
+        // The next start shows the thumbnails at the size they were left at.
+        AppContext context{ToPath(data_path)};
+        MainWindow again{context};
+        QCOMPARE(again.photoGrid()->thumbnailPercent(), 170);
+        QDir(data_path).removeRecursively();
     }
 
     void photosAreListItemsOfTheAccessibilityTree() {

@@ -13,17 +13,24 @@ namespace lumetra::editor {
 namespace {
 
 TEST(LayerRows, ZonesAtTheirEdges) {
+    // The eye's zone is 9 … 44 × 4 … 39; the delete mark of a 300-pixel row lies at 274 … 288 × 15 … 29 and its
+    // zone reaches 271 … 290 × 12 … 31.
     struct Case {
-        int x, y;
+        int x, y, width;
         RowZone want;
     };
     const Case cases[] = {
-        {9, 12, RowZone::kEye},     {44, 47, RowZone::kEye},     {8, 30, RowZone::kNone},
-        {45, 30, RowZone::kNone},   {20, 11, RowZone::kNone},    {20, 48, RowZone::kNone},
-        {171, 6, RowZone::kDelete}, {185, 20, RowZone::kDelete}, {186, 10, RowZone::kNone},
-        {178, 21, RowZone::kNone},  {100, 30, RowZone::kNone},
+        {9, 4, 300, RowZone::kEye},       {44, 39, 300, RowZone::kEye},     {8, 20, 300, RowZone::kNone},
+        {45, 20, 300, RowZone::kNone},    {20, 3, 300, RowZone::kNone},     {20, 40, 300, RowZone::kNone},
+        {271, 12, 300, RowZone::kDelete}, {290, 31, 300, RowZone::kDelete}, {281, 22, 300, RowZone::kDelete},
+        {270, 20, 300, RowZone::kNone},   {291, 20, 300, RowZone::kNone},   {281, 11, 300, RowZone::kNone},
+        {281, 32, 300, RowZone::kNone},   {150, 20, 300, RowZone::kNone},   {20, 44, 300, RowZone::kNone},
+        // The mark follows the row's right end, and never lands on the eye of a very narrow row.
+        {581, 22, 600, RowZone::kDelete}, {281, 22, 600, RowZone::kNone},   {30, 20, 50, RowZone::kEye},
     };
-    for (const Case& c : cases) EXPECT_EQ(LayerRowZoneAt(c.x, c.y), c.want) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(LayerRowZoneAt(c.x, c.y, c.width), c.want) << c.x << "," << c.y << " in " << c.width;
+    // The caption ends before the mark.
+    EXPECT_LT(CaptionRight(300), DeleteMarkX(300) - 3);
 }
 
 TEST(LayerRows, CaptionsByKind) {

@@ -71,5 +71,20 @@ TEST(TextPanelFields, AutoSizeRatiosNeedSomethingMeasured) {
 }
 
 
+TEST(TextPanelFields, TheTextBoxKeepsTypedTextReadable) {
+    struct Case {
+        Color text, back, want;
+    } cases[] = {
+        {0x000000, 0xFFFFFF, 0xFFFFFF},  // black on white: the layer's own colours
+        {0x0000FF, 0xFFFFFF, 0xFFFFFF},  // brand red on white reads (4 : 1)
+        {0xFFFFFF, 0xFFFFFF, 0x202020},  // white on white: near-black behind it
+        {0x00FFFF, 0xFFFFFF, 0x202020},  // yellow on white
+        {0x202020, 0x000000, 0xFFFFFF},  // near-black on black: white behind it
+        {0xFFFFFF, 0x000000, 0x000000},  // white on black stays
+        {0x808080, 0x7F7F7F, 0x202020},  // mid grey on mid grey: the darker plate reads better (4.1 : 1 against 3.9 : 1)
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadableSampleBackground(c.text, c.back), c.want) << std::hex << c.text << " on " << c.back;
+}
+
 }  // namespace
 }  // namespace lumetra::editor

@@ -131,8 +131,11 @@ TEST(Settings, ValuesAreReadFromTheFileEveryTime) {
 TEST(Settings, NumbersThatAreNotNumbersReadAsTheirDefaults) {
     TempDir dir;
     WriteAll(dir / "Setup.ini",
-             "[Setup]\nDisplayTextSize=big\nGifAniOption=\nOutputFormat=99999999999\nDate_count=many\n");
+             "[Setup]\nDisplayTextSize=big\nGifAniOption=\nOutputFormat=99999999999\nDate_count=many\nThumbnailSize=900\n");
     Settings s(dir.path());
+    EXPECT_EQ(s.ThumbnailSize(), 100);  // outside 60 … 250
+    ASSERT_TRUE(s.SetThumbnailSize(180));
+    EXPECT_EQ(s.ThumbnailSize(), 180);
     EXPECT_EQ(s.DisplayTextSize(), 12);
     EXPECT_EQ(s.GifAniOption(), 0);
     EXPECT_EQ(s.OutputFormat(), 1);

@@ -122,6 +122,32 @@ TEST(FreedesktopCache, ThumbnailsReadThroughTheCacheAreTheDecodedOnes) {
     EXPECT_TRUE(cache.Read(unreadable).empty());
 }
 
+TEST(FreedesktopCache, AZoomedGridReplacesASmallEntryWithALargerOne) {
+    TempDir dir;
+    const fs::path photo = dir.Copy(fs::path(LUMETRA_TEST_DATA) / "photos" / "exif-org_canon-ixus.jpg");  // 640 × 480, EXIF thumbnail 160 × 120
+    FreedesktopThumbnailCache cache(dir / "cache");
+    const ThumbnailSize zoomed = GridThumbnailSizeAt(200);
+    ASSERT_FALSE(GridThumbnailThroughCache(photo, &cache).empty());  // the usual size stores the EXIF thumbnail
+    const TFastBMP small = cache.Read(photo);
+    ASSERT_FALSE(SourceCoversThumbnail(small, zoomed));
+
+    const TFastBMP direct = MakeGridThumbnail(photo, zoomed);
+    ASSERT_EQ(direct.Width, 280);
+    ASSERT_EQ(direct.Height, 210);
+    EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(photo, &cache, zoomed), direct));
+    const TFastBMP large = cache.Read(photo);
+    EXPECT_TRUE(SourceCoversThumbnail(large, zoomed));
+    size_t entries = 0;
+    for (const char* folder : {"large", "x-large", "xx-large"})
+        entries += fs::exists(dir / "cache" / folder / FreedesktopThumbnailCache::EntryName(photo));
+    EXPECT_EQ(entries, 1u) << "the smaller entry is gone";
+    EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(photo, &cache, zoomed), direct));  // from the larger entry
+    // Back at the usual size the larger entry serves too: a full thumbnail of the usual size.
+    const TFastBMP usual = GridThumbnailThroughCache(photo, &cache);
+    EXPECT_EQ(usual.Width, kGridThumbnailWidth);
+    EXPECT_EQ(usual.Height, kGridThumbnailHeight);
+}
+
 TEST(FreedesktopCache, ForeignDamagedAndOversizedEntries) {
     TempDir dir;
     const fs::path photo = dir / "wide.png";

@@ -34,6 +34,37 @@ TEST(GridCell, ButtonZonesAreOpenIntervalsInsideThePictures) {
     }
 }
 
+TEST(GridCell, ZoomedCellsKeepTheButtonsAtTheCardsTopRight) {
+    // The usual size is the fixed cell, zone for zone.
+    const CellLayout usual = CellLayoutFor(GridThumbnailSizeAt(kThumbnailPercentDefault));
+    EXPECT_EQ(usual.pitch_x, kCellPitchX);
+    EXPECT_EQ(usual.pitch_y, kCellPitchY);
+    EXPECT_EQ(usual.card_width, kCardWidth);
+    EXPECT_EQ(usual.name_characters, 16);
+    for (int x = -2; x < kCellPitchX + 2; ++x)
+        for (int y : {21, 22, 28, 34, 35}) ASSERT_EQ(CellButtonAt(usual, x, y), CellButtonAt(x, y)) << x << "," << y;
+
+    struct Case {
+        int percent, thumb_w, thumb_h, pitch_x, pitch_y;
+    } cases[] = {{60, 84, 63, 110, 109}, {150, 210, 158, 236, 204}, {200, 280, 210, 306, 256}, {250, 350, 262, 376, 308},
+                 {10, 84, 63, 110, 109},  {900, 350, 262, 376, 308}};  // clamped to the range
+    for (const auto& c : cases) {
+        const CellLayout layout = CellLayoutFor(GridThumbnailSizeAt(c.percent));
+        EXPECT_EQ(layout.thumbnail, (ThumbnailSize{c.thumb_w, c.thumb_h})) << c.percent;
+        EXPECT_EQ(layout.pitch_x, c.pitch_x) << c.percent;
+        EXPECT_EQ(layout.pitch_y, c.pitch_y) << c.percent;
+        // Each drawn button is hit at its centre, and the remove zone ends 2 pixels before the cell's edge.
+        for (CellButton b : {CellButton::Exif, CellButton::FullScreen, CellButton::Remove}) {
+            const int centre_x = kCardOffset + CellButtonX(layout, b) + kButtonSize / 2;
+            EXPECT_EQ(CellButtonAt(layout, centre_x, kCardOffset + kButtonY + kButtonSize / 2), b) << c.percent;
+        }
+        EXPECT_EQ(CellButtonAt(layout, layout.pitch_x - 3, 28), CellButton::Remove) << c.percent;
+        EXPECT_EQ(CellButtonAt(layout, layout.pitch_x - 2, 28), CellButton::None) << c.percent;
+        EXPECT_EQ(CellButtonAt(layout, layout.pitch_x, 28), CellButton::None) << c.percent;
+        EXPECT_EQ(CellButtonAt(layout, 20, 28), CellButton::None) << c.percent;
+    }
+}
+
 TEST(GridCell, LongNamesAreCutBetweenCharacters) {
     EXPECT_EQ(ShortCellName("ABCDEFGHIJKLMNOP", ByteBoundaries("ABCDEFGHIJKLMNOP")), "ABCDEFGHIJKLMNOP");  // 16
     EXPECT_EQ(ShortCellName("IMG_20240101_123456.jpg", ByteBoundaries("IMG_20240101_123456.jpg")), "IMG_20240101_...");
@@ -42,6 +73,9 @@ TEST(GridCell, LongNamesAreCutBetweenCharacters) {
     std::vector<size_t> b = {0, 3};
     for (size_t i = 6; i < name.size(); ++i) b.push_back(i);
     EXPECT_EQ(ShortCellName(name, b), "e\xCC\x81\xE6\x97\xA5" "bcdefghijkl...");
+    // A zoomed cell shows longer names.
+    EXPECT_EQ(ShortCellName("IMG_20240101_123456.jpg", ByteBoundaries("IMG_20240101_123456.jpg"), 32), "IMG_20240101_123456.jpg");
+    EXPECT_EQ(ShortCellName("IMG_20240101_123456.jpg", ByteBoundaries("IMG_20240101_123456.jpg"), 9), "IMG_20...");
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST(EditorPictures, StripPictureIsTheGridThumbnailReducedBilinearly) {
     EXPECT_TRUE(MakeStripPicture(TFastBMP()).empty());
 }
 
-TEST(EditorPictures, LayerRowLogoIsBlendedThroughItsMaskAt84By9) {
+TEST(EditorPictures, LayerRowLogoIsBlendedThroughItsMaskAt84By2) {
     TFastBMP logo = Flat(78, 78, {0, 0, 255});
     TFastBMP mask(78, 78);  // opaque left half, transparent right half
     for (int y = 0; y < 78; ++y)
@@ -198,16 +198,16 @@ TEST(EditorPictures, LayerRowLogoIsBlendedThroughItsMaskAt84By9) {
     const LayerRowLogo small = MakeLayerRowLogo(logo, mask);
     ASSERT_EQ(small.logo.Width, 39);
     ASSERT_EQ(small.mask.Height, 39);
-    TFastBMP row = Flat(300, 61, {128, 128, 128});
+    TFastBMP row = Flat(300, 44, {128, 128, 128});
     DrawLayerRowLogo(small, row);
     // Full mask: t + ⌊255 · (s − t) / 256⌋ → red 128 + 126, blue and green 128 − 128.
-    EXPECT_TRUE(Is(row.at(84 + 5, 9 + 20), {0, 0, 254}));
-    EXPECT_TRUE(Is(row.at(84 + 35, 9 + 20), {128, 128, 128}));  // under the transparent half
+    EXPECT_TRUE(Is(row.at(84 + 5, 2 + 20), {0, 0, 254}));
+    EXPECT_TRUE(Is(row.at(84 + 35, 2 + 20), {128, 128, 128}));  // under the transparent half
     EXPECT_TRUE(Is(row.at(83, 20), {128, 128, 128}));
-    EXPECT_TRUE(Is(row.at(90, 8), {128, 128, 128}));
-    EXPECT_TRUE(Is(row.at(90, 9), {0, 0, 254}));
-    EXPECT_TRUE(Is(row.at(90, 47), {0, 0, 254}));
-    EXPECT_TRUE(Is(row.at(90, 48), {128, 128, 128}));
+    EXPECT_TRUE(Is(row.at(90, 1), {128, 128, 128}));
+    EXPECT_TRUE(Is(row.at(90, 2), {0, 0, 254}));
+    EXPECT_TRUE(Is(row.at(90, 40), {0, 0, 254}));
+    EXPECT_TRUE(Is(row.at(90, 41), {128, 128, 128}));
 }
 
 }  // namespace

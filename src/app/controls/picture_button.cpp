@@ -1,5 +1,6 @@
 #include "app/controls/picture_button.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -39,6 +40,21 @@ void PictureButton::setDrawnPicture(QSize size, GlyphPainter glyph, bool flat) {
     drawn_flat_ = flat;
     redrawPicture();
     drawn_ = true;
+}
+
+void PictureButton::setGlyphBesideCaption(int height, GlyphPainter glyph, bool flat) {
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPixelSize(caption_size_);
+    const int side = qRound(height * 0.6), pad = 8, gap = 6;
+    const int caption = QFontMetrics(font).horizontalAdvance(text());
+    const int width = pad + side + gap + caption + pad;
+    // The frame painter centres the glyph; it is moved to the left edge, and the caption centred in the rest.
+    GlyphPainter leading = [glyph = std::move(glyph), width, pad](QPainter& p, const QRectF& r, const QColor& c) {
+        glyph(p, r.translated(-(width / 2.0) + pad + r.width() / 2, 0), c);
+    };
+    setCaptionOffset(QPoint((side + gap) / 2, 0));
+    setDrawnPicture(QSize(width, height), std::move(leading), flat);
 }
 
 void PictureButton::redrawPicture() {

@@ -24,6 +24,8 @@ public:
     void setPicture(const QImage& strip);
     // Draws the strip from the palette at the given size, with a glyph; redrawn when the palette changes.
     void setDrawnPicture(QSize size, GlyphPainter glyph = {}, bool flat = false);
+    // A tool button: the glyph at the left and the caption beside it, the width taken from the caption.
+    void setGlyphBesideCaption(int height, GlyphPainter glyph, bool flat = true);
     QImage frame(int index) const;
 
     // The hover fade (on once a picture is assigned).

@@ -121,16 +121,13 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     view_layout->addWidget(view_);
     root->addWidget(view_box, 1);
 
-    auto* buttons = new QHBoxLayout;
     reset_ = new QPushButton(tr("Reset"), this);
     reset_->setObjectName(QStringLiteral("cropResetButton"));
     ok_ = new QPushButton(tr("OK"), this);
     ok_->setObjectName(QStringLiteral("addCropButton"));
     ok_->setToolTip(tr("Add the crop layer"));
-    buttons->addStretch(1);
-    buttons->addWidget(reset_);
-    buttons->addWidget(ok_);
-    root->addLayout(buttons);
+    PinBelowPage(this, reset_);
+    PinBelowPage(this, ok_);
 
     connect(percent_mode_, &QRadioButton::clicked, this, [this] { modeChosen(true); });
     // An assistive tool's toggle action checks a mode without a click; the buttons are exclusive, so the

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -81,7 +82,7 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
         r.facts = photo->Facts();
         r.stack = stack_.Clone();
         // The shown panel's settings are previewed while no layer of its kind exists.
-        if (active_ != layers::kCropLayer && active_ != layers::kNameLayer &&
+        if (active_ != layers::kCropLayer && active_ != layers::kNameLayer && !draft_discarded_[size_t(active_)] &&
             model_->countOf(layers::LayerKind(active_)) == 0) {
             if (auto pending = panels_[active_]->pendingLayer())
                 r.pending[layers::LayerKind(active_)] = std::move(pending);
@@ -102,7 +103,10 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { loadSelectedIntoPanel(); });
     for (LayerPanel* panel : panels_.panels) {
-        connect(panel, &LayerPanel::edited, this, [this, panel] { panelEdited(panel); });
+        connect(panel, &LayerPanel::edited, this, [this, panel] {
+            draft_discarded_[size_t(panel->kind())] = false;
+            panelEdited(panel);
+        });
         connect(panel, &LayerPanel::addRequested, this, [this, panel] { panelAddRequested(panel); });
     }
     connect(canvas_, &PreviewCanvas::pointerPressed, this, [this] {
@@ -263,26 +267,28 @@ void EditorWindow::buildLayout() {
 
     // Right: panel switches, the shown panel, the layer list and its buttons.
     auto* right = new QVBoxLayout;
-    auto* switchRow = new QHBoxLayout;
-    switches_ = new QButtonGroup(this);
-    switches_->setExclusive(true);
-    const char* switchNames[] = {"textSwitch", "imageSwitch",  "frameSwitch",
-                                 "cropSwitch", "resizeSwitch", "renameSwitch"};
-    const QString switchCaptions[] = {tr("Text"), tr("Image"),  tr("Frame"),
-                                      tr("Crop"), tr("Resize"), tr("Rename")};
+    // The panels' tab bar: a real tab list for screen readers; the arrow keys move between the tabs.
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("panelTabs"));
+    tabs_->setAccessibleName(tr("Layer kinds"));
+    tabs_->setExpanding(true);
+    tabs_->setDrawBase(false);
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setFocusPolicy(Qt::StrongFocus);
+    const QString captions[] = {tr("Text"), tr("Image"), tr("Frame"), tr("Crop"), tr("Resize"), tr("Rename")};
+    const QString hints[] = {tr("Text watermarks"),        tr("Logo and picture watermarks"),
+                             tr("A frame around the photo"), tr("Cut the photo to a box"),
+                             tr("Change the photo's size"), tr("Name the written files")};
     for (int k = 0; k < 6; ++k) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(switchNames[k]));
-        b->setText(switchCaptions[k]);
-        b->setAccessibleName(switchCaptions[k]);
-        b->setCheckable(true);
-        b->setFocusPolicy(Qt::StrongFocus);
-        switches_->addButton(b, k);
-        switch_buttons_[size_t(k)] = b;
-        switchRow->addWidget(b);
+        tabs_->addTab(captions[k]);
+        tabs_->setTabToolTip(k, hints[k]);
     }
-    connect(switches_, &QButtonGroup::idClicked, this, &EditorWindow::switchPanel);
-    right->addLayout(switchRow);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int kind) {
+        // Only the user changes the tab here: switchPanel moves it with its signals blocked.
+        if (kind >= 0 && kind < 6) draft_discarded_[size_t(kind)] = false;
+        switchPanel(kind);
+    });
+    right->addWidget(tabs_);
 
     // The shown panel over the layer list, with a handle between them: a panel has more controls than a
     // small window shows at once, and the list needs room only for the layers there are.
@@ -307,7 +313,7 @@ void EditorWindow::buildLayout() {
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setUniformItemSizes(true);
     list_->setMinimumWidth(200);
-    list_->setMinimumHeight(3 * editor::kLayerRowHeight + 4);
+    list_->setMinimumHeight(editor::kLayerRowsShown * editor::kLayerRowHeight + 2 * list_->frameWidth());
     list_->viewport()->installEventFilter(this);
     list_->viewport()->setMouseTracking(true);
     listLabel->setBuddy(list_);
@@ -316,6 +322,14 @@ void EditorWindow::buildLayout() {
     deleteKey->setShortcutContext(Qt::WidgetShortcut);
     connect(deleteKey, &QAction::triggered, this, &EditorWindow::deleteSelected);
     list_->addAction(deleteKey);
+    // While the shown panel's settings are previewed without a layer, a row says so above the list.
+    pending_label_ = new QLabel(listPane);
+    pending_label_->setObjectName(QStringLiteral("pendingLayerLabel"));
+    pending_label_->setWordWrap(true);
+    pending_label_->setStyleSheet(QStringLiteral(
+        "QLabel { border: 1px dashed palette(highlight); border-radius: 3px; padding: 4px 6px; font-style: italic; }"));
+    pending_label_->hide();
+    listColumn->addWidget(pending_label_);
     listColumn->addWidget(list_);
     panelSplitter->addWidget(panel_area_);
     panelSplitter->addWidget(listPane);
@@ -428,7 +442,10 @@ void EditorWindow::photosChanged() {
 void EditorWindow::switchPanel(int kind) {
     if (kind < 0 || kind > 5) return;
     active_ = kind;
-    switch_buttons_[size_t(kind)]->setChecked(true);
+    {
+        const QSignalBlocker quiet(tabs_);
+        tabs_->setCurrentIndex(kind);
+    }
     panel_area_->setCurrentWidget(panels_[kind]);
     canvas_->setFitMode();
     // The last layer of this kind, counted from the bottom row up, becomes the selected one.
@@ -635,6 +652,15 @@ void EditorWindow::composed(const ComposeResult& result) {
             }
         }
     }
+    // A preview of settings that are not a layer yet says so, on the picture and above the list.
+    const bool pending = result.pendingMeasurements.count(layers::LayerKind(active_)) > 0;
+    const QString kind = tabs_->tabText(active_);
+    const QString add = active_ == layers::kFrameLayer ? tr("Add Frame") : tr("OK");
+    canvas_->setNote(pending ? tr("%1: not added yet").arg(kind) : QString());
+    pending_label_->setText(tr("%1 \u2014 not added yet. Click %2 to add it as a layer.").arg(kind, add));
+    pending_label_->setAccessibleName(pending_label_->text());
+    pending_label_->setVisible(pending);
+
     // The shown panel hears what its layer (the selected one, or its pending preview) measured.
     LayerPanel* panel = panels_[active_];
     const int row = selectedRow();
@@ -790,6 +816,7 @@ void EditorWindow::askToClose() {
             undo_.clear();
             model_->replaceStack({});
             autosave_->discard();
+            draft_discarded_.fill(true);  // nothing discarded shows again, not even as a preview
         } else if (b != keep) {
             return;  // Cancel: the editor stays open with its design
         }
@@ -859,10 +886,12 @@ void EditorWindow::dropEvent(QDropEvent* event) {
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != list_->viewport()) return QMainWindow::eventFilter(watched, event);
-    auto rowAt = [this](QPoint p, int* yInRow) {
+    int rowWidth = 0;
+    auto rowAt = [this, &rowWidth](QPoint p, int* yInRow) {
         const QModelIndex i = list_->indexAt(p);
         if (!i.isValid()) return -1;
         *yInRow = p.y() - list_->visualRect(i).top();
+        rowWidth = list_->visualRect(i).width();
         return i.row();
     };
     switch (event->type()) {
@@ -871,7 +900,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             int y = 0;
             const int row = rowAt(m->position().toPoint(), &y);
             const bool hot =
-                row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) != editor::RowZone::kNone;
+                row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y, rowWidth) != editor::RowZone::kNone;
             list_->viewport()->setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
             return false;
         }
@@ -883,7 +912,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             if (row < 0) return true;
             list_->setFocus(Qt::MouseFocusReason);
             if (m->button() == Qt::LeftButton) selectRow(row, true);
-            switch (editor::LayerRowZoneAt(int(m->position().x()), y)) {
+            switch (editor::LayerRowZoneAt(int(m->position().x()), y, rowWidth)) {
                 case editor::RowZone::kEye:
                     toggleVisible(row);
                     break;
@@ -900,7 +929,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* m = static_cast<QMouseEvent*>(event);
             int y = 0;
             const int row = rowAt(m->position().toPoint(), &y);
-            if (row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y) == editor::RowZone::kNone)
+            if (row >= 0 && editor::LayerRowZoneAt(int(m->position().x()), y, rowWidth) == editor::RowZone::kNone)
                 toggleVisible(row);
             return true;
         }

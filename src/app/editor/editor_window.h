@@ -20,7 +20,7 @@
 #include "core/layers/layer_list.h"
 
 class QAbstractButton;
-class QButtonGroup;
+class QTabBar;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -146,9 +146,11 @@ private:
     Autosave* autosave_;
 
     QListView* list_;
+    QLabel* pending_label_;  // the panel's settings are previewed, not yet a layer
+    // After Discard no panel previews its settings until the user turns to it again (its tab or a change).
+    std::array<bool, 6> draft_discarded_{};
     QStackedWidget* panel_area_;
-    QButtonGroup* switches_;
-    std::array<QToolButton*, 6> switch_buttons_{};
+    QTabBar* tabs_;
     PreviewCanvas* canvas_;
     PhotoStrip* strip_;
     QLabel* status_;

@@ -284,10 +284,7 @@ void FramePanel::buildControls() {
     add_ = new QPushButton(tr("Add Frame"), this);
     add_->setObjectName(QStringLiteral("frameAddButton"));
     add_->setToolTip(tr("Add the frame as a layer (a design has one frame)"));
-    auto* addRow = new QHBoxLayout;
-    addRow->addStretch(1);
-    addRow->addWidget(add_);
-    layout->addLayout(addRow);
+    PinBelowPage(this, add_);
     layout->addStretch(1);
 
     // Wiring: every change goes to the editor as one edit.

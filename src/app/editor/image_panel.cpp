@@ -397,10 +397,7 @@ void ImagePanel::buildControls() {
     ok_ = new QPushButton(tr("OK"), this);
     ok_->setObjectName(QStringLiteral("logoAddButton"));
     ok_->setToolTip(tr("Add the logo as a new layer"));
-    auto* ok_row = new QHBoxLayout;
-    ok_row->addStretch(1);
-    ok_row->addWidget(ok_);
-    layout->addLayout(ok_row);
+    PinBelowPage(this, ok_);
     layout->addStretch(1);
 
     for (QWidget* w : {shadowDistance_, shadowSoftness_}) w->setEnabled(false);

@@ -170,9 +170,9 @@ void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QColor ink = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
     p->setRenderHint(QPainter::Antialiasing);
 
-    // The eye: open for a visible layer, shut (a line through it) for a hidden one. Its hot zone is 9 … 44.
+    // The eye: open for a visible layer, shut (a line through it) for a hidden one.
     const bool visible = index.data(LayerListModel::VisibleRole).toBool();
-    const QRectF eye(r.left() + 11, r.top() + 21, 32, 18);
+    const QRectF eye(r.left() + editor::kEyeX, r.top() + editor::kEyeY, editor::kEyeWidth, editor::kEyeHeight);
     QPainterPath lid;
     lid.moveTo(eye.left(), eye.center().y());
     lid.quadTo(eye.center().x(), eye.top() - 8, eye.right(), eye.center().y());
@@ -187,15 +187,21 @@ void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->drawLine(QPointF(eye.left() + 2, eye.bottom() + 2), QPointF(eye.right() - 2, eye.top() - 2));
     }
 
-    // The delete mark at 171 … 185, 6 … 20.
-    const QRectF del(r.left() + 171, r.top() + 6, 14, 14);
+    // The delete mark at the row's right end.
+    const QRectF del(r.left() + editor::DeleteMarkX(r.width()), r.top() + editor::kDeleteMarkY, editor::kDeleteMarkSide,
+                     editor::kDeleteMarkSide);
     p->setPen(QPen(ink, 1.6));
     p->setBrush(Qt::NoBrush);
     p->drawLine(del.topLeft() + QPointF(3, 3), del.bottomRight() - QPointF(3, 3));
     p->drawLine(del.topRight() + QPointF(-3, 3), del.bottomLeft() + QPointF(3, -3));
 
-    // Caption, or the logo of an image layer.
+    // The kind, small, before the delete mark; the caption (or an image layer's logo) between it and the eye.
     const int kind = index.data(LayerListModel::KindRole).toInt();
+    QFont small = option.font;
+    small.setPixelSize(10);
+    const QString kind_name = LayerKindName(kind);
+    const int kind_width = QFontMetrics(small).horizontalAdvance(kind_name);
+    const int caption_right = r.left() + editor::CaptionRight(r.width()) - kind_width - 8;
     const QImage logo = index.data(LayerListModel::LogoRole).value<QImage>();
     if (!logo.isNull()) {
         p->drawImage(QPoint(r.left() + thumbnails::kLayerRowLogoX, r.top() + thumbnails::kLayerRowLogoY),
@@ -209,25 +215,20 @@ void LayerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         if (!visible) captionInk.setAlphaF(0.55);  // a hidden layer's caption is dimmed
         p->setPen(captionInk);
         const QFontMetrics fm(font);
-        const int a = (kind == layers::kCropLayer || kind == layers::kResizeLayer) ? 12 : 16;
-        const int right = std::max(r.left() + 56, r.right() - 45);
-        int y = r.top() + 5 + a;
-        for (int i = 0; i < lines.size() && i < 2; ++i) {
+        const int shown = std::min<int>(int(lines.size()), 2);
+        // One line in the middle of the row, two one above the other.
+        int baseline = r.top() + (editor::kLayerRowHeight - shown * 16) / 2 + fm.ascent();
+        for (int i = 0; i < shown; ++i) {
             const int x = r.left() + 55 + (i == 1 ? 36 : 0);
-            p->drawText(QPoint(x, y + fm.ascent() - 4), fm.elidedText(lines[i], Qt::ElideRight, right - x));
-            y += 15;
+            if (caption_right > x) p->drawText(QPoint(x, baseline), fm.elidedText(lines[i], Qt::ElideRight, caption_right - x));
+            baseline += 16;
         }
     }
-
-    // The kind, small, at the row's lower right.
-    QFont small = option.font;
-    small.setPixelSize(10);
     p->setFont(small);
     QColor kindInk = ink;
     kindInk.setAlphaF(0.65);
     p->setPen(kindInk);
-    p->drawText(QRect(r.left() + 120, r.bottom() - 18, 70, 16), Qt::AlignRight | Qt::AlignVCenter,
-                LayerKindName(kind));
+    p->drawText(QRect(caption_right + 8, r.top(), kind_width + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, kind_name);
 
     if ((option.state & QStyle::State_HasFocus) && selected) {
         QStyleOptionFocusRect focus;

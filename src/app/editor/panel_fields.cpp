@@ -1,5 +1,7 @@
 #include "app/editor/panel_fields.h"
 
+#include <QHBoxLayout>
+
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPainter>
@@ -41,8 +43,23 @@ QWidget* ScrollingPage(QWidget* panel) {
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("panelPage"));
     scroll->setWidget(page);
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
+    auto* footer = new QWidget(panel);
+    footer->setObjectName(QStringLiteral("panelFooter"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->addStretch(1);
+    footer->hide();  // until a button is pinned
+    outer->addWidget(footer);
     return page;
+}
+
+void PinBelowPage(QWidget* panel, QWidget* button) {
+    auto* footer = panel->findChild<QWidget*>(QStringLiteral("panelFooter"), Qt::FindDirectChildrenOnly);
+    if (!footer) return;
+    button->setParent(footer);
+    footer->layout()->addWidget(button);
+    footer->show();
 }
 
 QColor ToQColor(Color c) {

@@ -16,6 +16,9 @@ namespace lumetra::app {
 // A panel's controls sit on a page that scrolls when the editor gives the panel less height than they need.
 // Returns the page, on which the panel puts its layout.
 QWidget* ScrollingPage(QWidget* panel);
+// Puts a button (the panel's add button, its Reset) in the row under the scrolling page, so it is always in
+// sight however the panel is scrolled. Buttons keep the order they are pinned in, at the right.
+void PinBelowPage(QWidget* panel, QWidget* button);
 
 // Layer records keep colours as 0x00BBGGRR.
 QColor ToQColor(Color c);

@@ -68,6 +68,13 @@ void PreviewCanvas::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+void PreviewCanvas::setNote(const QString& note) {
+    if (note == note_) return;
+    note_ = note;
+    setAccessibleDescription(note);
+    update();
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
@@ -87,6 +94,24 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
         p.drawPixmap(QPoint(r.left, r.top), display_);
     } else {
         p.drawImage(QPoint(r.left, r.top), composed_, QRect(scroll_x_, scroll_y_, width(), height()));
+    }
+
+    if (!note_.isEmpty()) {
+        // A plate that reads on any photo: dark, slightly see-through, with a dashed edge like a draft.
+        QFont font = p.font();
+        font.setBold(true);
+        p.setFont(font);
+        const QFontMetrics fm(font);
+        const QRect text = fm.boundingRect(QRect(0, 0, std::max(80, width() - 40), 200), Qt::TextWordWrap, note_);
+        const QRect plate = text.adjusted(-8, -5, 8, 5).translated(14 - text.left() + 8, 14 - text.top() + 5);
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0, 0, 0, 190));
+        p.setPen(QPen(QColor(255, 210, 80), 1.5, Qt::DashLine));
+        p.drawRoundedRect(QRectF(plate).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        p.setPen(Qt::white);
+        p.drawText(plate.adjusted(8, 5, -8, -5), Qt::TextWordWrap, note_);
+        p.restore();
     }
 
     const QRect box = cropBoxOnCanvas();

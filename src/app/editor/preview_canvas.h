@@ -52,6 +52,11 @@ public:
     // The next press is ignored (the one that closes the full-screen view).
     void skipNextPress() { skip_presses_ = 1; }
 
+    // A short note drawn over the picture's top-left corner (empty: none), e.g. that what the preview shows
+    // is not yet a layer.
+    void setNote(const QString& note);
+    const QString& note() const { return note_; }
+
     // The crop box in canvas pixels as it is drawn (empty when none is drawn).
     QRect cropBoxOnCanvas() const;
 
@@ -96,6 +101,7 @@ private:
 
     const CropControls* crop_ = nullptr;
     bool crop_visible_ = true;
+    QString note_;
     bool move_cursor_ = false;
     bool space_held_ = false;
     bool panning_ = false;

@@ -130,16 +130,13 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     filter_row->addStretch(1);
     root->addLayout(filter_row);
 
-    auto* buttons = new QHBoxLayout;
     reset_ = new QPushButton(tr("Reset"), this);
     reset_->setObjectName(QStringLiteral("resizeResetButton"));
     ok_ = new QPushButton(tr("OK"), this);
     ok_->setObjectName(QStringLiteral("addResizeButton"));
     ok_->setToolTip(tr("Add the resize layer"));
-    buttons->addStretch(1);
-    buttons->addWidget(reset_);
-    buttons->addWidget(ok_);
-    root->addLayout(buttons);
+    PinBelowPage(this, reset_);
+    PinBelowPage(this, ok_);
     root->addStretch(1);
 
     connect(pixel_mode_, &QRadioButton::toggled, this, [this](bool on) {

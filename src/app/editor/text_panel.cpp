@@ -185,6 +185,7 @@ void TextPanel::buildControls() {
     size_list_->setObjectName(QStringLiteral("sizeList"));
     size_list_->setAccessibleName(tr("Size"));
     size_list_->setEditable(true);
+    size_list_->lineEdit()->setAccessibleName(tr("Size"));  // the focus lands in its typing field
     size_list_->setInsertPolicy(QComboBox::NoInsert);
     for (const char* size : {"2", "4", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "28", "36",
                              "48", "72", "96", "128", "160", "200"})
@@ -414,8 +415,8 @@ void TextPanel::buildControls() {
     ok_->setObjectName(QStringLiteral("addTextButton"));
     ok_->setToolTip(tr("Add a text layer with these settings"));
     bottom->addWidget(auto_size_, 1);
-    bottom->addWidget(ok_);
     root->addLayout(bottom);
+    PinBelowPage(this, ok_);
     root->addStretch(1);
 
     // What each control changes.
@@ -636,7 +637,7 @@ void TextPanel::updateSample() {
     text_edit_->setFont(f);
     QPalette pal = text_edit_->palette();
     pal.setColor(QPalette::Text, ToQColor(s.FontColor));
-    pal.setColor(QPalette::Base, ToQColor(s.BackColor));
+    pal.setColor(QPalette::Base, ToQColor(editor::ReadableSampleBackground(s.FontColor, s.BackColor)));
     text_edit_->setPalette(pal);
     const TextAlignment a = layers::AlignmentOf(s);
     QTextOption option = text_edit_->document()->defaultTextOption();

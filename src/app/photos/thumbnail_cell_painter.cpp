@@ -73,7 +73,7 @@ void DrawCellButton(QPainter& p, const QRect& r, CellButton button, ButtonLook l
 
 ThumbnailCellPainter::ThumbnailCellPainter(ThumbnailGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
-QString ThumbnailCellPainter::ShortName(const QString& name) {
+QString ThumbnailCellPainter::ShortName(const QString& name, int longest) {
     // Where each character a reader sees begins, as byte offsets of the UTF-8 name.
     const QByteArray utf8 = name.toUtf8();
     std::vector<size_t> starts;
@@ -87,19 +87,20 @@ QString ThumbnailCellPainter::ShortName(const QString& name) {
         pos = next;
     }
     const std::string shortened =
-        thumbnails::ShortCellName(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), starts);
+        thumbnails::ShortCellName(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), starts, longest);
     return QString::fromUtf8(shortened.data(), static_cast<qsizetype>(shortened.size()));
 }
 
 QSize ThumbnailCellPainter::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    return QSize(thumbnails::kCellPitchX, thumbnails::kCellPitchY);
+    return QSize(grid_.cellLayout().pitch_x, grid_.cellLayout().pitch_y);
 }
 
 void ThumbnailCellPainter::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QPalette& palette = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
+    const thumbnails::CellLayout& layout = grid_.cellLayout();
     const QPoint cell = option.rect.topLeft() + QPoint(thumbnails::kCardOffset, thumbnails::kCardOffset);
-    const QRect card(cell, QSize(thumbnails::kCardWidth, thumbnails::kCardHeight));
+    const QRect card(cell, QSize(layout.card_width, layout.card_height));
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -109,10 +110,13 @@ void ThumbnailCellPainter::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setRenderHint(QPainter::Antialiasing, false);
 
     const QRect thumb(cell + QPoint(thumbnails::kThumbX, thumbnails::kThumbY),
-                      QSize(thumbnails::kGridThumbnailWidth, thumbnails::kGridThumbnailHeight));
+                      QSize(layout.thumbnail.width, layout.thumbnail.height));
     const bool ready = index.data(PhotoListModel::ThumbnailReadyRole).toBool();
     if (ready) {
-        p->drawImage(thumb, index.data(Qt::DecorationRole).value<QImage>());
+        // A picture of the previous size (the grid was just zoomed) is shown scaled until it is read again.
+        const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
+        if (picture.size() != thumb.size()) p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(thumb, picture);
     } else {
         p->fillRect(thumb, palette.color(QPalette::Base));
         p->setPen(palette.color(QPalette::Mid));
@@ -130,15 +134,16 @@ void ThumbnailCellPainter::paint(QPainter* p, const QStyleOptionViewItem& option
     // when they are shown.
     const bool hovered = grid_.hoverRow() == index.row();
     const bool buttons = hovered;
-    const int name_width = buttons ? thumbnails::kExifButtonX - thumbnails::kNameX - 2 : thumbnails::kCardWidth - 10;
+    const int name_width =
+        buttons ? thumbnails::CellButtonX(layout, CellButton::Exif) - thumbnails::kNameX - 2 : layout.card_width - 10;
     const QRect name_box(cell + QPoint(thumbnails::kNameX, thumbnails::kNameY - 2), QSize(name_width, 18));
     p->drawText(name_box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                ShortName(index.data(Qt::DisplayRole).toString()));
+                ShortName(index.data(Qt::DisplayRole).toString(), layout.name_characters));
     if (buttons) {
         for (CellButton b : {CellButton::Exif, CellButton::FullScreen, CellButton::Remove}) {
             ButtonLook look = ButtonLook::Normal;
             if (hovered && grid_.hoverButton() == b) look = grid_.pointerPressed() ? ButtonLook::Pressed : ButtonLook::Hover;
-            const QRect r(cell + QPoint(thumbnails::CellButtonX(b), thumbnails::kButtonY),
+            const QRect r(cell + QPoint(thumbnails::CellButtonX(layout, b), thumbnails::kButtonY),
                           QSize(thumbnails::kButtonSize, thumbnails::kButtonSize));
             DrawCellButton(*p, r, b, look, selected, palette);
         }

@@ -17,7 +17,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The cell's name: 16 characters at most, longer names their first 13 and "...".
-    static QString ShortName(const QString& name);
+    static QString ShortName(const QString& name, int longest = 16);
 
 private:
     ThumbnailGrid& grid_;

@@ -26,7 +26,7 @@ ThumbnailGrid::ThumbnailGrid(PhotoListModel& model, QWidget* parent) : QListView
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
-    setGridSize(QSize(thumbnails::kCellPitchX, thumbnails::kCellPitchY));
+    setGridSize(QSize(layout_.pitch_x, layout_.pitch_y));
     setSpacing(0);
     setMovement(QListView::Static);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -37,7 +37,7 @@ ThumbnailGrid::ThumbnailGrid(PhotoListModel& model, QWidget* parent) : QListView
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    verticalScrollBar()->setSingleStep(thumbnails::kCellPitchY);
+    verticalScrollBar()->setSingleStep(layout_.pitch_y);
 
     // The readers are told which photos are on screen, at most once per pass of the event loop.
     auto* timer = new QTimer(this);
@@ -54,6 +54,23 @@ ThumbnailGrid::ThumbnailGrid(PhotoListModel& model, QWidget* parent) : QListView
     // A removed hover cell must not keep its buttons.
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { setHover(-1, CellButton::None); });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { setHover(-1, CellButton::None); });
+}
+
+void ThumbnailGrid::setThumbnailPercent(int percent) {
+    percent = std::clamp(percent, thumbnails::kThumbnailPercentMin, thumbnails::kThumbnailPercentMax);
+    if (percent == percent_) return;
+    // Keep the photo at the top of the screen in view as the cells grow or shrink.
+    const auto rows = visibleRows();
+    percent_ = percent;
+    layout_ = thumbnails::CellLayoutFor(thumbnails::GridThumbnailSizeAt(percent));
+    setGridSize(QSize(layout_.pitch_x, layout_.pitch_y));
+    verticalScrollBar()->setSingleStep(layout_.pitch_y);
+    model_.thumbnails().setThumbnailSize(layout_.thumbnail);
+    doItemsLayout();
+    if (rows) scrollTo(model_.index(rows->first), QAbstractItemView::PositionAtTop);
+    viewport()->update();
+    visible_timer_->start();
+    emit thumbnailPercentChanged(percent_);
 }
 
 std::optional<int> ThumbnailGrid::selectedRow() const {
@@ -99,10 +116,10 @@ void ThumbnailGrid::selectPhoto(batch::PhotoId id) {
 std::optional<std::pair<int, int>> ThumbnailGrid::visibleRows() const {
     const int count = model_.rowCount();
     if (count == 0) return std::nullopt;
-    const int columns = std::max(1, viewport()->width() / thumbnails::kCellPitchX);
+    const int columns = std::max(1, viewport()->width() / layout_.pitch_x);
     const int top = verticalOffset();
-    const int first_line = top / thumbnails::kCellPitchY;
-    const int last_line = (top + std::max(1, viewport()->height()) - 1) / thumbnails::kCellPitchY;
+    const int first_line = top / layout_.pitch_y;
+    const int last_line = (top + std::max(1, viewport()->height()) - 1) / layout_.pitch_y;
     const int first = std::min(count - 1, first_line * columns);
     const int last = std::min(count - 1, (last_line + 1) * columns - 1);
     return std::make_pair(first, last);
@@ -112,7 +129,7 @@ void ThumbnailGrid::tellStoreWhatIsVisible() {
     std::vector<batch::PhotoId> ids;
     if (const auto rows = visibleRows()) {
         // The screen, then a row below it, read ahead for scrolling on.
-        const int columns = std::max(1, viewport()->width() / thumbnails::kCellPitchX);
+        const int columns = std::max(1, viewport()->width() / layout_.pitch_x);
         const int last = std::min(model_.rowCount() - 1, rows->second + columns);
         for (int row = rows->first; row <= last; ++row) ids.push_back(*model_.idAt(row));
     }
@@ -164,7 +181,7 @@ void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPoint local = pos - visualRect(index).topLeft();
-    setHover(index.row(), thumbnails::CellButtonAt(local.x(), local.y()));
+    setHover(index.row(), thumbnails::CellButtonAt(layout_, local.x(), local.y()));
     event->accept();
 }
 
@@ -210,11 +227,20 @@ void ThumbnailGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ThumbnailGrid::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Ctrl and the wheel zoom the thumbnails, a step per notch, as in photo browsers.
+        zoom_rest_ += event->angleDelta().y();
+        const int notches = zoom_rest_ / 120;
+        zoom_rest_ -= notches * 120;
+        if (notches != 0) setThumbnailPercent(percent_ + notches * kZoomStep);
+        event->accept();
+        return;
+    }
     // One notch (120) is one row; a touchpad's small steps add up to a notch first.
     wheel_rest_ += event->angleDelta().y();
     const int notches = wheel_rest_ / 120;
     wheel_rest_ -= notches * 120;
-    if (notches != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * thumbnails::kCellPitchY);
+    if (notches != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * layout_.pitch_y);
     event->accept();
 }
 

@@ -3,7 +3,7 @@
 // full screen, remove), flowing with the width of the window, painting only the rows on screen. A click
 // selects one photo; a double click or the full-screen button opens the viewer; releasing the right button
 // over a cell opens the list's menu; one wheel notch scrolls one row (a touchpad's small steps add up to a
-// notch). Each photo is a list item of the accessibility tree, named by its file name.
+// notch), and with Ctrl held zooms the thumbnails by a step. Each photo is a list item of the accessibility tree, named by its file name.
 
 #include <QListView>
 
@@ -33,6 +33,13 @@ public:
     std::optional<int> selectedRow() const;
     void selectRow(std::optional<int> row);
 
+    // The thumbnails' size in percent of the usual 140 × 105 (clamped to the engine's range), and the cell it
+    // gives.
+    void setThumbnailPercent(int percent);
+    int thumbnailPercent() const { return percent_; }
+    const thumbnails::CellLayout& cellLayout() const { return layout_; }
+    static constexpr int kZoomStep = 10;
+
     // What the painter needs to know about the pointer.
     int hoverRow() const { return hover_row_; }
     thumbnails::CellButton hoverButton() const { return hover_button_; }
@@ -48,6 +55,7 @@ signals:
     void removeRequested(batch::PhotoId id);
     // Right button released over a cell (or the menu key): the list's menu at this screen point.
     void menuRequested(const QPoint& globalPos);
+    void thumbnailPercentChanged(int percent);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -66,12 +74,15 @@ private:
     void tellStoreWhatIsVisible();
 
     PhotoListModel& model_;
+    int percent_ = thumbnails::kThumbnailPercentDefault;
+    thumbnails::CellLayout layout_;
     int hover_row_ = -1;
     thumbnails::CellButton hover_button_ = thumbnails::CellButton::None;
     bool pressed_ = false;
     bool banding_ = false;  // a rubber band (or a Ctrl or Shift click) is under way: the list handles it
     bool double_clicked_ = false;
     int wheel_rest_ = 0;
+    int zoom_rest_ = 0;
     QTimer* visible_timer_ = nullptr;
 };
 

@@ -19,8 +19,9 @@ QImage ToImage(const TFastBMP& bmp) {
     return image;
 }
 
-QImage ReadThumbnail(const std::filesystem::path& path, const thumbnails::FreedesktopThumbnailCache* cache) {
-    return ToImage(thumbnails::GridThumbnailThroughCache(path, cache));
+QImage ReadThumbnail(const std::filesystem::path& path, const thumbnails::FreedesktopThumbnailCache* cache,
+                     thumbnails::ThumbnailSize size) {
+    return ToImage(thumbnails::GridThumbnailThroughCache(path, cache, size));
 }
 
 }  // namespace
@@ -88,6 +89,27 @@ void ThumbnailStore::forgetAll() {
     bytes_ = 0;
 }
 
+void ThumbnailStore::setThumbnailSize(thumbnails::ThumbnailSize size) {
+    if (size == size_) return;
+    size_ = size;
+    // What is held or being read is read again; photos dropped for memory are read at the new size anyway
+    // when they come back on screen.
+    for (auto it = photos_.begin(); it != photos_.end(); ++it) {
+        if (!pictures_.contains(it.key()) && !it->running) continue;
+        it->generation = next_generation_++;  // a reader still running at the old size is not listened to
+        if (!it->queued) {
+            it->queued = true;
+            queue_.push_back(it.key());
+        }
+    }
+    setVisible(std::vector<batch::PhotoId>(visible_));
+}
+
+bool ThumbnailStore::current(batch::PhotoId id) const {
+    const auto it = pictures_.constFind(id);
+    return it != pictures_.cend() && it->width() == size_.width && it->height() == size_.height;
+}
+
 void ThumbnailStore::setVisible(const std::vector<batch::PhotoId>& ids) {
     visible_ = ids;
     ++visible_tick_;
@@ -96,7 +118,7 @@ void ThumbnailStore::setVisible(const std::vector<batch::PhotoId>& ids) {
         auto p = photos_.find(*it);
         if (p == photos_.end()) continue;
         p->seen = visible_tick_;
-        if (pictures_.contains(*it) || p->running) continue;
+        if (current(*it) || p->running) continue;
         if (p->queued) std::erase(queue_, *it);
         p->queued = true;
         queue_.push_front(*it);
@@ -123,9 +145,10 @@ void ThumbnailStore::pump() {
         const quint64 generation = it->generation;
         const std::filesystem::path path = it->path;
         auto cache = cache_;
+        const thumbnails::ThumbnailSize size = size_;
         emit readStarted(id);
-        pool_.start([this, id, generation, path, cache] {
-            QImage picture = ReadThumbnail(path, cache.get());
+        pool_.start([this, id, generation, path, cache, size] {
+            QImage picture = ReadThumbnail(path, cache.get(), size);
             // Delivered on the store's thread; dropped if the store is gone (it waits for its readers).
             QMetaObject::invokeMethod(this, [this, id, generation, picture = std::move(picture)]() mutable {
                 finished(id, generation, std::move(picture));
@@ -140,6 +163,7 @@ void ThumbnailStore::finished(batch::PhotoId id, quint64 generation, QImage pict
     auto it = photos_.find(id);
     if (it != photos_.end() && it->generation == generation) {
         it->running = false;
+        if (pictures_.contains(id)) bytes_ -= pictures_.value(id).sizeInBytes();  // the previous size's
         bytes_ += picture.sizeInBytes();
         pictures_.insert(id, std::move(picture));
         evict();

@@ -16,6 +16,7 @@
 
 #include "core/batch/photo_list.h"
 #include "core/thumbnails/freedesktop_cache.h"
+#include "core/thumbnails/grid_thumbnail.h"
 
 namespace lumetra::app {
 
@@ -27,6 +28,11 @@ public:
 
     // The desktop's shared cache the readers use (none: an empty root).
     void setCache(thumbnails::FreedesktopThumbnailCache cache);
+    // The size pictures are read at. A change reads again the pictures held and those being read, the photos
+    // on screen first; until its new picture comes, a photo keeps its old one (the grid draws it scaled).
+    void setThumbnailSize(thumbnails::ThumbnailSize size);
+    thumbnails::ThumbnailSize thumbnailSize() const { return size_; }
+
     // Memory the pictures may take (a 140 × 105 picture takes 44 100 bytes).
     void setBudget(qint64 bytes) { budget_ = bytes; }
     qint64 bytesInUse() const { return bytes_; }
@@ -42,7 +48,8 @@ public:
     // The photos now on screen: read first, and kept when memory runs short.
     void setVisible(const std::vector<batch::PhotoId>& ids);
 
-    // The 140 × 105 picture, or a null image while it is not read.
+    // The picture (of the thumbnail size, or of the previous size until it is read again), or a null image
+    // while it is not read.
     QImage thumbnail(batch::PhotoId id) const;
     bool ready(batch::PhotoId id) const { return pictures_.contains(id); }
     // Photos waiting for their reader or being read.
@@ -66,6 +73,7 @@ private:
     void pump();
     void finished(batch::PhotoId id, quint64 generation, QImage picture);
     void evict();
+    bool current(batch::PhotoId id) const;  // held, and of the thumbnail size
 
     QThreadPool pool_;
     std::shared_ptr<const thumbnails::FreedesktopThumbnailCache> cache_;
@@ -75,6 +83,7 @@ private:
     std::vector<batch::PhotoId> visible_;
     quint64 next_generation_ = 1;
     quint64 visible_tick_ = 1;  // photos start unseen (0)
+    thumbnails::ThumbnailSize size_;
     qint64 budget_ = qint64{300} << 20;
     qint64 bytes_ = 0;
     int running_ = 0;

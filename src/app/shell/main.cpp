@@ -12,6 +12,7 @@
 #include "app/shell/app_icon.h"
 #include "app/photos/photo_adder.h"
 #include "app/shell/main_window.h"
+#include "app/shell/popup_accessibility.h"
 #include "app/shell/settings_window.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/splash_window.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    app::ListPopupMenusForScreenReaders();  // before the accessibility bridge first asks for the application
     QApplication app(argc, argv);  // takes Qt's own options (-platform, …) out of argv
 
     QByteArrayList paths;

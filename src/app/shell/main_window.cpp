@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,14 +66,20 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     top->addStretch(1);
     exif_button_ = makeBarButton("exifButton", QSize(109, 30), tr("EXIF"), {});
     exif_button_->setCaptionPixelSize(14);
-    update_button_ = makeBarButton("updateButton", QSize(34, 30), {}, tr("Check for updates"));
-    update_button_->setDrawnPicture(QSize(34, 30), glyphs::Update, true);
-    option_button_ = makeBarButton("optionButton", QSize(34, 30), {}, tr("Option"));
-    option_button_->setDrawnPicture(QSize(34, 30), glyphs::Options, true);
-    help_button_ = makeBarButton("helpButton", QSize(34, 30), {}, tr("Help"));
-    help_button_->setDrawnPicture(QSize(34, 30), glyphs::Help, true);
-    menu_button_ = makeBarButton("menuButton", QSize(34, 30), {}, tr("Menu"));
-    menu_button_->setDrawnPicture(QSize(34, 30), glyphs::Menu, true);
+    exif_button_->setToolTip(tr("Read and edit the EXIF information of the selected photo (Ctrl+I)"));
+    // Tool buttons: a glyph with its word beside it, and a tooltip that says what it does.
+    const auto tool = [this](const char* name, const QString& caption, GlyphPainter glyph, const QString& hint) {
+        PictureButton* button = makeBarButton(name, QSize(34, 30), caption, {});
+        button->setCaptionPixelSize(14);
+        button->setGlyphBesideCaption(30, std::move(glyph));
+        button->setToolTip(hint);
+        return button;
+    };
+    update_button_ = tool("updateButton", tr("Updates"), glyphs::Update, tr("Check for updates"));
+    update_button_->setAccessibleName(tr("Check for updates"));
+    option_button_ = tool("optionButton", tr("Settings"), glyphs::Options, tr("Settings (Ctrl+,)"));
+    help_button_ = tool("helpButton", tr("Help"), glyphs::Help, tr("The guide (F1)"));
+    menu_button_ = tool("menuButton", tr("More"), glyphs::Menu, tr("The web pages and About"));
     for (auto* b : {exif_button_, update_button_, option_button_, help_button_, menu_button_}) top->addWidget(b);
     layout->addLayout(top);
 
@@ -98,9 +105,19 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     skipped_label_->setObjectName(QStringLiteral("skippedFilesLabel"));
     skipped_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     skipped_label_->hide();
+    // The thumbnails' size, at the right of the line as in photo browsers (Ctrl and the wheel do the same).
+    thumbnail_slider_ = new QSlider(Qt::Horizontal, status_line_);
+    thumbnail_slider_->setObjectName(QStringLiteral("thumbnailSizeSlider"));
+    thumbnail_slider_->setAccessibleName(tr("Thumbnail size"));
+    thumbnail_slider_->setToolTip(tr("Thumbnail size (Ctrl and the mouse wheel over the photos, Ctrl+plus, Ctrl+minus)"));
+    thumbnail_slider_->setRange(thumbnails::kThumbnailPercentMin, thumbnails::kThumbnailPercentMax);
+    thumbnail_slider_->setSingleStep(ThumbnailGrid::kZoomStep);
+    thumbnail_slider_->setPageStep(ThumbnailGrid::kZoomStep * 3);
+    thumbnail_slider_->setFixedWidth(160);
     status->addWidget(photo_count_);
     status->addSpacing(16);
     status->addWidget(skipped_label_, 1);
+    status->addWidget(thumbnail_slider_);
     layout->addWidget(status_line_);
     adder_ = new PhotoAdder(*model_, this);
 
@@ -111,6 +128,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     add_folder_button_ = makeBarButton("addFolderButton", QSize(152, 43), tr("Add Folder"), {});
     clear_button_ = makeBarButton("clearButton", QSize(100, 43), tr("Clear"), {});
     next_button_ = makeBarButton("nextButton", QSize(150, 43), tr("Next"), {});
+    add_files_button_->setToolTip(tr("Add photos to the list (Ctrl+O)"));
+    add_folder_button_->setToolTip(tr("Add every photo of a folder (Ctrl+Shift+O)"));
+    clear_button_->setToolTip(tr("Take every photo off the list; the files stay on disk"));
+    next_button_->setToolTip(tr("Design the watermark for these photos (Ctrl+Enter)"));
     bottom->addWidget(add_files_button_);
     bottom->addWidget(add_folder_button_);
     bottom->addWidget(clear_button_);
@@ -155,6 +176,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(grid_, &ThumbnailGrid::exifRequested, this, &MainWindow::requestExif);
     connect(grid_, &ThumbnailGrid::removeRequested, this, [this](batch::PhotoId id) { removePhotos({id}); });
     connect(grid_, &ThumbnailGrid::menuRequested, this, [this](const QPoint& at) { photo_menu_->popup(at); });
+    grid_->setThumbnailPercent(context_.settings.ThumbnailSize());
+    thumbnail_slider_->setValue(grid_->thumbnailPercent());
+    connect(thumbnail_slider_, &QSlider::valueChanged, grid_, &ThumbnailGrid::setThumbnailPercent);
+    connect(grid_, &ThumbnailGrid::thumbnailPercentChanged, thumbnail_slider_, &QSlider::setValue);
     connect(adder_, &PhotoAdder::started, this, &MainWindow::addingStarted);
     connect(adder_, &PhotoAdder::progress, this, &MainWindow::addingProgress);
     connect(adder_, &PhotoAdder::finished, this, &MainWindow::addingFinished);
@@ -176,6 +201,8 @@ void MainWindow::restorePhotoList() {
 
 void MainWindow::saveSession() {
     context_.settings.SetMainWindowGeometry(saveGeometry().toBase64().toStdString());
+    if (grid_->thumbnailPercent() != context_.settings.ThumbnailSize())
+        context_.settings.SetThumbnailSize(grid_->thumbnailPercent());
     std::vector<std::string> paths;
     for (const auto& e : model_->list().entries()) paths.push_back(e.path.string());
     context_.settings.SetPhotoList(paths);
@@ -273,6 +300,14 @@ void MainWindow::buildMenuBar() {
     add(view, tr("&Full Screen"), QKeySequence(Qt::Key_F11), [this] {
         if (const auto id = currentPhotoId()) emit viewerRequested(*id);
     });
+    add(view, tr("&Larger Thumbnails"), QKeySequence(QKeySequence::ZoomIn),
+        [this] { grid_->setThumbnailPercent(grid_->thumbnailPercent() + ThumbnailGrid::kZoomStep); })
+        ->setShortcuts({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    add(view, tr("&Smaller Thumbnails"), QKeySequence(QKeySequence::ZoomOut),
+        [this] { grid_->setThumbnailPercent(grid_->thumbnailPercent() - ThumbnailGrid::kZoomStep); });
+    add(view, tr("&Usual Thumbnail Size"), QKeySequence(Qt::CTRL | Qt::Key_0),
+        [this] { grid_->setThumbnailPercent(thumbnails::kThumbnailPercentDefault); });
+    view->addSeparator();
     view->addMenu(sort_menu_);
     add(view, tr("&Refresh"), QKeySequence(Qt::Key_F5), [this] { refreshAll(); });
 
@@ -512,9 +547,12 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::showAbout() {
-    AboutWindow about(context_, this);
-    CentreOn(&about, this);
-    about.exec();
+    // Window-modal without a nested event loop, so whatever opened it (a menu, a screen reader's action)
+    // returns at once.
+    auto* about = new AboutWindow(context_, this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    CentreOn(about, this);
+    about->open();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -15,6 +15,7 @@
 
 class QActionGroup;
 class QLabel;
+class QSlider;
 class QMenu;
 class QStackedWidget;
 
@@ -132,6 +133,7 @@ private:
     QMenu* info_menu_;
     QStackedWidget* photo_area_;
     QLabel* photo_count_;
+    QSlider* thumbnail_slider_;
     QWidget* status_line_;
     SettingsWindow* settings_;
     UpdateChecker* updates_;

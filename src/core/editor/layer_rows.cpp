@@ -10,9 +10,14 @@
 
 namespace lumetra::editor {
 
-RowZone LayerRowZoneAt(int x, int y) {
-    if (x >= 9 && x <= 44 && y >= 12 && y <= 47) return RowZone::kEye;
-    if (x >= 171 && x <= 185 && y >= 6 && y <= 20) return RowZone::kDelete;
+RowZone LayerRowZoneAt(int x, int y, int row_width) {
+    if (y < 0 || y >= kLayerRowHeight) return RowZone::kNone;
+    if (x >= kEyeX - 2 && x <= kEyeX + kEyeWidth + 1 && y >= kEyeY - 9 && y <= kEyeY + kEyeHeight + 8)
+        return RowZone::kEye;
+    const int mark = DeleteMarkX(row_width);
+    if (mark > kEyeX + kEyeWidth + 8 && x >= mark - 3 && x <= mark + kDeleteMarkSide + 2 && y >= kDeleteMarkY - 3 &&
+        y <= kDeleteMarkY + kDeleteMarkSide + 2)
+        return RowZone::kDelete;
     return RowZone::kNone;
 }
 

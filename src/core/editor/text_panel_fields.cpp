@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/imaging/area_measure.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::editor {
@@ -87,5 +88,16 @@ std::optional<AutoSizeRatios> AutoSizeRatiosOf(int drawn_width, int drawn_height
     return AutoSizeRatios{double(drawn_width) / picture_width, double(drawn_height) / drawn_width};
 }
 
+
+Color ReadableSampleBackground(Color text, Color back) {
+    const auto luminance = [](Color c) {
+        const auto v = static_cast<uint32_t>(c);
+        return RelativeLuminance(TFColor{uint8_t((v >> 16) & 0xFF), uint8_t((v >> 8) & 0xFF), uint8_t(v & 0xFF)});
+    };
+    const double ink = luminance(text);
+    if (ContrastRatio(ink, luminance(back)) >= 2.0) return back;
+    constexpr Color kNearBlack = 0x00202020, kWhite = 0x00FFFFFF;
+    return ContrastRatio(ink, luminance(kNearBlack)) > ContrastRatio(ink, luminance(kWhite)) ? kNearBlack : kWhite;
+}
 
 }  // namespace lumetra::editor

@@ -7,7 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/imaging/color.h"
+
 namespace lumetra::editor {
+
+// The text box shows the text in its colour on the layer's background colour; where the two are too alike to
+// read (white text on the white box, a contrast ratio under 2), the box takes near-black or white, whichever
+// reads better, so the text stays visible while it is typed. The layer's colours do not change.
+Color ReadableSampleBackground(Color text, Color back);
 
 inline constexpr std::string_view kTextSizeMessage = "The text size must be a whole number.";
 inline constexpr std::string_view kRowSpacingMessage = "The row spacing must be a whole number.";

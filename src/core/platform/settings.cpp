@@ -106,6 +106,11 @@ int Settings::Workers() const {
     return v >= 1 && v <= kMaxWorkers ? int(v) : DefaultWorkers();
 }
 bool Settings::SetWorkers(int v) { return Put("Workers", std::to_string(v)); }
+int Settings::ThumbnailSize() const {
+    const long long v = ini().ReadInteger(kSetupSection, "ThumbnailSize", 100);
+    return v >= 60 && v <= 250 ? int(v) : 100;
+}
+bool Settings::SetThumbnailSize(int percent) { return Put("ThumbnailSize", std::to_string(percent)); }
 bool Settings::Sound() const { return ini().ReadBool(kSetupSection, "Sound", true); }
 bool Settings::SetSound(bool v) { return Put("Sound", v ? "1" : "0"); }
 std::string Settings::SoundFile() const { return Get("SoundFile", ""); }

@@ -109,6 +109,9 @@ public:
     // The main window's place, size and state as the desktop program saved them (an opaque text).
     std::string MainWindowGeometry() const;  // ""
     bool SetMainWindowGeometry(std::string_view v);
+    // The photo grid's thumbnail size in percent of the usual 140 × 105: 100 when missing or outside 60 … 250.
+    int ThumbnailSize() const;
+    bool SetThumbnailSize(int percent);
 
     std::string Date() const;  // "2010-02-02"
     bool SetDate(std::string_view v);

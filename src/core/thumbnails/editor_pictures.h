@@ -15,7 +15,7 @@ TFastBMP MakeStripPicture(const TFastBMP& grid_thumbnail);
 
 inline constexpr int kLayerRowLogoSide = 39;
 inline constexpr int kLayerRowLogoX = 84;  // from the row's top-left corner
-inline constexpr int kLayerRowLogoY = 9;
+inline constexpr int kLayerRowLogoY = 2;
 
 // The layer row's 39 × 39 logo: the image layer's unscaled logo and mask, each resampled with SmoothResize.
 struct LayerRowLogo {

@@ -293,20 +293,35 @@ bool FreedesktopThumbnailCache::Write(const fs::path& photo, const TFastBMP& sou
         AppendText(texts, "Thumb::Size", stamp->size);
         AppendText(texts, "Software", kThumbnailSoftware);
         const std::vector<uint8_t> entry = source_edit::InsertPngChunks(png, texts);
-        return WritePrivately(folder / (Md5Hex(stamp->uri) + ".png"), entry);
+        const std::string name = Md5Hex(stamp->uri) + ".png";
+        if (!WritePrivately(folder / name, entry)) return false;
+        // One entry per photo: a larger source written for a zoomed grid replaces the smaller one, which
+        // Read would otherwise still find first.
+        for (const char* other : {"large", "x-large", "xx-large"})
+            if (root_ / other != folder) fs::remove(root_ / other / name, ec);
+        return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-TFastBMP GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache) {
+TFastBMP GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache,
+                                   ThumbnailSize size) {
     TFastBMP source;
     if (cache) source = cache->Read(photo);
+    if (!source.empty() && size.width > kGridThumbnailWidth && !SourceCoversThumbnail(source, size)) {
+        // Stored for a smaller grid: read the photo again for this size, unless it has no more to give.
+        TFastBMP larger = ReadGridThumbnailSource(photo, size);
+        if (larger.Width > source.Width || larger.Height > source.Height) {
+            cache->Write(photo, larger);
+            source = std::move(larger);
+        }
+    }
     if (source.empty()) {
-        source = ReadGridThumbnailSource(photo);
+        source = ReadGridThumbnailSource(photo, size);
         if (cache && !source.empty()) cache->Write(photo, source);
     }
-    return BuildGridThumbnail(source);
+    return BuildGridThumbnail(source, size);
 }
 
 }  // namespace lumetra::thumbnails

@@ -7,8 +7,9 @@
 //
 // What we store is the picture our grid thumbnail is built from (ReadGridThumbnailSource: the EXIF
 // thumbnail or the reduced decode, upright), unchanged, in the smallest folder that holds it: large (up to
-// 256 × 256), x-large (512) or xx-large (1024). Building the 140 × 105 cell from the stored picture therefore
-// gives the same bytes as building it from the photo. Only a source larger than 1024 (a big picture of a type
+// 256 × 256), x-large (512) or xx-large (1024), one entry per photo. Building the cell from the stored picture
+// therefore gives the same bytes as building it from the photo at the grid size the entry was made for; a
+// zoomed grid that needs more pixels than an entry holds reads the photo again and replaces the entry. Only a source larger than 1024 (a big picture of a type
 // without reduced decoding) is stored fitted into 1024 × 1024; its cell is then built from that smaller
 // picture. We read back only entries we wrote ourselves (Software key), because another program's picture
 // is its own fit of the photo, not our source.
@@ -22,6 +23,7 @@
 #include <string_view>
 
 #include "core/imaging/fast_bmp.h"
+#include "core/thumbnails/grid_thumbnail.h"
 
 namespace lumetra::thumbnails {
 
@@ -67,10 +69,11 @@ private:
     std::filesystem::path root_;
 };
 
-// A photo's 140 × 105 grid thumbnail, its source picture taken from the cache while our entry for the photo
-// is current, else read from the photo and stored. The main window's grid and the editor's strip both read
+// A photo's grid thumbnail of the given size, its source picture taken from the cache while our entry for the
+// photo is current and large enough, else read from the photo and stored. The main window's grid and the editor's strip both read
 // through here, so a photo is decoded once for both and for the next start. Without a cache (null), straight
 // from the photo. A blank white picture for a file that cannot be read, like MakeGridThumbnail.
-TFastBMP GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache);
+TFastBMP GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache,
+                                   ThumbnailSize size = {});
 
 }  // namespace lumetra::thumbnails

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/thumbnails/grid_thumbnail.h"
+
 namespace lumetra::thumbnails {
 
 // Cells follow each other at this pitch; a cell's card (150 × 135) starts 16 pixels into its pitch square.
@@ -34,10 +36,23 @@ CellButton CellButtonAt(int x, int y);
 // How a button is drawn.
 enum class ButtonLook { Normal, Hover, Pressed };
 
-// A file name as the cell shows it: names of more than 16 characters become their first 13 and "...".
+// A cell for a thumbnail size: the card grows with the thumbnail, the margins stay, and the buttons keep their
+// size and their place at the card's top right. At the usual size it is the cell above.
+struct CellLayout {
+    ThumbnailSize thumbnail;
+    int pitch_x = kCellPitchX, pitch_y = kCellPitchY;
+    int card_width = kCardWidth, card_height = kCardHeight;
+    int name_characters = 16;  // the longest name shown whole
+};
+CellLayout CellLayoutFor(ThumbnailSize thumbnail);
+int CellButtonX(const CellLayout& layout, CellButton button);
+CellButton CellButtonAt(const CellLayout& layout, int x, int y);
+
+// A file name as the cell shows it: names of more than 16 characters (or the layout's count) become their
+// first 13 (three fewer) and "...".
 // Characters are what a reader sees as one (a letter with its accents, an emoji with its modifiers), so a
 // name is never cut inside one; `boundaries` gives the byte offsets where characters begin in `name`
 // (ascending, the first 0), as the caller's text library finds them.
-std::string ShortCellName(std::string_view name, const std::vector<size_t>& boundaries);
+std::string ShortCellName(std::string_view name, const std::vector<size_t>& boundaries, int longest = 16);
 
 }  // namespace lumetra::thumbnails

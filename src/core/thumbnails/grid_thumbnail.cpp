@@ -35,34 +35,49 @@ void DrawClipped(const TFastBMP& src, TFastBMP& dst, int x, int y) {
 
 }  // namespace
 
-Placement GridThumbnailPlacement(int w, int h) {
+ThumbnailSize GridThumbnailSizeAt(int percent) {
+    const int p = std::clamp(percent, kThumbnailPercentMin, kThumbnailPercentMax);
+    return {Scaled(kGridThumbnailWidth, p, 100), Scaled(kGridThumbnailHeight, p, 100)};
+}
+
+Placement GridThumbnailPlacement(int w, int h, ThumbnailSize size) {
     Placement p;
-    if (w <= 0 || h <= 0) return p;
+    if (w <= 0 || h <= 0 || size.width <= 0 || size.height <= 0) return p;
     if (w > h) {
-        p.width = kGridThumbnailWidth;
-        p.height = Scaled(h, kGridThumbnailWidth, w);
-        p.y = (kGridThumbnailHeight - p.height) / 2;
+        p.width = size.width;
+        p.height = Scaled(h, size.width, w);
+        p.y = (size.height - p.height) / 2;
     } else {
-        p.height = kGridThumbnailHeight;
-        p.width = Scaled(w, kGridThumbnailHeight, h);
-        p.x = (kGridThumbnailWidth - p.width) / 2;
+        p.height = size.height;
+        p.width = Scaled(w, size.height, h);
+        p.x = (size.width - p.width) / 2;
     }
     return p;
 }
 
-TFastBMP ReadGridThumbnailSource(const std::filesystem::path& path) {
+bool SourceCoversThumbnail(const TFastBMP& source, ThumbnailSize size) {
+    const Placement fit = GridThumbnailPlacement(source.Width, source.Height, size);
+    return !source.empty() && source.Width >= fit.width && source.Height >= fit.height;
+}
+
+TFastBMP ReadGridThumbnailSource(const std::filesystem::path& path, ThumbnailSize size) {
     try {
         codecs::FileBytes file(path);
         codecs::ImageInfo info = codecs::ProbeMemory(file.bytes());
         if (!info.metadata.exif.empty()) {
             TFastBMP thumb = codecs::ExtractExifThumbnail(info.metadata);
-            // The camera's thumbnail is stored the way the photo is.
-            if (!thumb.empty()) return codecs::OrientBitmap(thumb, info.orientation);
+            // The camera's thumbnail is stored the way the photo is. It was made for about the usual size;
+            // a zoomed grid takes it only when it is large enough.
+            if (!thumb.empty()) {
+                thumb = codecs::OrientBitmap(thumb, info.orientation);
+                if (size.width <= kGridThumbnailWidth || SourceCoversThumbnail(thumb, size)) return thumb;
+            }
         }
         // A reduced decode just large enough for the place the picture takes in the thumbnail. The
         // decoder reads a GIF's first frame.
         const bool turned = codecs::OrientationSwapsSides(info.orientation);
-        const Placement fit = GridThumbnailPlacement(turned ? info.height : info.width, turned ? info.width : info.height);
+        const Placement fit =
+            GridThumbnailPlacement(turned ? info.height : info.width, turned ? info.width : info.height, size);
         codecs::DecodeOptions options;
         options.upright = true;
         options.target_width = std::max(fit.width, 1);
@@ -73,20 +88,22 @@ TFastBMP ReadGridThumbnailSource(const std::filesystem::path& path) {
     return {};
 }
 
-TFastBMP BuildGridThumbnail(const TFastBMP& picture) {
-    TFastBMP thumb(kGridThumbnailWidth, kGridThumbnailHeight);
+TFastBMP BuildGridThumbnail(const TFastBMP& picture, ThumbnailSize size) {
+    TFastBMP thumb(size.width, size.height);
     thumb.Fill(kWhite);
     if (!picture.empty()) {
-        const Placement fit = GridThumbnailPlacement(picture.Width, picture.Height);
+        const Placement fit = GridThumbnailPlacement(picture.Width, picture.Height, size);
         TFastBMP fitted(fit.width, fit.height);
         FilteredResize(picture, fitted, ResampleFilter::Hermite);
         DrawClipped(fitted, thumb, fit.x, fit.y);
     }
-    for (int x = 0; x < kGridThumbnailWidth; ++x) thumb.at(x, 0) = thumb.at(x, kGridThumbnailHeight - 1) = kWhite;
-    for (int y = 0; y < kGridThumbnailHeight; ++y) thumb.at(0, y) = thumb.at(kGridThumbnailWidth - 1, y) = kWhite;
+    for (int x = 0; x < size.width; ++x) thumb.at(x, 0) = thumb.at(x, size.height - 1) = kWhite;
+    for (int y = 0; y < size.height; ++y) thumb.at(0, y) = thumb.at(size.width - 1, y) = kWhite;
     return thumb;
 }
 
-TFastBMP MakeGridThumbnail(const std::filesystem::path& path) { return BuildGridThumbnail(ReadGridThumbnailSource(path)); }
+TFastBMP MakeGridThumbnail(const std::filesystem::path& path, ThumbnailSize size) {
+    return BuildGridThumbnail(ReadGridThumbnailSource(path, size), size);
+}
 
 }  // namespace lumetra::thumbnails

@@ -135,7 +135,7 @@ def case_daily_update_check(session):
         wait_for(lambda: len(server.requests()) == 1, 5, what="the daily check's request")
         asked = time.monotonic()
         # While the server holds its answer, the window answers the user.
-        press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Option"))
+        press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Settings"))
         setup = window(app, "Setup", timeout=2)
         opened_after = time.monotonic() - asked
         check(opened_after < 2.5, "the settings window took %.2f s to open" % opened_after)
@@ -206,7 +206,7 @@ def case_settings_window(session):
     # A damaged number does not stop the start; the window shows its default.
     session.write_setup("[Setup]\nDisplayTextSize=abc\nGifAniOption=1\nDate=%s\n" % today())
     process, app, frame = start_and_wait(session)
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Option"))
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Settings"))
     setup = window(app, "Setup")
     size = find(setup, pyatspi.ROLE_TEXT, "Size:")
     check(text_of(size) == "12", "size shows %r" % text_of(size))
@@ -226,13 +226,13 @@ def case_settings_window(session):
     check("Enter image description here" not in ini, "the placeholder was saved")
 
     # Cancel discards; the next opening shows the file.
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Option"))
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Settings"))
     setup = window(app, "Setup")
     press(find(setup, pyatspi.ROLE_RADIO_BUTTON, "Adaptive Palette"))
     press(find(setup, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
     gone(app, "Setup")
     check("GifAniOption=2" in session.read_setup(), "Cancel wrote the file")
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Option"))
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Settings"))
     setup = window(app, "Setup")
     check(checked(find(setup, pyatspi.ROLE_RADIO_BUTTON, "Color Jitter")), "Cancel's change was kept")
     # The window's close button discards as well.
@@ -263,11 +263,14 @@ def case_settings_window(session):
     for name in ("Next", "Clear", "EXIF"):
         check(not find(frame, pyatspi.ROLE_PUSH_BUTTON, name).getState().contains(pyatspi.STATE_ENABLED),
               name + " is enabled at start")
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Menu"))
+    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "More"))
     time.sleep(0.5)
     session.screenshot("information-menu")
-    # Qt does not put popup menus on the accessibility bus: choose "About", the last entry, by keyboard.
-    xdotool("key", "--clearmodifiers", "Up", "Return")
+    # The popup menu is in the accessibility tree with its items (Qt does not mark a popup's items as showing).
+    menu = find(app, pyatspi.ROLE_POPUP_MENU, "")
+    check([c.name for c in menu] == ["Product Overview", "Support via Email", "Community page", "About"],
+          "the More menu reads %r" % [c.name for c in menu])
+    press(find(menu, pyatspi.ROLE_MENU_ITEM, "About", showing=False))
     about = window(app, "About")
     check(find(about, None, "7.7") is not None, "no version")
     session.screenshot("about-window")
@@ -285,7 +288,7 @@ def crop(path, box):
 
 def case_hover_fade(session):
     process, app, frame = start_and_wait(session)
-    button = find(frame, pyatspi.ROLE_PUSH_BUTTON, "Option")
+    button = find(frame, pyatspi.ROLE_PUSH_BUTTON, "Settings")
     x, y, w, h = extents(button)
     # The pointer rests at the button's lower right corner, so its tooltip opens below the button.
     box = (x, y, w, h // 2)

@@ -291,7 +291,7 @@ def case_batch_inverted_logo(session):
         # The logo's shadow darkens the photo under it and would spoil the sum: off for both runs.
         layers = find(editor, pyatspi.ROLE_LIST, "Layers")
         click(next(c for c in layers if c is not None and c.name.startswith("Image")))
-        click(find(editor, pyatspi.ROLE_CHECK_BOX, "Image"))
+        click(find(editor, pyatspi.ROLE_PAGE_TAB, "Image"))
         shadow = find(editor, pyatspi.ROLE_CHECK_BOX, "Shadow")
         check(shadow.getState().contains(pyatspi.STATE_CHECKED), "the design's logo has no shadow")
         press(shadow)

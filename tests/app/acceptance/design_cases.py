@@ -116,7 +116,7 @@ def case_design_decides_batch_after_import(session):
     # Other values in the panels before any design comes in: a pending text, and 1600 × 1600 in the resize
     # panel.
     type_into(find(editor, pyatspi.ROLE_TEXT, "Text"), "left in the panel")
-    click(find(editor, None, "Resize"))
+    press(find(editor, pyatspi.ROLE_PAGE_TAB, "Resize"))
     find(editor, pyatspi.ROLE_RADIO_BUTTON, "Pixel Mode")  # the resize panel is shown
     for field, value in (("Width", "1600"), ("Height", "1600")):
         type_into(find(editor, pyatspi.ROLE_SPIN_BUTTON, field), value)

@@ -34,7 +34,7 @@ def near(colour, wanted, tolerance=12):
 
 def show_panel(editor, caption):
     """Clicks one of the editor's panel switches."""
-    click_centre(find(editor, pyatspi.ROLE_CHECK_BOX, caption))
+    click_centre(find(editor, pyatspi.ROLE_PAGE_TAB, caption))
 
 
 def open_editor(session, photo):

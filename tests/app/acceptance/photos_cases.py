@@ -48,9 +48,9 @@ SORT_ITEMS = ["  File name", "  Type", "  Size", "  Datetime", "  Date taken"]
 
 
 def sort_by(app, frame, caption):
-    """The list's menu (right button released over a cell), then Sort by and the item, with the keyboard
-    (the menu's own window is not on the accessibility bus under Xvfb)."""
+    """The list's menu (right button released over a cell), then Sort by and the item with the keyboard."""
     click_item(frame, item_names(frame)[0], button=3)
+    find(frame.parent, pyatspi.ROLE_POPUP_MENU, "")  # the menu is open
     time.sleep(0.3)
     keys = ["Down", "Down", "Right"] + ["Down"] * SORT_ITEMS.index(caption) + ["Return"]
     for key in keys:
@@ -211,6 +211,7 @@ def case_photos_list_restored(session):
     wait_for(lambda: item_names(frame) == ["a.png", "c.png", "d.png"], 5, what="b removed (%r)" % item_names(frame))
     ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Lumetra Studio$"],
                          stdout=subprocess.PIPE, text=True).stdout.split()
+    xdotool("key", "--clearmodifiers", "ctrl+plus", "ctrl+plus")  # larger thumbnails, kept too
     xdotool("windowsize", "--sync", ids[-1], 1000, 640)
     xdotool("windowmove", "--sync", ids[-1], 60, 40)
     time.sleep(0.5)
@@ -225,6 +226,8 @@ def case_photos_list_restored(session):
     wait_for(lambda: pyatspi.findDescendant(frame, lambda a: a is not None and a.getRole() == pyatspi.ROLE_LABEL
                                             and a.name.startswith("1 file skipped")), 5, what="the gone photo told")
     check(extents(frame)[2:] == size_before, "window size %r, was %r" % (extents(frame)[2:], size_before))
+    thumbnails = int(find(frame, pyatspi.ROLE_SLIDER, "Thumbnail size").queryValue().currentValue)
+    check(thumbnails == 120, "thumbnail size %d %%, was 120 %%" % thumbnails)
     session.screenshot("restored")
     quit_program(session, process, frame)
 
