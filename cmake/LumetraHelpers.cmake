@@ -37,5 +37,8 @@ function(lumetra_test name)
     LUMETRA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     LUMETRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     LUMETRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  # The caches a run keeps (font lookups, thumbnails) go to the build tree: a test reads nothing of the
+  # machine's user.
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
+    ENVIRONMENT "XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache/${name}")
 endfunction()

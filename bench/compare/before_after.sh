@@ -6,7 +6,8 @@
 #
 # WORK as prepared by make_inputs.sh and make_bench_designs (default /dev/shm/lumetra-compare). Settings:
 # ROUNDS (5), BATCH (20 links to the 24-megapixel photo), CAMERA (folder of camera JPEGs, default
-# ../shared/testdata/photos). Prints, per case, the median (min–max) CPU seconds, user + system, of each
+# ../shared/testdata/photos), SMALL (one small camera photo, default CAMERA/exif-org_canon-ixus.jpg).
+# Prints, per case, the median (min–max) CPU seconds, user + system, of each
 # tool, and each build's ratio to the floor; startup costs are measured with `perf stat -r` (task-clock).
 set -euo pipefail
 OLD=$1 NEW=$2
@@ -69,8 +70,6 @@ ncam=$(ls "$OUT/camera" | wc -l)
 if [[ $ncam -gt 0 ]]; then
   case_run "camera photos ($ncam), corner text, one run" "$ncam" "$SRC/examples/designs/corner-copyright.wtl" \
     "$OUT"/camera/*.jpg
-  one=$(ls "$OUT"/camera/*.jpg | head -1)
-  case_run "one small camera photo ($(basename "$one"))" 1 "$SRC/examples/designs/corner-copyright.wtl" "$one"
 fi
 startup() {  # COMMAND...: task-clock milliseconds, mean of 30 runs
   perf stat -r 30 -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ {printf "%.2f", $1}'
@@ -79,6 +78,20 @@ echo
 echo "| start-up, CPU ms (perf stat -r 30) | before | after |"
 echo "|---|---|---|"
 echo "| lumetra --version | $(startup "$OLD" --version) | $(startup "$NEW" --version) |"
+# One small photo takes milliseconds, below /usr/bin/time's resolution: perf stat, floor and builds in turn.
+SMALL=${SMALL:-$CAMERA/exif-org_canon-ixus.jpg}
+if [[ -f $SMALL ]]; then
+  small_run() {  # BINARY
+    startup "$1" run --project "$SRC/examples/designs/corner-copyright.wtl" -o "$OUT/o" --jobs 1 --quality 90 \
+      --on-clash overwrite "$SMALL"
+  }
+  floor_ms=$(startup bash -c 'floor "$1"' _ "$SMALL")
+  old_ms=$(small_run "$OLD")
+  new_ms=$(small_run "$NEW")
+  echo "| one $(basename "$SMALL"), corner-copyright example (floor: $floor_ms ms, with the shell that pipes it) \
+| $old_ms ($(awk -v a="$old_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", a / f}') × floor) \
+| $new_ms ($(awk -v a="$new_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", a / f}') × floor) |"
+fi
 echo "| shared libraries loaded | $(ldd "$OLD" | wc -l) | $(ldd "$NEW" | wc -l) |"
 echo
 echo "load after: $(cat /proc/loadavg)"

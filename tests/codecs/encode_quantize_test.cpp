@@ -131,14 +131,24 @@ TEST(DownscaleArea, AveragesEachTargetPixelsShareOfTheSource) {
     const TFastBMP half = DownscaleArea(board, 2, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) EXPECT_EQ(half.Pixels[y][x].g, 128);
-    // The quick path for pictures without alpha and the alpha-weighted path agree on uneven reductions.
-    const TFastBMP pic = testutil::MakeGradient(517, 301);
-    const std::vector<uint8_t> opaque(517u * 301u, 255);
-    std::vector<uint8_t> alpha_out;
-    const TFastBMP a = DownscaleArea(pic, 37, 23);
-    const TFastBMP b = DownscaleArea(pic, 37, 23, &opaque, &alpha_out);
-    EXPECT_EQ(testutil::RgbOf(a), testutil::RgbOf(b));
-    EXPECT_EQ(std::count(alpha_out.begin(), alpha_out.end(), 255), 37 * 23);
+    // The quick path for pictures without alpha and the alpha-weighted path agree on uneven reductions, on
+    // noise, with rows whose bytes are not a multiple of the quick path's step, one target pixel, and none.
+    struct Case {
+        int w, h, cx, cy;
+    };
+    uint32_t seed = 99;
+    for (const Case k : {Case{517, 301, 37, 23}, Case{640, 480, 160, 120}, Case{17, 5, 17, 5}, Case{33, 40, 1, 1},
+                         Case{100, 3, 7, 3}, Case{6, 9, 5, 2}}) {
+        TFastBMP pic(k.w, k.h);
+        for (int y = 0; y < k.h; ++y)
+            for (int i = 0; i < 3 * k.w; ++i) pic.row(y)[i] = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+        const std::vector<uint8_t> opaque(static_cast<size_t>(k.w) * k.h, 255);
+        std::vector<uint8_t> alpha_out;
+        const TFastBMP a = DownscaleArea(pic, k.cx, k.cy);
+        const TFastBMP b = DownscaleArea(pic, k.cx, k.cy, &opaque, &alpha_out);
+        EXPECT_EQ(testutil::RgbOf(a), testutil::RgbOf(b)) << k.w << " x " << k.h << " to " << k.cx << " x " << k.cy;
+        EXPECT_EQ(std::count(alpha_out.begin(), alpha_out.end(), 255), k.cx * k.cy);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -285,6 +286,37 @@ TEST(Blur, PassIsInPlaceAndRunsDistancesDownToOne) {
     Blur(c, 0);
     Blur(c, -2);
     EXPECT_TRUE(SamePixels(c, d));
+}
+
+// The pass by its definition: every pixel in turn, in place, neighbours clamped to the picture.
+void PlainBlurStep(TFastBMP& bmp, int r) {
+    for (int y = 0; y < bmp.Height; ++y)
+        for (int x = 0; x < bmp.Width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int xr = 3 * std::clamp(x + r, 0, bmp.Width - 1) + c, xl = 3 * std::clamp(x - r, 0, bmp.Width - 1) + c;
+                const uint8_t* a = bmp.row(std::clamp(y + r, 0, bmp.Height - 1));
+                const uint8_t* b = bmp.row(std::clamp(y - r, 0, bmp.Height - 1));
+                bmp.row(y)[3 * x + c] = static_cast<uint8_t>((a[xr] + b[xr] + a[xl] + b[xl]) >> 2);
+            }
+}
+
+TEST(Blur, ManyPixelsAtOnceGiveThePlainPassBytes) {
+    // Widths around the 16-byte steps and distances wider than half the picture, where no column is free of
+    // clamping; short pictures, where the rows read are the row written.
+    struct Case {
+        int w, h, r;
+    };
+    std::mt19937 rng(7);
+    for (const Case k : {Case{1, 1, 1}, Case{5, 1, 2}, Case{6, 3, 3}, Case{7, 4, 3}, Case{11, 9, 5}, Case{17, 13, 1},
+                         Case{21, 8, 4}, Case{37, 20, 6}, Case{64, 33, 2}, Case{129, 40, 10}, Case{3, 50, 1}}) {
+        TFastBMP a(k.w, k.h);
+        for (int y = 0; y < k.h; ++y)
+            for (int i = 0; i < 3 * k.w; ++i) a.row(y)[i] = static_cast<uint8_t>(rng());
+        TFastBMP b = TFastBMP::CreateCopy(a);
+        BlurStep(a, k.r);
+        PlainBlurStep(b, k.r);
+        EXPECT_TRUE(SamePixels(a, b)) << k.w << " x " << k.h << " at " << k.r;
+    }
 }
 
 TEST(OffsetChannels, AddsPerChannelAndClamps) {

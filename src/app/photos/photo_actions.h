@@ -66,7 +66,8 @@ private:
 // Wires a main window that offers photoList(), refreshPhoto(id), removePhotos(ids), selectPhoto(id) and
 // the signals viewerRequested(id), transformRequested(id, turn) and exifRequested(path) to the commands.
 // When the window also has a photoModel() (an item model of the list), the viewer follows the list's
-// changes through it; when it has a photoMenu(), that menu opens on the viewer's picture. `list_area` is
+// changes through it; when it has a photoMenu(), that menu opens on the viewer's picture; when it has
+// setViewerFullScreen(on), it is told when the viewer opens and closes. `list_area` is
 // the widget the viewer covers. The actions live as long as the window.
 template <class Window>
 PhotoActions* AttachPhotoActions(Window& window, QWidget* list_area) {
@@ -84,6 +85,10 @@ PhotoActions* AttachPhotoActions(Window& window, QWidget* list_area) {
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, actions, follow);
         QObject::connect(&model, &QAbstractItemModel::modelReset, actions, follow);
         QObject::connect(&model, &QAbstractItemModel::layoutChanged, actions, follow);
+    }
+    if constexpr (requires { window.setViewerFullScreen(true); }) {
+        QObject::connect(actions->viewer(), &PhotoViewer::openingChanged, &window,
+                         [&window](bool open) { window.setViewerFullScreen(open); });
     }
     if constexpr (requires { window.photoMenu(); }) {
         QObject::connect(actions, &PhotoActions::contextMenuRequested, &window,

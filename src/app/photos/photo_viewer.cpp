@@ -257,6 +257,7 @@ void PhotoViewer::openPhoto(batch::PhotoId id) {
     if (!list_.Find(id)) return;
     if (!open_) {
         open_ = true;
+        emit openingChanged(true);
         fitToArea();
         if (!isVisible()) resize(0, height());
         QWidget::show();
@@ -274,6 +275,7 @@ void PhotoViewer::openPhoto(batch::PhotoId id) {
 void PhotoViewer::closeViewer() {
     if (!open_) return;
     open_ = false;
+    emit openingChanged(false);
     stopAnimation();
     for (auto& slot : slots_) slot->cancelled->store(true);
     slots_.clear();

@@ -79,6 +79,8 @@ signals:
     void frameShown(int index);
     void opened();
     void closed();
+    // The viewer starts to open (true) or to close (false): the window around it goes to full screen and back.
+    void openingChanged(bool open);
 
 protected:
     bool event(QEvent* event) override;

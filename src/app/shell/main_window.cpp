@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
@@ -61,7 +62,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     layout->setSpacing(4);
 
     // Top bar, at the right.
-    auto* top = new QHBoxLayout;
+    top_bar_ = new QWidget(central);
+    auto* top = new QHBoxLayout(top_bar_);
+    top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(2);
     top->addStretch(1);
     exif_button_ = makeBarButton("exifButton", QSize(109, 30), tr("EXIF"), {});
@@ -81,7 +84,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     help_button_ = tool("helpButton", tr("Help"), glyphs::Help, tr("The guide (F1)"));
     menu_button_ = tool("menuButton", tr("More"), glyphs::Menu, tr("The web pages and About"));
     for (auto* b : {exif_button_, update_button_, option_button_, help_button_, menu_button_}) top->addWidget(b);
-    layout->addLayout(top);
+    layout->addWidget(top_bar_);
 
     // The photo area: a hint while the list is empty, then the grid; under it the count and the files the
     // last add passed over.
@@ -122,7 +125,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     adder_ = new PhotoAdder(*model_, this);
 
     // Bottom bar.
-    auto* bottom = new QHBoxLayout;
+    bottom_bar_ = new QWidget(central);
+    auto* bottom = new QHBoxLayout(bottom_bar_);
+    bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(2);
     add_files_button_ = makeBarButton("addFilesButton", QSize(142, 43), tr("Add Files"), {});
     add_folder_button_ = makeBarButton("addFolderButton", QSize(152, 43), tr("Add Folder"), {});
@@ -137,7 +142,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     bottom->addWidget(clear_button_);
     bottom->addStretch(1);
     bottom->addWidget(next_button_);
-    layout->addLayout(bottom);
+    layout->addWidget(bottom_bar_);
     setCentralWidget(central);
 
     exif_button_->setEnabled(false);
@@ -200,6 +205,7 @@ void MainWindow::restorePhotoList() {
 }
 
 void MainWindow::saveSession() {
+    setViewerFullScreen(false);  // the window's own size is kept, not the viewer's full screen
     context_.settings.SetMainWindowGeometry(saveGeometry().toBase64().toStdString());
     if (grid_->thumbnailPercent() != context_.settings.ThumbnailSize())
         context_.settings.SetThumbnailSize(grid_->thumbnailPercent());
@@ -273,6 +279,7 @@ void MainWindow::buildMenuBar() {
         QAction* action = menu->addAction(text, this, slot);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);  // the keys keep working while the viewer hides the menu bar
         return action;
     };
     const auto turn = [this](source_edit::Transform transform) {
@@ -544,6 +551,23 @@ void MainWindow::showHelp() {
     HelpWindow help(context_, this);
     CentreOn(&help, this);
     help.exec();
+}
+
+void MainWindow::setViewerFullScreen(bool on) {
+    if (on == viewer_full_screen_) return;
+    viewer_full_screen_ = on;
+    // The viewer covers the photo area; with the bars hidden and the window at full screen, the photo has the
+    // whole screen. Leaving puts the window back as it was (maximised, or its own size).
+    for (QWidget* w : {static_cast<QWidget*>(menuBar()), top_bar_, status_line_, bottom_bar_}) w->setVisible(!on);
+    if (on) {
+        geometry_before_viewer_ = saveGeometry();
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        // The whole screen also where no window manager carries out the full-screen state.
+        if (QScreen* screen = this->screen()) setGeometry(screen->geometry());
+    } else {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        restoreGeometry(geometry_before_viewer_);
+    }
 }
 
 void MainWindow::showAbout() {

@@ -55,6 +55,8 @@ public:
     void restorePhotoList();
     // Keeps the photo list and the window's place and size for the next session.
     void saveSession();
+    // The viewer opened (the window goes to full screen with its bars hidden) or closed (back as it was).
+    void setViewerFullScreen(bool on);
 
     // The file dialog's filter list of photo types.
     static QStringList PhotoFilters();
@@ -135,6 +137,10 @@ private:
     QLabel* photo_count_;
     QSlider* thumbnail_slider_;
     QWidget* status_line_;
+    QWidget* top_bar_;
+    QWidget* bottom_bar_;
+    bool viewer_full_screen_ = false;
+    QByteArray geometry_before_viewer_;
     SettingsWindow* settings_;
     UpdateChecker* updates_;
 };

@@ -2,10 +2,36 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/error.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::codecs {
+
+namespace {
+
+// totals[i] += bytes[i] for i < n, sixteen bytes a step.
+void AddRow(uint32_t* totals, const uint8_t* bytes, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        auto* t = reinterpret_cast<__m128i*>(totals + i);
+        _mm_storeu_si128(t, _mm_add_epi32(_mm_loadu_si128(t), _mm_unpacklo_epi16(lo, zero)));
+        _mm_storeu_si128(t + 1, _mm_add_epi32(_mm_loadu_si128(t + 1), _mm_unpackhi_epi16(lo, zero)));
+        _mm_storeu_si128(t + 2, _mm_add_epi32(_mm_loadu_si128(t + 2), _mm_unpacklo_epi16(hi, zero)));
+        _mm_storeu_si128(t + 3, _mm_add_epi32(_mm_loadu_si128(t + 3), _mm_unpackhi_epi16(hi, zero)));
+    }
+#endif
+    for (; i < n; ++i) totals[i] += bytes[i];
+}
+
+}  // namespace
 
 TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<uint8_t>* alpha,
                        std::vector<uint8_t>* alpha_out) {
@@ -25,9 +51,10 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
         to = static_cast<int>(((static_cast<int64_t>(t) + 1) * source + target - 1) / target);
     };
     if (!alpha && cx <= src.Width && cy <= src.Height) {
-        // Reduction without alpha (EXIF thumbnails of whole photos): one pass over the source rows. Source
-        // pixel x belongs to target column x·cx / Width, so each target column owns one run of source
-        // pixels; a run is summed in registers and added to its column's totals once per row.
+        // Reduction without alpha (EXIF thumbnails of whole photos): one pass over the source rows. The rows
+        // of a target row are added byte by byte into per-byte totals, many bytes at once; then each target
+        // column takes its run of those totals (source pixel x belongs to column x·cx / Width). The sums are
+        // the same as adding pixel by pixel, so are the bytes.
         std::vector<int> run_end(static_cast<size_t>(cx), 0);  // one past the column's last source pixel
         std::vector<uint32_t> count_x(static_cast<size_t>(cx), 0);
         for (int x = 0; x < src.Width; ++x) {
@@ -35,43 +62,29 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
             ++count_x[t];
             run_end[t] = x + 1;
         }
-        std::vector<uint64_t> sums(static_cast<size_t>(cx) * 3);
+        const size_t row_bytes = 3 * static_cast<size_t>(src.Width);
+        // A total is at most 2^20 rows of 255: it fits 32 bits.
+        std::vector<uint32_t> totals(row_bytes);
         int y = 0;
         for (int ty = 0; ty < cy; ++ty) {
-            std::fill(sums.begin(), sums.end(), 0);
+            std::fill(totals.begin(), totals.end(), 0);
             int rows = 0;
-            for (; y < src.Height && static_cast<int64_t>(y) * cy / src.Height == ty; ++y, ++rows) {
-                const TFColor* row = src.Pixels[static_cast<size_t>(y)];
-                uint64_t* s = sums.data();
-                int x = 0;
-                for (int tx = 0; tx < cx; ++tx, s += 3) {
-                    // A run is at most Width pixels of at most 255: 2^20 · 255 fits 32 bits.
-                    uint32_t b = 0, g = 0, r = 0;
-                    const int end = run_end[static_cast<size_t>(tx)];
-                    // Four pixels (twelve bytes) a step as independent sums, then the rest one by one.
-                    const uint8_t* p = reinterpret_cast<const uint8_t*>(row) + 3 * static_cast<size_t>(x);
-                    for (; x + 4 <= end; x += 4, p += 12) {
-                        b += (p[0] + p[3]) + (p[6] + p[9]);
-                        g += (p[1] + p[4]) + (p[7] + p[10]);
-                        r += (p[2] + p[5]) + (p[8] + p[11]);
-                    }
-                    for (; x < end; ++x) {
-                        b += row[x].b;
-                        g += row[x].g;
-                        r += row[x].r;
-                    }
-                    s[0] += b;
-                    s[1] += g;
-                    s[2] += r;
-                }
-            }
+            for (; y < src.Height && static_cast<int64_t>(y) * cy / src.Height == ty; ++y, ++rows)
+                AddRow(totals.data(), reinterpret_cast<const uint8_t*>(src.Pixels[static_cast<size_t>(y)]), row_bytes);
             TFColor* out = dst.Pixels[static_cast<size_t>(ty)];
+            const uint32_t* t = totals.data();
+            int x = 0;
             for (int tx = 0; tx < cx; ++tx) {
+                uint64_t b = 0, g = 0, r = 0;
+                for (const int end = run_end[static_cast<size_t>(tx)]; x < end; ++x, t += 3) {
+                    b += t[0];
+                    g += t[1];
+                    r += t[2];
+                }
                 const double n = static_cast<double>(count_x[static_cast<size_t>(tx)]) * rows;
-                const uint64_t* s = &sums[static_cast<size_t>(tx) * 3];
-                out[tx] = {static_cast<uint8_t>(Round(static_cast<double>(s[0]) / n)),
-                           static_cast<uint8_t>(Round(static_cast<double>(s[1]) / n)),
-                           static_cast<uint8_t>(Round(static_cast<double>(s[2]) / n))};
+                out[tx] = {static_cast<uint8_t>(Round(static_cast<double>(b) / n)),
+                           static_cast<uint8_t>(Round(static_cast<double>(g) / n)),
+                           static_cast<uint8_t>(Round(static_cast<double>(r) / n))};
             }
         }
         return dst;

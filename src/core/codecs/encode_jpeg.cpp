@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
+#include <sys/mman.h>
 
 #include <exiv2/exif.hpp>
 #include <exiv2/error.hpp>
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/codecs/downscale.h"
@@ -62,9 +66,60 @@ struct Job {
     size_t marker_count;
     const uint8_t* icc;
     unsigned icc_size;
-    unsigned char* out;
-    unsigned long out_size;
+    std::vector<uint8_t>* out;
 };
+
+// The encoder writes straight into the vector handed back to the caller, whose room for the whole file is
+// reserved up front: the file is neither copied nor started small and doubled, so each of its pages is
+// touched once. The vector grows one step at a time as the encoder fills it, so the only bytes cleared
+// twice are those of the last step.
+constexpr size_t kDestinationStep = size_t{256} << 10;
+
+struct VectorDestination {
+    jpeg_destination_mgr pub;
+    std::vector<uint8_t>* out;
+};
+
+void GrowDestination(j_compress_ptr c) {
+    auto* d = reinterpret_cast<VectorDestination*>(c->dest);
+    const size_t used = d->out->size();
+    try {
+        d->out->resize(used + kDestinationStep);
+    } catch (const std::bad_alloc&) {
+        ERREXIT1(c, JERR_OUT_OF_MEMORY, 0);  // longjmps: nothing of this frame needs destroying
+    }
+    d->pub.next_output_byte = d->out->data() + used;
+    d->pub.free_in_buffer = kDestinationStep;
+}
+void InitDestination(j_compress_ptr c) {
+    reinterpret_cast<VectorDestination*>(c->dest)->out->clear();
+    GrowDestination(c);
+}
+boolean EmptyDestination(j_compress_ptr c) {  // the whole step is full
+    GrowDestination(c);
+    return TRUE;
+}
+void TermDestination(j_compress_ptr c) {
+    auto* d = reinterpret_cast<VectorDestination*>(c->dest);
+    d->out->resize(d->out->size() - d->pub.free_in_buffer);
+}
+
+// Room for a file of `bytes`, without touching it. A photo-sized room is marked for huge pages (advice
+// only), so that the encoder's writes fault a few times instead of once every 4 KiB.
+void ReserveOutput(std::vector<uint8_t>& out, size_t bytes) {
+    try {
+        out.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        return;  // the vector grows as the encoder writes, and fails there if it must
+    }
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(out.data());
+    const uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t last = (start + out.capacity()) & ~(kHugePage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 
 bool Compress(Job& job, ErrorMgr& err) {
     jpeg_compress_struct cinfo;
@@ -76,7 +131,12 @@ bool Compress(Job& job, ErrorMgr& err) {
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &job.out, &job.out_size);
+    VectorDestination dest{};
+    dest.pub.init_destination = InitDestination;
+    dest.pub.empty_output_buffer = EmptyDestination;
+    dest.pub.term_destination = TermDestination;
+    dest.out = job.out;
+    cinfo.dest = &dest.pub;
     cinfo.image_width = static_cast<JDIMENSION>(job.pic->Width);
     cinfo.image_height = static_cast<JDIMENSION>(job.pic->Height);
     cinfo.input_components = 3;
@@ -253,21 +313,11 @@ std::vector<uint8_t> EncodeJpeg(const TFastBMP& pic, const JpegWriteParams& para
         job.icc = meta->icc.data();
         job.icc_size = static_cast<unsigned>(meta->icc.size());
     }
-    // Room for the whole file up front: the memory destination would otherwise start at 4 KiB and double,
-    // copying and touching the output several times over. Pages never written cost nothing; a picture
-    // that needs more still grows the buffer (into one of libjpeg's own, which we free as well).
-    const size_t room = static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height) + 65536;
-    unsigned char* const ours = static_cast<unsigned char*>(std::malloc(room));
-    if (ours) {
-        job.out = ours;
-        job.out_size = room;
-    }
+    std::vector<uint8_t> out;
+    ReserveOutput(out, static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height) + 65536);
+    job.out = &out;
     ErrorMgr err{};
     const bool ok = Compress(job, err);
-    std::vector<uint8_t> out;
-    if (ok && job.out) out.assign(job.out, job.out + job.out_size);
-    if (job.out != ours) std::free(job.out);
-    std::free(ours);
     if (!ok) throw Error(std::string("Cannot encode the JPEG picture: ") + err.message);
     return out;
 }

@@ -2,7 +2,6 @@
 // alpha, the ICC profile in the codestream and EXIF and XMP in boxes of the container.
 
 #include <jxl/encode.h>
-#include <jxl/encode_cxx.h>
 #include <jxl/thread_parallel_runner.h>
 
 #include <algorithm>
@@ -14,6 +13,38 @@
 #include "core/base/lazy_library.h"
 #include "core/codecs/alpha_rows_internal.h"
 #include "core/codecs/encode.h"
+
+namespace {
+
+// Opened on first use: linked, libjxl and Highway (whose start-up measures the timer for milliseconds) would
+// be loaded by every run of every program.
+#define LUMETRA_JXL_FUNCTIONS(X) \
+    X(JxlColorEncodingSetToSRGB) \
+    X(JxlEncoderAddBox) \
+    X(JxlEncoderAddImageFrame) \
+    X(JxlEncoderCloseBoxes) \
+    X(JxlEncoderCloseInput) \
+    X(JxlEncoderCreate) \
+    X(JxlEncoderDestroy) \
+    X(JxlEncoderFrameSettingsCreate) \
+    X(JxlEncoderFrameSettingsSetOption) \
+    X(JxlEncoderInitBasicInfo) \
+    X(JxlEncoderProcessOutput) \
+    X(JxlEncoderSetBasicInfo) \
+    X(JxlEncoderSetColorEncoding) \
+    X(JxlEncoderSetFrameDistance) \
+    X(JxlEncoderSetFrameLossless) \
+    X(JxlEncoderSetICCProfile) \
+    X(JxlEncoderSetParallelRunner) \
+    X(JxlEncoderUseBoxes)
+LUMETRA_LAZY_LIBRARY(JxlLibrary, LUMETRA_SONAME_JXL, "the JPEG XL encoder (libjxl)", LUMETRA_JXL_FUNCTIONS);
+const JxlLibrary& Jxl() { return JxlLibrary::Get(); }
+
+struct DestroyEncoder {
+    void operator()(JxlEncoder* enc) const { Jxl().JxlEncoderDestroy(enc); }
+};
+
+}  // namespace
 
 namespace lumetra::codecs {
 
@@ -61,19 +92,20 @@ std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params
     const size_t count = static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height);
     const std::vector<uint8_t>* alpha = detail::AlphaToWrite(pic, params.alpha, "JPEG XL");
 
+    const JxlLibrary& jxl = Jxl();
     // Made before the encoder, so it outlives the encoder that calls into it.
     const auto pool = ThreadPool(params.threads);
-    JxlEncoderPtr enc = JxlEncoderMake(nullptr);
+    const std::unique_ptr<JxlEncoder, DestroyEncoder> enc(jxl.JxlEncoderCreate(nullptr));
     if (!enc) Fail("out of memory");
     if (pool)
-        Check(JxlEncoderSetParallelRunner(enc.get(), JxlThreadsLibrary::Get().JxlThreadParallelRunner, pool.get()),
+        Check(jxl.JxlEncoderSetParallelRunner(enc.get(), JxlThreadsLibrary::Get().JxlThreadParallelRunner, pool.get()),
               "cannot start the thread pool");
     const WebMetadata& meta = params.metadata;
     const bool boxes = !meta.exif.empty() || !meta.xmp.empty();
-    if (boxes) Check(JxlEncoderUseBoxes(enc.get()), "cannot store metadata");
+    if (boxes) Check(jxl.JxlEncoderUseBoxes(enc.get()), "cannot store metadata");
 
     JxlBasicInfo info;
-    JxlEncoderInitBasicInfo(&info);
+    jxl.JxlEncoderInitBasicInfo(&info);
     info.xsize = static_cast<uint32_t>(pic.Width);
     info.ysize = static_cast<uint32_t>(pic.Height);
     info.bits_per_sample = 8;
@@ -84,23 +116,23 @@ std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params
         info.alpha_bits = 8;
         info.num_extra_channels = 1;
     }
-    Check(JxlEncoderSetBasicInfo(enc.get(), &info), "the picture's size is not supported");
+    Check(jxl.JxlEncoderSetBasicInfo(enc.get(), &info), "the picture's size is not supported");
     if (!meta.icc.empty()) {
-        Check(JxlEncoderSetICCProfile(enc.get(), meta.icc.data(), meta.icc.size()), "the colour profile is not usable");
+        Check(jxl.JxlEncoderSetICCProfile(enc.get(), meta.icc.data(), meta.icc.size()), "the colour profile is not usable");
     } else {
         JxlColorEncoding srgb;
-        JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
-        Check(JxlEncoderSetColorEncoding(enc.get(), &srgb), "cannot set the colour space");
+        jxl.JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+        Check(jxl.JxlEncoderSetColorEncoding(enc.get(), &srgb), "cannot set the colour space");
     }
 
-    JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(enc.get(), nullptr);
+    JxlEncoderFrameSettings* frame = jxl.JxlEncoderFrameSettingsCreate(enc.get(), nullptr);
     if (!frame) Fail("out of memory");
-    Check(JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, std::clamp(params.effort, 1, 9)),
+    Check(jxl.JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, std::clamp(params.effort, 1, 9)),
           "invalid effort");
     if (params.lossless) {
-        Check(JxlEncoderSetFrameLossless(frame, JXL_TRUE), "cannot encode losslessly");
+        Check(jxl.JxlEncoderSetFrameLossless(frame, JXL_TRUE), "cannot encode losslessly");
     } else {
-        Check(JxlEncoderSetFrameDistance(frame, static_cast<float>(JxlDistanceForQuality(params.quality))),
+        Check(jxl.JxlEncoderSetFrameDistance(frame, static_cast<float>(JxlDistanceForQuality(params.quality))),
               "invalid quality");
     }
 
@@ -108,24 +140,24 @@ std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params
         // The Exif box starts with the offset of the TIFF header within it.
         std::vector<uint8_t> box(4, 0);
         box.insert(box.end(), meta.exif.begin(), meta.exif.end());
-        Check(JxlEncoderAddBox(enc.get(), "Exif", box.data(), box.size(), JXL_FALSE), "cannot store the EXIF data");
+        Check(jxl.JxlEncoderAddBox(enc.get(), "Exif", box.data(), box.size(), JXL_FALSE), "cannot store the EXIF data");
     }
     if (!meta.xmp.empty())
-        Check(JxlEncoderAddBox(enc.get(), "xml ", reinterpret_cast<const uint8_t*>(meta.xmp.data()), meta.xmp.size(),
+        Check(jxl.JxlEncoderAddBox(enc.get(), "xml ", reinterpret_cast<const uint8_t*>(meta.xmp.data()), meta.xmp.size(),
                                JXL_FALSE),
               "cannot store the XMP data");
-    if (boxes) JxlEncoderCloseBoxes(enc.get());
+    if (boxes) jxl.JxlEncoderCloseBoxes(enc.get());
 
     const std::vector<uint8_t> pixels = detail::PackedRows(pic, alpha, detail::ChannelOrder::kRgb);
     const JxlPixelFormat format{alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    Check(JxlEncoderAddImageFrame(frame, &format, pixels.data(), pixels.size()), "the encoder refused the picture");
-    JxlEncoderCloseInput(enc.get());
+    Check(jxl.JxlEncoderAddImageFrame(frame, &format, pixels.data(), pixels.size()), "the encoder refused the picture");
+    jxl.JxlEncoderCloseInput(enc.get());
 
     std::vector<uint8_t> out(std::max<size_t>(count / 4, 65536));
     uint8_t* next = out.data();
     size_t avail = out.size();
     for (;;) {
-        const JxlEncoderStatus s = JxlEncoderProcessOutput(enc.get(), &next, &avail);
+        const JxlEncoderStatus s = jxl.JxlEncoderProcessOutput(enc.get(), &next, &avail);
         if (s == JXL_ENC_SUCCESS) break;
         if (s != JXL_ENC_NEED_MORE_OUTPUT) Fail("the encoder failed");
         const size_t used = static_cast<size_t>(next - out.data());

@@ -11,7 +11,30 @@
 #include <unordered_set>
 
 #include "core/base/error.h"
+#include "core/base/lazy_library.h"
 #include "core/imaging/rounding.h"
+
+namespace {
+
+// Opened on first use: only palette output needs it, and linked it would bring OpenMP's runtime, whose
+// start-up reads the processor list and the environment, into every run.
+#define LUMETRA_IMAGEQUANT_FUNCTIONS(X) \
+    X(liq_attr_create_with_allocator) \
+    X(liq_attr_destroy) \
+    X(liq_get_palette) \
+    X(liq_image_add_fixed_color) \
+    X(liq_image_create_custom) \
+    X(liq_image_destroy) \
+    X(liq_image_quantize) \
+    X(liq_result_destroy) \
+    X(liq_set_dithering_level) \
+    X(liq_set_max_colors) \
+    X(liq_write_remapped_image_rows)
+LUMETRA_LAZY_LIBRARY(ImageQuantLibrary, LUMETRA_SONAME_IMAGEQUANT, "the palette quantiser (libimagequant)",
+                     LUMETRA_IMAGEQUANT_FUNCTIONS);
+const ImageQuantLibrary& Liq() { return ImageQuantLibrary::Get(); }
+
+}  // namespace
 
 namespace lumetra::codecs {
 
@@ -71,9 +94,9 @@ private:
 };
 
 struct LiqDeleter {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
+    void operator()(liq_attr* p) const { Liq().liq_attr_destroy(p); }
+    void operator()(liq_image* p) const { Liq().liq_image_destroy(p); }
+    void operator()(liq_result* p) const { Liq().liq_result_destroy(p); }
 };
 template <typename T>
 using LiqPtr = std::unique_ptr<T, LiqDeleter>;
@@ -155,18 +178,19 @@ IndexedImage Quantize(const TFastBMP& src, int max_colors, float dither, std::sp
         if (fits) return std::move(*exact);
     }
     LedgerScope ledger;
-    LiqPtr<liq_attr> attr(liq_attr_create_with_allocator(LedgerMalloc, LedgerFree));
+    const ImageQuantLibrary& liq = Liq();
+    LiqPtr<liq_attr> attr(liq.liq_attr_create_with_allocator(LedgerMalloc, LedgerFree));
     if (!attr) Fail("out of memory");
-    if (liq_set_max_colors(attr.get(), max_colors) != LIQ_OK) Fail("palette size");
+    if (liq.liq_set_max_colors(attr.get(), max_colors) != LIQ_OK) Fail("palette size");
     LiqPtr<liq_image> image(
-        liq_image_create_custom(attr.get(), BgrRowToRgba, const_cast<TFastBMP*>(&src), src.Width, src.Height, 0));
+        liq.liq_image_create_custom(attr.get(), BgrRowToRgba, const_cast<TFastBMP*>(&src), src.Width, src.Height, 0));
     if (!image) Fail("picture too large");
     for (const PaletteColor& c : fixed)
-        if (liq_image_add_fixed_color(image.get(), liq_color{c.r, c.g, c.b, 255}) != LIQ_OK) Fail("fixed colour");
+        if (liq.liq_image_add_fixed_color(image.get(), liq_color{c.r, c.g, c.b, 255}) != LIQ_OK) Fail("fixed colour");
     liq_result* raw = nullptr;
-    if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw) Fail("quantisation");
+    if (liq.liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw) Fail("quantisation");
     LiqPtr<liq_result> result(raw);
-    liq_set_dithering_level(result.get(), dither);
+    liq.liq_set_dithering_level(result.get(), dither);
 
     IndexedImage out;
     out.width = src.Width;
@@ -174,8 +198,8 @@ IndexedImage Quantize(const TFastBMP& src, int max_colors, float dither, std::sp
     out.indexes.resize(static_cast<size_t>(src.Width) * src.Height);
     std::vector<unsigned char*> rows(static_cast<size_t>(src.Height));
     for (int y = 0; y < src.Height; ++y) rows[static_cast<size_t>(y)] = out.indexes.data() + static_cast<size_t>(y) * src.Width;
-    if (liq_write_remapped_image_rows(result.get(), image.get(), rows.data()) != LIQ_OK) Fail("remapping");
-    const liq_palette* pal = liq_get_palette(result.get());
+    if (liq.liq_write_remapped_image_rows(result.get(), image.get(), rows.data()) != LIQ_OK) Fail("remapping");
+    const liq_palette* pal = liq.liq_get_palette(result.get());
     for (unsigned i = 0; i < pal->count; ++i) out.palette.push_back({pal->entries[i].r, pal->entries[i].g, pal->entries[i].b});
     return out;
 }

@@ -93,8 +93,8 @@ RowSpan CandidateColumns(const Rotation& rot, const Src& src, const TFastBMP& ds
 struct SampleGrid {
     int Width = 0, Height = 0;
     std::vector<const uint8_t*> pic_rows, mask_rows;
-    std::vector<int> col;  // byte offset of each column within a row
-    // The largest of a mask pixel's three channels, one byte per pixel, by the same rows and columns (col / 3).
+    std::vector<int> col;  // the column of the stored rows each grid column reads (its bytes start at 3 · col)
+    // The largest of a mask pixel's three channels, one byte per pixel, by the same rows and columns.
     std::vector<const uint8_t*> peak_rows;
     std::vector<uint8_t> peak;  // the storage peak_rows point into: peak_width × peak_height
     int peak_width = 0, peak_height = 0;
@@ -228,12 +228,12 @@ void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, 
                 const int vi = static_cast<int>(v), ri = static_cast<int>(r);
                 const int rn = ClampRange(ri + 1, 0, src.Height - 1);
                 const int vn = ClampRange(vi + 1, 0, src.Width - 1);
-                const int ci = src.col[static_cast<size_t>(vi)], cn = src.col[static_cast<size_t>(vn)];
+                const int pi = src.col[static_cast<size_t>(vi)], pn = src.col[static_cast<size_t>(vn)];
                 const uint8_t* q0 = src.peak_rows[static_cast<size_t>(ri)];
                 const uint8_t* q1 = src.peak_rows[static_cast<size_t>(rn)];
-                const int largest =
-                    std::max(std::max(q0[ci / 3], q0[cn / 3]), std::max(q1[ci / 3], q1[cn / 3]));
+                const int largest = std::max(std::max(q0[pi], q0[pn]), std::max(q1[pi], q1[pn]));
                 if (5 * largest < keep_limit) continue;
+                const int ci = 3 * pi, cn = 3 * pn;
                 const uint8_t* m0 = src.mask_rows[static_cast<size_t>(ri)];
                 const uint8_t* m1 = src.mask_rows[static_cast<size_t>(rn)];
                 const double fu = u - static_cast<double>(v);
@@ -252,7 +252,11 @@ void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, 
                         const double bottom = p10 + fu * (p11 - p10);
                         return ClampByte(static_cast<int>(RoundNear(top + ft * (bottom - top))));
                     };
-                    o[c] = BlendByte(o[c], sample(s0, s1), cut[sample(m0, m1)]);
+                    // The mask first: where the opacity cut takes it to 0 the byte stays as it is (BlendByte
+                    // adds nothing), so the picture's sample is not needed. Most of the anti-aliased rim
+                    // of a faint watermark is such.
+                    const int weight = cut[sample(m0, m1)];
+                    if (weight != 0) o[c] = BlendByte(o[c], sample(s0, s1), weight);
                 }
             }
         }
@@ -294,7 +298,7 @@ void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst
         grid.peak_rows[static_cast<size_t>(r)] = peak + static_cast<size_t>(r) * static_cast<size_t>(src.Width);
     }
     grid.col.resize(static_cast<size_t>(src.Width));
-    for (int v = 0; v < src.Width; ++v) grid.col[static_cast<size_t>(v)] = 3 * v;
+    for (int v = 0; v < src.Width; ++v) grid.col[static_cast<size_t>(v)] = v;
     BlendRotatedSmoothGrid(grid, dst, x, y, opacity, angle, tiled);
 }
 
@@ -322,7 +326,7 @@ void BlendRotatedSmoothTiled(const TFastBMP& src, const TFastBMP& mask, int spac
         grid.pic_rows[static_cast<size_t>(i)] = pic.row(rr);
         grid.mask_rows[static_cast<size_t>(i)] = msk.row(rr);
         grid.peak_rows[static_cast<size_t>(i)] = peak + static_cast<size_t>(rr) * static_cast<size_t>(msk.Width);
-        grid.col[static_cast<size_t>(i)] = 3 * (v < src.Width ? static_cast<int>(v) : src.Width);
+        grid.col[static_cast<size_t>(i)] = v < src.Width ? static_cast<int>(v) : src.Width;
     }
     BlendRotatedSmoothGrid(grid, dst, x, y, opacity, angle, true);
 }

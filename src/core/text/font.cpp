@@ -177,8 +177,9 @@ int Font::Impl::FaceFor(char32_t cp, int previous) {
     if (auto it = face_for_char.find(cp); it != face_for_char.end()) return it->second;
     int found = 0;
     if (!fallbacks) {
+        if (!pattern) pattern = lib->Request(spec);
         FcResult result = FcResultNoMatch;
-        fallbacks = FcFontSort(lib->config, pattern, FcTrue, nullptr, &result);
+        fallbacks = FcFontSort(lib->Config(), pattern, FcTrue, nullptr, &result);
     }
     if (fallbacks) {
         for (int i = 0; i < fallbacks->nfont && found == 0; ++i) {

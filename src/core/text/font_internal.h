@@ -15,14 +15,21 @@
 
 #include "core/text/font.h"
 #include "core/text/font_library.h"
+#include "core/text/font_lookup_cache.h"
 
 namespace lumetra::text {
 
 struct FontLibrary::Impl {
+    explicit Impl(std::filesystem::path lookup_file) : lookups(std::move(lookup_file)) {}
     FT_Library ft = nullptr;
-    FcConfig* config = nullptr;
+    FcConfig* config = nullptr;  // loaded on first need: a run whose fonts are all in `lookups` never does
+    FontLookupCache lookups;
     std::vector<std::string> families;
     bool families_loaded = false;
+
+    FcConfig* Config();
+    // The request as fontconfig sees it, after its substitutions and defaults; the caller destroys it.
+    FcPattern* Request(const FontSpec& spec);
 };
 
 // One face scaled to the font's cell: a fallback face gets the same cell height and the same horizontal
@@ -57,7 +64,7 @@ struct Font::Impl {
     int height = 0, ascent = 0, ave_width = 0;
     double stretch = 1.0;  // horizontal scale relative to the face's natural proportions
     bool synth_bold = false, synth_italic = false;
-    FcPattern* pattern = nullptr;     // the request after substitution, for fallback lookups
+    FcPattern* pattern = nullptr;     // the request after substitution, for fallback lookups (made when first needed)
     FcFontSet* fallbacks = nullptr;   // fonts in fontconfig's order of preference, loaded on first need
     std::vector<std::unique_ptr<ScaledFace>> faces;  // [0] is the primary face
     std::unordered_map<char32_t, int> face_for_char;

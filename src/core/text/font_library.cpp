@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <optional>
 #include <set>
 
 #include "core/base/error.h"
@@ -35,8 +37,42 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
-// The request as fontconfig sees it, after its substitutions and defaults.
-PatternPtr RequestPattern(FcConfig* config, const FontSpec& spec) {
+// Everything whose change can change fontconfig's answers: its configuration files and the folders they
+// are in, the font folders, and the user's places that it only lists once they exist.
+std::vector<std::string> WatchedPaths(FcConfig* config) {
+    std::vector<std::string> paths;
+    std::set<std::string> seen;
+    auto add = [&](std::string path) {
+        if (!path.empty() && seen.insert(path).second) paths.push_back(std::move(path));
+    };
+    auto add_list = [&](FcStrList* list, bool with_folder) {
+        if (!list) return;
+        while (FcChar8* s = FcStrListNext(list)) {
+            const std::string path = reinterpret_cast<const char*>(s);
+            add(path);
+            if (with_folder) add(std::filesystem::path(path).parent_path().string());
+        }
+        FcStrListDone(list);
+    };
+    add_list(FcConfigGetConfigFiles(config), true);
+    add_list(FcConfigGetConfigDirs(config), false);
+    add_list(FcConfigGetFontDirs(config), false);
+    for (std::string& place : UserFontPlaces()) add(std::move(place));
+    return paths;
+}
+
+}  // namespace
+
+FcConfig* FontLibrary::Impl::Config() {
+    // A configuration of our own: nothing is shared with other libraries or threads, and all of it is
+    // released with the library.
+    if (!config) config = FcInitLoadConfigAndFonts();
+    if (!config) throw Error("The font configuration could not be loaded.");
+    return config;
+}
+
+FcPattern* FontLibrary::Impl::Request(const FontSpec& spec) {
+    FcConfig* c = Config();
     PatternPtr p(FcPatternCreate());
     if (!p) throw Error("Out of memory while looking up a font.");
     const std::string family = MapCoreFont(spec.face);
@@ -44,34 +80,27 @@ PatternPtr RequestPattern(FcConfig* config, const FontSpec& spec) {
     FcPatternAddInteger(p.get(), FC_WEIGHT, spec.weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(p.get(), FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(p.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, p.get(), FcMatchPattern);
+    FcConfigSubstitute(c, p.get(), FcMatchPattern);
     FcDefaultSubstitute(p.get());
-    return p;
+    return p.release();
 }
 
-}  // namespace
-
-FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
+FontLibrary::FontLibrary(std::filesystem::path lookup_file) : impl_(std::make_unique<Impl>(std::move(lookup_file))) {
     if (FT_Init_FreeType(&impl_->ft) != 0) throw Error("The font engine could not be started.");
-    // A configuration of our own: nothing is shared with other libraries or threads, and all of it is
-    // released with this object.
-    impl_->config = FcInitLoadConfigAndFonts();
-    if (!impl_->config) {
-        FT_Done_FreeType(impl_->ft);
-        throw Error("The font configuration could not be loaded.");
-    }
 }
 
 FontLibrary::~FontLibrary() {
-    FcConfigDestroy(impl_->config);
+    if (impl_->config) FcConfigDestroy(impl_->config);
     FT_Done_FreeType(impl_->ft);
 }
+
+bool FontLibrary::ConfigurationLoaded() const { return impl_->config != nullptr; }
 
 const std::vector<std::string>& FontLibrary::Families() {
     if (impl_->families_loaded) return impl_->families;
     PatternPtr all(FcPatternCreate());
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* set = FcFontList(impl_->config, all.get(), os);
+    FcFontSet* set = FcFontList(impl_->Config(), all.get(), os);
     FcObjectSetDestroy(os);
     std::set<std::string> seen;
     if (set) {
@@ -91,9 +120,9 @@ const std::vector<std::string>& FontLibrary::Families() {
 std::string FontLibrary::ResolveFamily(const std::string& face) {
     FontSpec spec;
     spec.face = face;
-    PatternPtr request = RequestPattern(impl_->config, spec);
+    PatternPtr request(impl_->Request(spec));
     FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(impl_->config, request.get(), &result));
+    PatternPtr match(FcFontMatch(impl_->Config(), request.get(), &result));
     return match ? PatternString(match.get(), FC_FAMILY) : std::string();
 }
 
@@ -106,18 +135,23 @@ std::unique_ptr<Font> FontLibrary::MakeFont(const FontSpec& spec) {
     impl->spec.height = std::clamp(spec.height, 1, 10000);
     impl->spec.width = std::clamp(spec.width, 0, 10000);
 
-    PatternPtr request = RequestPattern(impl_->config, spec);
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(impl_->config, request.get(), &result));
-    if (!match) throw Error("No usable font is installed.");
-    const std::string file = PatternString(match.get(), FC_FILE);
-    if (file.empty()) throw Error("No usable font is installed.");
-    int index = 0;
-    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-    impl->family = PatternString(match.get(), FC_FAMILY);
+    const FontRequest key{spec.face, spec.weight >= 600, spec.italic};
+    std::optional<FontAnswer> answer = impl_->lookups.Find(key);
+    if (!answer) {
+        PatternPtr request(impl_->Request(spec));
+        FcResult result = FcResultNoMatch;
+        PatternPtr match(FcFontMatch(impl_->Config(), request.get(), &result));
+        if (!match) throw Error("No usable font is installed.");
+        answer = FontAnswer{PatternString(match.get(), FC_FILE), 0, PatternString(match.get(), FC_FAMILY)};
+        if (answer->file.empty()) throw Error("No usable font is installed.");
+        FcPatternGetInteger(match.get(), FC_INDEX, 0, &answer->index);
+        impl_->lookups.Store(key, *answer, WatchedPaths(impl_->Config()));
+        impl->pattern = request.release();  // kept for the fallback lookups
+    }
+    impl->family = answer->family;
     // Synthetic bold and italic are decided from the face file itself when it is opened.
-    impl->pattern = request.release();
-
+    const std::string file = answer->file;
+    const int index = answer->index;
     impl->OpenFace(file, index, true);
     return std::unique_ptr<Font>(new Font(std::move(impl)));
 }

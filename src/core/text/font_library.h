@@ -2,17 +2,20 @@
 // FontLibrary: the installed fonts, found through fontconfig and opened with FreeType. One library serves
 // one thread at a time (a batch worker keeps its own); fonts it makes must not outlive it.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/text/font.h"
+#include "core/text/font_lookup_cache.h"
 
 namespace lumetra::text {
 
 class FontLibrary {
 public:
-    FontLibrary();
+    // `lookup_file` keeps fontconfig's answers between runs (see font_lookup_cache.h); empty keeps none.
+    explicit FontLibrary(std::filesystem::path lookup_file = DefaultFontLookupFile());
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -27,6 +30,10 @@ public:
     // Makes a font; never fails for a missing face (fontconfig substitutes one). Throws Error when no
     // usable font is installed at all.
     std::unique_ptr<Font> MakeFont(const FontSpec& spec);
+
+    // Whether fontconfig's configuration has been loaded: a run whose fonts are all in the lookup file
+    // never loads it.
+    bool ConfigurationLoaded() const;
 
     struct Impl;
 

@@ -7,7 +7,7 @@ import time
 
 import pyatspi
 
-from studio import SOURCE, check, find, gone, press, top_windows, wait_for, window, xdotool
+from studio import SOURCE, check, extents, find, gone, press, top_windows, wait_for, window, xdotool
 from acceptance import MAIN, quit_program, start_and_wait
 from photos_cases import click_item, item_names, selected_names
 
@@ -86,11 +86,14 @@ def case_menu_bar(session):
     gone(app, "Setup")
     focus_main()
     click_item(frame, "dunes.jpg")
+    size_before = extents(frame)[2:]
     key("F11")
     viewer = find(frame.parent, None, "Full Screen")
+    wait_for(lambda: extents(frame) == (0, 0, 1280, 800), 5, what="the window to fill the screen (%r)" % (extents(frame),))
     session.screenshot("viewer")
     key("Escape")
     wait_for(lambda: not viewer.getState().contains(pyatspi.STATE_SHOWING), 5, what="Escape to close the viewer")
+    wait_for(lambda: extents(frame)[2:] == size_before, 5, what="the window's own size back (%r)" % (extents(frame),))
 
     # A menu item chosen through the tree: Edit, Remove from the List takes the selected photo off.
     focus_main()
