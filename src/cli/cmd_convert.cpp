@@ -1,10 +1,12 @@
 // lumetra convert: photos written in another format with the batch window's output options, for scripts
 // and for checking the writers by hand.
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/command.h"
@@ -69,6 +71,8 @@ ConvertArgs Parse(const std::vector<std::string>& args) {
     if (a.inputs.empty()) throw UsageError{"no photos given"};
     if (a.output.empty()) throw UsageError{"no output folder given (-o DIR)"};
     a.options = flags.Finish();
+    // One photo at a time: its encoder may use every core.
+    a.options.jxl_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return a;
 }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -50,7 +51,8 @@ const std::string kRunUsage = std::string(
     "                               others) or stop (default otherwise)\n"
     "  --force                      with --on-clash overwrite: replace photos given when OUT_DIR is\n"
     "                               their own folder, without asking\n"
-    "  --jobs N                     photos composed at once (default: the number of cores)\n"
+    "  --jobs N                     photos composed at once (default: the number of cores); each JPEG XL\n"
+    "                               encoder also uses the cores the workers leave free\n"
     "  --recursive                  add the pictures of sub-folders too (never the output folder)\n"
     "  --dry-run                    show the names the run would write, clashes included; write nothing\n"
     "  --shard K/N                  process only the K-th of N slices of the photos; names and numbers are\n"
@@ -368,6 +370,11 @@ int Run(const std::vector<std::string>& args) {
     job.jobs = a.jobs;
     job.dry_run = a.dry_run;
     if (a.shard_count) job.shard = batch::ShardSlice(job.photos.size(), a.shard_index, a.shard_count);
+    // Cores the workers leave free go to each JPEG XL encoder (the default, a worker per core, leaves none).
+    const size_t photo_count = job.shard ? job.shard->end - job.shard->begin : job.photos.size();
+    const size_t workers = std::clamp<size_t>(photo_count, 1, static_cast<size_t>(a.jobs));
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    a.options.jxl_threads = static_cast<int>(std::max<size_t>(1, cores / workers));
 
     if (a.dry_run) {
         DryRunEvents events(a.on_clash);

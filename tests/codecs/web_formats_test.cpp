@@ -86,6 +86,33 @@ TEST(WebFormats, ReferenceDecodersReadWhatWeWrite) {
     }
 }
 
+TEST(WebFormats, JpegXlBytesDoNotDependOnTheEncodersThreads) {
+    // Several 256-pixel groups with grain in them, so a pool has groups to share out and trees to learn.
+    TFastBMP pic = testutil::MakeGradient(600, 340);
+    uint32_t seed = 12345;
+    for (int y = 0; y < pic.Height; ++y)
+        for (int x = 0; x < pic.Width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            pic.Pixels[y][x].g = static_cast<uint8_t>(pic.Pixels[y][x].g ^ (seed >> 29));
+        }
+    std::vector<uint8_t> alpha(static_cast<size_t>(pic.Width) * pic.Height, 255);
+    std::fill(alpha.begin(), alpha.begin() + 600 * 20, 90);
+    const struct {
+        const char* name;
+        bool lossless;
+        const std::vector<uint8_t>* alpha;
+    } cases[] = {{"lossy", false, nullptr}, {"lossless", true, nullptr}, {"lossless with alpha", true, &alpha}};
+    for (const auto& c : cases) {
+        JxlWriteParams one;
+        one.lossless = c.lossless;
+        one.alpha = c.alpha;
+        one.effort = 7;
+        JxlWriteParams pool = one;
+        pool.threads = 3;
+        EXPECT_EQ(EncodeJxl(pic, one), EncodeJxl(pic, pool)) << c.name;
+    }
+}
+
 TEST(WebFormats, QualityTradesSizeForFidelity) {
     const TFastBMP pic = testutil::MakeGradient(200, 150);
     WebpWriteParams lo, hi;

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "../layers/layer_fixtures.h"
 #include "../support/adobe_rgb_profile.h"
 #include "core/codecs/colour_profile.h"
+#include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/text_layer.h"
 #include "core/render/renderer.h"
@@ -74,11 +76,13 @@ std::unique_ptr<layers::TImageLayer> KeyedLogo(TFColor key, TFColor colour) {
     return layer;
 }
 
-TFastBMP Compose(layers::LayerList& stack, const std::vector<uint8_t>& icc, bool in_photo_space) {
+TFastBMP Compose(layers::LayerList& stack, const std::vector<uint8_t>& icc, bool in_photo_space,
+                 const layers::PictureReader* pictures = nullptr) {
     Renderer r(GreyPhotoIn(icc));
     r.BatchRunning = true;
     r.WatermarkInPhotoSpace = in_photo_space;
     r.context.fonts = &Fonts();
+    r.context.pictures = pictures;
     EXPECT_TRUE(r.LoadPhoto("photo.tif"));
     r.Compose(stack);
     return std::move(r.ComposedImage);
@@ -87,6 +91,49 @@ TFastBMP Compose(layers::LayerList& stack, const std::vector<uint8_t>& icc, bool
 int Distance(TFColor a, TFColor b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
+
+// The largest difference of any channel of any pixel.
+int Distance(const TFastBMP& a, const TFastBMP& b) {
+    EXPECT_TRUE(a.Width == b.Width && a.Height == b.Height);
+    int d = 0;
+    for (int y = 0; y < std::min(a.Height, b.Height); ++y)
+        for (int x = 0; x < std::min(a.Width, b.Width); ++x) d = std::max(d, Distance(a.at(x, y), b.at(x, y)));
+    return d;
+}
+
+// A frame whose pictures are all of one colour: the texture read while drawing (a 30-pixel border), the
+// pattern read while drawing, or the pattern the layer already holds. A pattern is opaque only in its left
+// column, which covers the left quarter of the photo.
+enum class FramePicture { kTexture, kPatternRead, kPatternHeld };
+
+struct FrameScene {
+    layers::test::TableReader pictures;
+    layers::LayerList stack;
+
+    FrameScene(FramePicture kind, TFColor colour) {
+        codecs::DecodedImage pattern =
+            layers::test::Picture(4, 2, colour, [](int x, int) { return uint8_t(x == 0 ? 255 : 0); });
+        auto frame = kind == FramePicture::kPatternHeld
+                         ? std::make_unique<layers::TFrameLayer>(pattern.bitmap, layers::AlphaAsGrey(pattern), 1, 1)
+                         : std::make_unique<layers::TFrameLayer>(TFastBMP(), TFastBMP(), 0, 0);
+        auto& rec = frame->Frame_layer;
+        if (kind == FramePicture::kTexture) {
+            pictures.pictures["texture.png"] = layers::test::OpaquePicture(8, 8, colour);
+            frame->Texture_Path = "texture.png";
+            rec.Texture = true;
+            rec.Texture_line_Size = 30;
+            rec.Texture_Opacity = 255;
+        } else {
+            pictures.pictures["pattern.png"] = std::move(pattern);
+            frame->Frame_Path = "pattern.png";
+            rec.Frame = true;
+            rec.Frame_Low = true;
+            rec.Frame_Opacity = 100;
+            rec.frame_index_new = kind == FramePicture::kPatternRead ? 2 : 1;
+        }
+        stack.Add(std::move(frame));
+    }
+};
 
 std::string Show(TFColor c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
@@ -148,6 +195,47 @@ TEST(PhotoSpace, PhotosInSrgbOrWithoutAProfileAreDrawnByteForByteAsBefore) {
     }
     // Off, an Adobe RGB photo gets the sRGB numbers as they are.
     EXPECT_LE(Distance(Compose(stack, AdobeRgbProfile(), false).at(120, 80), {40, 60, 200}), 1);
+}
+
+TEST(PhotoSpace, FrameTexturesAndPatternsAreConvertedIntoTheProfileOfThePhoto) {
+    const std::vector<uint8_t> adobe = AdobeRgbProfile();
+    const struct {
+        const char* name;
+        FramePicture kind;
+    } cases[] = {
+        {"texture", FramePicture::kTexture},
+        {"pattern read while drawing", FramePicture::kPatternRead},
+        {"pattern held by the layer", FramePicture::kPatternHeld},
+    };
+    // Colours far apart in the two spaces (sRGB's green is about (144, 255, 60) in Adobe RGB).
+    for (const TFColor srgb : {TFColor{0, 255, 0}, TFColor{40, 60, 200}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + Show(srgb));
+            // On an Adobe RGB photo the frame looks as one drawn with the reference conversion of its colour
+            // looks on a photo that needs none.
+            FrameScene scene(c.kind, srgb);
+            FrameScene reference(c.kind, FromSrgb(adobe, srgb));
+            const TFastBMP drawn = Compose(scene.stack, adobe, true, &scene.pictures);
+            const TFastBMP want = Compose(reference.stack, {}, true, &reference.pictures);
+            EXPECT_LE(Distance(drawn, want), 1);
+            const TFColor frame_pixel = drawn.at(10, 80);
+            EXPECT_GE(Distance(frame_pixel, kPhotoGrey), 40) << "no frame drawn: " << Show(frame_pixel);
+            EXPECT_EQ(Distance(drawn.at(120, 80), kPhotoGrey), 0);  // the photo itself is left as it is
+
+            // A photo without a profile, or in sRGB, gets the pictures exactly as they are.
+            const TFastBMP plain = Compose(scene.stack, {}, false, &scene.pictures);
+            for (const auto& icc : {std::vector<uint8_t>{}, codecs::SrgbProfile()}) {
+                const TFastBMP kept = Compose(scene.stack, icc, true, &scene.pictures);
+                ASSERT_EQ(kept.Size, plain.Size);
+                EXPECT_EQ(std::memcmp(kept.Bits, plain.Bits, static_cast<size_t>(plain.Size)), 0) << icc.size();
+            }
+            // And the caller's layer keeps the pattern it holds in sRGB.
+            const auto& frame = static_cast<const layers::TFrameLayer&>(scene.stack[0]);
+            if (!frame.frame_map.empty()) {
+                EXPECT_EQ(Distance(frame.frame_map.at(0, 0), srgb), 0);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ struct JxlWriteParams : WebWriteParams {
     int quality = 90;  // 1..100
     bool lossless = false;
     int effort = 7;    // 1..9
+    int threads = 1;   // the library's worker threads for this picture; 1 encodes on the calling thread
 };
 std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params);
 // The Butteraugli distance (0 lossless, 1 visually lossless .. 15) that a quality of 1..100 stands for.

@@ -2,6 +2,7 @@
 // alpha, the ICC profile in the codestream and EXIF and XMP in boxes of the container.
 
 #include <jxl/encode.h>
+#include <jxl/thread_parallel_runner.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,7 @@ namespace {
     X(JxlEncoderSetFrameDistance) \
     X(JxlEncoderSetFrameLossless) \
     X(JxlEncoderSetICCProfile) \
+    X(JxlEncoderSetParallelRunner) \
     X(JxlEncoderUseBoxes)
 LUMETRA_LAZY_LIBRARY(JxlLibrary, LUMETRA_SONAME_JXL, "the JPEG XL encoder (libjxl)", LUMETRA_JXL_FUNCTIONS);
 const JxlLibrary& Jxl() { return JxlLibrary::Get(); }
@@ -47,6 +49,26 @@ struct DestroyEncoder {
 namespace lumetra::codecs {
 
 namespace {
+
+#define LUMETRA_JXL_THREADS_FUNCTIONS(X) \
+    X(JxlThreadParallelRunnerCreate) X(JxlThreadParallelRunnerDestroy) X(JxlThreadParallelRunner)
+LUMETRA_LAZY_LIBRARY(JxlThreadsLibrary, LUMETRA_SONAME_JXL_THREADS, "the JPEG XL thread pool (libjxl_threads)",
+                     LUMETRA_JXL_THREADS_FUNCTIONS);
+
+// The library's own thread pool, given `threads` workers. Null when one thread is asked for, or when the
+// pool cannot be had: the picture is then encoded on the calling thread, to the same bytes.
+std::unique_ptr<void, void (*)(void*)> ThreadPool(int threads) {
+    std::unique_ptr<void, void (*)(void*)> none(nullptr, [](void*) {});
+    if (threads <= 1) return none;
+    try {
+        const JxlThreadsLibrary& lib = JxlThreadsLibrary::Get();
+        void* pool = lib.JxlThreadParallelRunnerCreate(nullptr, static_cast<size_t>(threads));
+        if (!pool) return none;
+        return {pool, lib.JxlThreadParallelRunnerDestroy};
+    } catch (const Error&) {
+        return none;
+    }
+}
 
 [[noreturn]] void Fail(const char* what) {
     throw Error(std::string("Cannot encode the JPEG XL picture: ") + what + ".");
@@ -71,8 +93,13 @@ std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params
     const std::vector<uint8_t>* alpha = detail::AlphaToWrite(pic, params.alpha, "JPEG XL");
 
     const JxlLibrary& jxl = Jxl();
+    // Made before the encoder, so it outlives the encoder that calls into it.
+    const auto pool = ThreadPool(params.threads);
     const std::unique_ptr<JxlEncoder, DestroyEncoder> enc(jxl.JxlEncoderCreate(nullptr));
     if (!enc) Fail("out of memory");
+    if (pool)
+        Check(jxl.JxlEncoderSetParallelRunner(enc.get(), JxlThreadsLibrary::Get().JxlThreadParallelRunner, pool.get()),
+              "cannot start the thread pool");
     const WebMetadata& meta = params.metadata;
     const bool boxes = !meta.exif.empty() || !meta.xmp.empty();
     if (boxes) Check(jxl.JxlEncoderUseBoxes(enc.get()), "cannot store metadata");

@@ -110,6 +110,9 @@ struct OutputOptions {
     int jxl_quality = 90;  // 1..100
     bool jxl_lossless = false;
     int jxl_effort = 7;
+    // Threads one JPEG XL picture may be encoded with; not saved: the command line sizes it to the cores its
+    // workers leave free. The bytes written do not depend on it.
+    int jxl_threads = 1;
 
     MetadataChoice metadata = MetadataChoice::Keep;
     ColourChoice colour = ColourChoice::Keep;

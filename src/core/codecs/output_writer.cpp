@@ -258,6 +258,7 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
             p.quality = o.jxl_quality;
             p.lossless = o.jxl_lossless;
             p.effort = o.jxl_effort;
+            p.threads = o.jxl_threads;
             p.alpha = src.alpha;
             p.metadata = WebMetadataOf(composed, meta, o, dpi_x, dpi_y);
             return codecs::EncodeJxl(composed, p);
