@@ -52,14 +52,15 @@ void RemoveFromListGlyph(QPainter& p, const QRectF& r, const QColor& c) {
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    const QRectF picture(m.x() - s * 0.85, m.y() - s * 0.7, s * 1.4, s * 1.1);
+    const QRectF picture(m.x() - s * 0.95, m.y() - s * 0.7, s * 1.3, s * 1.1);
     p.drawRect(picture);
     p.drawPolyline(QPolygonF({picture.bottomLeft() + QPointF(s * 0.12, -s * 0.12), picture.center() + QPointF(-s * 0.1, s * 0.05),
                               picture.bottomRight() + QPointF(-s * 0.15, -s * 0.3)}));
-    const QPointF sign(m.x() + s * 0.7, m.y() + s * 0.75);  // below the picture's corner, clear of it
+    // Below the picture's corner, clear of it, and inside the glyph's box with its rounded ends.
+    const QPointF sign(m.x() + s * 0.55, m.y() + s * 0.75);
     pen.setWidthF(pen.widthF() * 1.4);
     p.setPen(pen);
-    p.drawLine(sign - QPointF(s * 0.3, 0), sign + QPointF(s * 0.3, 0));
+    p.drawLine(sign - QPointF(s * 0.25, 0), sign + QPointF(s * 0.25, 0));
 }
 
 void LeftArrowGlyph(QPainter& p, const QRectF& r, const QColor& c) {
