@@ -150,7 +150,10 @@ BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, co
     checks->addWidget(show_preview_);
     checks->addWidget(open_when_done_);
     checks->addLayout(ftp_row);
+    checks->addStretch(1);
     layout->addLayout(checks, 2, 1);
+    // Room the window has beyond its controls goes under the checks, not into the format's options.
+    layout->setRowStretch(2, 1);
 
     auto* bottom = new QHBoxLayout;
     gauge_ = new QProgressBar(this);
