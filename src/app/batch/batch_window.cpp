@@ -190,7 +190,8 @@ BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, co
     const fs::path folder = context_.settings.OutputDirOrDefault(platform::DocumentsFolder());
     output_folder_->setText(ToQString(folder));
     formats_->setOptions(batch::ReadSavedOutputOptions(context_.settings));
-    resize(880, 470);
+    // As tall as the controls of the chosen format need (a taller group grows the window when chosen).
+    resize(880, sizeHint().height());
 }
 
 bool BatchWindow::ReadyToOpen(QWidget* editor, const batch::PhotoList& photos, const layers::LayerList& stack) {
