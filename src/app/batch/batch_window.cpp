@@ -150,7 +150,10 @@ BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, co
     checks->addWidget(show_preview_);
     checks->addWidget(open_when_done_);
     checks->addLayout(ftp_row);
+    checks->addStretch(1);
     layout->addLayout(checks, 2, 1);
+    // Room the window has beyond its controls goes under the checks, not into the format's options.
+    layout->setRowStretch(2, 1);
 
     auto* bottom = new QHBoxLayout;
     gauge_ = new QProgressBar(this);
@@ -187,7 +190,8 @@ BatchWindow::BatchWindow(AppContext& context, const batch::PhotoList& photos, co
     const fs::path folder = context_.settings.OutputDirOrDefault(platform::DocumentsFolder());
     output_folder_->setText(ToQString(folder));
     formats_->setOptions(batch::ReadSavedOutputOptions(context_.settings));
-    resize(880, 470);
+    // As tall as the controls of the chosen format need (a taller group grows the window when chosen).
+    resize(880, sizeHint().height());
 }
 
 bool BatchWindow::ReadyToOpen(QWidget* editor, const batch::PhotoList& photos, const layers::LayerList& stack) {

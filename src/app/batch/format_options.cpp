@@ -256,7 +256,14 @@ void FormatOptionsPanel::showGroupOf(int index) {
         case OutputFormat::Jxl: group = jxl_group_; break;
         default: break;
     }
+    // The stack takes the height of the group shown, not of the tallest one, so no empty band stays under a
+    // short group.
+    for (int i = 0; i < groups_->count(); ++i) {
+        QWidget* page = groups_->widget(i);
+        page->setSizePolicy(QSizePolicy::Preferred, page == group ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
     groups_->setCurrentWidget(group);
+    groups_->updateGeometry();
 }
 
 int FormatOptionsPanel::formatIndex() const { return format_->currentIndex(); }

@@ -26,8 +26,10 @@
 #include <QVBoxLayout>
 #include <random>
 
+#include "app/controls/glyph_icon.h"
 #include "app/editor/design_files.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/editor_glyphs.h"
 #include "app/editor/full_screen_view.h"
 #include "app/editor/layer_list_model.h"
 #include "app/editor/photo_strip.h"
@@ -192,7 +194,7 @@ void EditorWindow::setReducePreviews(bool on) {
     requestCompose();
 }
 
-QToolButton* EditorWindow::makeButton(const char* name, const QString& hint, QStyle::StandardPixmap icon,
+QToolButton* EditorWindow::makeButton(const char* name, const QString& hint, GlyphPainter icon,
                                       const QString& text) {
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
@@ -203,7 +205,7 @@ QToolButton* EditorWindow::makeButton(const char* name, const QString& hint, QSt
         b->setText(text);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     } else {
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(GlyphIcon(std::move(icon)));
         b->setText(hint);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
@@ -220,16 +222,13 @@ void EditorWindow::buildLayout() {
     canvas_ = new PreviewCanvas(this);
     left->addWidget(canvas_, 1);
     auto* nav = new QHBoxLayout;
-    previous_ = makeButton("previousButton", tr("Previous"), QStyle::SP_ArrowLeft);
-    next_ = makeButton("nextButton", tr("Next"), QStyle::SP_ArrowRight);
-    rotate_left_ = makeButton("rotateLeftButton", tr("Rotate left 90°"), QStyle::SP_BrowserReload);
-    rotate_right_ = makeButton("rotateRightButton", tr("Rotate right 90°"), QStyle::SP_BrowserReload);
-    flip_vertical_ = makeButton("flipVerticalButton", tr("Flip vertical"), QStyle::SP_ArrowDown);
-    flip_horizontal_ = makeButton("flipHorizontalButton", tr("Flip horizontal"), QStyle::SP_ArrowForward);
-    full_screen_ = makeButton("fullScreenButton", tr("Full screen"), QStyle::SP_TitleBarMaxButton);
-    // The two turns differ only by the way their picture faces.
-    rotate_left_->setIcon(QIcon(
-        style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16).transformed(QTransform().scale(-1, 1))));
+    previous_ = makeButton("previousButton", tr("Previous"), editor_glyphs::Left);
+    next_ = makeButton("nextButton", tr("Next"), editor_glyphs::Right);
+    rotate_left_ = makeButton("rotateLeftButton", tr("Rotate left 90°"), editor_glyphs::RotateLeft);
+    rotate_right_ = makeButton("rotateRightButton", tr("Rotate right 90°"), editor_glyphs::RotateRight);
+    flip_vertical_ = makeButton("flipVerticalButton", tr("Flip vertical"), editor_glyphs::FlipVertical);
+    flip_horizontal_ = makeButton("flipHorizontalButton", tr("Flip horizontal"), editor_glyphs::FlipHorizontal);
+    full_screen_ = makeButton("fullScreenButton", tr("Full screen"), editor_glyphs::FullScreen);
     for (QToolButton* b :
          {previous_, next_, rotate_left_, rotate_right_, flip_vertical_, flip_horizontal_, full_screen_})
         nav->addWidget(b);
@@ -341,22 +340,22 @@ void EditorWindow::buildLayout() {
     right->addWidget(panelSplitter, 1);
 
     auto* listButtons = new QHBoxLayout;
-    add_text_ = makeButton("addTextLayerButton", tr("Add New Text Layer"), QStyle::SP_FileIcon);
+    add_text_ = makeButton("addTextLayerButton", tr("Add New Text Layer"), editor_glyphs::AddText);
     add_image_ =
-        makeButton("addImageLayerButton", tr("Add New Image Layer"), QStyle::SP_FileDialogContentsView);
-    delete_ = makeButton("deleteLayerButton", tr("Delete"), QStyle::SP_TrashIcon);
-    up_ = makeButton("moveUpButton", tr("Move up"), QStyle::SP_ArrowUp);
-    down_ = makeButton("moveDownButton", tr("Move down"), QStyle::SP_ArrowDown);
-    export_ = makeButton("exportProjectButton", tr("Export project"), QStyle::SP_DialogSaveButton);
-    import_ = makeButton("importProjectButton", tr("Import project"), QStyle::SP_DialogOpenButton);
+        makeButton("addImageLayerButton", tr("Add New Image Layer"), editor_glyphs::AddImage);
+    delete_ = makeButton("deleteLayerButton", tr("Delete"), editor_glyphs::Delete);
+    up_ = makeButton("moveUpButton", tr("Move up"), editor_glyphs::Up);
+    down_ = makeButton("moveDownButton", tr("Move down"), editor_glyphs::Down);
+    export_ = makeButton("exportProjectButton", tr("Export project"), editor_glyphs::Save);
+    import_ = makeButton("importProjectButton", tr("Import project"), editor_glyphs::Open);
     for (QToolButton* b : {add_text_, add_image_, delete_, up_, down_, export_, import_})
         listButtons->addWidget(b);
     listButtons->addStretch();
     right->addLayout(listButtons);
 
     auto* bottom = new QHBoxLayout;
-    back_ = makeButton("backButton", tr("Back"), QStyle::SP_ArrowBack, tr("Back"));
-    run_ = makeButton("runButton", tr("Run"), QStyle::SP_MediaPlay, tr("Run"));
+    back_ = makeButton("backButton", tr("Back"), {}, tr("Back"));
+    run_ = makeButton("runButton", tr("Run"), {}, tr("Run"));
     bottom->addStretch();
     bottom->addWidget(back_);
     bottom->addWidget(run_);

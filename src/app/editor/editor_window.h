@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/controls/button_pictures.h"
 #include "app/editor/panel_set.h"
 #include "app/editor/preview_composer.h"
 #include "app/photos/transform_meta_type.h"
@@ -102,8 +103,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* makeButton(const char* name, const QString& hint, QStyle::StandardPixmap icon,
-                            const QString& text = {});
+    QToolButton* makeButton(const char* name, const QString& hint, GlyphPainter icon, const QString& text = {});
     void buildLayout();
     void panelEdited(LayerPanel* panel);
     void panelAddRequested(LayerPanel* panel);

@@ -330,7 +330,7 @@ design_decides_batch_after_import design_decides_batch_after_keep design_decides
 editor_text_design editor_crop_and_resize editor_panels editor_auto_anchor logo_panel frame_panel gallery
 photos_add_folder photos_sort_and_remove photos_multi_select_remove photos_sort_date_taken photos_list_restored
 photos_two_thousand exif_edit exif_read_only viewer_next_previous viewer_rotate_cw viewer_plays_gif keyboard_main_job
-menu_bar""".split()
+menu_bar editor_pending_and_discard""".split()
 
 
 def all_cases():
