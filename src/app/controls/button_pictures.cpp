@@ -52,14 +52,12 @@ QImage MakeButtonStrip(QSize size, qreal device_ratio, const QPalette& palette, 
 
 namespace glyphs {
 
-namespace {
 QPen Stroke(const QRectF& r, const QColor& c) {
     QPen pen(c, std::max<qreal>(1.5, r.width() / 9));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
 }
-}  // namespace
 
 void Update(QPainter& p, const QRectF& r, const QColor& c) {
     p.save();

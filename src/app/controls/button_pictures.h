@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPalette>
+#include <QPen>
+#include <QRectF>
 #include <QSize>
 
 #include <functional>
@@ -21,6 +23,8 @@ QImage MakeButtonStrip(QSize size, qreal device_ratio, const QPalette& palette, 
 
 // Glyphs of the main window's and the dialogs' buttons.
 namespace glyphs {
+// The pen every glyph draws with: round ends, as thick as suits the box.
+QPen Stroke(const QRectF& r, const QColor& c);
 void Update(QPainter& p, const QRectF& r, const QColor& c);   // two circling arrows
 void Options(QPainter& p, const QRectF& r, const QColor& c);  // a cog wheel
 void Help(QPainter& p, const QRectF& r, const QColor& c);     // a question mark in a ring

@@ -11,12 +11,7 @@ namespace lumetra::app::editor_glyphs {
 
 namespace {
 
-QPen Stroke(const QRectF& r, const QColor& c) {
-    QPen pen(c, std::max<qreal>(1.4, r.width() / 10));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
+using glyphs::Stroke;
 
 // The right-pointing arrow turned by `degrees` about the box's centre.
 void TurnedArrow(QPainter& p, const QRectF& r, const QColor& c, qreal degrees) {
@@ -74,13 +69,12 @@ void Flip(QPainter& p, const QRectF& r, const QColor& c, bool vertical) {
     p.restore();
 }
 
-void SmallPlus(QPainter& p, const QRectF& r, const QColor& c) {
-    // At the lower right of the box.
+// A plus at the lower right of the box, in the pen already set.
+void SmallPlus(QPainter& p, const QRectF& r) {
     const qreal k = r.width() * 0.16;
     const QPointF m(r.right() - k, r.bottom() - k);
     p.drawLine(m - QPointF(k, 0), m + QPointF(k, 0));
     p.drawLine(m - QPointF(0, k), m + QPointF(0, k));
-    (void)c;
 }
 
 }  // namespace
@@ -114,7 +108,7 @@ void AddText(QPainter& p, const QRectF& r, const QColor& c) {
     const qreal top = r.top() + r.height() * 0.12, bottom = r.bottom() - r.height() * 0.12;
     p.drawLine(QPointF(left, top), QPointF(right, top));
     p.drawLine(QPointF((left + right) / 2, top), QPointF((left + right) / 2, bottom));
-    SmallPlus(p, r, c);
+    SmallPlus(p, r);
     p.restore();
 }
 
@@ -127,7 +121,7 @@ void AddImage(QPainter& p, const QRectF& r, const QColor& c) {
     p.drawPolyline(QPolygonF({picture.bottomLeft() + QPointF(r.width() * 0.08, -r.height() * 0.08),
                               picture.center() + QPointF(-r.width() * 0.05, r.height() * 0.05),
                               picture.bottomRight() + QPointF(-r.width() * 0.08, -r.height() * 0.2)}));
-    SmallPlus(p, r, c);
+    SmallPlus(p, r);
     p.restore();
 }
 
