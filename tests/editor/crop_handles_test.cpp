@@ -1,4 +1,5 @@
 #include "core/editor/crop_handles.h"
+#include "core/editor/crop_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,42 @@ TEST(CropHandles, PixelBoxMovesStepByStepInsideThePhoto) {
     const PixelMove down = MovePixelBox(box, 2, 45, 100, 80);
     EXPECT_FALSE(down.complete);
     EXPECT_EQ(down.box, (CropBox{12, 10, 52, 40}));
+}
+
+}  // namespace
+}  // namespace lumetra::editor
+
+namespace lumetra::editor {
+namespace {
+
+// The frame the canvas draws: percentages of the composed picture and pixel edges scaled to a reduced
+// preview, both rounded half to even like every rounding of the engine.
+TEST(CropFrame, OnTheComposedPicture) {
+    const CropPercent percent{20, 20, 80, 80};
+    const CropPixels pixels{3, 4, 5, 7};
+    EXPECT_EQ(CropFrameOnComposed(true, percent, pixels, 333, 200, 0.5, 0.5), (CropBox{67, 40, 266, 160}));
+    EXPECT_EQ(CropFrameOnComposed(false, percent, pixels, 333, 200, 0.5, 0.5), (CropBox{2, 2, 2, 4}));
+    EXPECT_EQ(CropFrameOnComposed(false, percent, pixels, 333, 200, 1.0, 1.0), (CropBox{3, 4, 5, 7}));
+    // The handles work on unrounded edges.
+    EXPECT_EQ(CropBoxForHandles(true, percent, pixels, 333, 200), (CropBox{66.6, 40, 266.4, 160}));
+}
+
+// A drag in composed pixels changes the panel's edges in their own units, or nothing.
+TEST(CropFrame, DraggedEdges) {
+    const CropPercent percent{20, 20, 80, 80};
+    // 10 composed pixels of 200 are 5 %; the whole box moves, and stops at the edge.
+    EXPECT_EQ(DraggedPercentCrop(percent, true, CropZone::kNone, 10, 0, 200, 100), (CropPercent{25, 20, 85, 80}));
+    EXPECT_EQ(DraggedPercentCrop(percent, true, CropZone::kNone, 100, 0, 200, 100), (CropPercent{40, 20, 100, 80}));
+    EXPECT_EQ(DraggedPercentCrop(percent, false, CropZone::kLeft, -20, 0, 200, 100), (CropPercent{10, 20, 80, 80}));
+    EXPECT_FALSE(DraggedPercentCrop(percent, true, CropZone::kNone, 0, 0, 200, 100));
+
+    // On a preview at half size, 3 composed pixels are 6 photo pixels.
+    const CropPixels pixels{100, 100, 300, 200};
+    EXPECT_EQ(DraggedPixelCrop(pixels, false, CropZone::kRight, 3, 0, 400, 300, 0.5, 0.5),
+              (CropPixels{100, 100, 306, 200}));
+    EXPECT_EQ(DraggedPixelCrop(pixels, true, CropZone::kNone, 0, 5, 400, 300, 0.5, 0.5),
+              (CropPixels{100, 110, 300, 210}));
+    EXPECT_FALSE(DraggedPixelCrop(pixels, false, CropZone::kNone, 3, 3, 400, 300, 0.5, 0.5));
 }
 
 }  // namespace

@@ -138,33 +138,17 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
 
 QRect PreviewCanvas::cropBoxOnCanvas() const {
     if (!crop_ || !crop_->available() || !crop_visible_ || composed_.isNull()) return {};
-    const double W = composed_.width(), H = composed_.height();
-    double l, t, r, b;
-    if (crop_->percentMode()) {
-        const auto c = crop_->percent();
-        l = double(Round(W * c.left / 100)), t = double(Round(H * c.top / 100));
-        r = double(Round(W * c.right / 100)), b = double(Round(H * c.bottom / 100));
-    } else {
-        const auto c = crop_->pixels();
-        const bool scaled = preview_scale_x_ != 1.0 || preview_scale_y_ != 1.0;
-        l = scaled ? double(Round(c.left * preview_scale_x_)) : c.left;
-        t = scaled ? double(Round(c.top * preview_scale_y_)) : c.top;
-        r = scaled ? double(Round(c.right * preview_scale_x_)) : c.right;
-        b = scaled ? double(Round(c.bottom * preview_scale_y_)) : c.bottom;
-    }
-    const auto tl = editor::ComposedToCanvas(layout_, {l, t}, scroll_x_, scroll_y_);
-    const auto br = editor::ComposedToCanvas(layout_, {r, b}, scroll_x_, scroll_y_);
+    const CropBox box = editor::CropFrameOnComposed(crop_->percentMode(), crop_->percent(), crop_->pixels(),
+                                                    composed_.width(), composed_.height(), preview_scale_x_,
+                                                    preview_scale_y_);
+    const auto tl = editor::ComposedToCanvas(layout_, {box.left, box.top}, scroll_x_, scroll_y_);
+    const auto br = editor::ComposedToCanvas(layout_, {box.right, box.bottom}, scroll_x_, scroll_y_);
     return QRect(tl.x, tl.y, br.x - tl.x, br.y - tl.y);
 }
 
 CropBox PreviewCanvas::cropBoxForHandles() const {
-    if (crop_->percentMode()) {
-        const auto c = crop_->percent();
-        const double W = composed_.width(), H = composed_.height();
-        return {W * c.left / 100, H * c.top / 100, W * c.right / 100, H * c.bottom / 100};
-    }
-    const auto c = crop_->pixels();
-    return {double(c.left), double(c.top), double(c.right), double(c.bottom)};
+    return editor::CropBoxForHandles(crop_->percentMode(), crop_->percent(), crop_->pixels(), composed_.width(),
+                                     composed_.height());
 }
 
 editor::PointD PreviewCanvas::pointerForHandles(QPoint p) const {
@@ -214,25 +198,11 @@ void PreviewCanvas::dragCrop(QPoint p) {
     const double dyc = (p.y() - anchor_.y()) / layout_.display_scale_y;
     const double W = composed_.width(), H = composed_.height();
     if (crop_->percentMode()) {
-        const auto c = crop_->percent();
-        const CropBox pct{c.left, c.top, c.right, c.bottom};
-        const double dx = dxc / W * 100, dy = dyc / H * 100;
-        const CropBox moved =
-            crop_moving_ ? editor::MovePercentBox(pct, dx, dy) : editor::DragHandle(pct, crop_zone_, dx, dy);
-        if (!(moved == pct)) crop_->setPercent({moved.left, moved.top, moved.right, moved.bottom});
-    } else {
-        const auto c = crop_->pixels();
-        const CropBox px{double(c.left), double(c.top), double(c.right), double(c.bottom)};
-        const double dx = dxc / preview_scale_x_, dy = dyc / preview_scale_y_;
-        CropBox moved;
-        if (crop_moving_) {
-            moved = editor::MovePixelBox(px, dx, dy, W / preview_scale_x_, H / preview_scale_y_).box;
-        } else {
-            moved = editor::DragHandlePixels(px, crop_zone_, dx, dy);
-        }
-        if (!(moved == px))
-            crop_->setPixels({int(Round(moved.left)), int(Round(moved.top)), int(Round(moved.right)),
-                              int(Round(moved.bottom))});
+        if (const auto moved = editor::DraggedPercentCrop(crop_->percent(), crop_moving_, crop_zone_, dxc, dyc, W, H))
+            crop_->setPercent(*moved);
+    } else if (const auto moved = editor::DraggedPixelCrop(crop_->pixels(), crop_moving_, crop_zone_, dxc, dyc, W, H,
+                                                            preview_scale_x_, preview_scale_y_)) {
+        crop_->setPixels(*moved);
     }
 }
 

@@ -12,9 +12,12 @@ namespace lumetra::batch {
 FtpConnectionFailed::FtpConnectionFailed(std::string detail)
     : Error(std::string(kMsgFtpConnectionFailed)), detail_(std::move(detail)) {}
 
+int UploadPercent(uint64_t sent, uint64_t size) {
+    return size == 0 ? 0 : (sent >= size ? 100 : int(sent * 100 / size));
+}
+
 std::string UploadProgressText(uint64_t sent, uint64_t size) {
-    const uint64_t percent = size == 0 ? 0 : (sent >= size ? 100 : sent * 100 / size);
-    return "Uploading... " + std::to_string(percent) + " % completed";
+    return "Uploading... " + std::to_string(UploadPercent(sent, size)) + " % completed";
 }
 
 std::string FtpSummaryLine(int uploaded, int failures) {

@@ -45,7 +45,9 @@ public:
     virtual bool StopRequested() { return false; }
 };
 
-// "Uploading... 42 % completed": the share of the file sent, truncated.
+// The share of the file sent in whole percent, truncated (0 for an empty file, at most 100), and the line
+// that shows it: "Uploading... 42 % completed".
+int UploadPercent(uint64_t sent, uint64_t size);
 std::string UploadProgressText(uint64_t sent, uint64_t size);
 
 // "FTP: 3 image(s) has been uploaded successfully, 2 image(s) failed."

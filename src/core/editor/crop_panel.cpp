@@ -217,9 +217,9 @@ CropReset CropPanelReset(int Wc, int Hc) {
     return r;
 }
 
-std::unique_ptr<TCropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
+std::unique_ptr<CropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
                                           bool percentage_mode, bool lock) {
-    auto layer = std::make_unique<TCropLayer>(pixels.left, pixels.top, pixels.right, pixels.bottom,
+    auto layer = std::make_unique<CropLayer>(pixels.left, pixels.top, pixels.right, pixels.bottom,
                                               percent.left, percent.top, percent.right, percent.bottom);
     layer->Crop_layer.Mode_pels = !percentage_mode;
     layer->Crop_layer.Mode_Bfb = percentage_mode;
@@ -234,6 +234,43 @@ CropArea CropPixelPreviewArea(const CropPixels& crop, int photo_width, int photo
     const int x0 = at(crop.left, sx), x1 = at(crop.right, sx);
     const int y0 = at(crop.top, sy), y1 = at(crop.bottom, sy);
     return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+CropBox CropFrameOnComposed(bool percent_mode, const CropPercent& percent, const CropPixels& pixels, double W,
+                            double H, double scale_x, double scale_y) {
+    const auto round = [](double v) { return double(Round(v)); };
+    if (percent_mode)
+        return {round(W * percent.left / 100), round(H * percent.top / 100), round(W * percent.right / 100),
+                round(H * percent.bottom / 100)};
+    if (scale_x == 1.0 && scale_y == 1.0)
+        return {double(pixels.left), double(pixels.top), double(pixels.right), double(pixels.bottom)};
+    return {round(pixels.left * scale_x), round(pixels.top * scale_y), round(pixels.right * scale_x),
+            round(pixels.bottom * scale_y)};
+}
+
+CropBox CropBoxForHandles(bool percent_mode, const CropPercent& percent, const CropPixels& pixels, double W,
+                          double H) {
+    if (percent_mode) return {W * percent.left / 100, H * percent.top / 100, W * percent.right / 100, H * percent.bottom / 100};
+    return {double(pixels.left), double(pixels.top), double(pixels.right), double(pixels.bottom)};
+}
+
+std::optional<CropPercent> DraggedPercentCrop(const CropPercent& crop, bool moving, CropZone zone, double dxc,
+                                              double dyc, double W, double H) {
+    const CropBox box{crop.left, crop.top, crop.right, crop.bottom};
+    const double dx = dxc / W * 100, dy = dyc / H * 100;
+    const CropBox moved = moving ? MovePercentBox(box, dx, dy) : DragHandle(box, zone, dx, dy);
+    if (moved == box) return std::nullopt;
+    return CropPercent{moved.left, moved.top, moved.right, moved.bottom};
+}
+
+std::optional<CropPixels> DraggedPixelCrop(const CropPixels& crop, bool moving, CropZone zone, double dxc, double dyc,
+                                           double W, double H, double scale_x, double scale_y) {
+    const CropBox box{double(crop.left), double(crop.top), double(crop.right), double(crop.bottom)};
+    const double dx = dxc / scale_x, dy = dyc / scale_y;
+    const CropBox moved =
+        moving ? MovePixelBox(box, dx, dy, W / scale_x, H / scale_y).box : DragHandlePixels(box, zone, dx, dy);
+    if (moved == box) return std::nullopt;
+    return CropPixels{RoundInt(moved.left), RoundInt(moved.top), RoundInt(moved.right), RoundInt(moved.bottom)};
 }
 
 }  // namespace lumetra::editor

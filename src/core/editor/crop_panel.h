@@ -4,15 +4,17 @@
 // only copies these values into its controls and into the selected crop layer.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/editor/crop_handles.h"
 #include "core/layers/crop_layer.h"
 
 namespace lumetra::editor {
 
 // The panel works on these records of the layers.
-using layers::TCropLayer;
+using layers::CropLayer;
 using layers::TMyCrop_LAYER;
 
 // Shown (OK only) when an edge field holds something that is not a number.
@@ -72,7 +74,22 @@ CropReset CropPanelReset(int Wc, int Hc);
 
 // The crop layer the panel's add button makes: pixel edges and percentages both kept, the mode chosen by
 // percentage_mode.
-std::unique_ptr<TCropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
+std::unique_ptr<CropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
                                           bool percentage_mode, bool lock);
+
+// The crop frame the canvas draws on the composed picture of W × H: percentage edges rounded to whole
+// pixels; pixel edges (of the photo at full size) scaled by the preview scales and rounded (as they are when
+// the preview is not reduced).
+CropBox CropFrameOnComposed(bool percent_mode, const CropPercent& percent, const CropPixels& pixels, double W,
+                            double H, double scale_x, double scale_y);
+// The box the handles work on: percentage edges in composed pixels, not rounded; pixel edges as they are.
+CropBox CropBoxForHandles(bool percent_mode, const CropPercent& percent, const CropPixels& pixels, double W,
+                          double H);
+// The edges after the pointer dragged by (dxc, dyc) composed pixels: the whole box when `moving`, else the
+// handle `zone`. Nothing when the drag changes no edge.
+std::optional<CropPercent> DraggedPercentCrop(const CropPercent& crop, bool moving, CropZone zone, double dxc,
+                                              double dyc, double W, double H);
+std::optional<CropPixels> DraggedPixelCrop(const CropPixels& crop, bool moving, CropZone zone, double dxc, double dyc,
+                                           double W, double H, double scale_x, double scale_y);
 
 }  // namespace lumetra::editor
