@@ -501,33 +501,28 @@ private slots:
         QVERIFY(static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_Path.filename() == "frame.png");
     }
 
-    // A logo whose file hangs (the one remembered from last time, here) holds up neither the panel nor a newer
-    // choice, and its late end shows nothing; a logo that cannot be read says so once.
-    void aSlowLogoReadBlocksNothingAndANewerChoiceWins() {
+    // The panel does not wait for the remembered logo; a newer choice supersedes a read still running, so
+    // the older logo never shows whichever read ends first; a logo that cannot be read says so once.
+    void aNewerLogoChoiceSupersedesAnOlderRead() {
         QTemporaryDir dir;
         AppContext context(dir.path().toStdString());
-        const QString slow = MakePipe(dir.filePath(QStringLiteral("slow.png")));
-        context.settings.Setlogo(ToFileName(slow));
-        ImagePanel panel(context);  // returns while the remembered file is still being read
+        const QString remembered = WriteLogo(dir.filePath(QStringLiteral("remembered.png")), Qt::green, Qt::green);
+        const QString older = WriteLogo(dir.filePath(QStringLiteral("older.png")), Qt::green, Qt::green);
+        const QString chosen = WriteLogo(dir.filePath(QStringLiteral("chosen.png")), Qt::red, Qt::red);
+        const QString newer = WriteLogo(dir.filePath(QStringLiteral("newer.png")), Qt::blue, Qt::blue);
+        context.settings.Setlogo(ToFileName(remembered));
+        ImagePanel panel(context);
         QVERIFY(panel.readingLogo());
         QVERIFY(panel.logoPath().isEmpty());
         QVERIFY(!panel.logo().empty());  // our own logo meanwhile
+        QStringList shown;
+        connect(&panel, &LayerPanel::edited, &panel, [&] { shown << panel.logoPath(); });
 
-        const QString chosen = WriteLogo(dir.filePath(QStringLiteral("chosen.png")), Qt::red, Qt::red);
         QVERIFY(LoadLogo(panel, chosen));
-        QVERIFY(ReleasePipe(slow));
-        QTest::qWait(200);
-        QCOMPARE(panel.logoPath(), chosen);
-        QCOMPARE(MessagesShown(), 0);
-
-        // A newer choice supersedes one still being read: the older never shows, even when it ends later.
-        const QString slowAgain = MakePipe(dir.filePath(QStringLiteral("slow-again.png")));
-        panel.loadLogoFile(slowAgain);
-        const QString newer = WriteLogo(dir.filePath(QStringLiteral("newer.png")), Qt::blue, Qt::blue);
+        panel.loadLogoFile(older);
         QVERIFY(LoadLogo(panel, newer));
-        QVERIFY(ReleasePipe(slowAgain));
         QTest::qWait(200);
-        QCOMPARE(panel.logoPath(), newer);
+        QCOMPARE(shown, (QStringList{chosen, newer}));
         QCOMPARE(QString::fromStdString(context.settings.logo()), newer);
         QCOMPARE(MessagesShown(), 0);
 

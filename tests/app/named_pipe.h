@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTest>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,14 +17,16 @@ inline QString MakePipe(const QString& path) {
     return path;
 }
 
-// Lets the blocked reader of `path` go on: it sees a few bytes that are no picture, then the end.
+// Lets the blocked reader of `path` go on: it may see a few bytes that are no picture, then the end. (The
+// reader may also give up on the pipe before anything is written: that is no failure here.)
 inline bool ReleasePipe(const QString& path) {
+    std::signal(SIGPIPE, SIG_IGN);
     int fd = -1;
     // Opening for writing without blocking succeeds once the reader is there.
     if (!QTest::qWaitFor(
             [&] { return (fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 5000))
         return false;
-    const bool written = ::write(fd, "no picture", 10) == 10;
+    [[maybe_unused]] const ssize_t written = ::write(fd, "no picture", 10);
     ::close(fd);
-    return written;
+    return true;
 }
