@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <future>
 
 #include "app/editor/design_files.h"
 #include "app/editor/editor_window.h"
@@ -24,6 +25,8 @@
 #include "app/editor/preview_canvas.h"
 #include "app/common/app_context.h"
 #include "app/common/message_window.h"
+#include "app/common/progress_window.h"
+#include "core/base/error.h"
 #include "core/design/project_file.h"
 #include "core/editor/position_presets.h"
 #include "core/editor/crop_panel.h"
@@ -179,6 +182,12 @@ QStringList AnswerMessage(bool ok) {
             break;
         }
     return lines;
+}
+
+// Imports a design and waits until its read has ended.
+bool Imported(EditorWindow& e, const QString& path) {
+    e.importDesign(path);
+    return QTest::qWaitFor([&] { return !e.designImport().busy(); }, 5000);
 }
 
 QStringList Texts(const layers::LayerList& stack) {
@@ -359,7 +368,7 @@ private slots:
             "this is not a watermark template at all, just some text that is long enough to pass the header");
         out.close();
         const layers::Layer* kept = &e.stack()[0];
-        e.importDesign(bad);
+        QVERIFY(Imported(e, bad));
         QCOMPARE(AnswerMessage(true),
                  QStringList{"Open failed! please open the correct watermark template file(*.WTL)"});
         QCOMPARE(&e.stack()[0], kept);
@@ -367,7 +376,7 @@ private slots:
 
         // A good file replaces the stack as one undo step, its layers shown.
         e.toggleVisible(0);
-        e.importDesign(good);
+        QVERIFY(Imported(e, good));
         QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
         QCOMPARE(e.selectedRow(), 0);
         e.undoStack().undo();
@@ -381,7 +390,58 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(&e, &drop);
-        QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+        QTRY_COMPARE(Texts(e.stack()), QStringList{"Pending"});
+    }
+
+    // A design that takes long to read: the progress window comes up after the delay, Stop gives the read up
+    // and its late result is dropped; a failed read is reported once, a good one delivered once.
+    void aSlowDesignReadShowsProgressAndStopDropsIt() {
+        QWidget owner;
+        owner.resize(600, 400);
+        owner.show();
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        DesignImport import(&owner, [released](const QString& path) {
+            released.wait();
+            if (path.endsWith(QLatin1String("bad.wtl"))) throw Error("Open failed!");
+            DesignRead read;
+            layers::TMyTEXT_LAYER t{};
+            read.stack.Add(std::make_unique<layers::TextLayer>(std::vector<std::string>{"Read"}, t));
+            read.warnings << QStringLiteral("a note");
+            return read;
+        });
+        import.setProgressDelay(50);
+        int arrivals = 0;
+        QStringList failures;
+        auto arrived = [&](DesignRead& read) {
+            ++arrivals;
+            QCOMPARE(Texts(read.stack), QStringList{"Read"});
+            QCOMPARE(read.warnings, QStringList{"a note"});
+        };
+        auto failed = [&](const QString& error) { failures << error; };
+
+        import.start(QStringLiteral("slow.wtl"), arrived, failed);
+        QVERIFY(import.busy());
+        QTRY_VERIFY(import.progressWindow() && import.progressWindow()->isVisible());
+        import.progressWindow()->grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/design_progress.png"));
+        import.progressWindow()->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        QVERIFY(!import.busy());
+        QTRY_VERIFY(!import.progressWindow());
+        release.set_value();
+        QTest::qWait(200);
+        QCOMPARE(arrivals, 0);
+        QCOMPARE(failures, QStringList());
+
+        import.start(QStringLiteral("bad.wtl"), arrived, failed);
+        QTRY_VERIFY(!import.busy());
+        QTest::qWait(100);
+        QCOMPARE(failures, QStringList{"Open failed!"});
+        import.start(QStringLiteral("good.wtl"), arrived, failed);
+        QTRY_VERIFY(!import.busy());
+        QTest::qWait(100);
+        QCOMPARE(arrivals, 1);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(!import.progressWindow());
     }
 
     void aCrashCopyIsOfferedBack() {
@@ -400,7 +460,7 @@ private slots:
         QCOMPARE(e.stack().Count(), size_t(0));
         e.offerAutosave();
         AnswerMessage(true);
-        QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+        QTRY_COMPARE(Texts(e.stack()), QStringList{"Pending"});
     }
 
     // "Keep" holds the layers for the next visit however the program ends afterwards; "Discard" lets them go.
@@ -457,7 +517,7 @@ private slots:
         const QString design = f.dir.filePath("design.wtl");
         QVERIFY(design::ExportProject(made, ToPath(design)));
 
-        e.importDesign(design);
+        QVERIFY(Imported(e, design));
         for (int kind = 0; kind < 6; ++kind) {
             e.switchPanel(kind);
             QVERIFY(f.waitForPreview());

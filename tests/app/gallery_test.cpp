@@ -14,8 +14,10 @@
 
 #include "app/gallery/gallery_dialog.h"
 #include "app/common/app_context.h"
+#include "app/common/message_window.h"
 #include "core/codecs/decode.h"
 #include "core/platform/data_dir.h"
+#include "named_pipe.h"
 
 using namespace lumetra::app;
 
@@ -26,6 +28,20 @@ QString WritePng(const QString& path, QColor color, QSize size = {80, 40}) {
     image.fill(color);
     image.save(path);
     return path;
+}
+
+QStringList MessagesShown() {
+    QStringList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MessageWindow*>(w); m && m->isVisible()) shown << m->shownLines();
+    return shown;
+}
+
+// Adds a picture and waits for the outcome.
+bool Added(GalleryDialog& g, const QString& path) {
+    QSignalSpy finished(&g, &GalleryDialog::addFinished);
+    g.addPicture(path);
+    return QTest::qWaitFor([&] { return finished.count() == 1; }, 5000) && finished.first().first().toBool();
 }
 
 // A gallery over `program` (read-only) and `user`, shown and drawn.
@@ -93,7 +109,7 @@ private slots:
         auto* remove = g.findChild<QPushButton*>(QStringLiteral("galleryDeleteButton"));
         QVERIFY(!remove->isEnabled());  // the first picture is the program's own
 
-        QVERIFY(g.addPicture(chosen));
+        QVERIFY(Added(g, chosen));
         const QString added = dir.filePath(QStringLiteral("user/06.png"));
         QVERIFY(QFile::exists(added));
         QVERIFY(QFile::exists(chosen));
@@ -129,8 +145,69 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("text");
         text.close();
-        QVERIFY(!again.dialog.addPicture(text.fileName()));
+        QVERIFY(!Added(again.dialog, text.fileName()));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("user/07.png"))));
+    }
+
+    // Listing again while the worker draws does not wait for it: the old listing's squares are dropped and
+    // only the new one's are shown. Closing mid-drawing does not wait either.
+    void aNewListingDropsTheOldOnesSquares() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("program"));
+        for (int i = 0; i < 40; ++i) WritePng(dir.filePath(QStringLiteral("program/%1.png").arg(i, 2, 10, QChar('0'))), Qt::red);
+        GalleryDialog g(GalleryFolders{{ToPath(dir.filePath(QStringLiteral("program")))}, {}, false});
+        QSignalSpy finished(&g, &GalleryDialog::drawingFinished);
+        g.show();
+        QVERIFY(g.drawing());
+        for (int i = 1; i < 40; ++i)
+            QVERIFY(QFile::remove(dir.filePath(QStringLiteral("program/%1.png").arg(i, 2, 10, QChar('0')))));
+        WritePng(dir.filePath(QStringLiteral("program/00.png")), Qt::blue);
+        g.rebuild();
+        QVERIFY(finished.wait(5000));
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(g.files(), QStringList{dir.filePath(QStringLiteral("program/00.png"))});
+        QCOMPARE(g.grid()->count(), 1);
+        QCOMPARE(g.grid()->square(0).pixelColor(33, 33), QColor(Qt::blue));
+
+        auto closing = std::make_unique<GalleryDialog>(GalleryFolders{{ToPath(dir.filePath(QStringLiteral("program")))}, {}, false});
+        closing->show();
+        closing.reset();
+    }
+
+    // An Add whose file hangs leaves the gallery working, and nothing else starts meanwhile; its failure is
+    // reported once and nothing is copied. Closing the gallery does not wait for it.
+    void aSlowOrFailingAddBlocksNothing() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("program"));
+        QDir(dir.path()).mkpath(QStringLiteral("user"));
+        WritePng(dir.filePath(QStringLiteral("program/p1.png")), Qt::darkGreen);
+        Shown shown(dir.filePath(QStringLiteral("program")), dir.filePath(QStringLiteral("user")));
+        GalleryDialog& g = shown.dialog;
+        QSignalSpy finished(&g, &GalleryDialog::addFinished);
+        const QString slow = MakePipe(dir.filePath(QStringLiteral("slow.png")));
+        g.addPicture(slow);
+        QVERIFY(g.adding());
+        QVERIFY(!g.findChild<QPushButton*>(QStringLiteral("galleryAddButton"))->isEnabled());
+        QVERIFY(!g.findChild<QPushButton*>(QStringLiteral("galleryOkButton"))->isEnabled());
+        QVERIFY(ReleasePipe(slow));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QTest::qWait(100);
+        QCOMPARE(MessagesShown(), QStringList{"The picture cannot be read."});
+        QVERIFY(QDir(dir.filePath(QStringLiteral("user"))).isEmpty());
+        QVERIFY(g.findChild<QPushButton*>(QStringLiteral("galleryOkButton"))->isEnabled());
+
+        auto closing = std::make_unique<GalleryDialog>(
+            GalleryFolders{{ToPath(dir.filePath(QStringLiteral("program")))}, ToPath(dir.filePath(QStringLiteral("user"))), false});
+        QSignalSpy drawn(closing.get(), &GalleryDialog::drawingFinished);
+        closing->show();
+        QVERIFY(drawn.wait(5000));
+        const QString slowAgain = MakePipe(dir.filePath(QStringLiteral("slow-again.png")));
+        closing->addPicture(slowAgain);
+        closing.reset();
+        QVERIFY(ReleasePipe(slowAgain));
+        QTest::qWait(100);
     }
 
     void theStarterPicturesAreOffered() {

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/common/message_window.h"
+#include "app/common/qt_interop.h"
 #include "app/editor/frame_panel.h"
 #include "app/controls/color_swatch.h"
 #include "app/editor/image_panel.h"
@@ -25,6 +27,7 @@
 #include "core/editor/position_presets.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
+#include "named_pipe.h"
 
 using namespace lumetra;
 using namespace lumetra::app;
@@ -74,6 +77,24 @@ Bitmap DrawnOnGrey(const layers::Layer& layer, int w = 400, int h = 300) {
 void Save(QWidget& w, const char* name) {
     w.adjustSize();
     w.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
+}
+
+// Reads a logo file into the panel and waits until it has arrived; true when the panel shows it.
+bool LoadLogo(ImagePanel& panel, const QString& file) {
+    panel.loadLogoFile(file);
+    return QTest::qWaitFor([&] { return !panel.readingLogo(); }, 5000) && panel.logoPath() == file;
+}
+
+int MessagesShown() {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<MessageWindow*>(w) && w->isVisible()) ++shown;
+    return shown;
+}
+
+// Waits until the frame panel's chosen pictures have been read (or refused).
+bool PicturesRead(FramePanel& panel) {
+    return QTest::qWaitFor([&] { return !panel.readingPictures(); }, 5000);
 }
 
 template <class T>
@@ -145,7 +166,7 @@ private slots:
 
         const QString file = WriteLogo(dir.filePath(QStringLiteral("red.png")), Qt::red, Qt::red, 5);
         QSignalSpy edited(&panel, &LayerPanel::edited);
-        QVERIFY(panel.loadLogoFile(file));
+        QVERIFY(LoadLogo(panel, file));
         QCOMPARE(edited.count(), 1);
         QCOMPARE(panel.logo().Width, 100);
         QCOMPARE(QString::fromStdString(context.settings.LogoFile()), file);
@@ -155,8 +176,9 @@ private slots:
         QCOMPARE(preview.pixelColor(preview.width() / 2, 1), QColor(Qt::white));
         Save(panel, "image_panel");
 
+        // The remembered logo is read on a worker: our own shows until it arrives.
         ImagePanel again(context);
-        QCOMPARE(again.logoPath(), file);
+        QTRY_COMPARE(again.logoPath(), file);
         QCOMPARE(again.logo().Width, 100);
 
         // A file that cannot be read changes nothing.
@@ -164,7 +186,7 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture");
         bad.close();
-        QVERIFY(!again.loadLogoFile(bad.fileName()));
+        QVERIFY(!LoadLogo(again, bad.fileName()));
         QCOMPARE(again.logoPath(), file);
         QCOMPARE(QString::fromStdString(context.settings.LogoFile()), file);
     }
@@ -209,7 +231,7 @@ private slots:
         AppContext context(dir.path().toStdString());
         ImagePanel panel(context);
         panel.setPhoto(Photo(400, 300));
-        QVERIFY(panel.loadLogoFile(WriteLogo(dir.filePath(QStringLiteral("l.png")), Qt::white, Qt::black)));
+        QVERIFY(LoadLogo(panel, WriteLogo(dir.filePath(QStringLiteral("l.png")), Qt::white, Qt::black)));
         Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
         auto* x = Find<QSpinBox>(panel, "logoXBox");
         auto* y = Find<QSpinBox>(panel, "logoYBox");
@@ -249,7 +271,7 @@ private slots:
         panel.show();
         panel.setPhoto(Photo(400, 300));
         // An opaque logo: white plate, black ring.
-        QVERIFY(panel.loadLogoFile(WriteLogo(dir.filePath(QStringLiteral("plate.png")), Qt::white, Qt::black)));
+        QVERIFY(LoadLogo(panel, WriteLogo(dir.filePath(QStringLiteral("plate.png")), Qt::white, Qt::black)));
         Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
         auto* swatch = Find<ColorSwatch>(panel, "logoKeyColour");
         swatch->setColor(RGBColor(255, 0, 0));
@@ -273,7 +295,7 @@ private slots:
         AppContext context(dir.path().toStdString());
         ImagePanel panel(context);
         panel.setPhoto(Photo(400, 300));
-        QVERIFY(panel.loadLogoFile(WriteLogo(dir.filePath(QStringLiteral("red.png")), Qt::red, Qt::red)));
+        QVERIFY(LoadLogo(panel, WriteLogo(dir.filePath(QStringLiteral("red.png")), Qt::red, Qt::red)));
         Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
         panel.invertLogo();
         QVERIFY(panel.logoPath().isEmpty());
@@ -465,15 +487,110 @@ private slots:
 
         // A new choice is taken and checked afresh.
         WritePicture(texture, Qt::gray, false);
-        QVERIFY(panel.chooseTexture(texture));
+        panel.chooseTexture(texture);
+        QVERIFY(PicturesRead(panel));
         QVERIFY(textureOn());
         QCOMPARE(problems.count(), 1);
 
         // A pattern without transparency is refused with its message and changes nothing.
         const QString opaque = WritePicture(dir.filePath(QStringLiteral("opaque.png")), Qt::blue, false);
-        QVERIFY(!panel.choosePattern(opaque));
+        panel.choosePattern(opaque);
+        QVERIFY(PicturesRead(panel));
+        QCOMPARE(problems.count(), 2);
         QCOMPARE(problems.last().first().toString(), QStringLiteral("The chosen frame picture cannot be read."));
         QVERIFY(static_cast<layers::FrameLayer&>(*panel.pendingLayer()).Frame_Path.filename() == "frame.png");
+    }
+
+    // The panel does not wait for the remembered logo; a newer choice supersedes a read still running, so
+    // the older logo never shows whichever read ends first; a logo that cannot be read says so once.
+    void aNewerLogoChoiceSupersedesAnOlderRead() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        const QString remembered = WriteLogo(dir.filePath(QStringLiteral("remembered.png")), Qt::green, Qt::green);
+        const QString older = WriteLogo(dir.filePath(QStringLiteral("older.png")), Qt::green, Qt::green);
+        const QString chosen = WriteLogo(dir.filePath(QStringLiteral("chosen.png")), Qt::red, Qt::red);
+        const QString newer = WriteLogo(dir.filePath(QStringLiteral("newer.png")), Qt::blue, Qt::blue);
+        context.settings.SetLogoFile(ToFileName(remembered));
+        ImagePanel panel(context);
+        QVERIFY(panel.readingLogo());
+        QVERIFY(panel.logoPath().isEmpty());
+        QVERIFY(!panel.logo().empty());  // our own logo meanwhile
+        QStringList shown;
+        connect(&panel, &LayerPanel::edited, &panel, [&] { shown << panel.logoPath(); });
+
+        QVERIFY(LoadLogo(panel, chosen));
+        panel.loadLogoFile(older);
+        QVERIFY(LoadLogo(panel, newer));
+        QTest::qWait(200);
+        QCOMPARE(shown, (QStringList{chosen, newer}));
+        QCOMPARE(QString::fromStdString(context.settings.LogoFile()), newer);
+        QCOMPARE(MessagesShown(), 0);
+
+        QFile bad(dir.filePath(QStringLiteral("bad.png")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        QVERIFY(!LoadLogo(panel, bad.fileName()));
+        QTest::qWait(100);
+        QCOMPARE(MessagesShown(), 1);
+        QCOMPARE(panel.logoPath(), newer);
+    }
+
+    // A texture or pattern read that hangs leaves the panel working; a newer choice or a loaded layer
+    // supersedes it, and its late failure is not reported.
+    void aSlowTextureOrPatternIsSupersededAndNotReported() {
+        QTemporaryDir dir;
+        AppContext context(dir.path().toStdString());
+        QDir(dir.path()).mkpath(QStringLiteral("t"));
+        QDir(dir.path()).mkpath(QStringLiteral("p"));
+        WritePicture(dir.filePath(QStringLiteral("t/stone.png")), Qt::gray, false);
+        const QString frame = WritePicture(dir.filePath(QStringLiteral("p/frame.png")), Qt::darkRed, true);
+        FrameFolders folders{{dir.filePath(QStringLiteral("t")).toStdString()},
+                             {dir.filePath(QStringLiteral("p")).toStdString()}, {}, {}};
+        FramePanel panel(context, folders);
+        QSignalSpy built(&panel, &FramePanel::listsBuilt);
+        panel.buildLists();
+        QVERIFY(built.wait(5000));
+        QSignalSpy problems(&panel, &FramePanel::problemReported);
+        auto pending = [&] { return static_cast<layers::FrameLayer&>(*panel.pendingLayer()).Texture_Path; };
+        auto* picture = Find<QToolButton>(panel, "texturePicture");
+
+        const QString slow = MakePipe(dir.filePath(QStringLiteral("slow.png")));
+        panel.chooseTexture(slow);
+        QVERIFY(panel.readingPictures());
+        const QString brick = WritePicture(dir.filePath(QStringLiteral("brick.png")), Qt::red, false);
+        panel.chooseTexture(brick);
+        QVERIFY(PicturesRead(panel));
+        QCOMPARE(pending(), ToPath(brick));
+        QCOMPARE(picture->accessibleDescription(), QStringLiteral("brick.png"));
+        QVERIFY(ReleasePipe(slow));
+        QTest::qWait(200);
+        QCOMPARE(pending(), ToPath(brick));
+        QCOMPARE(problems.count(), 0);
+
+        // A frame layer loaded into the panel wins over a pattern still being read.
+        const QString slowPattern = MakePipe(dir.filePath(QStringLiteral("slow-pattern.png")));
+        panel.choosePattern(slowPattern);
+        QVERIFY(panel.readingPictures());
+        layers::FrameLayer layer(Bitmap(4, 4), Bitmap(4, 4), 0, 0);
+        layer.Frame_Path = ToPath(frame);
+        layer.Texture_Path = ToPath(brick);
+        panel.loadLayer(layer);
+        QVERIFY(ReleasePipe(slowPattern));
+        QVERIFY(PicturesRead(panel));
+        QTest::qWait(200);
+        QCOMPARE(static_cast<layers::FrameLayer&>(*panel.pendingLayer()).Frame_Path, ToPath(frame));
+        QVERIFY(!panel.patterns().contains(slowPattern));
+        QCOMPARE(problems.count(), 0);
+
+        // The pipe on its own, not superseded: its failure is reported, once.
+        const QString slowLast = MakePipe(dir.filePath(QStringLiteral("slow-last.png")));
+        panel.chooseTexture(slowLast);
+        QVERIFY(ReleasePipe(slowLast));
+        QVERIFY(PicturesRead(panel));
+        QTest::qWait(100);
+        QCOMPARE(problems.count(), 1);
+        QCOMPARE(pending(), ToPath(brick));
     }
 };
 

@@ -1,8 +1,10 @@
 #include "app/editor/design_files.h"
 
 #include <QFileInfo>
+#include <QWidget>
 
 #include "app/common/app_context.h"
+#include "app/common/progress_window.h"
 #include "core/base/error.h"
 #include "core/design/design_loader.h"
 #include "core/design/project_file.h"
@@ -19,6 +21,55 @@ layers::LayerList ReadDesignFile(const QString& path, QStringList* warnings) {
     // A design comes in with every layer shown.
     for (auto& layer : stack) layer->Visible = true;
     return stack;
+}
+
+DesignImport::DesignImport(QWidget* owner, Reader reader)
+    : QObject(owner), owner_(owner), reader_(reader ? std::move(reader) : [](const QString& path) {
+          DesignRead read;
+          read.stack = ReadDesignFile(path, &read.warnings);
+          return read;
+      }) {
+    delay_.setSingleShot(true);
+    delay_.setInterval(400);
+    connect(&delay_, &QTimer::timeout, this, &DesignImport::showProgress);
+}
+
+DesignImport::~DesignImport() {
+    if (progress_) progress_->deleteLater();
+}
+
+void DesignImport::start(const QString& path, std::function<void(DesignRead& read)> arrived,
+                         std::function<void(const QString& error)> failed) {
+    read_.start([reader = reader_, path] { return reader(path); },
+        [this, arrived = std::move(arrived)](DesignRead& read) {
+            end();
+            arrived(read);
+        },
+        [this, failed = std::move(failed)](const QString& error) {
+            end();
+            failed(error);
+        });
+    if (!progress_) delay_.start();
+}
+
+void DesignImport::showProgress() {
+    if (!read_.pending() || progress_) return;
+    progress_ = new ProgressWindow(owner_);
+    progress_->setAttribute(Qt::WA_DeleteOnClose);
+    // Stop (or closing the window) gives up on the file; the design stays as it was.
+    connect(progress_, &ProgressWindow::stopRequested, this, [this] {
+        read_.drop();
+        delay_.stop();
+        emit finished();
+    });
+    // No count of steps: the bar only shows that the file is being read.
+    progress_->start(tr("Opening the design"), 0);
+}
+
+void DesignImport::end() {
+    delay_.stop();
+    if (progress_) progress_->finish();
+    emit finished();
 }
 
 bool WriteDesignFile(const layers::LayerList& stack, const QString& path) {

@@ -4,13 +4,18 @@
 // the data folder while the editor works so that a crash does not lose it.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
 
+#include "app/common/background_read.h"
+#include "app/common/progress_window.h"
 #include "core/layers/layer_list.h"
+
+class QWidget;
 
 namespace lumetra::app {
 
@@ -18,6 +23,48 @@ namespace lumetra::app {
 // the message to show (a file that is not a design says "Open failed! please open the correct watermark
 // template file(*.WTL)"). Pictures that could not be found are listed in `warnings`; their layers are kept.
 layers::LayerList ReadDesignFile(const QString& path, QStringList* warnings = nullptr);
+
+// A design file read whole, with the notes about pictures that could not be found.
+struct DesignRead {
+    layers::LayerList stack;
+    QStringList warnings;
+};
+
+
+// Reads design files on a worker for a window, so that a large design (or a slow disk) never holds up the
+// window. When a read takes longer than a moment a progress window with Stop shows over the owner; Stop
+// drops the read. A newer read supersedes an older one. Exactly one of `arrived` and `failed` runs for the
+// read that is delivered, on the UI thread.
+class DesignImport : public QObject {
+    Q_OBJECT
+public:
+    // How a file becomes a design: ReadDesignFile unless told otherwise.
+    using Reader = std::function<DesignRead(const QString& path)>;
+    explicit DesignImport(QWidget* owner, Reader reader = {});
+    ~DesignImport() override;
+
+    void start(const QString& path, std::function<void(DesignRead& read)> arrived,
+               std::function<void(const QString& error)> failed);
+    // A read is under way.
+    bool busy() const { return read_.pending(); }
+    // How long a read runs before the progress window shows.
+    void setProgressDelay(int milliseconds) { delay_.setInterval(milliseconds); }
+    ProgressWindow* progressWindow() const { return progress_; }
+
+signals:
+    // The read ended: delivered, failed or stopped.
+    void finished();
+
+private:
+    void showProgress();
+    void end();
+
+    QWidget* owner_;
+    Reader reader_;
+    LatestRead<DesignRead> read_{this};
+    QTimer delay_;
+    QPointer<ProgressWindow> progress_;
+};
 
 // Writes the stack through a temporary file. Throws lumetra::Error when it cannot be written; an existing
 // file is then left as it was. False for an empty stack (nothing written).

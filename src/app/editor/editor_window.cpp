@@ -97,6 +97,7 @@ EditorWindow::EditorWindow(AppContext& context, const batch::PhotoList& photos, 
 
     autosave_ = new Autosave(
         Autosave::FileIn(context.dataDir), [this]() -> const layers::LayerList& { return stack_; }, this);
+    designImport_ = new DesignImport(this);
 
     buildLayout();
 
@@ -737,22 +738,20 @@ void EditorWindow::chooseImportFile() {
 
 void EditorWindow::importDesign(const QString& path) {
     if (path.isEmpty()) return;
-    QStringList warnings;
-    layers::LayerList imported;
-    try {
-        imported = ReadDesignFile(path, &warnings);
-    } catch (const std::exception& e) {
-        // The file is read whole before anything is built: the current design stays as it was.
-        OpenMessage(this, QString::fromUtf8(e.what()), MessageButtons::kOkOnly);
-        return;
-    }
-    undo_.push(new ReplaceStackCommand(*model_, std::move(imported),
-                                       tr("Import %1").arg(QFileInfo(path).fileName())));
-    if (model_->count() > 0) {
-        list_->setFocus();
-        selectRow(model_->count() - 1, true);
-    }
-    if (!warnings.isEmpty()) OpenMessage(this, warnings.join(QLatin1Char('\r')), MessageButtons::kOkOnly);
+    // The file is read whole on a worker before anything is built: a failed read leaves the design as it was.
+    designImport_->start(
+        path,
+        [this, path](DesignRead& read) {
+            undo_.push(new ReplaceStackCommand(*model_, std::move(read.stack),
+                                               tr("Import %1").arg(QFileInfo(path).fileName())));
+            if (model_->count() > 0) {
+                list_->setFocus();
+                selectRow(model_->count() - 1, true);
+            }
+            if (!read.warnings.isEmpty())
+                OpenMessage(this, read.warnings.join(QLatin1Char('\r')), MessageButtons::kOkOnly);
+        },
+        [this](const QString& error) { OpenMessage(this, error, MessageButtons::kOkOnly); });
 }
 
 void EditorWindow::offerAutosave() {

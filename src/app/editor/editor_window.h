@@ -31,6 +31,7 @@ namespace lumetra::app {
 
 struct AppContext;
 class Autosave;
+class DesignImport;
 class FullScreenView;
 class LayerListModel;
 class PhotoStrip;
@@ -77,8 +78,10 @@ public slots:
     void selectRow(int row, bool showPanel);
     // Writes the stack to `path`, asking before replacing a file. Used by the Export dialog.
     void exportDesign(const QString& path);
-    // Replaces the stack with the design in `path` (one undo step); a bad file leaves the stack as it was.
+    // Reads the design in `path` on a worker; its layers replace the stack (one undo step) when the whole file
+    // was good. A bad file leaves the stack as it was.
     void importDesign(const QString& path);
+    DesignImport& designImport() const { return *designImport_; }
     // Offers the copy left by a crash, when there is one.
     void offerAutosave();
     void openFullScreen();
@@ -144,6 +147,7 @@ private:
     QTimer* compose_timer_;
     QElapsedTimer frame_clock_;  // since the last composition was asked of the worker
     Autosave* autosave_;
+    DesignImport* designImport_;
 
     QListView* list_;
     QLabel* pending_label_;  // the panel's settings are previewed, not yet a layer

@@ -2,6 +2,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCheckBox>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -29,6 +31,7 @@
 #include "app/common/message_window.h"
 #include "app/common/progress_window.h"
 #include "app/controls/slider_with_number.h"
+#include "core/base/error.h"
 #include "core/codecs/decode.h"
 #include "core/editor/panel_numbers.h"
 #include "core/layers/anchored_placement.h"
@@ -78,7 +81,47 @@ QImage PatternShown(const Bitmap& map, const Bitmap& mask) {
     return ToQImage(layers::FlattenedOnto(picture, Bgr{255, 255, 255}));
 }
 
+// A texture as the picture button shows it (and as it is drawn): flattened onto white.
+QImage ReadTexture(const fs::path& file) {
+    QImage picture = ToQImage(layers::FlattenedOnto(codecs::Decode(file), Bgr{255, 255, 255}));
+    if (picture.isNull()) throw Error("The texture has no pixels.");
+    return picture;
+}
+
+// Which message a failed read of a chosen file gives: a file that is not there (or is no regular file) is
+// told apart from one that cannot be decoded.
+bool IsMissing(const fs::path& file) {
+    std::error_code ec;
+    return !fs::is_regular_file(file, ec);
+}
+
 }  // namespace
+
+// A pattern read for the panel: its colours, its opacity as grey, and the picture button's view.
+struct FramePanel::Pattern {
+    Bitmap map;
+    Bitmap mask;
+    QImage shown;
+
+    static Pattern Read(const fs::path& file) {
+        codecs::DecodedImage picture = codecs::Decode(file);
+        // A pattern must have transparency, or it would hide the whole photo.
+        if (picture.bitmap.empty() || !picture.has_alpha()) throw Error("The picture has no transparency.");
+        Pattern p;
+        p.shown = ToQImage(layers::FlattenedOnto(picture, Bgr{255, 255, 255}));
+        p.mask = layers::AlphaAsGrey(picture);
+        p.map = std::move(picture.bitmap);
+        return p;
+    }
+};
+
+// The texture and pattern lists, with the first usable picture of each already read.
+struct FramePanel::Lists {
+    QStringList textures;
+    QStringList patterns;
+    QImage firstTexture;
+    std::optional<Pattern> firstPattern;
+};
 
 FrameFolders DefaultFrameFolders(const AppContext& context) {
     const fs::path program = platform::ProgramDataFolder();
@@ -101,9 +144,8 @@ FramePanel::FramePanel(AppContext& context, FrameFolders folders, QWidget* paren
 }
 
 FramePanel::~FramePanel() {
-    // The worker posts to this panel; it must be gone first.
+    // The list worker stops at its next file; what it still delivers goes nowhere.
     if (listsToken_) listsToken_->request();
-    worker_.waitForFinished();
 }
 
 void FramePanel::buildControls() {
@@ -343,39 +385,51 @@ void FramePanel::buildLists() {
     progress_ = new ProgressWindow(window() != this ? window() : this);
     const std::shared_ptr<CancelToken> token = progress_->start(tr("Loading textures and patterns"), total);
     listsToken_ = token;
-    worker_ = QtConcurrent::run([this, token, textureFiles, patternFiles] {
-        QStringList textures, patterns;
-        int done = 0;
-        auto usable = [](const fs::path& file, bool needs_alpha) {
-            try {
-                const codecs::DecodedImage picture = codecs::Decode(file);
-                return !picture.bitmap.empty() && (!needs_alpha || picture.has_alpha());
-            } catch (const std::exception&) {
-                return false;
-            }
-        };
-        for (const auto* list : {&textureFiles, &patternFiles}) {
-            const bool isPattern = list == &patternFiles;
-            for (const fs::path& file : *list) {
-                if (token->requested()) break;
-                if (usable(file, isPattern)) (isPattern ? patterns : textures) << ToQString(file);
-                ++done;
-                QMetaObject::invokeMethod(
-                    this, [this, done] { if (progress_) progress_->setDone(done); }, Qt::QueuedConnection);
-            }
-        }
-        QMetaObject::invokeMethod(this, [this, textures, patterns] { listsArrived(textures, patterns); },
-                                  Qt::QueuedConnection);
+    // The watcher belongs to the panel: progress and lists reach it only while it lives.
+    auto* watcher = new QFutureWatcher<Lists>(this);
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this](int done) {
+        if (progress_) progress_->setDone(done);
     });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        Lists lists = watcher->future().takeResult();
+        listsArrived(lists);
+    });
+    watcher->setFuture(QtConcurrent::run(&FileReadPool(), [token, total, textureFiles, patternFiles](QPromise<Lists>& promise) {
+        promise.setProgressRange(0, total);
+        Lists lists;
+        int done = 0;
+        for (const fs::path& file : textureFiles) {
+            if (token->requested()) break;
+            try {
+                QImage picture = ReadTexture(file);
+                if (lists.textures.isEmpty()) lists.firstTexture = std::move(picture);
+                lists.textures << ToQString(file);
+            } catch (const std::exception&) {
+            }
+            promise.setProgressValue(++done);
+        }
+        for (const fs::path& file : patternFiles) {
+            if (token->requested()) break;
+            try {
+                Pattern pattern = Pattern::Read(file);
+                if (lists.patterns.isEmpty()) lists.firstPattern = std::move(pattern);
+                lists.patterns << ToQString(file);
+            } catch (const std::exception&) {
+            }
+            promise.setProgressValue(++done);
+        }
+        promise.addResult(std::move(lists));
+    }));
 }
 
-void FramePanel::listsArrived(const QStringList& textures, const QStringList& patterns) {
+void FramePanel::listsArrived(Lists& lists) {
     if (progress_) {
         progress_->finish();
         progress_->deleteLater();
     }
-    textures_ = textures;
-    patterns_ = patterns;
+    textures_ = lists.textures;
+    patterns_ = lists.patterns;
     listsReady_ = true;
     {
         const QSignalBlocker bt(texture_), bp(pattern_), bo(outline_);
@@ -391,8 +445,11 @@ void FramePanel::listsArrived(const QStringList& textures, const QStringList& pa
             outline_->setChecked(true);
         }
     }
-    if (texturePath_.empty() && !textures_.isEmpty()) takeTexture(textures_.first());
-    if (patternPath_.empty() && !patterns_.isEmpty()) takePattern(patterns_.first());
+    // The first pictures become the choice unless one was made (or is being read) meanwhile.
+    if (texturePath_.empty() && !textureRead_.pending() && !textures_.isEmpty())
+        setTextureChoice(ToPath(textures_.first()), lists.firstTexture);
+    if (patternPath_.empty() && !patternRead_.pending() && lists.firstPattern)
+        setPatternChoice(ToPath(patterns_.first()), *lists.firstPattern);
     updateEnabled();
     emit listsBuilt();
     // The pending frame shows the first pictures; a frame layer shown in the panel is left as it is.
@@ -429,69 +486,42 @@ void FramePanel::setTextureChoice(const fs::path& path, const QImage& picture) {
     texturePicture_->setAccessibleDescription(ToQString(path.filename()));
 }
 
-bool FramePanel::chooseTexture(const QString& path) {
-    if (!takeTexture(path)) return false;
-    changed();
-    return true;
-}
-
-bool FramePanel::choosePattern(const QString& path) {
-    if (!takePattern(path)) return false;
-    changed();
-    return true;
-}
-
-bool FramePanel::takeTexture(const QString& path) {
-    const fs::path file = ToPath(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        report(tr("The texture picture does not exist."));
-        return false;
-    }
-    QImage picture;
-    try {
-        picture = ToQImage(layers::FlattenedOnto(codecs::Decode(file), Bgr{255, 255, 255}));
-    } catch (const std::exception&) {
-    }
-    if (picture.isNull()) {
-        report(tr("The chosen texture cannot be read."));
-        return false;
-    }
-    setTextureChoice(file, picture);
-    return true;
-}
-
-void FramePanel::setPatternChoice(const fs::path& path, const codecs::DecodedImage* picture) {
+void FramePanel::setPatternChoice(const fs::path& path, Pattern& picture) {
     patternPath_ = path;
     patternFailed_ = false;
     patternChanged_ = true;
-    if (picture) {
-        patternMap_ = Bitmap::CreateCopy(picture->bitmap);
-        patternMask_ = layers::AlphaAsGrey(*picture);
-        patternPicture_->setIcon(Stretched(ToQImage(layers::FlattenedOnto(*picture, Bgr{255, 255, 255}))));
-    }
+    patternMap_ = std::move(picture.map);
+    patternMask_ = std::move(picture.mask);
+    patternPicture_->setIcon(Stretched(picture.shown));
     patternPicture_->setAccessibleDescription(ToQString(path.filename()));
 }
 
-bool FramePanel::takePattern(const QString& path) {
+void FramePanel::chooseTexture(const QString& path) {
     const fs::path file = ToPath(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        report(tr("The frame picture does not exist."));
-        return false;
-    }
-    codecs::DecodedImage picture;
-    try {
-        picture = codecs::Decode(file);
-    } catch (const std::exception&) {
-    }
-    // A pattern must have transparency, or it would hide the whole photo.
-    if (picture.bitmap.empty() || !picture.has_alpha()) {
-        report(tr("The chosen frame picture cannot be read."));
-        return false;
-    }
-    setPatternChoice(file, &picture);
-    return true;
+    textureRead_.start([file] { return ReadTexture(file); },
+                       [this, file](QImage& picture) {
+                           setTextureChoice(file, picture);
+                           changed();
+                       },
+                       [this, file](const QString&) {
+                           report(IsMissing(file) ? tr("The texture picture does not exist.")
+                                                  : tr("The chosen texture cannot be read."));
+                       });
+}
+
+void FramePanel::choosePattern(const QString& path) {
+    const fs::path file = ToPath(path);
+    patternRead_.start([file] { return Pattern::Read(file); },
+                       [this, file, path](Pattern& picture) {
+                           setPatternChoice(file, picture);
+                           // A file opened from outside the gallery joins the list.
+                           if (!patterns_.contains(path)) patterns_ << path;
+                           changed();
+                       },
+                       [this, file](const QString&) {
+                           report(IsMissing(file) ? tr("The frame picture does not exist.")
+                                                  : tr("The chosen frame picture cannot be read."));
+                       });
 }
 
 void FramePanel::openTextureGallery() {
@@ -527,9 +557,7 @@ void FramePanel::openTextureFile() {
 
 void FramePanel::openPatternFile() {
     OpenPictureFile(this, tr("Pictures with transparency %1").arg(QLatin1String(kPictureFilter)),
-                    [this](const QString& path) {
-                        if (choosePattern(path) && !patterns_.contains(path)) patterns_ << path;
-                    });
+                    [this](const QString& path) { choosePattern(path); });
 }
 
 void FramePanel::fillRecord(layers::TMyFrame_LAYER& rec) const {
@@ -591,14 +619,19 @@ void FramePanel::loadLayer(const layers::Layer& layer) {
     relative_->setChecked(frame.relative_size_percent.has_value());
     if (frame.relative_size_percent) relativeSize_->setValue(*frame.relative_size_percent);
     // The layer's own pictures become the panel's choice; the lists stay as they are.
-    if (frame.Texture_Path != texturePath_) {
-        QImage picture;
-        try {
-            picture = ToQImage(layers::FlattenedOnto(codecs::Decode(frame.Texture_Path), Bgr{255, 255, 255}));
-        } catch (const std::exception&) {
-        }
-        setTextureChoice(frame.Texture_Path, picture);
+    // A choice still being read is superseded by the layer's.
+    if (frame.Texture_Path != texturePath_ || textureRead_.pending()) {
+        setTextureChoice(frame.Texture_Path, QImage());
+        textureRead_.drop();
     }
+    if (!frame.Texture_Path.empty() && texturePicture_->icon().isNull()) {
+        const fs::path file = frame.Texture_Path;
+        // Only the picture button waits for the file; the layer keeps its path whatever the read gives.
+        textureRead_.start([file] { return ReadTexture(file); },
+                           [this](QImage& picture) { texturePicture_->setIcon(Stretched(picture)); },
+                           [](const QString&) {});
+    }
+    patternRead_.drop();
     patternPath_ = frame.Frame_Path;
     patternFailed_ = false;
     patternChanged_ = false;

@@ -3,7 +3,6 @@
 // outer lines in a three-colour gradient, each switched on by its own check box. The texture and pattern
 // lists come from the program's picture folders and the user's own, checked on a worker.
 
-#include <QFuture>
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/common/background_read.h"
 #include "app/controls/layer_panel.h"
 #include "core/imaging/bitmap.h"
 #include "core/layers/frame_layer.h"
@@ -65,9 +65,12 @@ public:
     QStringList patterns() const { return patterns_; }
 
     // Takes a texture or pattern file as the current choice (what the gallery or the file dialog returns).
-    // A file that cannot be used is reported and changes nothing.
-    bool chooseTexture(const QString& path);
-    bool choosePattern(const QString& path);
+    // The picture is read on a worker and the panel shows the choice when it arrives; a newer choice
+    // supersedes one still being read. A file that cannot be used is reported once and changes nothing.
+    void chooseTexture(const QString& path);
+    void choosePattern(const QString& path);
+    // A chosen picture is still being read.
+    bool readingPictures() const { return textureRead_.pending() || patternRead_.pending(); }
 
     // The whole panel's size; it scrolls when given less.
     QSize sizeHint() const override;
@@ -82,18 +85,17 @@ protected:
 
 private:
     void buildControls();
-    void listsArrived(const QStringList& textures, const QStringList& patterns);
+    struct Lists;
+    struct Pattern;
+    void listsArrived(Lists& lists);
     void fillRecord(layers::TMyFrame_LAYER& rec) const;
     std::optional<double> relativeSize() const;
     void updateEnabled();
     void changed();
     void checkChoices();
     void report(const QString& message);
-    // Take a file as the choice without announcing an edit; false (reported) when it cannot be used.
-    bool takeTexture(const QString& path);
-    bool takePattern(const QString& path);
     void setTextureChoice(const std::filesystem::path& path, const QImage& picture);
-    void setPatternChoice(const std::filesystem::path& path, const codecs::DecodedImage* picture);
+    void setPatternChoice(const std::filesystem::path& path, Pattern& picture);
     void openTextureGallery();
     void openPatternGallery();
     void openTextureFile();
@@ -109,7 +111,8 @@ private:
     QStringList patterns_;
     QPointer<ProgressWindow> progress_;
     std::shared_ptr<CancelToken> listsToken_;
-    QFuture<void> worker_;
+    LatestRead<QImage> textureRead_{this};
+    LatestRead<Pattern> patternRead_{this};
 
     std::filesystem::path texturePath_;
     std::filesystem::path patternPath_;

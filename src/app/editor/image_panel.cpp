@@ -36,6 +36,7 @@
 #include "app/common/picture_choice.h"
 #include "app/common/app_context.h"
 #include "app/common/message_window.h"
+#include "core/base/error.h"
 #include "core/editor/logo_preview.h"
 #include "core/editor/panel_numbers.h"
 #include "core/platform/data_dir.h"
@@ -153,27 +154,10 @@ void LogoPreview::resizeEvent(QResizeEvent* event) {
 ImagePanel::ImagePanel(AppContext& context, QWidget* parent) : LayerPanel(parent), context_(context) {
     setObjectName(QStringLiteral("imagePanel"));
     buildControls();
-    // The logo chosen last, else our own.
-    const std::string remembered = context_.settings.LogoFile();
-    bool loaded = false;
-    if (!remembered.empty()) {
-        try {
-            const fs::path path(remembered);  // the setting holds the file name's bytes
-            if (layers::FilePictureReader().Exists(path)) {
-                layers::ImageLayer probe{Bitmap(), Bitmap()};
-                probe.Path = path;
-                if (probe.LoadLogo()) {
-                    logo_ = Bitmap::CreateCopy(probe.logo_map_bak);
-                    mask_ = Bitmap::CreateCopy(probe.logo_mask_bak);
-                    path_ = path;
-                    loaded = true;
-                }
-            }
-        } catch (const std::exception&) {
-        }
-    }
-    if (!loaded) setBuiltInLogo();
+    // Our own logo until the one chosen last (if any) has been read.
+    setBuiltInLogo();
     refreshPreview();
+    readRememberedLogo();
 }
 
 void ImagePanel::setBuiltInLogo() {
@@ -643,24 +627,52 @@ void ImagePanel::pickColor(QPoint at) {
     changed();
 }
 
-bool ImagePanel::loadLogoFile(const QString& path) {
-    layers::ImageLayer probe{Bitmap(), Bitmap()};
-    probe.Path = ToPath(path);
-    try {
-        if (!probe.LoadLogo()) throw std::runtime_error("no file");
-    } catch (const std::exception&) {
-        OpenMessage(window(), tr("The picture cannot be read."), MessageButtons::kOkOnly);
-        return false;
+// A logo file read on a worker: its colours and its opacity as grey.
+struct ImagePanel::LogoFile {
+    Bitmap map;
+    Bitmap mask;
+
+    static LogoFile Read(const fs::path& path) {
+        layers::ImageLayer probe{Bitmap(), Bitmap()};
+        probe.Path = path;
+        if (!probe.LoadLogo()) throw Error("The logo file is missing.");
+        return {std::move(probe.logo_map_bak), std::move(probe.logo_mask_bak)};
     }
-    logo_ = std::move(probe.logo_map_bak);
-    mask_ = std::move(probe.logo_mask_bak);
-    path_ = probe.Path;
-    logoChanged_ = true;
-    context_.settings.SetLogoFile(ToFileName(path));
-    recomputeRatios();
-    refreshPreview();
-    changed();
-    return true;
+};
+
+void ImagePanel::readRememberedLogo() {
+    const std::string remembered = context_.settings.LogoFile();
+    if (remembered.empty()) return;
+    const fs::path path(remembered);  // the setting holds the file name's bytes
+    // A remembered logo that is gone or unreadable leaves our own in place without a word.
+    logoRead_.start([path] { return LogoFile::Read(path); },
+                    [this, path](LogoFile& file) {
+                        logo_ = std::move(file.map);
+                        mask_ = std::move(file.mask);
+                        path_ = path;
+                        if (ratioX_ != 0) recomputeRatios();
+                        refreshPreview();
+                        emit edited();
+                    },
+                    [](const QString&) {});
+}
+
+void ImagePanel::loadLogoFile(const QString& path) {
+    const fs::path file = ToPath(path);
+    logoRead_.start([file] { return LogoFile::Read(file); },
+                    [this, file, path](LogoFile& read) {
+                        logo_ = std::move(read.map);
+                        mask_ = std::move(read.mask);
+                        path_ = file;
+                        logoChanged_ = true;
+                        context_.settings.SetLogoFile(ToFileName(path));
+                        recomputeRatios();
+                        refreshPreview();
+                        changed();
+                    },
+                    [this](const QString&) {
+                        OpenMessage(window(), tr("The picture cannot be read."), MessageButtons::kOkOnly);
+                    });
 }
 
 void ImagePanel::invertLogo() {
@@ -714,6 +726,7 @@ void ImagePanel::loadLayer(const layers::Layer& layer) {
     if (layer.ID != layers::kImageLayer) return;
     const auto& image = static_cast<const layers::ImageLayer&>(layer);
     const layers::TMyImage_LAYER& rec = image.image_layer;
+    logoRead_.drop();  // the layer's logo wins over one still being read
     logo_ = Bitmap::CreateCopy(image.logo_map_bak);
     mask_ = Bitmap::CreateCopy(image.logo_mask_bak);
     path_ = image.Path;

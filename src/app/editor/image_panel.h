@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 
+#include "app/common/background_read.h"
 #include "app/controls/layer_panel.h"
 #include "core/editor/position_presets.h"
 #include "core/imaging/bitmap.h"
@@ -77,9 +78,11 @@ public:
     std::optional<QPointF> position() const override;
     void setPosition(QPointF centre) override;
 
-    // Reads a logo file into the panel and remembers it in the settings. A file that cannot be read changes
-    // nothing (a message says so) and gives false.
-    bool loadLogoFile(const QString& path);
+    // Reads a logo file into the panel on a worker and, when it arrives, shows it and remembers it in the
+    // settings; a newer choice supersedes it. A file that cannot be read changes nothing (a message says so).
+    void loadLogoFile(const QString& path);
+    // A logo file is still being read.
+    bool readingLogo() const { return logoRead_.pending(); }
     // Turns every colour of the logo to its opposite; the logo then lives only in memory.
     void invertLogo();
     const Bitmap& logo() const { return logo_; }
@@ -103,6 +106,8 @@ private:
     void buildLookGroup(QVBoxLayout* layout);
     void buildBottomRow(QVBoxLayout* layout);
     void setBuiltInLogo();
+    struct LogoFile;
+    void readRememberedLogo();
     void fillRecord(layers::TMyImage_LAYER& rec) const;
     void refreshPreview();
     void recomputeRatios();
@@ -127,6 +132,7 @@ private:
     std::filesystem::path path_;  // empty for the built-in or an inverted logo
     // The logo changed since the last loadLayer: applyTo gives the layer this logo too.
     bool logoChanged_ = false;
+    LatestRead<LogoFile> logoRead_{this};
     PanelPhoto photo_;
     double ratioX_ = 0, ratioY_ = 0;
     double x_ = 0.5, y_ = 0.5;

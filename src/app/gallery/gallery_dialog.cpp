@@ -1,7 +1,9 @@
 #include "app/gallery/gallery_dialog.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QPromise>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -40,6 +42,19 @@ QImage DrawSquare(const fs::path& path, bool patterns_only) {
 }
 
 }  // namespace
+
+// One square drawn by the worker, for the file at `path`; null when the file is left out.
+struct GalleryDialog::Square {
+    QString path;
+    QImage picture;
+};
+
+// A picture copied into the user's folder, or why it was not.
+struct GalleryDialog::Added {
+    fs::path target;
+    QImage square;
+    QString problem;
+};
 
 // ---------------------------------------------------------------------------------------------------- grid
 
@@ -167,7 +182,6 @@ GalleryDialog::GalleryDialog(GalleryFolders folders, QWidget* owner) : QDialog(o
     setWindowTitle(tr("Logo gallery"));
     setModal(true);
     resize(474, 550);
-    pool_.setMaxThreadCount(1);
 
     auto* layout = new QVBoxLayout(this);
     // The grid takes the window's width: six columns at the default size.
@@ -216,9 +230,8 @@ GalleryDialog::GalleryDialog(GalleryFolders folders, QWidget* owner) : QDialog(o
 }
 
 GalleryDialog::~GalleryDialog() {
-    // The worker posts to this window; it must be gone before the window is.
-    if (stop_) stop_->store(true);
-    worker_.waitForFinished();
+    // The worker stops at its next file; its watcher goes with this window, so nothing more arrives.
+    stopDrawing();
 }
 
 QStringList GalleryDialog::files() const {
@@ -252,7 +265,9 @@ void GalleryDialog::stopDrawing() {
 
 void GalleryDialog::rebuild() {
     stopDrawing();
-    worker_.waitForFinished();  // it only reads files and posts, so this is short
+    // The old listing's worker is not waited for: its watcher goes, and anything it still sends carries an
+    // old generation.
+    delete drawingWatcher_;
     ++generation_;
     files_ = thumbnails::GalleryFiles([this] {
         auto folders = folders_.programFolders;
@@ -276,16 +291,24 @@ void GalleryDialog::rebuild() {
     const quint64 generation = generation_;
     const bool patterns = folders_.patternsOnly;
     const std::vector<fs::path> files = files_;
-    worker_ = QtConcurrent::run(&pool_, [this, stop, generation, patterns, files] {
+    auto* watcher = new QFutureWatcher<Square>(this);
+    drawingWatcher_ = watcher;
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, watcher, generation](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const Square square = watcher->resultAt(i);
+            squareReady(generation, square.path, square.picture);
+        }
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        drawingEnded(generation);
+    });
+    watcher->setFuture(QtConcurrent::run(&FileReadPool(), [stop, patterns, files](QPromise<Square>& promise) {
         for (const fs::path& file : files) {
             if (stop->load()) break;
-            QImage square = DrawSquare(file, patterns);
-            const QString path = ToQString(file);
-            QMetaObject::invokeMethod(this, [this, generation, path, square] { squareReady(generation, path, square); },
-                                      Qt::QueuedConnection);
+            promise.addResult(Square{ToQString(file), DrawSquare(file, patterns)});
         }
-        QMetaObject::invokeMethod(this, [this, generation] { drawingEnded(generation); }, Qt::QueuedConnection);
-    });
+    }));
 }
 
 void GalleryDialog::squareReady(quint64 generation, const QString& path, const QImage& square) {
@@ -328,14 +351,14 @@ bool GalleryDialog::isUserFile(int index) const {
 }
 
 void GalleryDialog::updateButtons() {
-    const bool idle = !drawing_;
+    const bool idle = !drawing_ && !adding();
     ok_->setEnabled(idle && !files_.empty());
     add_->setEnabled(idle && !folders_.userFolder.empty());
     delete_->setEnabled(idle && isUserFile(grid_->selected()));
 }
 
 void GalleryDialog::chooseSelected() {
-    if (drawing_ || files_.empty()) return;
+    if (drawing_ || adding() || files_.empty()) return;
     const int index = grid_->selected();
     if (index < 0 || size_t(index) >= files_.size()) return;
     choice_ = ToQString(files_[size_t(index)]);
@@ -343,7 +366,7 @@ void GalleryDialog::chooseSelected() {
 }
 
 void GalleryDialog::askAdd() {
-    if (drawing_) return;
+    if (drawing_ || adding()) return;
     OpenPictureFile(this, tr("Pictures %1").arg(QLatin1String(kPictureFilter)), [this](const QString& path) {
         addPicture(path);
     });
@@ -359,37 +382,61 @@ void OpenGallery(const GalleryFolders& folders, QWidget* owner, GalleryChosen ch
     gallery->open();
 }
 
-bool GalleryDialog::addPicture(const QString& path) {
-    if (drawing_ || folders_.userFolder.empty()) return false;
+void GalleryDialog::addPicture(const QString& path) {
+    if (drawing_ || adding() || folders_.userFolder.empty()) {
+        emit addFinished(false);
+        return;
+    }
     const fs::path source = ToPath(path);
-    std::error_code ec;
-    fs::create_directories(folders_.userFolder, ec);
     const fs::path folder = folders_.userFolder;
-    const std::string name = thumbnails::GalleryAddedName(files_.size(), source, [&folder](const std::string& n) {
-        std::error_code e;
-        return fs::exists(fs::symlink_status(folder / n, e));
-    });
-    const QImage square = thumbnails::GalleryAcceptsExtension(source.extension().string())
-                              ? DrawSquare(source, folders_.patternsOnly)
-                              : QImage();
-    if (square.isNull()) {
-        OpenMessage(this, tr("The picture cannot be read."), MessageButtons::kOkOnly);
-        return false;
+    const size_t listed = files_.size();
+    const bool patterns = folders_.patternsOnly;
+    addRead_.start(
+        [source, folder, listed, patterns] {
+            Added added;
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            const std::string name = thumbnails::GalleryAddedName(listed, source, [&folder](const std::string& n) {
+                std::error_code e;
+                return fs::exists(fs::symlink_status(folder / n, e));
+            });
+            added.square = thumbnails::GalleryAcceptsExtension(source.extension().string())
+                               ? DrawSquare(source, patterns)
+                               : QImage();
+            if (added.square.isNull()) {
+                added.problem = tr("The picture cannot be read.");
+                return added;
+            }
+            added.target = folder / name;
+            if (!fs::copy_file(source, added.target, fs::copy_options::none, ec))
+                added.problem = tr("The picture cannot be copied to %1.").arg(ToQString(added.target));
+            return added;
+        },
+        [this](Added& added) { pictureAdded(added); },
+        [this](const QString&) {
+            OpenMessage(this, tr("The picture cannot be read."), MessageButtons::kOkOnly);
+            updateButtons();
+            emit addFinished(false);
+        });
+    updateButtons();
+}
+
+void GalleryDialog::pictureAdded(Added& added) {
+    if (!added.problem.isEmpty()) {
+        OpenMessage(this, added.problem, MessageButtons::kOkOnly);
+        updateButtons();
+        emit addFinished(false);
+        return;
     }
-    const fs::path target = folder / name;
-    if (!fs::copy_file(source, target, fs::copy_options::none, ec)) {
-        OpenMessage(this, tr("The picture cannot be copied to %1.").arg(ToQString(target)), MessageButtons::kOkOnly);
-        return false;
-    }
-    files_.push_back(target);
-    grid_->appendSquare(square);
+    files_.push_back(added.target);
+    grid_->appendSquare(added.square);
     grid_->setEnabled(true);
     grid_->setShowSelection(true);
     grid_->setSelected(grid_->count() - 1);
     scroll_->ensureWidgetVisible(grid_, 0, 0);
     scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
     updateButtons();
-    return true;
+    emit addFinished(true);
 }
 
 void GalleryDialog::askDelete() {

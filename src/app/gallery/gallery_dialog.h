@@ -5,9 +5,8 @@
 // the user's own pictures.
 
 #include <QDialog>
-#include <QFuture>
 #include <QImage>
-#include <QThreadPool>
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/common/background_read.h"
 #include "app/common/picture_choice.h"
 #include "core/imaging/bitmap.h"
 
@@ -74,25 +74,32 @@ public:
     // The pictures listed, in grid order.
     QStringList files() const;
     bool drawing() const { return drawing_; }
+    // A picture is being added.
+    bool adding() const { return addRead_.pending(); }
     GalleryGrid* grid() const { return grid_; }
 
-    // Lists the folders again and draws every square on the worker.
+    // Lists the folders again and draws every square on a worker. Squares of an earlier listing still being
+    // drawn are dropped; nothing waits for that worker.
     void rebuild();
-    // Copies `path` into the user's folder as "NN.ext", draws it in the next cell and selects it. Returns
-    // false (with a message) when the picture cannot be read or copied.
-    bool addPicture(const QString& path);
+    // On a worker: copies `path` into the user's folder as "NN.ext" and draws its square; then the square
+    // goes in the next cell and is selected. A picture that cannot be read or copied is reported once (and
+    // not copied). addFinished follows either way.
+    void addPicture(const QString& path);
 
 signals:
     // The worker drew (or skipped) every square.
     void drawingFinished();
+    void addFinished(bool added);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
-    struct Job;
+    struct Square;
+    struct Added;
     void stopDrawing();
+    void pictureAdded(Added& added);
     void squareReady(quint64 generation, const QString& path, const QImage& square);
     void drawingEnded(quint64 generation);
     void updateButtons();
@@ -107,8 +114,8 @@ private:
     bool drawing_ = false;
     quint64 generation_ = 0;
     std::shared_ptr<std::atomic<bool>> stop_;
-    QThreadPool pool_;
-    QFuture<void> worker_;
+    QPointer<QObject> drawingWatcher_;
+    LatestRead<Added> addRead_{this};
 
     QScrollArea* scroll_;
     GalleryGrid* grid_;
