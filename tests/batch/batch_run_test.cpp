@@ -36,12 +36,12 @@ void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, st
 // Photos are never decoded here: a photo whose name contains "bad" cannot be read, any other is a 2 × 2 picture.
 std::unique_ptr<Worker> MakeWorker() {
     auto w = std::make_unique<Worker>();
-    w->renderer = std::make_unique<render::Renderer>([](const fs::path& path, const render::PhotoRequest&) {
+    w->load.loader = [](const fs::path& path, const render::PhotoRequest&) {
         if (path.filename().string().find("bad") != std::string::npos) throw Error("damaged file");
         render::LoadedPhoto p;
         p.bitmap = TFastBMP(2, 2);
         return p;
-    });
+    };
     return w;
 }
 

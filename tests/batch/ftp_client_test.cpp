@@ -283,11 +283,11 @@ TEST_F(Ftp, AStopDuringABatchUploadAbandonsItAndRemovesThePartialFile) {
     job.output_extension = [](const fs::path&) { return std::string("jpg"); };
     const WorkerFactory make_worker = [] {
         auto w = std::make_unique<Worker>();
-        w->renderer = std::make_unique<render::Renderer>([](const fs::path&, const render::PhotoRequest&) {
+        w->load.loader = [](const fs::path&, const render::PhotoRequest&) {
             render::LoadedPhoto p;
             p.bitmap = TFastBMP(2, 2);
             return p;
-        });
+        };
         return w;
     };
     const Encoder encode = [&](const fs::path&, const TFastBMP&, const BatchPhoto&, const FrameComposer&) {

@@ -51,10 +51,9 @@ struct Blueprint {
 std::unique_ptr<Worker> BuildWorker(const Blueprint& b) {
     auto w = std::make_unique<Worker>();
     w->fonts = std::make_unique<text::FontLibrary>();
-    w->renderer = std::make_unique<render::Renderer>(
-        b.options.loader ? b.options.loader : render::CodecPhotoLoader(render::kDefaultMaxPixels, b.options.convert_to_srgb));
-    w->renderer->context.fonts = w->fonts.get();
-    w->renderer->WatermarkInPhotoSpace = b.options.watermark_in_photo_space;
+    w->load.loader =
+        b.options.loader ? b.options.loader : render::CodecPhotoLoader(render::kDefaultMaxPixels, b.options.convert_to_srgb);
+    w->load.watermark_in_photo_space = b.options.watermark_in_photo_space;
     w->stack = b.stack.Clone();
     return w;
 }

@@ -48,7 +48,7 @@ struct WorkerOptions {
     // output writer then tags them sRGB; see codecs::ColourChoice).
     bool convert_to_srgb = false;
     // Photos keep their own colour profile: on one that is not sRGB, the watermark's colours are converted
-    // into the photo's space before drawing (render::Renderer::WatermarkInPhotoSpace).
+    // into the photo's space before drawing (render::LoadOptions::watermark_in_photo_space).
     bool watermark_in_photo_space = false;
 };
 

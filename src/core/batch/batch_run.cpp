@@ -39,20 +39,19 @@ public:
         Prepared p;
         const BatchPhoto& photo = job_.photos[i];
         try {
-            render::Renderer& r = *w.renderer;
-            r.context.photo = &photo.facts;
             Stage(i, PhotoStage::Reading);
-            if (!r.LoadPhoto(photo.path)) {
-                p.reason = "cannot be read: " + (r.LastLoadError.empty() ? "unknown error" : r.LastLoadError);
+            render::LoadResult loaded = w.LoadForOutput(photo.path);
+            if (!loaded.ok) {
+                p.reason = "cannot be read: " + (loaded.error.empty() ? "unknown error" : loaded.error);
                 return p;
             }
             Stage(i, PhotoStage::Composing);
-            r.Compose(w.stack);
-            TFastBMP composed = std::move(r.ComposedImage);
+            const render::ComposeOptions options = w.OutputComposeOptions(photo.facts);
+            render::Source& source = loaded.source;
+            // The source picture is composed on in place: each photo is composed once.
+            TFastBMP composed = render::Compose(w.stack, std::move(source), options).image;
             const FrameComposer compose = [&](const TFastBMP& frame) {
-                r.image_show = TFastBMP::CreateCopy(frame);
-                r.Compose(w.stack);
-                return std::move(r.ComposedImage);
+                return render::Compose(w.stack, source.WithPicture(TFastBMP::CreateCopy(frame)), options).image;
             };
             Stage(i, PhotoStage::Encoding);
             p.bytes = encode_(Target(i), composed, photo, compose);
@@ -137,6 +136,21 @@ private:
 
 }  // namespace
 
+render::LoadResult Worker::LoadForOutput(const fs::path& path) const {
+    render::LoadOptions options = load;
+    options.for_output = true;
+    return render::LoadPhoto(path, options);
+}
+
+render::ComposeOptions Worker::OutputComposeOptions(const layers::PhotoFacts& facts) {
+    render::ComposeOptions options;
+    options.context.fonts = fonts.get();
+    options.context.photo = &facts;
+    options.context.BatchRunning = true;
+    options.caches = &caches;
+    return options;
+}
+
 bool RenameOn(const layers::LayerList& stack) {
     const layers::TNameLayer* layer = FirstNameLayer(stack);
     return layer && layer->Visible;
@@ -207,11 +221,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
                                                                            std::max<size_t>(end - begin, 1)));
     std::vector<std::unique_ptr<Worker>> workers;
     for (size_t k = 0; k < jobs; ++k) {
-        auto w = make_worker();
-        w->renderer->BatchRunning = true;
-        w->renderer->ComposeInPlace = true;
-        w->renderer->PointerDown = false;
-        workers.push_back(std::move(w));
+        workers.push_back(make_worker());
     }
     // A rename that cannot give names stops the run here, before any photo is written.
     if (const layers::TNameLayer* rename = FirstNameLayer(workers[0]->stack); rename && rename->Visible) {

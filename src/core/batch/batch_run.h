@@ -66,11 +66,18 @@ public:
     virtual bool Upload(const std::filesystem::path& file, const std::atomic<bool>& stop) = 0;
 };
 
-// One worker's own renderer and copy of the layer stack.
+// One worker's own fonts, caches and copy of the layer stack, and how it reads photos.
 struct Worker {
-    std::unique_ptr<text::FontLibrary> fonts;  // the renderer's context points at it
-    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<text::FontLibrary> fonts;
+    render::ComposeCaches caches;
+    // How photos are read (the run always reads them for output, at full size).
+    render::LoadOptions load;
     layers::LayerList stack;
+
+    // Reads a photo at full size, for output.
+    render::LoadResult LoadForOutput(const std::filesystem::path& path) const;
+    // Composing for output with this worker's fonts and caches; `facts` must outlive the options.
+    render::ComposeOptions OutputComposeOptions(const layers::PhotoFacts& facts);
 };
 using WorkerFactory = std::function<std::unique_ptr<Worker>()>;
 
