@@ -113,14 +113,13 @@ batch::ClashAnswer BatchRunner::waitForAnswer(const fs::path& target) {
 
 batch::Encoder BatchRunner::previewingEncoder() {
     batch::Encoder encode = batch::MakeEncoder(setup_.options);
-    return [this, encode](const fs::path& target, const TFastBMP& composed, const batch::BatchPhoto& photo,
-                          const batch::FrameComposer& compose) {
-        std::vector<uint8_t> bytes = encode(target, composed, photo, compose);
+    return [this, encode](const batch::EncodeInput& in) {
+        std::vector<uint8_t> bytes = encode(in);
         // GIF output shows no preview: its frames are reduced to a palette of their own.
-        if (preview_wanted_ && target.extension() != ".gif") {
-            QImage preview = ReducedPreview(composed);
+        if (preview_wanted_ && in.target.extension() != ".gif") {
+            QImage preview = ReducedPreview(in.composed);
             std::lock_guard lock(previews_mutex_);
-            previews_.emplace_back(photo.path, std::move(preview));
+            previews_.emplace_back(in.photo.path, std::move(preview));
         }
         return bytes;
     };

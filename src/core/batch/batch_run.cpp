@@ -9,6 +9,7 @@
 #include "core/base/error.h"
 #include "core/batch/rename.h"
 #include "core/layers/name_layer.h"
+#include "core/render/composed_alpha.h"
 
 namespace lumetra::batch {
 
@@ -48,13 +49,22 @@ public:
             Stage(i, PhotoStage::Composing);
             const render::ComposeOptions options = w.OutputComposeOptions(photo.facts);
             render::Source& source = loaded.source;
-            // The source picture is composed on in place: each photo is composed once.
-            TFastBMP composed = render::Compose(w.stack, std::move(source), options).image;
+            TFastBMP composed;
+            std::vector<uint8_t> alpha;
+            if (source.alpha.empty()) {
+                // Each photo is composed once: on the source picture itself.
+                composed = render::Compose(w.stack, std::move(source), options).image;
+            } else {
+                // The picture as read stays beside the composed one, to tell where the layers drew.
+                composed = render::Compose(w.stack, source, options).image;
+                alpha = render::ComposedAlpha(source, composed);
+                source.picture = TFastBMP();
+            }
             const FrameComposer compose = [&](const TFastBMP& frame) {
                 return render::Compose(w.stack, source.WithPicture(TFastBMP::CreateCopy(frame)), options).image;
             };
             Stage(i, PhotoStage::Encoding);
-            p.bytes = encode_(Target(i), composed, photo, compose);
+            p.bytes = encode_({Target(i), job_.outputs[i], composed, photo, source.info, alpha, compose});
             p.ok = true;
         } catch (const std::exception& e) {
             p.reason = e.what();
@@ -184,7 +194,7 @@ std::vector<PlannedOutput> PlanJobOutputs(const BatchJob& job, const std::vector
     for (size_t i = 0; i < job.photos.size(); ++i) {
         const BatchPhoto& photo = job.photos[i];
         const std::string name = i < new_names.size() ? new_names[i] : photo.path.filename().string();
-        extensions.push_back(job.output_extension(photo.path));
+        extensions.push_back(job.outputs.at(i).extension);
         wanted.push_back(OutputTarget(job.output_folder, name, extensions.back()));
     }
     return PlanOutputs(wanted, extensions);
@@ -265,7 +275,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
             continue;
         }
         const PlannedOutput& planned = run.Planned(i);
-        const std::string extension = job.output_extension(photo.path);
+        const std::string& extension = job.outputs[i].extension;
         fs::path target = planned.target;
         result.last_target = target;
         std::error_code ec;
