@@ -154,7 +154,8 @@ struct Composition {
 // Composes the stack onto a copy of the source picture (or, given the source to keep, onto the picture
 // itself): visible layers draw in stack order, a resize that asks to come first first, the crop layer last;
 // then the panel previews (editor only). Each drawn layer's record keeps what the draw measured and text and
-// image layers remember the preview scale (both are saved with the design); the composition holds the same
+// image layers remember the preview scale (both are saved with the design; a photo drawn in its own colour
+// space is drawn with converted copies, whose records take them instead); the composition holds the same
 // measurements for the panels. An empty source composes nothing. Throws what a layer's draw throws.
 Composition Compose(layers::LayerList& stack, const Source& source, const ComposeOptions& options);
 Composition Compose(layers::LayerList& stack, Source&& source, const ComposeOptions& options);
