@@ -3,6 +3,21 @@
 # system packages it uses.
 include(FindPkgConfig)
 
+# lumetra_include_floor(TARGET PATH DIR): TARGET's headers are included as "PATH/name.h" (PATH such as
+# core/base or app/editor) through an include root of its own that holds only that folder, as a link to DIR.
+# A target sees the roots of the libraries it links, so a folder reaches only the folders it declares: an
+# include of any other fails to build.
+function(lumetra_include_floor target path dir)
+  string(REPLACE "/" "-" root_name ${path})
+  set(root ${PROJECT_BINARY_DIR}/include-floors/${root_name})
+  get_filename_component(parent ${root}/${path} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${path})
+    file(CREATE_LINK ${dir} ${root}/${path} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # lumetra_core_module(folder DEPS lib...)
 function(lumetra_core_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -11,7 +26,8 @@ function(lumetra_core_module name)
     return()
   endif()
   add_library(lumetra_${name} STATIC ${sources})
-  target_include_directories(lumetra_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  lumetra_include_floor(lumetra_${name} core/${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  target_include_directories(lumetra_${name} PUBLIC ${PROJECT_BINARY_DIR}/generated)
   set(deps)
   foreach(dep ${ARG_DEPS})
     # Engine libraries of folders without sources yet are skipped; everything else is linked as given.

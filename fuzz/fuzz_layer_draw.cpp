@@ -10,7 +10,7 @@
 
 #include "core/base/error.h"
 #include "core/layers/crop_layer.h"
-#include "core/layers/crop_panel.h"
+#include "core/editor/crop_panel.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/resize_layer.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/editor/text_panel_fields.h"
-#include "core/layers/crop_panel.h"
+#include "core/editor/crop_panel.h"
 
 namespace {
 
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // One edge of the crop, with or without the lock, on a canvas of a size the input picks.
     const bool lock = flags & 1;
-    const auto edge = layers::CropEdge((flags >> 1) & 3);
+    const auto edge = editor::CropEdge((flags >> 1) & 3);
     const int Wc = 1 + ((flags >> 3) & 7) * 97, Hc = 1 + ((flags >> 6) & 3) * 131;
-    layers::CropPercent crop;
-    layers::EditCropPercent(crop, edge, typed, lock, Wc, Hc);
+    editor::CropPercent crop;
+    editor::EditCropPercent(crop, edge, typed, lock, Wc, Hc);
     for (double v : {crop.left, crop.top, crop.right, crop.bottom}) Check(std::isfinite(v) && v >= 0 && v <= 100);
     Check(crop.left <= crop.right && crop.top <= crop.bottom);
-    layers::CropPixels px{10, 10, 100, 100};
-    layers::EditCropPixels(px, edge, typed, lock, Wc, Hc);
+    editor::CropPixels px{10, 10, 100, 100};
+    editor::EditCropPixels(px, edge, typed, lock, Wc, Hc);
     for (int v : {px.left, px.top, px.right, px.bottom}) Check(v >= 0 && v <= 10000);
     Check(px.left <= px.right && px.top <= px.bottom);
     return 0;

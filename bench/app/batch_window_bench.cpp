@@ -18,7 +18,7 @@
 
 #include "app/batch/batch_window.h"
 #include "app/batch/completion_window.h"
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "core/codecs/encode.h"
 #include "core/design/project_file.h"
 #include "core/layers/text_layer.h"

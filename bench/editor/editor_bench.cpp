@@ -23,7 +23,7 @@
 #include "app/editor/design_files.h"
 #include "app/editor/editor_window.h"
 #include "app/editor/preview_canvas.h"
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "core/design/project_file.h"
 #include "core/editor/position_presets.h"
 #include "core/layers/crop_layer.h"

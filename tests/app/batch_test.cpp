@@ -32,11 +32,11 @@
 #include "app/batch/completion_window.h"
 #include "app/batch/format_options.h"
 #include "app/batch/ftp_account_window.h"
-#include "app/batch/rename_model.h"
-#include "app/batch/rename_panel.h"
+#include "app/editor/rename_model.h"
+#include "app/editor/rename_panel.h"
 #include "app/batch/save_copy_window.h"
-#include "app/shell/app_context.h"
-#include "app/shell/message_window.h"
+#include "app/common/app_context.h"
+#include "app/common/message_window.h"
 #include "core/codecs/encode.h"
 #include "core/design/project_file.h"
 #include "core/layers/name_layer.h"
@@ -810,11 +810,11 @@ private slots:
         combo->setCurrentIndex(2);
         formats->findChild<QCheckBox*>(QStringLiteral("gifTransparentCheck"))->setChecked(true);
         auto* swatch = formats->findChild<ColorSwatch*>(QStringLiteral("gifColorButton"));
-        swatch->setColor(QColor(10, 20, 30));
+        swatch->setColor(RGBColor(10, 20, 30));
         swatch->click();
         QTRY_VERIFY(swatch->dialog());
         swatch->dialog()->reject();
-        QCOMPARE(swatch->color(), QColor(10, 20, 30));
+        QCOMPARE(swatch->color(), RGBColor(10, 20, 30));
         QCOMPARE(formats->options().gif_color, codecs::Color(0x001E140A));
 
         // Closed and opened again (a new session reads the same settings): every choice comes back.

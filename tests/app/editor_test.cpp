@@ -22,11 +22,11 @@
 #include "app/editor/full_screen_view.h"
 #include "app/editor/layer_list_model.h"
 #include "app/editor/preview_canvas.h"
-#include "app/shell/app_context.h"
-#include "app/shell/message_window.h"
+#include "app/common/app_context.h"
+#include "app/common/message_window.h"
 #include "core/design/project_file.h"
 #include "core/editor/position_presets.h"
-#include "core/layers/crop_panel.h"
+#include "core/editor/crop_panel.h"
 #include "core/layers/resize_layer.h"
 #include "core/layers/text_layer.h"
 
@@ -85,25 +85,25 @@ public:
 class FakeCropPanel : public UnbuiltPanel {
 public:
     FakeCropPanel(QWidget* parent) : UnbuiltPanel(layers::kCropLayer, QStringLiteral("crop"), parent) {}
-    layers::CropPercent percent() const { return pct; }
-    void setPercent(const layers::CropPercent& v) {
+    editor::CropPercent percent() const { return pct; }
+    void setPercent(const editor::CropPercent& v) {
         pct = v;
         emit edited();
     }
-    layers::CropPixels pixels() const { return px; }
-    void setPixels(const layers::CropPixels& v) {
+    editor::CropPixels pixels() const { return px; }
+    void setPixels(const editor::CropPixels& v) {
         px = v;
         emit edited();
     }
     std::unique_ptr<layers::TLayer> makeLayer() const override {
-        return layers::MakeCropLayer(px, pct, percent_mode, false);
+        return editor::MakeCropLayer(px, pct, percent_mode, false);
     }
     bool percentMode() const { return percent_mode; }
     bool previewOn() const { return true; }
     bool lockOn() const { return false; }
 
-    layers::CropPercent pct;
-    layers::CropPixels px{100, 100, 300, 200};
+    editor::CropPercent pct;
+    editor::CropPixels px{100, 100, 300, 200};
     bool percent_mode = true;
 };
 

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "app/gallery/gallery_dialog.h"
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "core/codecs/decode.h"
 #include "core/platform/data_dir.h"
 

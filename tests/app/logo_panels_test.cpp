@@ -19,9 +19,9 @@
 #include <QTest>
 
 #include "app/editor/frame_panel.h"
+#include "app/controls/color_swatch.h"
 #include "app/editor/image_panel.h"
-#include "app/gallery/colour_swatch.h"
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "core/editor/position_presets.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
@@ -251,8 +251,8 @@ private slots:
         // An opaque logo: white plate, black ring.
         QVERIFY(panel.loadLogoFile(WriteLogo(dir.filePath(QStringLiteral("plate.png")), Qt::white, Qt::black)));
         Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
-        auto* swatch = Find<ColourSwatch>(panel, "logoKeyColour");
-        swatch->setColour(RGBColor(255, 0, 0));
+        auto* swatch = Find<ColorSwatch>(panel, "logoKeyColour");
+        swatch->setColor(RGBColor(255, 0, 0));
         Find<QCheckBox>(panel, "logoKeyCheck")->setChecked(true);
         // Keyed on red, the plate stays white in the drawing (the logo's centre lands on the photo's).
         QVERIFY(DrawnOnGrey(*panel.pendingLayer()).at(200, 150).r >= 250);
@@ -260,7 +260,7 @@ private slots:
         // A press on the plate's white in the preview makes white the key colour.
         auto* preview = Find<LogoPreview>(panel, "logoPreview");
         QTest::mousePress(preview, Qt::LeftButton, {}, QPoint(preview->width() / 2, preview->height() / 2));
-        QCOMPARE(swatch->colour(), kWhiteColor);
+        QCOMPARE(swatch->color(), kWhiteColor);
         const TFastBMP drawn = DrawnOnGrey(*panel.pendingLayer());
         QCOMPARE(int(drawn.at(200, 150).r), 128);  // the white vanished: the photo shows
         QCOMPARE(int(drawn.at(200 - 47, 150).r), 0);  // the black ring stays

@@ -22,10 +22,11 @@
 #include <QToolButton>
 
 #include "app/editor/crop_panel.h"
-#include "app/editor/panel_fields.h"
+#include "app/controls/color_swatch.h"
+#include "app/controls/number_field.h"
 #include "app/editor/resize_panel.h"
 #include "app/editor/text_panel.h"
-#include "app/shell/message_window.h"
+#include "app/common/message_window.h"
 #include "core/layers/crop_layer.h"
 #include "core/layers/resize_layer.h"
 #include "core/layers/text_layer.h"
@@ -438,14 +439,14 @@ private slots:
         // Pixel mode: whole numbers only; a bad entry keeps the last good value.
         Child<QRadioButton>(&panel, "cropPixelModeRadio")->click();
         QVERIFY(!panel.percentMode());
-        QCOMPARE(panel.pixels(), (layers::CropPixels{400, 300, 3600, 2700}));  // from the photo's full size
+        QCOMPARE(panel.pixels(), (editor::CropPixels{400, 300, 3600, 2700}));  // from the photo's full size
         auto* right_px = Child<NumberField>(&panel, "cropRightPixelsEdit");
         Type(right_px, QStringLiteral("12.5"));
         QCOMPARE(TakeMessage(&panel), QStringLiteral("This field takes whole numbers only."));
         QCOMPARE(right_px->text(), QStringLiteral("3600"));
         Child<QCheckBox>(&panel, "cropConstrainCheck")->setChecked(true);
         Type(right_px, QStringLiteral("1200"));  // 800 wide at 4 : 3 → 600 high
-        QCOMPARE(panel.pixels(), (layers::CropPixels{400, 300, 1200, 900}));
+        QCOMPARE(panel.pixels(), (editor::CropPixels{400, 300, 1200, 900}));
         QCOMPARE(Child<QLabel>(&panel, "cropSizeLabel")->text(),
                  QStringLiteral("[Size:800*600]   Proportion 1:0.75"));
         QVERIFY(!Child<QLabel>(&panel, "cropView")->pixmap().isNull());
@@ -484,7 +485,7 @@ private slots:
         // Reset: percentage mode, 10 … 90 %.
         Child<QPushButton>(&panel, "cropResetButton")->click();
         QVERIFY(panel.percentMode());
-        QCOMPARE(panel.percent(), (layers::CropPercent{10, 10, 90, 90}));
+        QCOMPARE(panel.percent(), (editor::CropPercent{10, 10, 90, 90}));
         QVERIFY(panel.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/crop-panel.png")));
     }
 

@@ -28,7 +28,7 @@
 #include "app/photos/thumbnail_cell_painter.h"
 #include "app/photos/thumbnail_grid.h"
 #include "app/photos/thumbnail_store.h"
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "app/shell/main_window.h"
 #include "core/thumbnails/grid_thumbnail.h"
 

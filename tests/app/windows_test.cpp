@@ -28,15 +28,15 @@
 #include <unistd.h>
 
 #include "app/controls/picture_button.h"
-#include "app/shell/app_context.h"
-#include "app/shell/help_window.h"
+#include "app/common/app_context.h"
+#include "app/common/help_window.h"
 #include "app/shell/main_window.h"
-#include "app/shell/message_window.h"
-#include "app/shell/progress_window.h"
-#include "app/shell/settings_window.h"
-#include "app/shell/single_instance.h"
-#include "app/shell/splash_fade.h"
-#include "app/shell/update_checker.h"
+#include "app/common/message_window.h"
+#include "app/common/progress_window.h"
+#include "app/program/settings_window.h"
+#include "app/startup/single_instance.h"
+#include "app/startup/splash_fade.h"
+#include "app/program/update_checker.h"
 
 using namespace lumetra::app;
 

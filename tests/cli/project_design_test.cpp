@@ -16,13 +16,14 @@
 #include "core/editor/new_text_layer.h"
 #include "core/editor/panel_numbers.h"
 #include "core/editor/text_panel_fields.h"
-#include "core/layers/resize_panel.h"
+#include "core/editor/resize_panel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace lumetra::design;
 using namespace lumetra::layers;
+using namespace lumetra::editor;
 using lumetra::testing::ReadAll;
 using lumetra::testing::RunLumetra;
 using lumetra::testing::TempDir;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/editor/panel_numbers.h"
-#include "core/layers/crop_panel.h"
+#include "core/editor/crop_panel.h"
 
 namespace lumetra::editor {
 namespace {
@@ -77,13 +77,13 @@ TEST(PanelNumbers, LogoRatiosAndItsSizeOnThePhoto) {
 }
 
 TEST(PanelNumbers, CropPixelEdgesOnThePreview) {
-    const layers::CropArea a = layers::CropPixelPreviewArea({200, 100, 1000, 700}, 1600, 1200, 800, 600);
+    const editor::CropArea a = editor::CropPixelPreviewArea({200, 100, 1000, 700}, 1600, 1200, 800, 600);
     EXPECT_EQ(a.x, 100);
     EXPECT_EQ(a.y, 50);
     EXPECT_EQ(a.width, 400);
     EXPECT_EQ(a.height, 300);
     // Edges given the wrong way round still make a box.
-    const layers::CropArea b = layers::CropPixelPreviewArea({1000, 700, 200, 100}, 1600, 1200, 800, 600);
+    const editor::CropArea b = editor::CropPixelPreviewArea({1000, 700, 200, 100}, 1600, 1200, 800, 600);
     EXPECT_EQ(b.x, 100);
     EXPECT_EQ(b.width, 400);
     EXPECT_EQ(b.height, 300);

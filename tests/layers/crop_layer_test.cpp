@@ -2,13 +2,14 @@
 
 #include "core/base/error.h"
 #include "core/layers/crop_layer.h"
-#include "core/layers/crop_panel.h"
+#include "core/editor/crop_panel.h"
 #include "layer_fixtures.h"
 
 namespace lumetra::layers {
 namespace {
 
 using namespace test;
+using namespace lumetra::editor;  // the crop and resize panels' arithmetic
 
 // The crop cuts only when composing for output; the editor draws a frame instead.
 TFastBMP Crop(const TCropLayer& layer, TFastBMP& image, double pws = 1.0, bool output = true) {

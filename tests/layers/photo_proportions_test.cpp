@@ -11,7 +11,7 @@
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/resize_layer.h"
-#include "core/layers/resize_panel.h"
+#include "core/editor/resize_panel.h"
 #include "core/layers/text_layer.h"
 #include "core/text/font_library.h"
 #include "layer_fixtures.h"
@@ -20,6 +20,7 @@ namespace lumetra::layers {
 namespace {
 
 using namespace test;
+using namespace lumetra::editor;  // the crop and resize panels' arithmetic
 
 struct Shape {
     const char* name;

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "core/layers/resize_layer.h"
-#include "core/layers/resize_panel.h"
+#include "core/editor/resize_panel.h"
 #include "layer_fixtures.h"
 
 namespace lumetra::layers {
 namespace {
 
 using namespace test;
+using namespace lumetra::editor;  // the crop and resize panels' arithmetic
 
 ResizePanelState Percent(int width, int height) {
     ResizePanelState p;

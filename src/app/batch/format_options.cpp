@@ -27,7 +27,6 @@ using codecs::OutputFormat;
 
 namespace {
 
-Color ToEngine(const QColor& c) { return RGBColor(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
 
 // Radio buttons of one group, laid out in a row; ids are the values they stand for.
 QButtonGroup* RadioRow(QWidget* owner, QBoxLayout* into, const QList<QPair<QString, int>>& items, int checked_id,
@@ -59,7 +58,7 @@ ColorSwatch* MakeTransparentColorButton(const QString& name, QWidget* parent) {
     swatch->setObjectName(name);
     swatch->setAccessibleName(QObject::tr("Transparent colour"));
     swatch->setToolTip(QObject::tr("Transparent colour"));
-    swatch->setColor(Qt::white);
+    swatch->setColor(RGBColor(255, 255, 255));
     return swatch;
 }
 
@@ -277,7 +276,7 @@ codecs::OutputOptions FormatOptionsPanel::options() const {
     o.format = OutputFormat(formatIndex());
     o.jpeg_quality = jpeg_quality_->value();
     o.gif_transparent = gif_transparent_->isChecked();
-    o.gif_color = ToEngine(gif_color_->color());
+    o.gif_color = gif_color_->color();
     o.gif_depth = Depth(gif_depth_->checkedId());
     o.bmp_black_white =
         bmp_black_white_->checkedId() < 0 ? codecs::BmpBlackWhite::Off : codecs::BmpBlackWhite(bmp_black_white_->checkedId());
@@ -287,7 +286,7 @@ codecs::OutputOptions FormatOptionsPanel::options() const {
     o.tif_compression = codecs::TiffCompression(tiff_compression_->currentIndex());
     o.tif_depth = Depth(tiff_depth_->checkedId());
     o.ico_transparent = ico_transparent_->isChecked();
-    o.ico_color = ToEngine(ico_color_->color());
+    o.ico_color = ico_color_->color();
     o.ico_size = ico_size_->checkedId();
     o.ico_depth = Depth(ico_depth_->checkedId());
     o.new_dpi_enabled = new_dpi_check_->isChecked();
@@ -303,7 +302,7 @@ void FormatOptionsPanel::setOptions(const codecs::OutputOptions& o) {
     setFormatIndex(int(o.format));
     jpeg_quality_->setValue(o.jpeg_quality);
     gif_transparent_->setChecked(o.gif_transparent);
-    gif_color_->setColor(ToQColor(o.gif_color));
+    gif_color_->setColor(o.gif_color);
     check(gif_depth_, int(o.gif_depth));
     // The black-and-white pair starts with neither on; a group of exclusive buttons cannot be emptied by
     // checking, so "off" turns exclusiveness off for a moment.
@@ -320,7 +319,7 @@ void FormatOptionsPanel::setOptions(const codecs::OutputOptions& o) {
     tiff_compression_->setCurrentIndex(int(o.tif_compression));
     check(tiff_depth_, int(o.tif_depth));
     ico_transparent_->setChecked(o.ico_transparent);
-    ico_color_->setColor(ToQColor(o.ico_color));
+    ico_color_->setColor(o.ico_color);
     check(ico_size_, o.ico_size);
     check(ico_depth_, int(o.ico_depth));
     new_dpi_check_->setChecked(o.new_dpi_enabled);

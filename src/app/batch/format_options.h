@@ -12,7 +12,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QSlider;
-#include "app/editor/panel_fields.h"
+#include "app/controls/color_swatch.h"
 
 class QSpinBox;
 class QStackedWidget;

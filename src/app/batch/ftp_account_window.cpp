@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "app/shell/app_context.h"
-#include "app/shell/message_window.h"
+#include "app/common/app_context.h"
+#include "app/common/message_window.h"
 #include "core/batch/ftp_upload.h"
 #include "core/platform/credential_store.h"
 

@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/editor/panel_fields.h"
+#include "app/controls/color_swatch.h"
 
 namespace lumetra::app {
 
@@ -137,9 +137,9 @@ AnchorControls::AnchorControls(const QString& sizeCaption, double defaultSize, Q
         emit changed();
     });
     const auto pick = [this](bool light) {
-        return [this, light](const QColor& c) {
+        return [this, light](Color c) {
             if (!placement_ || !placement_->auto_colour) return;
-            (light ? placement_->auto_colour->light : placement_->auto_colour->dark) = FromQColor(c);
+            (light ? placement_->auto_colour->light : placement_->auto_colour->dark) = c;
             emit changed();
         };
     };
@@ -222,8 +222,8 @@ void AnchorControls::showControls() {
     light_->setEnabled(colour);
     dark_->setEnabled(colour);
     const layers::AutoColour shown = colour ? *placement_->auto_colour : layers::AutoColour{};
-    light_->setColor(ToQColor(shown.light));
-    dark_->setColor(ToQColor(shown.dark));
+    light_->setColor(shown.light);
+    dark_->setColor(shown.dark);
 }
 
 }  // namespace lumetra::app

@@ -14,23 +14,41 @@
 #include <cmath>
 #include <memory>
 
-#include "app/editor/panel_fields.h"
-#include "app/shell/message_window.h"
+#include "app/controls/number_field.h"
+#include "app/controls/scrolling_page.h"
+#include "app/common/message_window.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::app {
 
 namespace {
 
-using layers::CropEdge;
+using editor::CropEdge;
 constexpr CropEdge kEdges[] = {CropEdge::Left, CropEdge::Top, CropEdge::Right, CropEdge::Bottom};
 
 QString PercentText(double v) { return QString::number(v, 'f', 1); }
 
-double& PercentEdge(layers::CropPercent& c, int i) {
+double& PercentEdge(editor::CropPercent& c, int i) {
     return i == 0 ? c.left : i == 1 ? c.top : i == 2 ? c.right : c.bottom;
 }
-int& PixelEdge(layers::CropPixels& c, int i) { return i == 0 ? c.left : i == 1 ? c.top : i == 2 ? c.right : c.bottom; }
+int& PixelEdge(editor::CropPixels& c, int i) { return i == 0 ? c.left : i == 1 ? c.top : i == 2 ? c.right : c.bottom; }
+
+QString EdgeName(int i) {
+    const QString names[] = {CropPanel::tr("Left"), CropPanel::tr("Top"), CropPanel::tr("Right"), CropPanel::tr("Bottom")};
+    return names[i];
+}
+
+// An edge's caption and field: left and right in one column, top and bottom in the other.
+void PlaceEdge(QGridLayout* grid, int i, QWidget* field) {
+    const QString captions[] = {CropPanel::tr("Left:"), CropPanel::tr("Top:"), CropPanel::tr("Right:"),
+                                CropPanel::tr("Bottom:")};
+    auto* label = new QLabel(captions[i], field->parentWidget());
+    label->setBuddy(field);
+    const int row = i == 0 || i == 1 ? 0 : 1;
+    const int col = i == 0 || i == 2 ? 0 : 2;
+    grid->addWidget(label, row, col, Qt::AlignRight);
+    grid->addWidget(field, row, col + 1);
+}
 
 }  // namespace
 
@@ -38,7 +56,15 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     setObjectName(QStringLiteral("cropPanel"));
     auto* root = new QVBoxLayout(ScrollingPage(this));
     root->setContentsMargins(0, 0, 4, 0);
+    buildModeRow(root);
+    buildPercentGroup(root);
+    buildPixelGroup(root);
+    buildPreview(root);
+    buildButtons();
+    showEdges();
+}
 
+void CropPanel::buildModeRow(QVBoxLayout* root) {
     auto* mode_row = new QHBoxLayout;
     percent_mode_ = new QRadioButton(tr("Crop Mode: Percentage"), this);
     percent_mode_->setObjectName(QStringLiteral("cropPercentModeRadio"));
@@ -49,30 +75,23 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     mode_row->addStretch(1);
     root->addLayout(mode_row);
 
-    const QString captions[] = {tr("Left:"), tr("Top:"), tr("Right:"), tr("Bottom:")};
-    const QString names[] = {tr("Left"), tr("Top"), tr("Right"), tr("Bottom")};
-    const char* percent_names[] = {"cropLeftEdit", "cropTopEdit", "cropRightEdit", "cropBottomEdit"};
-    const char* pixel_names[] = {"cropLeftPixelsEdit", "cropTopPixelsEdit", "cropRightPixelsEdit",
-                                 "cropBottomPixelsEdit"};
-    // Left and right in one column, top and bottom in the other.
-    auto place = [](QGridLayout* grid, int i, QLabel* label, QWidget* field) {
-        const int row = i == 0 || i == 1 ? 0 : 1;
-        const int col = i == 0 || i == 2 ? 0 : 2;
-        grid->addWidget(label, row, col, Qt::AlignRight);
-        grid->addWidget(field, row, col + 1);
-    };
+    connect(percent_mode_, &QRadioButton::clicked, this, [this] { modeChosen(true); });
+    // An assistive tool's toggle action checks a mode without a click; the buttons are exclusive, so the
+    // percentage button's state is the choice.
+    connect(percent_mode_, &QRadioButton::toggled, this, [this](bool on) { modeChosen(on); });
+    connect(pixel_mode_, &QRadioButton::clicked, this, [this] { modeChosen(false); });
+}
 
+void CropPanel::buildPercentGroup(QVBoxLayout* root) {
     percent_box_ = new QGroupBox(tr("Percentage (%)"), this);
     auto* percent_grid = new QGridLayout(percent_box_);
+    const char* names[] = {"cropLeftEdit", "cropTopEdit", "cropRightEdit", "cropBottomEdit"};
     for (int i = 0; i < 4; ++i) {
         auto* f = new NumberField(percent_box_);
-        f->setObjectName(QLatin1String(percent_names[i]));
-        f->setAccessibleName(names[i]);
-        f->setRange(0, 100);
-        f->setSingleStep(1);
-        auto* label = new QLabel(captions[i], percent_box_);
-        label->setBuddy(f);
-        place(percent_grid, i, label, f);
+        f->setObjectName(QLatin1String(names[i]));
+        f->setAccessibleName(EdgeName(i));
+        f->setRange(editor::kCropPercentRange);
+        PlaceEdge(percent_grid, i, f);
         percent_fields_[size_t(i)] = f;
         const CropEdge edge = kEdges[i];
         connect(f, &NumberField::committed, this, [this, edge] { percentEntered(edge); });
@@ -84,17 +103,19 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     percent_grid->setColumnStretch(5, 1);
     root->addWidget(percent_box_);
 
+    connect(keep_proportion_, &QCheckBox::toggled, this, [this] { emit edited(); });
+}
+
+void CropPanel::buildPixelGroup(QVBoxLayout* root) {
     pixel_box_ = new QGroupBox(tr("Pixel (photo at full size)"), this);
     auto* pixel_grid = new QGridLayout(pixel_box_);
+    const char* names[] = {"cropLeftPixelsEdit", "cropTopPixelsEdit", "cropRightPixelsEdit", "cropBottomPixelsEdit"};
     for (int i = 0; i < 4; ++i) {
         auto* f = new NumberField(pixel_box_);
-        f->setObjectName(QLatin1String(pixel_names[i]));
-        f->setAccessibleName(tr("%1 in pixels").arg(names[i]));
-        f->setRange(0, 10000);
-        f->setSingleStep(1);
-        auto* label = new QLabel(captions[i], pixel_box_);
-        label->setBuddy(f);
-        place(pixel_grid, i, label, f);
+        f->setObjectName(QLatin1String(names[i]));
+        f->setAccessibleName(tr("%1 in pixels").arg(EdgeName(i)));
+        f->setRange(editor::kCropPixelRange);
+        PlaceEdge(pixel_grid, i, f);
         pixel_fields_[size_t(i)] = f;
         const CropEdge edge = kEdges[i];
         connect(f, &NumberField::committed, this, [this, edge] { pixelsEntered(edge); });
@@ -109,6 +130,10 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     pixel_grid->setColumnStretch(5, 1);
     root->addWidget(pixel_box_);
 
+    connect(constrain_proportion_, &QCheckBox::toggled, this, [this] { emit edited(); });
+}
+
+void CropPanel::buildPreview(QVBoxLayout* root) {
     auto* view_box = new QGroupBox(tr("Preview"), this);
     auto* view_layout = new QVBoxLayout(view_box);
     view_ = new QLabel(view_box);
@@ -120,7 +145,9 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     view_->setFrameShape(QFrame::StyledPanel);
     view_layout->addWidget(view_);
     root->addWidget(view_box, 1);
+}
 
+void CropPanel::buildButtons() {
     reset_ = new QPushButton(tr("Reset"), this);
     reset_->setObjectName(QStringLiteral("cropResetButton"));
     ok_ = new QPushButton(tr("OK"), this);
@@ -129,16 +156,8 @@ CropPanel::CropPanel(QWidget* parent) : LayerPanel(parent) {
     PinBelowPage(this, reset_);
     PinBelowPage(this, ok_);
 
-    connect(percent_mode_, &QRadioButton::clicked, this, [this] { modeChosen(true); });
-    // An assistive tool's toggle action checks a mode without a click; the buttons are exclusive, so the
-    // percentage button's state is the choice.
-    connect(percent_mode_, &QRadioButton::toggled, this, [this](bool on) { modeChosen(on); });
-    connect(pixel_mode_, &QRadioButton::clicked, this, [this] { modeChosen(false); });
-    connect(keep_proportion_, &QCheckBox::toggled, this, [this] { emit edited(); });
-    connect(constrain_proportion_, &QCheckBox::toggled, this, [this] { emit edited(); });
     connect(reset_, &QPushButton::clicked, this, &CropPanel::reset);
     connect(ok_, &QPushButton::clicked, this, &CropPanel::addRequested);
-    showEdges();
 }
 
 void CropPanel::setAddEnabled(bool enabled) { ok_->setEnabled(enabled); }
@@ -152,23 +171,23 @@ int CropPanel::canvasHeight() const { return composed_.isNull() ? photo_.preview
 
 void CropPanel::percentEntered(CropEdge edge) {
     const int i = int(edge);
-    const bool accepted = layers::EditCropPercent(percent_, edge, percent_fields_[size_t(i)]->text().toStdString(),
+    const bool accepted = editor::EditCropPercent(percent_, edge, percent_fields_[size_t(i)]->text().toStdString(),
                                                   keep_proportion_->isChecked(), canvasWidth(), canvasHeight());
     showEdges();
-    if (!accepted) OpenMessage(this, tr(layers::kCropDigitMessage.data()), MessageButtons::kOkOnly);
+    if (!accepted) OpenMessage(this, tr(editor::kCropDigitMessage.data()), MessageButtons::kOkOnly);
     emit edited();
 }
 
 void CropPanel::pixelsEntered(CropEdge edge) {
     const int i = int(edge);
-    const bool accepted = layers::EditCropPixels(pixels_, edge, pixel_fields_[size_t(i)]->text().toStdString(),
+    const bool accepted = editor::EditCropPixels(pixels_, edge, pixel_fields_[size_t(i)]->text().toStdString(),
                                                  constrain_proportion_->isChecked(), photo_.width, photo_.height);
     pixels_set_ = true;
     if (accepted) size_readout_ = QString::fromStdString(
-        layers::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
+        editor::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
     showEdges();
     if (!accepted) {
-        OpenMessage(this, tr(layers::kCropDigitMessage.data()), MessageButtons::kOkOnly);
+        OpenMessage(this, tr(editor::kCropDigitMessage.data()), MessageButtons::kOkOnly);
         return;  // the field shows its last good value again; nothing changed
     }
     emit edited();
@@ -184,7 +203,7 @@ void CropPanel::modeChosen(bool percent) {
 
 void CropPanel::reset() {
     // The pixel edges are of the photo at full size, so they are taken from it (not from the reduced preview).
-    const layers::CropReset r = layers::CropPanelReset(photo_.width, photo_.height);
+    const editor::CropReset r = editor::CropPanelReset(photo_.width, photo_.height);
     percent_ = r.percent;
     pixels_ = r.pixels;
     pixels_set_ = photo_.width > 0;
@@ -199,17 +218,17 @@ void CropPanel::reset() {
     emit edited();
 }
 
-void CropPanel::setPercent(const layers::CropPercent& percent) {
-    layers::SetCropPercent(percent_, percent, keep_proportion_->isChecked(), canvasWidth(), canvasHeight());
+void CropPanel::setPercent(const editor::CropPercent& percent) {
+    editor::SetCropPercent(percent_, percent, keep_proportion_->isChecked(), canvasWidth(), canvasHeight());
     showEdges();
     emit edited();
 }
 
-void CropPanel::setPixels(const layers::CropPixels& pixels) {
-    layers::SetCropPixels(pixels_, pixels, constrain_proportion_->isChecked(), photo_.width, photo_.height);
+void CropPanel::setPixels(const editor::CropPixels& pixels) {
+    editor::SetCropPixels(pixels_, pixels, constrain_proportion_->isChecked(), photo_.width, photo_.height);
     pixels_set_ = true;
     size_readout_ = QString::fromStdString(
-        layers::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
+        editor::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
     showEdges();
     emit edited();
 }
@@ -235,10 +254,10 @@ void CropPanel::updateView() {
     }
     QRect area;
     if (mode_percent_) {
-        const layers::CropArea a = layers::CropPreviewArea(percent_, composed_.width(), composed_.height());
+        const editor::CropArea a = editor::CropPreviewArea(percent_, composed_.width(), composed_.height());
         area = QRect(a.x, a.y, a.width, a.height);
     } else {
-        const layers::CropArea a = layers::CropPixelPreviewArea(pixels_, photo_.width, photo_.height,
+        const editor::CropArea a = editor::CropPixelPreviewArea(pixels_, photo_.width, photo_.height,
                                                                 composed_.width(), composed_.height());
         area = QRect(a.x, a.y, a.width, a.height);
     }
@@ -263,7 +282,7 @@ void CropPanel::showComposed(const QImage& composed) {
 void CropPanel::setPhoto(const PanelPhoto& photo) {
     photo_ = photo;
     if (!pixels_set_ && photo.width > 0) {
-        pixels_ = layers::CropPanelReset(photo.width, photo.height).pixels;
+        pixels_ = editor::CropPanelReset(photo.width, photo.height).pixels;
         pixels_set_ = true;
     }
     showEdges();
@@ -283,7 +302,7 @@ void CropPanel::loadLayer(const layers::TLayer& layer) {
         constrain_proportion_->setChecked(r.lock);
     }
     size_readout_ = QString::fromStdString(
-        layers::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
+        editor::CropSizeReadout(pixels_.right - pixels_.left, pixels_.bottom - pixels_.top));
     showEdges();
 }
 
@@ -305,7 +324,7 @@ void CropPanel::applyTo(layers::TLayer& layer) const {
 }
 
 std::unique_ptr<layers::TLayer> CropPanel::makeLayer() const {
-    return layers::MakeCropLayer(pixels_, percent_, mode_percent_, constrain_proportion_->isChecked());
+    return editor::MakeCropLayer(pixels_, percent_, mode_percent_, constrain_proportion_->isChecked());
 }
 
 }  // namespace lumetra::app

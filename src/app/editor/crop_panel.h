@@ -7,10 +7,11 @@
 
 #include <array>
 
-#include "app/editor/layer_panel.h"
-#include "core/layers/crop_panel.h"
+#include "app/controls/layer_panel.h"
+#include "core/editor/crop_panel.h"
 
 class QCheckBox;
+class QVBoxLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -33,11 +34,11 @@ public:
 
     // The edges in percent of the composed picture. Setting them runs each changed edge through its field's
     // rules (limits, and the lock of percentage mode), shows them and emits edited().
-    layers::CropPercent percent() const { return percent_; }
-    void setPercent(const layers::CropPercent& percent);
+    editor::CropPercent percent() const { return percent_; }
+    void setPercent(const editor::CropPercent& percent);
     // The edges in pixels of the photo at full size; the same with the pixel fields' rules.
-    layers::CropPixels pixels() const { return pixels_; }
-    void setPixels(const layers::CropPixels& pixels);
+    editor::CropPixels pixels() const { return pixels_; }
+    void setPixels(const editor::CropPixels& pixels);
     // The crop is set in percent (otherwise in pixels).
     bool percentMode() const { return mode_percent_; }
     // The crop box is to be shown on the canvas: the panel is on screen.
@@ -50,8 +51,14 @@ public:
     void showComposed(const QImage& composed);
 
 private:
-    void percentEntered(layers::CropEdge edge);
-    void pixelsEntered(layers::CropEdge edge);
+    // One group of controls each, with what its controls change.
+    void buildModeRow(QVBoxLayout* root);
+    void buildPercentGroup(QVBoxLayout* root);
+    void buildPixelGroup(QVBoxLayout* root);
+    void buildPreview(QVBoxLayout* root);
+    void buildButtons();
+    void percentEntered(editor::CropEdge edge);
+    void pixelsEntered(editor::CropEdge edge);
     void modeChosen(bool percent);
     void reset();
     void showEdges();  // fields, read-out and the small view from the state, without reporting
@@ -59,8 +66,8 @@ private:
     int canvasWidth() const;
     int canvasHeight() const;
 
-    layers::CropPercent percent_;
-    layers::CropPixels pixels_;
+    editor::CropPercent percent_;
+    editor::CropPixels pixels_;
     bool mode_percent_ = true;   // the record's two mode flags, kept as loaded
     bool mode_pixels_ = false;
     bool pixels_set_ = false;    // the pixel edges were given (else the first photo gives them)

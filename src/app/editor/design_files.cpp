@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "core/base/error.h"
 #include "core/design/design_loader.h"
 #include "core/design/project_file.h"

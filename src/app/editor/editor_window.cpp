@@ -34,9 +34,9 @@
 #include "app/editor/layer_list_model.h"
 #include "app/editor/photo_strip.h"
 #include "app/editor/preview_canvas.h"
-#include "app/shell/app_context.h"
-#include "app/shell/help_window.h"
-#include "app/shell/message_window.h"
+#include "app/common/app_context.h"
+#include "app/common/help_window.h"
+#include "app/common/message_window.h"
 #include "core/base/error.h"
 #include "core/design/memory_logos.h"
 #include "core/design/project_file.h"
@@ -516,9 +516,8 @@ void EditorWindow::addTextLayer() {
                            : nullptr;
     std::random_device seed;
     std::mt19937 random(seed());
-    const int rx = std::uniform_int_distribution<int>(0, 59)(random);
-    const int ry = std::uniform_int_distribution<int>(0, 69)(random);
-    addLayer(editor::NewTextLayer(text, rx, ry));
+    const editor::NewTextSpot spot = editor::RandomNewTextSpot(random);
+    addLayer(editor::NewTextLayer(text, spot.rx, spot.ry));
     switchPanel(layers::kTextLayer);
     loadSelectedIntoPanel();
 }

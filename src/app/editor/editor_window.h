@@ -16,7 +16,7 @@
 #include "app/controls/button_pictures.h"
 #include "app/editor/panel_set.h"
 #include "app/editor/preview_composer.h"
-#include "app/photos/transform_meta_type.h"
+#include "app/common/transform_meta_type.h"
 #include "core/batch/photo_list.h"
 #include "core/layers/layer_list.h"
 

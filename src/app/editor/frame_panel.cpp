@@ -20,12 +20,15 @@
 #include <cmath>
 #include <system_error>
 
-#include "app/editor/panel_fields.h"
-#include "app/gallery/colour_swatch.h"
-#include "app/gallery/gallery_dialog.h"
-#include "app/shell/app_context.h"
-#include "app/shell/message_window.h"
-#include "app/shell/progress_window.h"
+#include "app/controls/color_swatch.h"
+#include "app/controls/number_field.h"
+#include "app/controls/scrolling_page.h"
+#include "app/common/qt_interop.h"
+#include "app/common/picture_choice.h"
+#include "app/common/app_context.h"
+#include "app/common/message_window.h"
+#include "app/common/progress_window.h"
+#include "app/controls/slider_with_number.h"
 #include "core/codecs/decode.h"
 #include "core/editor/panel_numbers.h"
 #include "core/layers/anchored_placement.h"
@@ -42,14 +45,6 @@ namespace {
 constexpr int kPictureSide = 104;
 
 
-QSpinBox* MakeSpin(int min, int max, int value, const QString& name, QWidget* parent, int step = 1) {
-    auto* s = new QSpinBox(parent);
-    s->setRange(min, max);
-    s->setValue(value);
-    s->setSingleStep(step);
-    s->setAccessibleName(name);
-    return s;
-}
 
 QToolButton* MakePicture(const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -150,32 +145,26 @@ void FramePanel::buildControls() {
     shape_->addItems({tr("Rectangle"), tr("Ellipse"), tr("Diamond")});
     tg->addWidget(shape_, 3, 2);
     tg->addWidget(new QLabel(tr("Size:"), textureBox), 4, 1);
-    size_ = MakeSpin(0, 1000, 30, tr("Size:"), textureBox, 10);
+    size_ = MakeNumberBox(editor::kFrameSizeRange, 30, tr("Size:"), textureBox);
     size_->setObjectName(QStringLiteral("textureSizeBox"));
     tg->addWidget(size_, 4, 2);
     innerLine_ = new QCheckBox(tr("Inner Line"), textureBox);
     innerLine_->setObjectName(QStringLiteral("innerLineCheck"));
     tg->addWidget(innerLine_, 5, 0);
     tg->addWidget(new QLabel(tr("Width:"), textureBox), 5, 1);
-    innerWidth_ = MakeSpin(1, 1000, 3, tr("Width:"), textureBox);
+    innerWidth_ = MakeNumberBox(editor::kFrameLineWidthRange, 3, tr("Width:"), textureBox);
     innerWidth_->setObjectName(QStringLiteral("innerLineWidthBox"));
     tg->addWidget(innerWidth_, 5, 2);
-    innerColour_ = new ColourSwatch(tr("Color"), kWhiteColor, textureBox);
+    innerColour_ = new ColorSwatch(tr("Color"), kWhiteColor, textureBox);
     innerColour_->setObjectName(QStringLiteral("innerLineColour"));
     tg->addWidget(innerColour_, 5, 3);
     opacityRow_ = new QWidget(textureBox);
     auto* orow = new QHBoxLayout(opacityRow_);
     orow->setContentsMargins(0, 0, 0, 0);
     orow->addWidget(new QLabel(tr("Opacity:"), opacityRow_));
-    textureOpacity_ = new QSlider(Qt::Horizontal, opacityRow_);
-    textureOpacity_->setObjectName(QStringLiteral("textureOpacitySlider"));
-    textureOpacity_->setRange(0, 255);
-    textureOpacity_->setValue(255);
-    textureOpacity_->setAccessibleName(tr("Texture opacity"));
-    textureOpacityBox_ = MakeSpin(0, 100, 100, tr("Texture opacity"), opacityRow_, 10);
-    textureOpacityBox_->setObjectName(QStringLiteral("textureOpacityBox"));
+    textureOpacity_ = SliderWithNumber::Opacity(tr("Texture opacity"), QStringLiteral("textureOpacitySlider"),
+                                                QStringLiteral("textureOpacityBox"), opacityRow_);
     orow->addWidget(textureOpacity_, 1);
-    orow->addWidget(textureOpacityBox_);
     tg->addWidget(opacityRow_, 6, 0, 1, 4);
     layout->addWidget(textureBox);
 
@@ -206,19 +195,19 @@ void FramePanel::buildControls() {
     patternLink_->setObjectName(QStringLiteral("patternLink"));
     pg->addWidget(patternLink_, 2, 1, 1, 3);
     pg->addWidget(new QLabel(tr("Offset X:"), patternBox), 3, 1);
-    offsetX_ = MakeSpin(-10000, 10000, 0, tr("Offset X:"), patternBox);
+    offsetX_ = MakeNumberBox(editor::kPatternOffsetRange, 0, tr("Offset X:"), patternBox);
     offsetX_->setObjectName(QStringLiteral("patternOffsetXBox"));
     pg->addWidget(offsetX_, 3, 2);
     pg->addWidget(new QLabel(tr("Offset Y:"), patternBox), 4, 1);
-    offsetY_ = MakeSpin(-10000, 10000, 0, tr("Offset Y:"), patternBox);
+    offsetY_ = MakeNumberBox(editor::kPatternOffsetRange, 0, tr("Offset Y:"), patternBox);
     offsetY_->setObjectName(QStringLiteral("patternOffsetYBox"));
     pg->addWidget(offsetY_, 4, 2);
     pg->addWidget(new QLabel(tr("Background fill color:"), patternBox), 5, 0, 1, 2);
-    fillColour_ = new ColourSwatch(tr("Background fill color:"), RGBColor(0, 0, 0), patternBox);
+    fillColour_ = new ColorSwatch(tr("Background fill color:"), RGBColor(0, 0, 0), patternBox);
     fillColour_->setObjectName(QStringLiteral("patternFillColour"));
     pg->addWidget(fillColour_, 5, 2);
     // The pattern's opacity is kept with the layer but not offered.
-    patternOpacity_ = MakeSpin(0, 100, 100, tr("Opacity:"), patternBox, 10);
+    patternOpacity_ = MakeNumberBox(editor::kPatternOpacityPercentRange, 100, tr("Opacity:"), patternBox);
     patternOpacity_->setObjectName(QStringLiteral("patternOpacityBox"));
     patternOpacity_->setVisible(false);
     high_ = new QRadioButton(tr("High Quality"), patternBox);
@@ -237,23 +226,23 @@ void FramePanel::buildControls() {
     outline_->setObjectName(QStringLiteral("outlineCheck"));
     og->addWidget(outline_, 0, 0, 1, 2);
     og->addWidget(new QLabel(tr("Line Width:"), outlineBox), 1, 0);
-    outlineWidth_ = MakeSpin(1, 1000, 3, tr("Line Width:"), outlineBox);
+    outlineWidth_ = MakeNumberBox(editor::kFrameLineWidthRange, 3, tr("Line Width:"), outlineBox);
     outlineWidth_->setObjectName(QStringLiteral("outlineWidthBox"));
     og->addWidget(outlineWidth_, 1, 1);
     og->addWidget(new QLabel(tr("Distance:"), outlineBox), 2, 0);
-    distance_ = MakeSpin(0, 1000, 0, tr("Distance:"), outlineBox, 5);
+    distance_ = MakeNumberBox(editor::kOutlineDistanceRange, 0, tr("Distance:"), outlineBox);
     distance_->setObjectName(QStringLiteral("outlineDistanceBox"));
     og->addWidget(distance_, 2, 1);
     og->addWidget(new QLabel(tr("Background"), outlineBox), 1, 2);
-    background_ = new ColourSwatch(tr("Background"), RGBColor(0, 0, 0), outlineBox);
+    background_ = new ColorSwatch(tr("Background"), RGBColor(0, 0, 0), outlineBox);
     background_->setObjectName(QStringLiteral("outlineBackgroundColour"));
     og->addWidget(background_, 1, 3);
     auto* colours = new QHBoxLayout;
-    colour1_ = new ColourSwatch(tr("Outer colour"), RGBColor(255, 128, 64), outlineBox);
+    colour1_ = new ColorSwatch(tr("Outer colour"), RGBColor(255, 128, 64), outlineBox);
     colour1_->setObjectName(QStringLiteral("outlineColour1"));
-    colour2_ = new ColourSwatch(tr("Middle colour"), RGBColor(255, 255, 0), outlineBox);
+    colour2_ = new ColorSwatch(tr("Middle colour"), RGBColor(255, 255, 0), outlineBox);
     colour2_->setObjectName(QStringLiteral("outlineColour2"));
-    colour3_ = new ColourSwatch(tr("Inner colour"), RGBColor(128, 0, 64), outlineBox);
+    colour3_ = new ColorSwatch(tr("Inner colour"), RGBColor(128, 0, 64), outlineBox);
     colour3_->setObjectName(QStringLiteral("outlineColour3"));
     colours->addWidget(colour1_);
     colours->addWidget(colour2_);
@@ -297,17 +286,11 @@ void FramePanel::buildControls() {
     connect(shape_, &QComboBox::currentIndexChanged, this, edit);
     for (QSpinBox* s : {size_, innerWidth_, offsetX_, offsetY_, patternOpacity_, outlineWidth_, distance_})
         connect(s, &QSpinBox::valueChanged, this, edit);
-    for (ColourSwatch* s : {innerColour_, fillColour_, background_, colour1_, colour2_, colour3_})
-        connect(s, &ColourSwatch::colourChosen, this, edit);
+    for (ColorSwatch* s : {innerColour_, fillColour_, background_, colour1_, colour2_, colour3_})
+        connect(s, &ColorSwatch::colorChosen, this, edit);
     connect(high_, &QRadioButton::toggled, this, edit);
     connect(relativeSize_, &QDoubleSpinBox::valueChanged, this, edit);
-    connect(textureOpacity_, &QSlider::valueChanged, this, [this](int v) {
-        const QSignalBlocker block(textureOpacityBox_);
-        textureOpacityBox_->setValue(editor::PercentFromOpacity(v));
-        changed();
-    });
-    connect(textureOpacityBox_, &QSpinBox::valueChanged, this,
-            [this](int v) { textureOpacity_->setValue(editor::OpacityFromPercent(v)); });
+    connect(textureOpacity_, &SliderWithNumber::valueChanged, this, &FramePanel::changed);
     connect(texturePicture_, &QToolButton::clicked, this, &FramePanel::openTextureGallery);
     connect(textureGallery_, &QPushButton::clicked, this, &FramePanel::openTextureGallery);
     connect(textureFile_, &QToolButton::clicked, this, &FramePanel::openTextureFile);
@@ -517,7 +500,8 @@ void FramePanel::openTextureGallery() {
     // The user's folder is listed by the gallery itself.
     std::erase(folders.programFolders, folders_.userTextures);
     folders.userFolder = folders_.userTextures;
-    OpenGallery(folders, window(), [this](const QString& choice, const QStringList& files) {
+    if (!context_.openGallery) return;
+    context_.openGallery(folders, window(), [this](const QString& choice, const QStringList& files) {
         textures_ = files;
         chooseTexture(choice);
     });
@@ -529,7 +513,8 @@ void FramePanel::openPatternGallery() {
     std::erase(folders.programFolders, folders_.userPatterns);
     folders.userFolder = folders_.userPatterns;
     folders.patternsOnly = true;
-    OpenGallery(folders, window(), [this](const QString& choice, const QStringList& files) {
+    if (!context_.openGallery) return;
+    context_.openGallery(folders, window(), [this](const QString& choice, const QStringList& files) {
         patterns_ = files;
         choosePattern(choice);
     });
@@ -552,24 +537,24 @@ void FramePanel::fillRecord(layers::TMyFrame_LAYER& rec) const {
     rec.Texture = texture_->isChecked() && !textureFailed_;
     rec.Frame = pattern_->isChecked() && !patternFailed_;
     rec.Outline = outline_->isChecked();
-    rec.OutlineColor = background_->colour();
+    rec.OutlineColor = background_->color();
     rec.Texture_line_Type = shape_->currentIndex();
     rec.Texture_line_Size = size_->value();
     rec.Texture_line = innerLine_->isChecked();
     rec.Texture_Line_Width = innerWidth_->value();
-    rec.Texture_line_color = innerColour_->colour();
+    rec.Texture_line_color = innerColour_->color();
     rec.Texture_Opacity = textureOpacity_->value();
     rec.X = offsetX_->value();
     rec.Y = offsetY_->value();
-    rec.Frame_Color = fillColour_->colour();
+    rec.Frame_Color = fillColour_->color();
     rec.Frame_Opacity = patternOpacity_->value();
     rec.Frame_High = high_->isChecked();
     rec.Frame_Low = low_->isChecked();
     rec.Outline_width = outlineWidth_->value();
     rec.Outline_Frame_width = distance_->value();
-    rec.Outline_Color1 = colour1_->colour();
-    rec.Outline_Color2 = colour2_->colour();
-    rec.Outline_Color3 = colour3_->colour();
+    rec.Outline_Color1 = colour1_->color();
+    rec.Outline_Color2 = colour2_->color();
+    rec.Outline_Color3 = colour3_->color();
 }
 
 void FramePanel::loadLayer(const layers::TLayer& layer) {
@@ -578,32 +563,31 @@ void FramePanel::loadLayer(const layers::TLayer& layer) {
     const layers::TMyFrame_LAYER& rec = frame.Frame_layer;
     layerLoaded_ = true;
     const QList<QObject*> controls{texture_, pattern_, outline_, shape_, size_, innerLine_, innerWidth_,
-                                   textureOpacity_, textureOpacityBox_, offsetX_, offsetY_, patternOpacity_,
+                                   offsetX_, offsetY_, patternOpacity_,
                                    high_, low_, outlineWidth_, distance_, relative_, relativeSize_};
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject* c : controls) blockers.push_back(std::make_unique<QSignalBlocker>(c));
     texture_->setChecked(rec.Texture);
     pattern_->setChecked(rec.Frame);
     outline_->setChecked(rec.Outline);
-    background_->setColour(rec.OutlineColor);
+    background_->setColor(rec.OutlineColor);
     shape_->setCurrentIndex(std::clamp(rec.Texture_line_Type, 0, 2));
     size_->setValue(rec.Texture_line_Size);
     innerLine_->setChecked(rec.Texture_line);
     innerWidth_->setValue(rec.Texture_Line_Width);
-    innerColour_->setColour(rec.Texture_line_color);
+    innerColour_->setColor(rec.Texture_line_color);
     textureOpacity_->setValue(rec.Texture_Opacity);
-    textureOpacityBox_->setValue(editor::PercentFromOpacity(textureOpacity_->value()));
     offsetX_->setValue(rec.X);
     offsetY_->setValue(rec.Y);
-    fillColour_->setColour(rec.Frame_Color);
+    fillColour_->setColor(rec.Frame_Color);
     patternOpacity_->setValue(rec.Frame_Opacity);
     high_->setChecked(rec.Frame_High);
     low_->setChecked(rec.Frame_Low);
     outlineWidth_->setValue(rec.Outline_width);
     distance_->setValue(rec.Outline_Frame_width);
-    colour1_->setColour(rec.Outline_Color1);
-    colour2_->setColour(rec.Outline_Color2);
-    colour3_->setColour(rec.Outline_Color3);
+    colour1_->setColor(rec.Outline_Color1);
+    colour2_->setColor(rec.Outline_Color2);
+    colour3_->setColor(rec.Outline_Color3);
     relative_->setChecked(frame.relative_size_percent.has_value());
     if (frame.relative_size_percent) relativeSize_->setValue(*frame.relative_size_percent);
     // The layer's own pictures become the panel's choice; the lists stay as they are.

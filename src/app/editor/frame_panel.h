@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/editor/layer_panel.h"
+#include "app/controls/layer_panel.h"
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/frame_layer.h"
 
@@ -31,7 +31,8 @@ namespace lumetra::app {
 
 struct AppContext;
 class CancelToken;
-class ColourSwatch;
+class ColorSwatch;
+class SliderWithNumber;
 class ProgressWindow;
 
 struct FrameFolders {
@@ -129,10 +130,9 @@ private:
     QSpinBox* size_;
     QCheckBox* innerLine_;
     QSpinBox* innerWidth_;
-    ColourSwatch* innerColour_;
+    ColorSwatch* innerColour_;
     QWidget* opacityRow_;
-    QSlider* textureOpacity_;
-    QSpinBox* textureOpacityBox_;
+    SliderWithNumber* textureOpacity_;
 
     QCheckBox* pattern_;
     QToolButton* patternPicture_;
@@ -141,7 +141,7 @@ private:
     QLabel* patternLink_;
     QSpinBox* offsetX_;
     QSpinBox* offsetY_;
-    ColourSwatch* fillColour_;
+    ColorSwatch* fillColour_;
     QSpinBox* patternOpacity_;
     QRadioButton* high_;
     QRadioButton* low_;
@@ -149,10 +149,10 @@ private:
     QCheckBox* outline_;
     QSpinBox* outlineWidth_;
     QSpinBox* distance_;
-    ColourSwatch* background_;
-    ColourSwatch* colour1_;
-    ColourSwatch* colour2_;
-    ColourSwatch* colour3_;
+    ColorSwatch* background_;
+    ColorSwatch* colour1_;
+    ColorSwatch* colour2_;
+    ColorSwatch* colour3_;
     // Every border and line width as a share of each photo's shorter side instead of pixels.
     QCheckBox* relative_;
     QDoubleSpinBox* relativeSize_;

@@ -26,13 +26,16 @@
 
 #include <QFile>
 
+#include "app/controls/number_field.h"
+#include "app/controls/slider_with_number.h"
 #include "app/editor/anchor_controls.h"
-#include "app/editor/panel_fields.h"
+#include "app/controls/color_swatch.h"
+#include "app/controls/scrolling_page.h"
+#include "app/common/qt_interop.h"
 #include "core/editor/anchored_drag.h"
-#include "app/gallery/colour_swatch.h"
-#include "app/gallery/gallery_dialog.h"
-#include "app/shell/app_context.h"
-#include "app/shell/message_window.h"
+#include "app/common/picture_choice.h"
+#include "app/common/app_context.h"
+#include "app/common/message_window.h"
 #include "core/editor/logo_preview.h"
 #include "core/editor/panel_numbers.h"
 #include "core/platform/data_dir.h"
@@ -94,14 +97,6 @@ QSlider* MakeSlider(int min, int max, int value, const QString& name, QWidget* p
     return s;
 }
 
-QSpinBox* MakeSpin(int min, int max, int value, const QString& name, QWidget* parent, int step = 1) {
-    auto* s = new QSpinBox(parent);
-    s->setRange(min, max);
-    s->setValue(value);
-    s->setSingleStep(step);
-    s->setAccessibleName(name);
-    return s;
-}
 
 }  // namespace
 
@@ -195,6 +190,16 @@ void ImagePanel::buildControls() {
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
 
+
+    buildLogoGroup(layout);
+    buildScaleGroup(layout);
+    buildEffectsGroup(layout);
+    buildPlacementGroup(layout);
+    buildLookGroup(layout);
+    buildBottomRow(layout);
+}
+
+void ImagePanel::buildLogoGroup(QVBoxLayout* layout) {
     // The logo: link, file and gallery buttons, preview.
     auto* pick = new QHBoxLayout;
     link_ = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Click to add a logo...").toHtmlEscaped()), this);
@@ -217,6 +222,21 @@ void ImagePanel::buildControls() {
     preview_->setToolTip(tr("Double-click to choose a logo; right-click for more"));
     layout->addWidget(preview_);
 
+    connect(link_, &QLabel::linkActivated, this, [this] { chooseFile(); });
+    connect(openFile_, &QToolButton::clicked, this, &ImagePanel::chooseFile);
+    connect(gallery_, &QPushButton::clicked, this, &ImagePanel::chooseFromGallery);
+    connect(preview_, &LogoPreview::doubleClicked, this, &ImagePanel::chooseFromGallery);
+    connect(preview_, &LogoPreview::pressed, this, &ImagePanel::pickColour);
+    connect(preview_, &LogoPreview::resized, this, &ImagePanel::refreshPreview);
+    connect(preview_, &LogoPreview::menuRequested, this, [this](QPoint at) {
+        QMenu menu(this);
+        menu.addAction(tr("Choose a picture"), this, &ImagePanel::chooseFromGallery);
+        menu.addAction(tr("Invert"), this, &ImagePanel::invertLogo);
+        menu.exec(at);
+    });
+}
+
+void ImagePanel::buildScaleGroup(QVBoxLayout* layout) {
     // Scale.
     auto* scale = new QGridLayout;
     auto scaleRow = [&](int row, const QString& caption, const QString& name, QSlider*& slider, QLineEdit*& box,
@@ -244,15 +264,24 @@ void ImagePanel::buildControls() {
     showScale(widthBox_, 100);
     showScale(heightBox_, 100);
 
+    connect(lock_, &QCheckBox::toggled, this, &ImagePanel::changed);
+
+    connect(widthSlider_, &QSlider::valueChanged, this, &ImagePanel::widthMoved);
+    connect(heightSlider_, &QSlider::valueChanged, this, &ImagePanel::heightMoved);
+    connect(widthBox_, &QLineEdit::editingFinished, this, [this] { scaleBoxEntered(widthBox_, widthSlider_); });
+    connect(heightBox_, &QLineEdit::editingFinished, this, [this] { scaleBoxEntered(heightBox_, heightSlider_); });
+}
+
+void ImagePanel::buildEffectsGroup(QVBoxLayout* layout) {
     // Shadow and colour key.
     auto* effects = new QGridLayout;
     shadow_ = new QCheckBox(tr("Shadow"), this);
     shadow_->setObjectName(QStringLiteral("logoShadowCheck"));
-    shadowDistance_ = MakeSpin(-256, 256, 5, tr("Distance:"), this);
+    shadowDistance_ = MakeNumberBox(editor::kLogoShadowDistanceRange, 5, tr("Distance:"), this);
     shadowDistance_->setObjectName(QStringLiteral("logoShadowDistance"));
-    shadowSoftness_ = MakeSpin(0, 10, 2, tr("Softness:"), this);
+    shadowSoftness_ = MakeNumberBox(editor::kLogoShadowSoftnessRange, 2, tr("Softness:"), this);
     shadowSoftness_->setObjectName(QStringLiteral("logoShadowSoftness"));
-    shadowColour_ = new ColourSwatch(tr("Shadow colour"), RGBColor(0, 0, 0), this);
+    shadowColour_ = new ColorSwatch(tr("Shadow colour"), RGBColor(0, 0, 0), this);
     shadowColour_->setObjectName(QStringLiteral("logoShadowColour"));
     effects->addWidget(shadow_, 0, 0);
     effects->addWidget(new QLabel(tr("Distance:"), this), 0, 1);
@@ -263,16 +292,48 @@ void ImagePanel::buildControls() {
     key_ = new QCheckBox(tr("Transparent Color"), this);
     key_->setObjectName(QStringLiteral("logoKeyCheck"));
     key_->setToolTip(tr("Press on the preview to pick the colour that becomes transparent"));
-    tolerance_ = MakeSpin(0, 256, 10, tr("Tolerance:"), this);
+    tolerance_ = MakeNumberBox(editor::kLogoKeyToleranceRange, 10, tr("Tolerance:"), this);
     tolerance_->setObjectName(QStringLiteral("logoKeyTolerance"));
-    keyColour_ = new ColourSwatch(tr("Transparent colour"), kWhiteColor, this);
+    keyColour_ = new ColorSwatch(tr("Transparent colour"), kWhiteColor, this);
     keyColour_->setObjectName(QStringLiteral("logoKeyColour"));
     effects->addWidget(key_, 1, 0);
     effects->addWidget(new QLabel(tr("Tolerance:"), this), 1, 1, 1, 2, Qt::AlignRight);
     effects->addWidget(tolerance_, 1, 3, 1, 2);
     effects->addWidget(keyColour_, 1, 5);
     layout->addLayout(effects);
+    // Off until their check box is.
+    for (QWidget* w : {shadowDistance_, shadowSoftness_}) w->setEnabled(false);
+    shadowColour_->setEnabled(false);
+    tolerance_->setEnabled(false);
+    keyColour_->setEnabled(false);
 
+    connect(shadow_, &QCheckBox::toggled, this, [this](bool on) {
+        shadowDistance_->setEnabled(on);
+        shadowSoftness_->setEnabled(on);
+        shadowColour_->setEnabled(on);
+        changed();
+    });
+    connect(shadowDistance_, &QSpinBox::valueChanged, this, &ImagePanel::changed);
+    connect(shadowSoftness_, &QSpinBox::valueChanged, this, &ImagePanel::changed);
+    connect(shadowColour_, &ColorSwatch::colorChosen, this, &ImagePanel::changed);
+    connect(key_, &QCheckBox::toggled, this, [this](bool on) {
+        tolerance_->setEnabled(on);
+        keyColour_->setEnabled(on);
+        preview_->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+        refreshPreview();
+        changed();
+    });
+    connect(tolerance_, &QSpinBox::valueChanged, this, [this] {
+        refreshPreview();
+        changed();
+    });
+    connect(keyColour_, &ColorSwatch::colorChosen, this, [this] {
+        refreshPreview();
+        changed();
+    });
+}
+
+void ImagePanel::buildPlacementGroup(QVBoxLayout* layout) {
     // Single or tiled, spacing, position.
     auto* place = new QGridLayout;
     single_ = new QRadioButton(tr("Single"), this);
@@ -282,27 +343,23 @@ void ImagePanel::buildControls() {
     tile_->setObjectName(QStringLiteral("logoTileRadio"));
     place->addWidget(single_, 0, 0);
     place->addWidget(tile_, 0, 1);
-    spacing_ = MakeSlider(1, 500, 1, tr("Spacing"), this);
-    spacing_->setObjectName(QStringLiteral("logoSpacingSlider"));
-    spacingBox_ = MakeSpin(1, 500, 1, tr("Spacing"), this);
-    spacingBox_->setObjectName(QStringLiteral("logoSpacingBox"));
-    place->addWidget(spacing_, 0, 2, 1, 2);
-    place->addWidget(spacingBox_, 0, 4);
+    spacing_ = new SliderWithNumber(editor::kTileSpacingRange, tr("Spacing"), QStringLiteral("logoSpacingSlider"),
+                                    QStringLiteral("logoSpacingBox"), this);
+    spacing_->setValue(1);
+    place->addWidget(spacing_, 0, 2, 1, 3);
     place->addWidget(new QLabel(tr("X:"), this), 1, 0, Qt::AlignRight);
-    xBox_ = MakeSpin(-10, 110, 50, tr("X:"), this);
+    xBox_ = MakeNumberBox(editor::kLogoPositionRange, 50, tr("X:"), this);
     xBox_->setObjectName(QStringLiteral("logoXBox"));
     xBox_->setSuffix(QStringLiteral(" %"));
     place->addWidget(xBox_, 1, 1);
     place->addWidget(new QLabel(tr("Y:"), this), 1, 2, Qt::AlignRight);
-    yBox_ = MakeSpin(-10, 110, 50, tr("Y:"), this);
+    yBox_ = MakeNumberBox(editor::kLogoPositionRange, 50, tr("Y:"), this);
     yBox_->setObjectName(QStringLiteral("logoYBox"));
     yBox_->setSuffix(QStringLiteral(" %"));
     place->addWidget(yBox_, 1, 3);
     layout->addLayout(place);
     spacing_->setVisible(false);
     spacing_->setEnabled(false);
-    spacingBox_->setVisible(false);
-    spacingBox_->setEnabled(false);
 
     // The nine position buttons.
     presets_ = new QWidget(this);
@@ -341,22 +398,31 @@ void ImagePanel::buildControls() {
         presetButtons_[size_t(int(preset))] = b;
     }
 
+    connect(tile_, &QRadioButton::toggled, this, &ImagePanel::tileChosen);
+    connect(spacing_, &SliderWithNumber::valueChanged, this, &ImagePanel::changed);
+    connect(xBox_, &QSpinBox::valueChanged, this, [this](int v) {
+        x_ = editor::ClampImagePosition(editor::PositionFraction(v));
+        preset_ = PositionPreset::kNone;
+        changed();
+    });
+    connect(yBox_, &QSpinBox::valueChanged, this, [this](int v) {
+        y_ = editor::ClampImagePosition(editor::PositionFraction(v));
+        preset_ = PositionPreset::kNone;
+        changed();
+    });
+}
+
+void ImagePanel::buildLookGroup(QVBoxLayout* layout) {
     // Opacity, rotation, auto-size.
     auto* look = new QGridLayout;
     look->addWidget(new QLabel(tr("Opacity:"), this), 0, 0);
-    opacity_ = MakeSlider(0, 255, 255, tr("Opacity"), this);
-    opacity_->setObjectName(QStringLiteral("logoOpacitySlider"));
-    opacityBox_ = MakeSpin(0, 100, 100, tr("Opacity"), this, 10);
-    opacityBox_->setObjectName(QStringLiteral("logoOpacityBox"));
+    opacity_ = SliderWithNumber::Opacity(tr("Opacity"), QStringLiteral("logoOpacitySlider"),
+                                         QStringLiteral("logoOpacityBox"), this);
     look->addWidget(opacity_, 0, 1);
-    look->addWidget(opacityBox_, 0, 2);
     look->addWidget(new QLabel(tr("Rotation:"), this), 1, 0);
-    rotation_ = MakeSlider(0, 360, 0, tr("Rotation"), this);
-    rotation_->setObjectName(QStringLiteral("logoRotationSlider"));
-    rotationBox_ = MakeSpin(0, 360, 0, tr("Rotation"), this, 5);
-    rotationBox_->setObjectName(QStringLiteral("logoRotationBox"));
+    rotation_ = SliderWithNumber::Rotation(tr("Rotation"), QStringLiteral("logoRotationSlider"),
+                                           QStringLiteral("logoRotationBox"), this);
     look->addWidget(rotation_, 1, 1);
-    look->addWidget(rotationBox_, 1, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addLayout(look, 1);
     bottom->addWidget(presets_);
@@ -377,6 +443,11 @@ void ImagePanel::buildControls() {
         emit edited();
     });
 
+    connect(opacity_, &SliderWithNumber::valueChanged, this, &ImagePanel::changed);
+    connect(rotation_, &SliderWithNumber::valueChanged, this, &ImagePanel::changed);
+}
+
+void ImagePanel::buildBottomRow(QVBoxLayout* layout) {
     auto* auto_row = new QHBoxLayout;
     autoSize_ = new QCheckBox(tr("Size the logo to suit every photo"), this);
     autoSize_->setObjectName(QStringLiteral("logoAutoSizeCheck"));
@@ -400,83 +471,6 @@ void ImagePanel::buildControls() {
     PinBelowPage(this, ok_);
     layout->addStretch(1);
 
-    for (QWidget* w : {shadowDistance_, shadowSoftness_}) w->setEnabled(false);
-    shadowColour_->setEnabled(false);
-    tolerance_->setEnabled(false);
-    keyColour_->setEnabled(false);
-
-    // Wiring.
-    connect(link_, &QLabel::linkActivated, this, [this] { chooseFile(); });
-    connect(openFile_, &QToolButton::clicked, this, &ImagePanel::chooseFile);
-    connect(gallery_, &QPushButton::clicked, this, &ImagePanel::chooseFromGallery);
-    connect(preview_, &LogoPreview::doubleClicked, this, &ImagePanel::chooseFromGallery);
-    connect(preview_, &LogoPreview::pressed, this, &ImagePanel::pickColour);
-    connect(preview_, &LogoPreview::resized, this, &ImagePanel::refreshPreview);
-    connect(preview_, &LogoPreview::menuRequested, this, [this](QPoint at) {
-        QMenu menu(this);
-        menu.addAction(tr("Choose a picture"), this, &ImagePanel::chooseFromGallery);
-        menu.addAction(tr("Invert"), this, &ImagePanel::invertLogo);
-        menu.exec(at);
-    });
-    connect(widthSlider_, &QSlider::valueChanged, this, &ImagePanel::widthMoved);
-    connect(heightSlider_, &QSlider::valueChanged, this, &ImagePanel::heightMoved);
-    connect(widthBox_, &QLineEdit::editingFinished, this, [this] { scaleBoxEntered(widthBox_, widthSlider_); });
-    connect(heightBox_, &QLineEdit::editingFinished, this, [this] { scaleBoxEntered(heightBox_, heightSlider_); });
-    connect(lock_, &QCheckBox::toggled, this, &ImagePanel::changed);
-    connect(shadow_, &QCheckBox::toggled, this, [this](bool on) {
-        shadowDistance_->setEnabled(on);
-        shadowSoftness_->setEnabled(on);
-        shadowColour_->setEnabled(on);
-        changed();
-    });
-    connect(shadowDistance_, &QSpinBox::valueChanged, this, &ImagePanel::changed);
-    connect(shadowSoftness_, &QSpinBox::valueChanged, this, &ImagePanel::changed);
-    connect(shadowColour_, &ColourSwatch::colourChosen, this, &ImagePanel::changed);
-    connect(key_, &QCheckBox::toggled, this, [this](bool on) {
-        tolerance_->setEnabled(on);
-        keyColour_->setEnabled(on);
-        preview_->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
-        refreshPreview();
-        changed();
-    });
-    connect(tolerance_, &QSpinBox::valueChanged, this, [this] {
-        refreshPreview();
-        changed();
-    });
-    connect(keyColour_, &ColourSwatch::colourChosen, this, [this] {
-        refreshPreview();
-        changed();
-    });
-    connect(tile_, &QRadioButton::toggled, this, &ImagePanel::tileChosen);
-    connect(spacing_, &QSlider::valueChanged, this, [this](int v) {
-        const QSignalBlocker block(spacingBox_);
-        spacingBox_->setValue(v);
-        changed();
-    });
-    connect(spacingBox_, &QSpinBox::valueChanged, spacing_, &QSlider::setValue);
-    connect(xBox_, &QSpinBox::valueChanged, this, [this](int v) {
-        x_ = editor::ClampImagePosition(editor::PositionFraction(v));
-        preset_ = PositionPreset::kNone;
-        changed();
-    });
-    connect(yBox_, &QSpinBox::valueChanged, this, [this](int v) {
-        y_ = editor::ClampImagePosition(editor::PositionFraction(v));
-        preset_ = PositionPreset::kNone;
-        changed();
-    });
-    connect(opacity_, &QSlider::valueChanged, this, [this](int v) {
-        const QSignalBlocker block(opacityBox_);
-        opacityBox_->setValue(editor::PercentFromOpacity(v));
-        changed();
-    });
-    connect(opacityBox_, &QSpinBox::valueChanged, this,
-            [this](int v) { opacity_->setValue(editor::OpacityFromPercent(v)); });
-    connect(rotation_, &QSlider::valueChanged, this, [this](int v) {
-        const QSignalBlocker block(rotationBox_);
-        rotationBox_->setValue(v);
-        changed();
-    });
-    connect(rotationBox_, &QSpinBox::valueChanged, rotation_, &QSlider::setValue);
     connect(autoSize_, &QCheckBox::toggled, this, [this] {
         recomputeRatios();
         changed();
@@ -555,12 +549,9 @@ void ImagePanel::recomputeRatios() {
 void ImagePanel::tileChosen(bool tiled) {
     spacing_->setVisible(tiled);
     spacing_->setEnabled(tiled);
-    spacingBox_->setVisible(tiled);
-    spacingBox_->setEnabled(tiled);
     presets_->setVisible(!tiled);
     preset_ = PositionPreset::kNone;
-    // A tiled logo starts at the corner; a single one at the origin.
-    x_ = y_ = tiled ? -0.1 : 0.0;
+    x_ = y_ = editor::LogoStartPosition(tiled);
     showPosition();
     emit edited();
 }
@@ -637,7 +628,7 @@ void ImagePanel::setPosition(QPointF centre) {
 }
 
 void ImagePanel::refreshPreview() {
-    editor::LogoKey key{key_->isChecked(), keyColour_->colour(), tolerance_->value()};
+    editor::LogoKey key{key_->isChecked(), keyColour_->color(), tolerance_->value()};
     preview_->setPicture(ToQImage(editor::ComposeLogoPreview(logo_, mask_, key, preview_->width(), preview_->height())));
     // Which logo is shown, for screen readers: its file, or that it has none.
     preview_->setAccessibleDescription(path_.empty() ? tr("Logo held in memory") : ToQString(path_.filename()));
@@ -647,7 +638,7 @@ void ImagePanel::pickColour(QPoint at) {
     if (!key_->isChecked()) return;
     const QImage& picture = preview_->picture();
     if (!picture.valid(at)) return;
-    keyColour_->setColour(FromQColor(picture.pixelColor(at)));
+    keyColour_->setColor(FromQColor(picture.pixelColor(at)));
     refreshPreview();
     changed();
 }
@@ -665,7 +656,7 @@ bool ImagePanel::loadLogoFile(const QString& path) {
     mask_ = std::move(probe.logo_mask_bak);
     path_ = probe.Path;
     logoChanged_ = true;
-    context_.settings.Setlogo(QFile::encodeName(path).toStdString());
+    context_.settings.Setlogo(ToFileName(path));
     recomputeRatios();
     refreshPreview();
     changed();
@@ -693,7 +684,8 @@ void ImagePanel::chooseFromGallery() {
     const fs::path program = platform::ProgramDataFolder() / "Example";
     folders.programFolders = {program, program / "Logos"};
     folders.userFolder = context_.dataDir / "Example";
-    OpenGallery(folders, window(), [this](const QString& choice, const QStringList&) { loadLogoFile(choice); });
+    if (!context_.openGallery) return;
+    context_.openGallery(folders, window(), [this](const QString& choice, const QStringList&) { loadLogoFile(choice); });
 }
 
 void ImagePanel::fillRecord(layers::TMyImage_LAYER& rec) const {
@@ -712,10 +704,10 @@ void ImagePanel::fillRecord(layers::TMyImage_LAYER& rec) const {
     rec.isshadow = shadow_->isChecked();
     rec.shadowDis = shadowDistance_->value();
     rec.shadowSoft = shadowSoftness_->value();
-    rec.shadowColor = shadowColour_->colour();
+    rec.shadowColor = shadowColour_->color();
     rec.isColor = key_->isChecked();
     rec.ColorSub = tolerance_->value();
-    rec.ColorValue = keyColour_->colour();
+    rec.ColorValue = keyColour_->color();
 }
 
 void ImagePanel::loadLayer(const layers::TLayer& layer) {
@@ -726,8 +718,7 @@ void ImagePanel::loadLayer(const layers::TLayer& layer) {
     mask_ = TFastBMP::CreateCopy(image.logo_mask_bak);
     path_ = image.Path;
     logoChanged_ = false;
-    const QList<QObject*> controls{lock_,  widthSlider_, heightSlider_, opacity_, opacityBox_, rotation_,
-                                   rotationBox_, single_, tile_, spacing_, spacingBox_, xBox_, yBox_,
+    const QList<QObject*> controls{lock_, widthSlider_, heightSlider_, single_, tile_, xBox_, yBox_,
                                    autoSize_, shadow_, shadowDistance_, shadowSoftness_, key_, tolerance_};
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject* c : controls) blockers.push_back(std::make_unique<QSignalBlocker>(c));
@@ -737,16 +728,11 @@ void ImagePanel::loadLayer(const layers::TLayer& layer) {
     showScale(widthBox_, widthSlider_->value());
     showScale(heightBox_, heightSlider_->value());
     opacity_->setValue(rec.opacity);
-    opacityBox_->setValue(editor::PercentFromOpacity(opacity_->value()));
     rotation_->setValue(rec.rotate);
-    rotationBox_->setValue(rotation_->value());
     (rec.isTile ? tile_ : single_)->setChecked(true);
     spacing_->setValue(rec.tile_space);
-    spacingBox_->setValue(spacing_->value());
-    for (QWidget* w : {static_cast<QWidget*>(spacing_), static_cast<QWidget*>(spacingBox_)}) {
-        w->setVisible(rec.isTile);
-        w->setEnabled(rec.isTile);
-    }
+    spacing_->setVisible(rec.isTile);
+    spacing_->setEnabled(rec.isTile);
     presets_->setVisible(!rec.isTile);
     x_ = rec.X;
     y_ = rec.Y;
@@ -758,13 +744,13 @@ void ImagePanel::loadLayer(const layers::TLayer& layer) {
     shadow_->setChecked(rec.isshadow);
     shadowDistance_->setValue(rec.shadowDis);
     shadowSoftness_->setValue(rec.shadowSoft);
-    shadowColour_->setColour(rec.shadowColor);
+    shadowColour_->setColor(rec.shadowColor);
     shadowDistance_->setEnabled(rec.isshadow);
     shadowSoftness_->setEnabled(rec.isshadow);
     shadowColour_->setEnabled(rec.isshadow);
     key_->setChecked(rec.isColor);
     tolerance_->setValue(rec.ColorSub);
-    keyColour_->setColour(rec.ColorValue);
+    keyColour_->setColor(rec.ColorValue);
     tolerance_->setEnabled(rec.isColor);
     keyColour_->setEnabled(rec.isColor);
     preview_->setCursor(rec.isColor ? Qt::CrossCursor : Qt::ArrowCursor);

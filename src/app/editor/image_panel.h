@@ -10,12 +10,13 @@
 #include <array>
 #include <optional>
 
-#include "app/editor/layer_panel.h"
+#include "app/controls/layer_panel.h"
 #include "core/editor/position_presets.h"
 #include "core/imaging/fast_bmp.h"
 #include "core/layers/image_layer.h"
 
 class QCheckBox;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,7 +30,8 @@ namespace lumetra::app {
 class AnchorControls;
 
 struct AppContext;
-class ColourSwatch;
+class ColorSwatch;
+class SliderWithNumber;
 class ImagePanel;
 
 // The logo preview: shows the picture the panel composed; a press picks the key colour while the key is on.
@@ -93,6 +95,13 @@ protected:
 
 private:
     void buildControls();
+    // One group of controls each, with what its controls change.
+    void buildLogoGroup(QVBoxLayout* layout);
+    void buildScaleGroup(QVBoxLayout* layout);
+    void buildEffectsGroup(QVBoxLayout* layout);
+    void buildPlacementGroup(QVBoxLayout* layout);
+    void buildLookGroup(QVBoxLayout* layout);
+    void buildBottomRow(QVBoxLayout* layout);
     void setBuiltInLogo();
     void fillRecord(layers::TMyImage_LAYER& rec) const;
     void refreshPreview();
@@ -135,20 +144,17 @@ private:
     QCheckBox* shadow_;
     QSpinBox* shadowDistance_;
     QSpinBox* shadowSoftness_;
-    ColourSwatch* shadowColour_;
+    ColorSwatch* shadowColour_;
     QCheckBox* key_;
     QSpinBox* tolerance_;
-    ColourSwatch* keyColour_;
+    ColorSwatch* keyColour_;
     QRadioButton* single_;
     QRadioButton* tile_;
-    QSlider* spacing_;
-    QSpinBox* spacingBox_;
+    SliderWithNumber* spacing_;
     QSpinBox* xBox_;
     QSpinBox* yBox_;
-    QSlider* opacity_;
-    QSpinBox* opacityBox_;
-    QSlider* rotation_;
-    QSpinBox* rotationBox_;
+    SliderWithNumber* opacity_;
+    SliderWithNumber* rotation_;
     QCheckBox* autoSize_;
     QToolButton* autoSizeHint_;
     QLabel* sizeHint_;

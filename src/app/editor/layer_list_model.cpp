@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/common/qt_interop.h"
 #include "core/layers/image_layer.h"
 #include "core/thumbnails/editor_pictures.h"
 
@@ -38,8 +39,7 @@ QImage RowLogo(const layers::TImageLayer& layer) {
     TFastBMP row(thumbnails::kLayerRowLogoX + side, thumbnails::kLayerRowLogoY + side);
     row.Fill(TFColor{235, 235, 235});
     thumbnails::DrawLayerRowLogo(small, row);
-    QImage wrapped(row.Bits, row.Width, row.Height, row.RowInc, QImage::Format_BGR888);
-    return wrapped.copy(thumbnails::kLayerRowLogoX, thumbnails::kLayerRowLogoY, side, side);
+    return WrapAsQImage(row).copy(thumbnails::kLayerRowLogoX, thumbnails::kLayerRowLogoY, side, side);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/batch/rename_panel.h"
+#include "app/editor/rename_panel.h"
 #include "app/editor/crop_panel.h"
 #include "app/editor/frame_panel.h"
 #include "app/editor/image_panel.h"
 #include "app/editor/resize_panel.h"
 #include "app/editor/text_panel.h"
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 
 namespace lumetra::app {
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <functional>
 
-#include "app/editor/layer_panel.h"
+#include "app/controls/layer_panel.h"
 #include "core/batch/photo_list.h"
-#include "core/layers/crop_panel.h"
+#include "core/editor/crop_panel.h"
 
 namespace lumetra::app {
 
@@ -17,10 +17,10 @@ struct AppContext;
 
 // The crop panel's edges as the canvas reads and drags them. Setting edges makes the panel emit edited().
 struct CropControls {
-    std::function<layers::CropPercent()> percent;
-    std::function<void(const layers::CropPercent&)> setPercent;
-    std::function<layers::CropPixels()> pixels;
-    std::function<void(const layers::CropPixels&)> setPixels;
+    std::function<editor::CropPercent()> percent;
+    std::function<void(const editor::CropPercent&)> setPercent;
+    std::function<editor::CropPixels()> pixels;
+    std::function<void(const editor::CropPixels&)> setPixels;
     std::function<bool()> percentMode;
     std::function<bool()> previewOn;
     std::function<bool()> lockOn;
@@ -30,8 +30,8 @@ struct CropControls {
     // The calls of any panel that offers them under these names.
     template <class Panel>
     static CropControls Of(Panel* p) {
-        return {[p] { return p->percent(); },     [p](const layers::CropPercent& v) { p->setPercent(v); },
-                [p] { return p->pixels(); },      [p](const layers::CropPixels& v) { p->setPixels(v); },
+        return {[p] { return p->percent(); },     [p](const editor::CropPercent& v) { p->setPercent(v); },
+                [p] { return p->pixels(); },      [p](const editor::CropPixels& v) { p->setPixels(v); },
                 [p] { return p->percentMode(); }, [p] { return p->previewOn(); },
                 [p] { return p->lockOn(); }};
     }

@@ -6,7 +6,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
+#include "app/common/qt_interop.h"
 #include "core/thumbnails/editor_pictures.h"
 #include "core/thumbnails/freedesktop_cache.h"
 
@@ -144,10 +145,7 @@ void PhotoStrip::requestPicture(batch::PhotoId id, const std::filesystem::path& 
     pool_.start([self, alive, id, path, cache = cache_] {
         const TFastBMP small =
             thumbnails::MakeStripPicture(thumbnails::GridThumbnailThroughCache(path, cache.get()));
-        QImage picture;
-        if (!small.empty())
-            picture =
-                QImage(small.Bits, small.Width, small.Height, small.RowInc, QImage::Format_BGR888).copy();
+        const QImage picture = ToQImage(small);
         if (alive.expired()) return;
         QMetaObject::invokeMethod(
             self.data(),

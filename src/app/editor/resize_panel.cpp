@@ -13,10 +13,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/editor/panel_fields.h"
-#include "app/shell/message_window.h"
+#include "app/controls/scrolling_page.h"
+#include "app/common/message_window.h"
 #include "core/layers/resize_layer.h"
-#include "core/layers/resize_panel.h"
+#include "core/editor/resize_panel.h"
 
 namespace lumetra::app {
 
@@ -24,9 +24,10 @@ namespace {
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-QSpinBox* SizeBox(const QString& name, int lo, int hi, const QString& suffix, QWidget* parent) {
+QSpinBox* SizeBox(const QString& name, const editor::FieldRange& range, const QString& suffix, QWidget* parent) {
     auto* s = new QSpinBox(parent);
-    s->setRange(lo, hi);
+    s->setRange(range.minimum, range.maximum);
+    s->setSingleStep(range.step);
     s->setAccessibleName(name);
     s->setSuffix(suffix);
     s->setKeyboardTracking(false);  // a typed number counts when editing finishes
@@ -43,6 +44,16 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     auto* root = new QVBoxLayout(ScrollingPage(this));
     root->setContentsMargins(0, 0, 4, 0);
 
+    buildSourceGroup(root);
+    buildPixelGroup(root);
+    buildPercentGroup(root);
+    buildProportionalControls(root);
+    buildFilterRow(root);
+    buildButtons(root);
+    showState();
+}
+
+void ResizePanel::buildSourceGroup(QVBoxLayout* root) {
     auto* source_box = new QGroupBox(tr("Source size"), this);
     auto* source = new QHBoxLayout(source_box);
     source_width_ = new QLabel(source_box);
@@ -58,15 +69,17 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     source->addWidget(source_aspect_);
     source->addStretch(1);
     root->addWidget(source_box);
+}
 
+void ResizePanel::buildPixelGroup(QVBoxLayout* root) {
     pixel_mode_ = new QRadioButton(tr("Pixel Mode"), this);
     pixel_mode_->setObjectName(QStringLiteral("resizePixelModeRadio"));
     root->addWidget(pixel_mode_);
     pixel_box_ = new QGroupBox(this);
     auto* pixel = new QGridLayout(pixel_box_);
-    width_ = SizeBox(tr("Width"), 0, 10000, QString(), pixel_box_);
+    width_ = SizeBox(tr("Width"), editor::kResizeWidthRange, QString(), pixel_box_);
     width_->setObjectName(QStringLiteral("resizeWidthSpin"));
-    height_ = SizeBox(tr("Height"), 0, 10000, QString(), pixel_box_);
+    height_ = SizeBox(tr("Height"), editor::kResizeHeightRange, QString(), pixel_box_);
     height_->setObjectName(QStringLiteral("resizeHeightSpin"));
     auto* width_label = new QLabel(tr("Width:"), pixel_box_);
     width_label->setBuddy(width_);
@@ -85,7 +98,7 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     resolutions_ = new QComboBox(pixel_box_);
     resolutions_->setObjectName(QStringLiteral("commonResolutionList"));
     resolutions_->setAccessibleName(tr("Common sizes"));
-    for (const layers::CommonResolution& r : layers::CommonResolutions()) resolutions_->addItem(Q(r.name));
+    for (const editor::CommonResolution& r : editor::CommonResolutions()) resolutions_->addItem(Q(r.name));
     auto* resolution_label = new QLabel(tr("Common sizes"), pixel_box_);
     resolution_label->setBuddy(resolutions_);
     pixel->addWidget(resolution_label, 3, 0, 1, 4);
@@ -93,14 +106,47 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     pixel->setColumnStretch(3, 1);
     root->addWidget(pixel_box_);
 
+    connect(pixel_mode_, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on) return;
+        state_.pixel_mode = true;
+        state_.mode = layers::ResizeMode::kPanel;
+        showState();
+        emit edited();
+    });
+    connect(width_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        editor::EditPicWidth(state_, v, lockOn(), aspect_);
+        showState();
+        emit edited();
+    });
+    connect(height_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        editor::EditPicHeight(state_, v, lockOn(), aspect_);
+        showState();
+        emit edited();
+    });
+    connect(resolutions_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index <= 0) return;
+        editor::ChooseCommonResolution(state_, index);
+        showState();
+        const QSignalBlocker block(resolutions_);
+        resolutions_->setCurrentIndex(index);  // the fields it filled leave the list on its item
+        emit edited();
+    });
+    connect(constrain_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) aspect_ = editor::ResizeAspectOf(photo_.width, photo_.height);
+        updateCaption();
+        emit edited();
+    });
+}
+
+void ResizePanel::buildPercentGroup(QVBoxLayout* root) {
     percent_mode_ = new QRadioButton(tr("Percentage"), this);
     percent_mode_->setObjectName(QStringLiteral("resizePercentModeRadio"));
     root->addWidget(percent_mode_);
     percent_box_ = new QGroupBox(this);
     auto* percent = new QGridLayout(percent_box_);
-    width_percent_ = SizeBox(tr("Width in percent"), 1, 999, QStringLiteral(" %"), percent_box_);
+    width_percent_ = SizeBox(tr("Width in percent"), editor::kResizePercentRange, QStringLiteral(" %"), percent_box_);
     width_percent_->setObjectName(QStringLiteral("resizeWidthPercentSpin"));
-    height_percent_ = SizeBox(tr("Height in percent"), 1, 999, QStringLiteral(" %"), percent_box_);
+    height_percent_ = SizeBox(tr("Height in percent"), editor::kResizePercentRange, QStringLiteral(" %"), percent_box_);
     height_percent_->setObjectName(QStringLiteral("resizeHeightPercentSpin"));
     auto* wp_label = new QLabel(tr("Width:"), percent_box_);
     wp_label->setBuddy(width_percent_);
@@ -116,8 +162,32 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     percent->addWidget(same_percent_, 2, 0, 1, 3);
     percent->setColumnStretch(2, 1);
     root->addWidget(percent_box_);
-    buildProportionalControls(root);
 
+    connect(percent_mode_, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on) return;
+        state_.pixel_mode = false;
+        state_.mode = layers::ResizeMode::kPanel;
+        showState();
+        emit edited();
+    });
+    connect(width_percent_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        editor::EditWidthPercent(state_, v, same_percent_->isChecked());
+        showState();
+        emit edited();
+    });
+    connect(height_percent_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        editor::EditHeightPercent(state_, v);
+        showState();
+        emit edited();
+    });
+    connect(same_percent_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) state_.height_percent = state_.width_percent;
+        showState();
+        emit edited();
+    });
+}
+
+void ResizePanel::buildFilterRow(QVBoxLayout* root) {
     auto* filter_row = new QHBoxLayout;
     filter_ = new QComboBox(this);
     filter_->setObjectName(QStringLiteral("resizeFilterList"));
@@ -130,6 +200,13 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     filter_row->addStretch(1);
     root->addLayout(filter_row);
 
+    connect(filter_, qOverload<int>(&QComboBox::activated), this, [this] {
+        state_.filter = filter_->currentText().toStdString();
+        emit edited();
+    });
+}
+
+void ResizePanel::buildButtons(QVBoxLayout* root) {
     reset_ = new QPushButton(tr("Reset"), this);
     reset_->setObjectName(QStringLiteral("resizeResetButton"));
     ok_ = new QPushButton(tr("OK"), this);
@@ -139,73 +216,13 @@ ResizePanel::ResizePanel(QWidget* parent) : LayerPanel(parent) {
     PinBelowPage(this, ok_);
     root->addStretch(1);
 
-    connect(pixel_mode_, &QRadioButton::toggled, this, [this](bool on) {
-        if (!on) return;
-        state_.pixel_mode = true;
-        state_.mode = layers::ResizeMode::kPanel;
-        showState();
-        emit edited();
-    });
-    connect(percent_mode_, &QRadioButton::toggled, this, [this](bool on) {
-        if (!on) return;
-        state_.pixel_mode = false;
-        state_.mode = layers::ResizeMode::kPanel;
-        showState();
-        emit edited();
-    });
-    connect(width_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        layers::EditPicWidth(state_, v, lockOn(), aspect_);
-        showState();
-        emit edited();
-    });
-    connect(height_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        layers::EditPicHeight(state_, v, lockOn(), aspect_);
-        showState();
-        emit edited();
-    });
-    connect(resolutions_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        if (index <= 0) return;
-        layers::ChooseCommonResolution(state_, index);
-        showState();
-        const QSignalBlocker block(resolutions_);
-        resolutions_->setCurrentIndex(index);  // the fields it filled leave the list on its item
-        emit edited();
-    });
-    connect(constrain_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) aspect_ = layers::ResizeAspectOf(photo_.width, photo_.height);
-        updateCaption();
-        emit edited();
-    });
-    connect(width_percent_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        layers::EditWidthPercent(state_, v, same_percent_->isChecked());
-        showState();
-        emit edited();
-    });
-    connect(height_percent_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        layers::EditHeightPercent(state_, v);
-        showState();
-        emit edited();
-    });
-    connect(same_percent_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) state_.height_percent = state_.width_percent;
-        showState();
-        emit edited();
-    });
-    connect(filter_, qOverload<int>(&QComboBox::activated), this, [this] {
-        state_.filter = filter_->currentText().toStdString();
-        emit edited();
-    });
     connect(reset_, &QPushButton::clicked, this, [this] {
-        state_.pic_width = 0;
-        state_.pic_height = 0;
-        state_.width_percent = 100;
-        state_.height_percent = 100;
-        if (lockOn()) aspect_ = layers::ResizeAspectOf(photo_.width, photo_.height);
+        editor::ResetResizePanel(state_);
+        if (lockOn()) aspect_ = editor::ResizeAspectOf(photo_.width, photo_.height);
         showState();
         emit edited();
     });
     connect(ok_, &QPushButton::clicked, this, &ResizePanel::okClicked);
-    showState();
 }
 
 void ResizePanel::buildProportionalControls(QVBoxLayout* root) {
@@ -220,10 +237,10 @@ void ResizePanel::buildProportionalControls(QVBoxLayout* root) {
     proportional_list_->setAccessibleName(tr("Resize by"));
     // In the order of the modes after kPanel.
     proportional_list_->addItems({tr("Long side"), tr("Short side"), tr("Fit inside"), tr("Width"), tr("Height")});
-    target_ = SizeBox(tr("Target size"), 1, layers::kMaxResizePixels, tr(" px"), proportional_box_);
+    target_ = SizeBox(tr("Target size"), editor::kResizeTargetRange, tr(" px"), proportional_box_);
     target_->setObjectName(QStringLiteral("resizeTargetSpin"));
     target_by_ = new QLabel(QStringLiteral("\u00D7"), proportional_box_);
-    target_height_ = SizeBox(tr("Target height"), 1, layers::kMaxResizePixels, tr(" px"), proportional_box_);
+    target_height_ = SizeBox(tr("Target height"), editor::kResizeTargetRange, tr(" px"), proportional_box_);
     target_height_->setObjectName(QStringLiteral("resizeTargetHeightSpin"));
     grid->addWidget(proportional_list_, 0, 0);
     grid->addWidget(target_, 0, 1);
@@ -318,7 +335,7 @@ void ResizePanel::showState() {
     height_->setValue(state_.pic_height.value_or(0));
     // The list shows the item the two fields match, else "Custom".
     int item = 0;
-    const auto list = layers::CommonResolutions();
+    const auto list = editor::CommonResolutions();
     for (size_t i = 1; i < list.size(); ++i)
         if (state_.pic_width == list[i].width && state_.pic_height == list[i].height) item = int(i);
     if (resolutions_->currentIndex() != item) resolutions_->setCurrentIndex(item);
@@ -330,12 +347,12 @@ void ResizePanel::showState() {
 }
 
 void ResizePanel::updateCaption() {
-    constrain_->setText(Q(layers::ConstrainCaption(lockOn(), aspect_)).trimmed());
+    constrain_->setText(Q(editor::ConstrainCaption(lockOn(), aspect_)).trimmed());
 }
 
 void ResizePanel::okClicked() {
-    if (!layers::ResizeRecordFromPanel(state_, lockOn())) {
-        OpenMessage(this, tr(layers::kResizeNoChangeMessage.data()), MessageButtons::kOkOnly);
+    if (!editor::ResizeRecordFromPanel(state_, lockOn())) {
+        OpenMessage(this, tr(editor::kResizeNoChangeMessage.data()), MessageButtons::kOkOnly);
         return;
     }
     emit addRequested();
@@ -345,8 +362,8 @@ void ResizePanel::setPhoto(const PanelPhoto& photo) {
     photo_ = photo;
     source_width_->setText(QString::number(photo.width));
     source_height_->setText(QString::number(photo.height));
-    source_aspect_->setText(Q(layers::AspectReadout(photo.width, photo.height)));
-    if (lockOn()) aspect_ = layers::ResizeAspectOf(photo.width, photo.height);
+    source_aspect_->setText(Q(editor::AspectReadout(photo.width, photo.height)));
+    if (lockOn()) aspect_ = editor::ResizeAspectOf(photo.width, photo.height);
     updateCaption();
 }
 
@@ -363,7 +380,7 @@ void ResizePanel::loadLayer(const layers::TLayer& layer) {
         const QSignalBlocker block(constrain_);
         constrain_->setChecked(rec.lock);
     }
-    if (rec.lock) aspect_ = layers::ResizeAspectOf(photo_.width, photo_.height);
+    if (rec.lock) aspect_ = editor::ResizeAspectOf(photo_.width, photo_.height);
     showState();
 }
 
@@ -372,7 +389,7 @@ void ResizePanel::applyTo(layers::TLayer& layer) const {
     if (!r) return;
     layers::TMyResize_LAYER& rec = r->Resize_layer;
     if (state_.mode != layers::ResizeMode::kPanel) {
-        if (const auto proportional = layers::ResizeRecordFromPanel(state_, lockOn())) rec = *proportional;
+        if (const auto proportional = editor::ResizeRecordFromPanel(state_, lockOn())) rec = *proportional;
         r->panel_state = state_;
         return;
     }

@@ -3,7 +3,7 @@
 // in percent, and the filter. The panel shows a resize layer's settings and writes them into the layer when
 // the user edits them; the layer then resizes by what it holds, in the editor and in the batch alike.
 
-#include "app/editor/layer_panel.h"
+#include "app/controls/layer_panel.h"
 #include "core/layers/resize_panel_state.h"
 
 class QCheckBox;
@@ -37,7 +37,13 @@ public:
 
 private:
     void showState();  // the controls from the state, without reporting
+    // One group of controls each, with what its controls change.
+    void buildSourceGroup(QVBoxLayout* root);
+    void buildPixelGroup(QVBoxLayout* root);
+    void buildPercentGroup(QVBoxLayout* root);
     void buildProportionalControls(QVBoxLayout* root);
+    void buildFilterRow(QVBoxLayout* root);
+    void buildButtons(QVBoxLayout* root);
     void chooseProportionalMode();
     void updateCaption();
     void okClicked();

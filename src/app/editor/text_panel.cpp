@@ -22,10 +22,14 @@
 
 #include <cmath>
 
+#include "app/controls/slider_with_number.h"
 #include "app/editor/anchor_controls.h"
 #include "core/editor/anchored_drag.h"
-#include "app/editor/panel_fields.h"
-#include "app/shell/message_window.h"
+#include "app/controls/color_swatch.h"
+#include "app/controls/number_field.h"
+#include "app/controls/scrolling_page.h"
+#include "app/common/qt_interop.h"
+#include "app/common/message_window.h"
 #include "core/editor/panel_numbers.h"
 #include "core/editor/text_panel_fields.h"
 #include "core/layers/placeholders.h"
@@ -78,10 +82,17 @@ QToolButton* ToggleButton(const QString& caption, const QString& glyph, QWidget*
     return b;
 }
 
-NumberField* Field(const QString& name, double lo, double hi, double step, QWidget* parent) {
+// A caption and its field side by side in a grid, the caption naming the field for the keyboard.
+void AddField(QGridLayout* grid, const QString& caption, QWidget* field, int row, int col) {
+    auto* label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    grid->addWidget(label, row, col, Qt::AlignRight);
+    grid->addWidget(field, row, col + 1);
+}
+
+NumberField* Field(const QString& name, const editor::FieldRange& range, QWidget* parent) {
     auto* f = new NumberField(parent);
-    f->setRange(lo, hi);
-    f->setSingleStep(step);
+    f->setRange(range);
     f->setAccessibleName(name);
     return f;
 }
@@ -119,7 +130,15 @@ TextPanel::TextPanel(std::vector<std::string> families, int sampleTextSize, QWid
 void TextPanel::buildControls() {
     auto* root = new QVBoxLayout(ScrollingPage(this));
     root->setContentsMargins(0, 0, 4, 0);
+    buildTextGroup(root);
+    buildFontGroup(root);
+    buildEffectsGroup(root);
+    buildPlacementGroup(root);
+    buildLookGroup(root);
+    buildBottomRow(root);
+}
 
+void TextPanel::buildTextGroup(QVBoxLayout* root) {
     // The text and what can be put into it.
     auto* text_box = new QGroupBox(tr("Text"), this);
     auto* text_layout = new QVBoxLayout(text_box);
@@ -169,6 +188,21 @@ void TextPanel::buildControls() {
     text_layout->addLayout(menus);
     root->addWidget(text_box);
 
+    connect(text_edit_, &QTextEdit::textChanged, this, [this] {
+        // The box also reports changes of its look (the sample's font and colours); only new text counts.
+        // The raw text keeps what plain text would change (no-break spaces); its paragraphs are the lines.
+        QString text = text_edit_->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        std::vector<std::string> lines;
+        if (!text.isEmpty())
+            for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+        if (lines == lines_) return;
+        lines_ = std::move(lines);
+        changed(true);
+    });
+}
+
+void TextPanel::buildFontGroup(QVBoxLayout* root) {
     // Font, size and style.
     auto* font_box = new QGroupBox(tr("Font"), this);
     auto* font_form = new QGridLayout(font_box);
@@ -199,21 +233,15 @@ void TextPanel::buildControls() {
     font_form->addWidget(size_label, 0, 4);
     font_form->addWidget(size_list_, 0, 5);
 
-    char_width_ = Field(tr("Width"), 0, 10000, 10, font_box);
+    char_width_ = Field(tr("Width"), editor::kCharWidthRange, font_box);
     char_width_->setObjectName(QStringLiteral("charWidthField"));
-    cell_height_ = Field(tr("Height"), 0, 10000, 10, font_box);
+    cell_height_ = Field(tr("Height"), editor::kCellHeightRange, font_box);
     cell_height_->setObjectName(QStringLiteral("cellHeightField"));
-    row_spacing_ = Field(tr("Row spacing"), 0, 10000, 10, font_box);
+    row_spacing_ = Field(tr("Row spacing"), editor::kRowSpacingRange, font_box);
     row_spacing_->setObjectName(QStringLiteral("rowSpacingField"));
-    auto add_field = [&](QGridLayout* grid, const QString& caption, QWidget* field, int row, int col) {
-        auto* label = new QLabel(caption, field->parentWidget());
-        label->setBuddy(field);
-        grid->addWidget(label, row, col, Qt::AlignRight);
-        grid->addWidget(field, row, col + 1);
-    };
-    add_field(font_form, tr("Width:"), char_width_, 1, 0);
-    add_field(font_form, tr("Height:"), cell_height_, 1, 2);
-    add_field(font_form, tr("Row:"), row_spacing_, 1, 4);
+    AddField(font_form, tr("Width:"), char_width_, 1, 0);
+    AddField(font_form, tr("Height:"), cell_height_, 1, 2);
+    AddField(font_form, tr("Row:"), row_spacing_, 1, 4);
     lock_ratio_ = new QCheckBox(tr("Lock ratio"), font_box);
     lock_ratio_->setObjectName(QStringLiteral("lockRatioCheck"));
     lock_ratio_->hide();  // kept with the design, not offered
@@ -264,22 +292,83 @@ void TextPanel::buildControls() {
     font_form->addLayout(style_row, 2, 0, 1, 6);
     root->addWidget(font_box);
 
+    connect(font_list_, qOverload<int>(&QComboBox::activated), this, &TextPanel::fontChosen);
+    connect(size_list_, &QComboBox::textActivated, this, [this] { sizeListEntered(); });
+    connect(size_list_->lineEdit(), &QLineEdit::editingFinished, this, &TextPanel::sizeListEntered);
+    connect(char_width_, &NumberField::committed, this, [this] {
+        const editor::FieldEntry e = editor::CharWidthEntry(char_width_->text().toStdString());
+        char_width_->setText(Q(e.shown));
+        if (e.refused) say(editor::kTextSizeMessage);
+        settings_.FontWidth = e.value;
+        if (settings_.FontLock) {
+            settings_.FontHeight = editor::LockedCellHeight(e.value);
+            cell_height_->setText(QString::number(settings_.FontHeight));
+        }
+        changed(true);
+    });
+    connect(cell_height_, &NumberField::committed, this, [this] {
+        const editor::FieldEntry e = editor::CellHeightEntry(cell_height_->text().toStdString());
+        cell_height_->setText(Q(e.shown));
+        if (e.refused) say(editor::kTextSizeMessage);
+        settings_.FontHeight = e.value;
+        if (settings_.FontLock) {
+            settings_.FontWidth = editor::LockedCharWidth(e.value);
+            char_width_->setText(QString::number(settings_.FontWidth));
+        }
+        changed(true);
+    });
+    connect(row_spacing_, &NumberField::committed, this, [this] {
+        const editor::FieldEntry e = editor::RowSpacingEntry(row_spacing_->text().toStdString());
+        row_spacing_->setText(Q(e.shown));
+        if (e.refused) say(editor::kRowSpacingMessage);
+        settings_.line_number = e.value;
+        changed(true);
+    });
+    connect(lock_ratio_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.FontLock = on;
+        changed(false);
+    });
+    connect(font_color_, &ColorSwatch::colorChosen, this, [this](Color c) {
+        settings_.FontColor = c;
+        updateSample();
+        changed(false);
+    });
+    auto style = [this](QToolButton* b, bool layers::TMyTEXT_LAYER::*flag, bool refresh) {
+        connect(b, &QToolButton::toggled, this, [this, flag, refresh](bool on) {
+            settings_.*flag = on;
+            updateSample();
+            changed(refresh);
+        });
+    };
+    style(bold_, &layers::TMyTEXT_LAYER::isBold, false);
+    style(italic_, &layers::TMyTEXT_LAYER::isItalic, false);
+    style(underline_, &layers::TMyTEXT_LAYER::isUnderline, false);
+    style(flip_, &layers::TMyTEXT_LAYER::is90, true);
+    connect(align_left_, &QToolButton::clicked, this,
+            [this](bool down) { alignmentClicked(TextAlignment::kLeft, down); });
+    connect(align_center_, &QToolButton::clicked, this,
+            [this](bool down) { alignmentClicked(TextAlignment::kCenter, down); });
+    connect(align_right_, &QToolButton::clicked, this,
+            [this](bool down) { alignmentClicked(TextAlignment::kRight, down); });
+}
+
+void TextPanel::buildEffectsGroup(QVBoxLayout* root) {
     // Shadow and background.
     auto* effects_box = new QGroupBox(tr("Shadow and background"), this);
     auto* effects = new QGridLayout(effects_box);
     shadow_ = new QCheckBox(tr("Shadow"), effects_box);
     shadow_->setObjectName(QStringLiteral("shadowCheck"));
-    shadow_distance_ = Field(tr("Shadow distance"), -256, 256, 1, effects_box);
+    shadow_distance_ = Field(tr("Shadow distance"), editor::kTextShadowDistanceRange, effects_box);
     shadow_distance_->setObjectName(QStringLiteral("shadowDistanceField"));
-    shadow_softness_ = Field(tr("Shadow softness"), 0, 5, 1, effects_box);
+    shadow_softness_ = Field(tr("Shadow softness"), editor::kTextShadowSoftnessRange, effects_box);
     shadow_softness_->setObjectName(QStringLiteral("shadowSoftnessField"));
     shadow_color_ = new ColorSwatch(effects_box);
     shadow_color_->setObjectName(QStringLiteral("shadowColorSwatch"));
     shadow_color_->setAccessibleName(tr("Shadow colour"));
     shadow_color_->setToolTip(tr("Shadow colour"));
     effects->addWidget(shadow_, 0, 0);
-    add_field(effects, tr("Distance:"), shadow_distance_, 0, 1);
-    add_field(effects, tr("Softness:"), shadow_softness_, 0, 3);
+    AddField(effects, tr("Distance:"), shadow_distance_, 0, 1);
+    AddField(effects, tr("Softness:"), shadow_softness_, 0, 3);
     effects->addWidget(shadow_color_, 0, 5);
     background_ = new QCheckBox(tr("Background"), effects_box);
     background_->setObjectName(QStringLiteral("backgroundCheck"));
@@ -292,6 +381,40 @@ void TextPanel::buildControls() {
     effects->setColumnStretch(6, 1);
     root->addWidget(effects_box);
 
+    connect(shadow_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.isShadow = on;
+        shadow_distance_->setEnabled(on);
+        shadow_softness_->setEnabled(on);
+        changed(false);
+    });
+    connect(shadow_distance_, &NumberField::committed, this, [this] {
+        const editor::FieldEntry e = editor::ShadowDistanceEntry(shadow_distance_->text().toStdString());
+        shadow_distance_->setText(Q(e.shown));
+        settings_.ShadowDic = e.value;
+        changed(true);
+    });
+    connect(shadow_softness_, &NumberField::committed, this, [this] {
+        const editor::FieldEntry e = editor::ShadowSoftnessEntry(shadow_softness_->text().toStdString());
+        shadow_softness_->setText(Q(e.shown));
+        settings_.ShadowSoft = e.value;
+        changed(false);
+    });
+    connect(shadow_color_, &ColorSwatch::colorChosen, this, [this](Color c) {
+        settings_.ShadowColor = c;
+        changed(false);
+    });
+    connect(background_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.BackOpen = on;
+        changed(false);
+    });
+    connect(background_color_, &ColorSwatch::colorChosen, this, [this](Color c) {
+        settings_.BackColor = c;
+        updateSample();
+        changed(false);
+    });
+}
+
+void TextPanel::buildPlacementGroup(QVBoxLayout* root) {
     // Placement: one copy at a place, or tiled over the photo.
     auto* place_box = new QGroupBox(tr("Position"), this);
     auto* place = new QHBoxLayout(place_box);
@@ -348,7 +471,7 @@ void TextPanel::buildControls() {
     tile_spacing_ = new QSlider(Qt::Horizontal, tile_spacing_row_);
     tile_spacing_->setObjectName(QStringLiteral("tileSpacingSlider"));
     tile_spacing_->setAccessibleName(tr("Spacing"));
-    tile_spacing_->setRange(1, 500);
+    tile_spacing_->setRange(editor::kTileSpacingRange.minimum, editor::kTileSpacingRange.maximum);
     tile_spacing_->setMinimumWidth(120);
     spacing_label->setBuddy(tile_spacing_);
     spacing_layout->addWidget(spacing_label);
@@ -356,10 +479,10 @@ void TextPanel::buildControls() {
     place->addWidget(tile_spacing_row_, 1);
     place->addStretch(0);
     // The centre in percent of the picture: set by the buttons and by dragging, kept out of sight.
-    x_field_ = Field(tr("X"), -10000, 10000, 50, place_box);
+    x_field_ = Field(tr("X"), editor::kTextPositionRange, place_box);
     x_field_->setObjectName(QStringLiteral("xField"));
     x_field_->hide();
-    y_field_ = Field(tr("Y"), -10000, 10000, 50, place_box);
+    y_field_ = Field(tr("Y"), editor::kTextPositionRange, place_box);
     y_field_->setObjectName(QStringLiteral("yField"));
     y_field_->hide();
     root->addWidget(place_box);
@@ -370,44 +493,49 @@ void TextPanel::buildControls() {
         emit edited();
     });
 
+    // Toggled, not clicked: an assistive tool's toggle action checks the button without a click. The two
+    // buttons are exclusive, so the tile button's state is the whole choice.
+    connect(tile_, &QRadioButton::toggled, this, [this](bool on) { tileChosen(on); });
+    connect(tile_spacing_, &QSlider::valueChanged, this, [this](int v) {
+        settings_.tile_space = v;
+        changed(false);
+    });
+    connect(x_field_, &NumberField::committed, this, [this] { positionEntered(false); });
+    connect(y_field_, &NumberField::committed, this, [this] { positionEntered(true); });
+}
+
+void TextPanel::buildLookGroup(QVBoxLayout* root) {
     // Opacity and rotation, each a slider with its number.
     auto* look_box = new QGroupBox(tr("Opacity and rotation"), this);
     auto* look = new QGridLayout(look_box);
-    opacity_ = new QSlider(Qt::Horizontal, look_box);
-    opacity_->setObjectName(QStringLiteral("opacitySlider"));
-    opacity_->setAccessibleName(tr("Opacity"));
-    opacity_->setRange(0, 255);
-    opacity_percent_ = new QSpinBox(look_box);
-    opacity_percent_->setObjectName(QStringLiteral("opacityPercent"));
-    opacity_percent_->setAccessibleName(tr("Opacity in percent"));
-    opacity_percent_->setRange(0, 100);
-    opacity_percent_->setSingleStep(10);
-    opacity_percent_->setSuffix(QStringLiteral(" %"));
-    opacity_percent_->setKeyboardTracking(false);
-    rotation_ = new QSlider(Qt::Horizontal, look_box);
-    rotation_->setObjectName(QStringLiteral("rotationSlider"));
-    rotation_->setAccessibleName(tr("Rotation"));
-    rotation_->setRange(0, 360);
-    rotation_degrees_ = new QSpinBox(look_box);
-    rotation_degrees_->setObjectName(QStringLiteral("rotationDegrees"));
-    rotation_degrees_->setAccessibleName(tr("Rotation in degrees"));
-    rotation_degrees_->setRange(0, 360);
-    rotation_degrees_->setSingleStep(5);
-    rotation_degrees_->setSuffix(QStringLiteral(" \u00B0"));
-    rotation_degrees_->setKeyboardTracking(false);
+    opacity_ = SliderWithNumber::Opacity(tr("Opacity"), QStringLiteral("opacitySlider"),
+                                         QStringLiteral("opacityPercent"), look_box);
+    opacity_->setNumberAccessibleName(tr("Opacity in percent"));
+    rotation_ = SliderWithNumber::Rotation(tr("Rotation"), QStringLiteral("rotationSlider"),
+                                           QStringLiteral("rotationDegrees"), look_box);
+    rotation_->setNumberAccessibleName(tr("Rotation in degrees"));
     auto* opacity_label = new QLabel(tr("Opacity:"), look_box);
     opacity_label->setBuddy(opacity_);
     auto* rotation_label = new QLabel(tr("Rotation:"), look_box);
     rotation_label->setBuddy(rotation_);
     look->addWidget(opacity_label, 0, 0);
     look->addWidget(opacity_, 0, 1);
-    look->addWidget(opacity_percent_, 0, 2);
     look->addWidget(rotation_label, 1, 0);
     look->addWidget(rotation_, 1, 1);
-    look->addWidget(rotation_degrees_, 1, 2);
     look->setColumnStretch(1, 1);
     root->addWidget(look_box);
 
+    connect(opacity_, &SliderWithNumber::valueChanged, this, [this](int v) {
+        settings_.opacity = v;
+        changed(false);
+    });
+    connect(rotation_, &SliderWithNumber::valueChanged, this, [this](int v) {
+        settings_.rotate = v;
+        changed(false);
+    });
+}
+
+void TextPanel::buildBottomRow(QVBoxLayout* root) {
     auto* bottom = new QHBoxLayout;
     auto_size_ = new QCheckBox(tr("Size the text to suit every photo"), this);
     auto_size_->setObjectName(QStringLiteral("autoSizeCheck"));
@@ -419,133 +547,6 @@ void TextPanel::buildControls() {
     PinBelowPage(this, ok_);
     root->addStretch(1);
 
-    // What each control changes.
-    connect(text_edit_, &QTextEdit::textChanged, this, [this] {
-        // The box also reports changes of its look (the sample's font and colours); only new text counts.
-        // The raw text keeps what plain text would change (no-break spaces); its paragraphs are the lines.
-        QString text = text_edit_->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-        std::vector<std::string> lines;
-        if (!text.isEmpty())
-            for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
-        if (lines == lines_) return;
-        lines_ = std::move(lines);
-        changed(true);
-    });
-    connect(font_list_, qOverload<int>(&QComboBox::activated), this, &TextPanel::fontChosen);
-    connect(size_list_, &QComboBox::textActivated, this, [this] { sizeListEntered(); });
-    connect(size_list_->lineEdit(), &QLineEdit::editingFinished, this, &TextPanel::sizeListEntered);
-    connect(char_width_, &NumberField::committed, this, [this] {
-        const editor::FieldEntry e = editor::CharWidthEntry(char_width_->text().toStdString());
-        char_width_->setText(Q(e.shown));
-        if (e.refused) say(editor::kTextSizeMessage);
-        settings_.FontWidth = e.value;
-        if (settings_.FontLock) {
-            settings_.FontHeight = editor::LockedCellHeight(e.value);
-            cell_height_->setText(QString::number(settings_.FontHeight));
-        }
-        changed(true);
-    });
-    connect(cell_height_, &NumberField::committed, this, [this] {
-        const editor::FieldEntry e = editor::CellHeightEntry(cell_height_->text().toStdString());
-        cell_height_->setText(Q(e.shown));
-        if (e.refused) say(editor::kTextSizeMessage);
-        settings_.FontHeight = e.value;
-        if (settings_.FontLock) {
-            settings_.FontWidth = editor::LockedCharWidth(e.value);
-            char_width_->setText(QString::number(settings_.FontWidth));
-        }
-        changed(true);
-    });
-    connect(row_spacing_, &NumberField::committed, this, [this] {
-        const editor::FieldEntry e = editor::RowSpacingEntry(row_spacing_->text().toStdString());
-        row_spacing_->setText(Q(e.shown));
-        if (e.refused) say(editor::kRowSpacingMessage);
-        settings_.line_number = e.value;
-        changed(true);
-    });
-    connect(lock_ratio_, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.FontLock = on;
-        changed(false);
-    });
-    connect(font_color_, &ColorSwatch::colorChosen, this, [this](const QColor& c) {
-        settings_.FontColor = FromQColor(c);
-        updateSample();
-        changed(false);
-    });
-    auto style = [this](QToolButton* b, bool layers::TMyTEXT_LAYER::*flag, bool refresh) {
-        connect(b, &QToolButton::toggled, this, [this, flag, refresh](bool on) {
-            settings_.*flag = on;
-            updateSample();
-            changed(refresh);
-        });
-    };
-    style(bold_, &layers::TMyTEXT_LAYER::isBold, false);
-    style(italic_, &layers::TMyTEXT_LAYER::isItalic, false);
-    style(underline_, &layers::TMyTEXT_LAYER::isUnderline, false);
-    style(flip_, &layers::TMyTEXT_LAYER::is90, true);
-    connect(align_left_, &QToolButton::clicked, this,
-            [this](bool down) { alignmentClicked(TextAlignment::kLeft, down); });
-    connect(align_center_, &QToolButton::clicked, this,
-            [this](bool down) { alignmentClicked(TextAlignment::kCenter, down); });
-    connect(align_right_, &QToolButton::clicked, this,
-            [this](bool down) { alignmentClicked(TextAlignment::kRight, down); });
-    connect(shadow_, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.isShadow = on;
-        shadow_distance_->setEnabled(on);
-        shadow_softness_->setEnabled(on);
-        changed(false);
-    });
-    connect(shadow_distance_, &NumberField::committed, this, [this] {
-        const editor::FieldEntry e = editor::ShadowDistanceEntry(shadow_distance_->text().toStdString());
-        shadow_distance_->setText(Q(e.shown));
-        settings_.ShadowDic = e.value;
-        changed(true);
-    });
-    connect(shadow_softness_, &NumberField::committed, this, [this] {
-        const editor::FieldEntry e = editor::ShadowSoftnessEntry(shadow_softness_->text().toStdString());
-        shadow_softness_->setText(Q(e.shown));
-        settings_.ShadowSoft = e.value;
-        changed(false);
-    });
-    connect(shadow_color_, &ColorSwatch::colorChosen, this, [this](const QColor& c) {
-        settings_.ShadowColor = FromQColor(c);
-        changed(false);
-    });
-    connect(background_, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.BackOpen = on;
-        changed(false);
-    });
-    connect(background_color_, &ColorSwatch::colorChosen, this, [this](const QColor& c) {
-        settings_.BackColor = FromQColor(c);
-        updateSample();
-        changed(false);
-    });
-    // Toggled, not clicked: an assistive tool's toggle action checks the button without a click. The two
-    // buttons are exclusive, so the tile button's state is the whole choice.
-    connect(tile_, &QRadioButton::toggled, this, [this](bool on) { tileChosen(on); });
-    connect(tile_spacing_, &QSlider::valueChanged, this, [this](int v) {
-        settings_.tile_space = v;
-        changed(false);
-    });
-    connect(x_field_, &NumberField::committed, this, [this] { positionEntered(false); });
-    connect(y_field_, &NumberField::committed, this, [this] { positionEntered(true); });
-    connect(opacity_, &QSlider::valueChanged, this, [this](int v) {
-        settings_.opacity = v;
-        const QSignalBlocker block(opacity_percent_);
-        opacity_percent_->setValue(editor::PercentFromOpacity(v));
-        changed(false);
-    });
-    connect(opacity_percent_, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int percent) { opacity_->setValue(editor::OpacityFromPercent(percent)); });
-    connect(rotation_, &QSlider::valueChanged, this, [this](int v) {
-        settings_.rotate = v;
-        const QSignalBlocker block(rotation_degrees_);
-        rotation_degrees_->setValue(v);
-        changed(false);
-    });
-    connect(rotation_degrees_, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int degrees) { rotation_->setValue(degrees); });
     connect(auto_size_, &QCheckBox::toggled, this, &TextPanel::autoSizeToggled);
     connect(ok_, &QPushButton::clicked, this, &TextPanel::addRequested);
 }
@@ -564,7 +565,7 @@ void TextPanel::showSettings() {
     cell_height_->setText(QString::number(s.FontHeight));
     row_spacing_->setText(QString::number(s.line_number));
     lock_ratio_->setChecked(s.FontLock);
-    font_color_->setColor(ToQColor(s.FontColor));
+    font_color_->setColor(s.FontColor);
     bold_->setChecked(s.isBold);
     italic_->setChecked(s.isItalic);
     underline_->setChecked(s.isUnderline);
@@ -577,9 +578,9 @@ void TextPanel::showSettings() {
     shadow_softness_->setText(QString::number(s.ShadowSoft));
     shadow_distance_->setEnabled(s.isShadow);
     shadow_softness_->setEnabled(s.isShadow);
-    shadow_color_->setColor(ToQColor(s.ShadowColor));
+    shadow_color_->setColor(s.ShadowColor);
     background_->setChecked(s.BackOpen);
-    background_color_->setColor(ToQColor(s.BackColor));
+    background_color_->setColor(s.BackColor);
     single_->setChecked(!s.isTile);
     tile_->setChecked(s.isTile);
     position_buttons_->setVisible(!s.isTile);
@@ -589,9 +590,7 @@ void TextPanel::showSettings() {
     x_field_->setText(Q(editor::PositionFieldText(s.X)));
     y_field_->setText(Q(editor::PositionFieldText(s.Y)));
     opacity_->setValue(s.opacity);
-    opacity_percent_->setValue(editor::PercentFromOpacity(s.opacity));
     rotation_->setValue(s.rotate);
-    rotation_degrees_->setValue(s.rotate);
     auto_size_->setChecked(s.autosize);
     updateSample();
 }

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/layer_panel.h"
+#include "app/controls/layer_panel.h"
 #include "core/editor/position_presets.h"
 #include "core/layers/text_layer.h"
 
 class QCheckBox;
+class QVBoxLayout;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -29,6 +30,7 @@ namespace lumetra::app {
 
 class AnchorControls;
 class ColorSwatch;
+class SliderWithNumber;
 class NumberField;
 
 class TextPanel : public LayerPanel {
@@ -57,6 +59,13 @@ public:
 
 private:
     void buildControls();
+    // One group of controls each, with what its controls change.
+    void buildTextGroup(QVBoxLayout* root);
+    void buildFontGroup(QVBoxLayout* root);
+    void buildEffectsGroup(QVBoxLayout* root);
+    void buildPlacementGroup(QVBoxLayout* root);
+    void buildLookGroup(QVBoxLayout* root);
+    void buildBottomRow(QVBoxLayout* root);
     void showSettings();  // the controls from settings_, lines_ and font_name_, with their signals blocked
     void showFontChoice(int installed_index, bool installed);
     void updateSample();
@@ -122,10 +131,8 @@ private:
     QSlider* tile_spacing_ = nullptr;
     NumberField* x_field_ = nullptr;
     NumberField* y_field_ = nullptr;
-    QSlider* opacity_ = nullptr;
-    QSpinBox* opacity_percent_ = nullptr;
-    QSlider* rotation_ = nullptr;
-    QSpinBox* rotation_degrees_ = nullptr;
+    SliderWithNumber* opacity_ = nullptr;
+    SliderWithNumber* rotation_ = nullptr;
     QCheckBox* auto_size_ = nullptr;
     QPushButton* ok_ = nullptr;
 };

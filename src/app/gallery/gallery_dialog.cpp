@@ -1,7 +1,6 @@
 #include "app/gallery/gallery_dialog.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -13,8 +12,8 @@
 
 #include <system_error>
 
-#include "app/shell/app_context.h"
-#include "app/shell/message_window.h"
+#include "app/common/app_context.h"
+#include "app/common/message_window.h"
 #include "core/base/error.h"
 #include "core/codecs/decode.h"
 #include "core/thumbnails/gallery_grid.h"
@@ -24,11 +23,6 @@ namespace lumetra::app {
 
 namespace fs = std::filesystem;
 using thumbnails::kGallerySquare;
-
-QImage ToQImage(const TFastBMP& picture) {
-    if (picture.empty()) return {};
-    return QImage(picture.Bits, picture.Width, picture.Height, picture.RowInc, QImage::Format_BGR888).copy();
-}
 
 namespace {
 
@@ -355,8 +349,7 @@ void GalleryDialog::askAdd() {
     });
 }
 
-void OpenGallery(const GalleryFolders& folders, QWidget* owner,
-                 std::function<void(const QString& choice, const QStringList& files)> chosen) {
+void OpenGallery(const GalleryFolders& folders, QWidget* owner, GalleryChosen chosen) {
     auto* gallery = new GalleryDialog(folders, owner);
     gallery->setAttribute(Qt::WA_DeleteOnClose);
     gallery->setWindowModality(Qt::WindowModal);
@@ -364,19 +357,6 @@ void OpenGallery(const GalleryFolders& folders, QWidget* owner,
         if (result == QDialog::Accepted && !gallery->choice().isEmpty()) chosen(gallery->choice(), gallery->files());
     });
     gallery->open();
-}
-
-void OpenPictureFile(QWidget* owner, const QString& filter, std::function<void(const QString& path)> chosen) {
-    auto* dialog = new QFileDialog(owner, QObject::tr("Choose a logo"));
-    dialog->setObjectName(QStringLiteral("pictureFileDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters({filter, QObject::tr("All files (*)")});
-    QObject::connect(dialog, &QFileDialog::fileSelected, owner, [chosen](const QString& path) {
-        if (!path.isEmpty()) chosen(path);
-    });
-    dialog->open();
 }
 
 bool GalleryDialog::addPicture(const QString& path) {

@@ -16,18 +16,13 @@
 #include <memory>
 #include <vector>
 
+#include "app/common/picture_choice.h"
 #include "core/imaging/fast_bmp.h"
 
 class QPushButton;
 class QScrollArea;
 
 namespace lumetra::app {
-
-struct GalleryFolders {
-    std::vector<std::filesystem::path> programFolders;  // installed with the program, never written
-    std::filesystem::path userFolder;                   // Add copies here; only its files can be deleted
-    bool patternsOnly = false;                          // list only pictures with transparency
-};
 
 // The squares, drawn as they arrive, with the selected one highlighted.
 class GalleryGrid : public QWidget {
@@ -124,16 +119,7 @@ private:
 };
 
 // Opens the gallery without waiting (window-modal to `owner`); `chosen` runs with the chosen path and the
-// pictures listed when the user chooses one.
-void OpenGallery(const GalleryFolders& folders, QWidget* owner,
-                 std::function<void(const QString& choice, const QStringList& files)> chosen);
-
-// The open dialog of pictures, without waiting; `chosen` runs with the file the user picked.
-void OpenPictureFile(QWidget* owner, const QString& filter, std::function<void(const QString& path)> chosen);
-inline const char* const kPictureFilter =
-    "(*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.tga *.webp *.psd *.pcx *.ico *.heic *.pnm *.ppm *.jp2)";
-
-// A picture as a QImage (its own copy).
-QImage ToQImage(const TFastBMP& picture);
+// pictures listed when the user chooses one. This is what the window registry gives AppContext::openGallery.
+void OpenGallery(const GalleryFolders& folders, QWidget* owner, GalleryChosen chosen);
 
 }  // namespace lumetra::app

@@ -20,9 +20,9 @@
 #include <set>
 
 #include "app/photos/source_transform.h"
-#include "app/shell/app_context.h"
-#include "app/shell/message_window.h"
-#include "app/shell/window_placement.h"
+#include "app/common/app_context.h"
+#include "app/common/message_window.h"
+#include "app/common/window_placement.h"
 
 namespace lumetra::app {
 

@@ -4,8 +4,8 @@
 
 #include "app/photos/exif_window.h"
 #include "app/photos/source_transform.h"
-#include "app/shell/app_context.h"
-#include "app/shell/message_window.h"
+#include "app/common/app_context.h"
+#include "app/common/message_window.h"
 
 namespace lumetra::app {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/common/qt_interop.h"
 #include "app/photos/photo_list_model.h"
 
 namespace lumetra::app {
@@ -56,7 +57,7 @@ void PhotoAdder::add(const QStringList& paths) {
         return;
     }
     std::vector<Item> items;
-    for (const QString& p : paths) items.push_back({fs::path(QFile::encodeName(p).toStdString()), 0});
+    for (const QString& p : paths) items.push_back({fs::path(ToFileName(p)), 0});
     begin(std::move(items), true);
 }
 

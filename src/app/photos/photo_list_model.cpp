@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "app/common/qt_interop.h"
+
 namespace lumetra::app {
 
-QString DisplayName(const batch::PhotoEntry& entry) { return QFile::decodeName(QByteArray::fromStdString(entry.name)); }
+QString DisplayName(const batch::PhotoEntry& entry) { return FromFileName(entry.name); }
 
 PhotoListModel::PhotoListModel(QObject* parent) : QAbstractListModel(parent) {
     store_.setCache(thumbnails::FreedesktopThumbnailCache());

@@ -12,8 +12,9 @@
 #include <cmath>
 #include <exception>
 
+#include "app/common/qt_interop.h"
 #include "app/controls/picture_button.h"
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "core/thumbnails/viewer_picture.h"
 
 namespace lumetra::app {
@@ -37,9 +38,7 @@ QThreadPool& ViewerPool() {
 }
 
 QImage ToImage(const TFastBMP& bmp) {
-    if (bmp.empty()) return {};
-    const QImage wrapped(bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, QImage::Format_BGR888);
-    return wrapped.convertToFormat(QImage::Format_RGB32);
+    return WrapAsQImage(bmp).convertToFormat(QImage::Format_RGB32);
 }
 
 // Taking the photo off the list (the file stays where it is): a picture with a minus sign, not a bin, which

@@ -7,7 +7,7 @@
 #include <exception>
 #include <utility>
 
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "core/source_edit/rotate_source.h"
 
 namespace lumetra::app {

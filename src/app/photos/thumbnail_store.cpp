@@ -6,22 +6,16 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "app/common/qt_interop.h"
 #include "core/thumbnails/freedesktop_cache.h"
 
 namespace lumetra::app {
 
 namespace {
 
-// The engine's thumbnail as a picture of its own (the engine's rows are BGR).
-QImage ToImage(const TFastBMP& bmp) {
-    QImage image(bmp.Width, bmp.Height, QImage::Format_BGR888);
-    for (int y = 0; y < bmp.Height; ++y) std::memcpy(image.scanLine(y), bmp.row(y), static_cast<size_t>(bmp.Width) * 3);
-    return image;
-}
-
 QImage ReadThumbnail(const std::filesystem::path& path, const thumbnails::FreedesktopThumbnailCache* cache,
                      thumbnails::ThumbnailSize size) {
-    return ToImage(thumbnails::GridThumbnailThroughCache(path, cache, size));
+    return ToQImage(thumbnails::GridThumbnailThroughCache(path, cache, size));
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell/app_context.h"
-#include "app/shell/app_icon.h"
+#include "app/common/app_context.h"
+#include "app/common/app_icon.h"
 #include "app/photos/photo_adder.h"
 #include "app/shell/main_window.h"
-#include "app/shell/popup_accessibility.h"
-#include "app/shell/settings_window.h"
-#include "app/shell/single_instance.h"
-#include "app/shell/splash_window.h"
+#include "app/startup/popup_accessibility.h"
+#include "app/program/settings_window.h"
+#include "app/startup/single_instance.h"
+#include "app/startup/splash_window.h"
 #include "app/shell/studio_windows.h"
 #include "core/platform/data_dir.h"
 #include "core/platform/update_check.h"

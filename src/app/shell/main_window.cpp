@@ -19,20 +19,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/common/qt_interop.h"
 #include "app/controls/picture_button.h"
 #include "app/photos/photo_adder.h"
 #include "app/photos/photo_list_model.h"
 #include "app/photos/thumbnail_grid.h"
-#include "app/shell/progress_window.h"
-#include "app/shell/about_window.h"
-#include "app/shell/app_context.h"
-#include "app/shell/app_icon.h"
-#include "app/shell/help_window.h"
-#include "app/shell/intro_window.h"
-#include "app/shell/message_window.h"
-#include "app/shell/settings_window.h"
-#include "app/shell/update_checker.h"
-#include "app/shell/window_placement.h"
+#include "app/common/progress_window.h"
+#include "app/program/about_window.h"
+#include "app/common/app_context.h"
+#include "app/common/app_icon.h"
+#include "app/common/help_window.h"
+#include "app/startup/intro_window.h"
+#include "app/common/message_window.h"
+#include "app/program/settings_window.h"
+#include "app/program/update_checker.h"
+#include "app/common/window_placement.h"
 
 namespace lumetra::app {
 
@@ -200,7 +201,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
 
 void MainWindow::restorePhotoList() {
     QStringList paths;
-    for (const std::string& path : context_.settings.PhotoList()) paths << QFile::decodeName(QByteArray::fromStdString(path));
+    for (const std::string& path : context_.settings.PhotoList()) paths << FromFileName(path);
     if (!paths.isEmpty()) addPaths(paths);
 }
 
@@ -496,7 +497,7 @@ void MainWindow::addFiles() {
     if (!QFileInfo(start).isDir()) start = ToQString(context_.dataDir);
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("Add Files"), start, PhotoFilters().join(QStringLiteral(";;")));
     if (files.isEmpty()) return;
-    context_.settings.SetOpenPicDir(QFile::encodeName(QFileInfo(files.first()).absolutePath()).toStdString());
+    context_.settings.SetOpenPicDir(ToFileName(QFileInfo(files.first()).absolutePath()));
     addPaths(files);
     activateWindow();
 }
@@ -507,7 +508,7 @@ void MainWindow::addFolder() {
     if (folder.isEmpty()) return;
     QString stored = folder;
     if (!stored.endsWith(QLatin1Char('/'))) stored += QLatin1Char('/');
-    context_.settings.SetDirectory(QFile::encodeName(stored).toStdString());
+    context_.settings.SetDirectory(ToFileName(stored));
     addPaths({folder});
     activateWindow();
 }

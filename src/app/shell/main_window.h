@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/photos/transform_meta_type.h"
+#include "app/common/transform_meta_type.h"
 #include "core/batch/photo_list.h"
 
 class QActionGroup;

@@ -3,19 +3,22 @@
 #include <QFile>
 
 #include "app/batch/batch_window.h"
+#include "app/gallery/gallery_dialog.h"
 #include "app/editor/design_files.h"
 #include "app/editor/editor_window.h"
 #include "app/photos/photo_actions.h"
 #include "app/photos/photo_adder.h"
 #include "app/photos/photo_list_model.h"
 #include "app/photos/source_transform.h"
-#include "app/shell/app_context.h"
+#include "app/common/app_context.h"
 #include "app/shell/main_window.h"
-#include "app/shell/settings_window.h"
+#include "app/program/settings_window.h"
 
 namespace lumetra::app {
 
 StudioWindows::StudioWindows(AppContext& context, MainWindow& window) : context_(context), window_(window) {
+    // The panels open the gallery through the context: the gallery window is not theirs to include.
+    context_.openGallery = OpenGallery;
     actions_ = AttachPhotoActions(window_, window_.findChild<QWidget*>(QStringLiteral("photoArea")));
     actions_->rotateOptions = [this] {
         int choice = 0;

@@ -9,7 +9,7 @@
 #include "core/editor/panel_numbers.h"
 #include "core/editor/text_panel_fields.h"
 #include "core/layers/picture_reader.h"
-#include "core/layers/resize_panel.h"
+#include "core/editor/resize_panel.h"
 
 namespace lumetra::design {
 
@@ -86,11 +86,11 @@ ProjectImageEntry LogoEntry(const LogoWatermark& logo) {
 }
 
 ProjectResizeEntry ResizeEntry(const ResizePanelState& panel) {
-    const auto in_range = [](int32_t v) { return v >= 1 && v <= kMaxResizePixels; };
+    const auto in_range = [](int32_t v) { return v >= 1 && v <= editor::kMaxResizePixels; };
     switch (panel.mode) {
         case ResizeMode::kFitInside:
             if (!in_range(panel.fit_width) || !in_range(panel.fit_height))
-                throw Error("the box must be 1 to " + std::to_string(kMaxResizePixels) + " pixels each way");
+                throw Error("the box must be 1 to " + std::to_string(editor::kMaxResizePixels) + " pixels each way");
             break;
         case ResizeMode::kPanel:
             if (!panel.pixel_mode && (panel.width_percent < 1 || panel.width_percent > 999 ||
@@ -98,10 +98,10 @@ ProjectResizeEntry ResizeEntry(const ResizePanelState& panel) {
                 throw Error("the percentage must be 1 to 999");
             break;
         default:
-            if (!in_range(panel.side)) throw Error("the size must be 1 to " + std::to_string(kMaxResizePixels) + " pixels");
+            if (!in_range(panel.side)) throw Error("the size must be 1 to " + std::to_string(editor::kMaxResizePixels) + " pixels");
             break;
     }
-    const auto record = ResizeRecordFromPanel(panel, true);
+    const auto record = editor::ResizeRecordFromPanel(panel, true);
     if (!record) throw Error("that resize changes nothing");
     ProjectResizeEntry e{*record, panel};
     // The panel's pixel fields follow the record, as the panel shows them for the proportional modes.

@@ -10,7 +10,7 @@
 
 #include "core/base/atomic_file.h"
 #include "core/design/project_records_internal.h"
-#include "core/layers/resize_panel.h"
+#include "core/editor/resize_panel.h"
 #include "core/base/utf.h"
 #include "core/base/error.h"
 
@@ -181,7 +181,7 @@ std::vector<uint8_t> EncodeResizeMode(const ResizePanelState& p) {
 
 void DecodeResizeMode(std::span<const uint8_t> payload, size_t layer, ResizePanelState& p) {
     if (payload.size() < kResizeModeBytes) throw Damaged("the file ends inside the resize mode of layer " + std::to_string(layer + 1));
-    const auto in_range = [](int32_t v) { return v >= 0 && v <= kMaxResizePixels; };
+    const auto in_range = [](int32_t v) { return v >= 0 && v <= editor::kMaxResizePixels; };
     const int32_t side = wtl::GetI32(payload, 4), fit_w = wtl::GetI32(payload, 8), fit_h = wtl::GetI32(payload, 12);
     if (payload[0] >= kResizeModeCount || !in_range(side) || !in_range(fit_w) || !in_range(fit_h)) {
         throw Damaged("the resize mode of layer " + std::to_string(layer + 1) + " holds values out of range");

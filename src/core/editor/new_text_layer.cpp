@@ -34,4 +34,10 @@ std::unique_ptr<layers::TTextLayer> NewTextLayer(const layers::TTextLayer* panel
     return layer;
 }
 
+NewTextSpot RandomNewTextSpot(std::mt19937& random) {
+    const int rx = std::uniform_int_distribution<int>(0, 59)(random);
+    const int ry = std::uniform_int_distribution<int>(0, 69)(random);
+    return {rx, ry};
+}
+
 }  // namespace lumetra::editor

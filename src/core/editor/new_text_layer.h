@@ -4,6 +4,7 @@
 // spot of the upper left part of the picture.
 
 #include <memory>
+#include <random>
 
 #include "core/layers/text_layer.h"
 
@@ -13,5 +14,12 @@ namespace lumetra::editor {
 // null for the defaults (Arial, 28 × 56, pitch 30, black). rx in 0 … 59 and ry in 0 … 69 place the
 // centre at ((rx + 1) %, (ry + 1) %); values outside are brought into those ranges.
 std::unique_ptr<layers::TTextLayer> NewTextLayer(const layers::TTextLayer* panel, int rx, int ry);
+
+// A random rx, ry for NewTextLayer, each equally likely within its range.
+struct NewTextSpot {
+    int rx = 0;
+    int ry = 0;
+};
+NewTextSpot RandomNewTextSpot(std::mt19937& random);
 
 }  // namespace lumetra::editor

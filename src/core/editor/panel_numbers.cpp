@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/editor/field_limits.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::editor {
@@ -53,5 +54,7 @@ layers::BoxSize SizeOnPhoto(layers::BoxSize on_preview, int preview_width, int p
     };
     return {side(on_preview.width, preview_width, photo_width), side(on_preview.height, preview_height, photo_height)};
 }
+
+double LogoStartPosition(bool tiled) { return tiled ? PositionFraction(kLogoPositionRange.minimum) : 0.0; }
 
 }  // namespace lumetra::editor

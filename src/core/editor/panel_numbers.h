@@ -17,6 +17,9 @@ int PercentFromOpacity(int opacity);
 // The image panel's X and Y fields: the logo's place as a fraction of the picture, shown in whole percent.
 int PositionPercent(double fraction);
 double PositionFraction(int percent);
+// Where the logo goes when the user switches between one logo and tiles: tiles start at the top left corner
+// just outside the picture (−10 %, so the first row and column are cut like the rest), one logo at 0.
+double LogoStartPosition(bool tiled);
 
 // The image panel's scale read-outs beside the width and height sliders (which run in percent): the slider's
 // value ÷ 100 as the field shows it ("1", "0.5", "1.25"), and the slider value a typed number sets (1 when

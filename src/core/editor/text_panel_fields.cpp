@@ -38,38 +38,40 @@ std::optional<double> ParseNumber(std::string_view text) {
     return v;
 }
 
-FieldEntry Whole(std::string_view text, int refused_value, bool message, int lo, int hi) {
+FieldEntry Whole(std::string_view text, int refused_value, bool message, FieldRange range) {
     const std::optional<int> v = ParseWhole(text);
     FieldEntry e;
     e.refused = !v && message;
-    e.value = std::clamp(v.value_or(refused_value), lo, hi);
+    e.value = std::clamp(v.value_or(refused_value), range.minimum, range.maximum);
     e.shown = std::to_string(e.value);
     return e;
 }
 
-FieldEntry Rounded(std::string_view text, int refused_value, int lo, int hi) {
+FieldEntry Rounded(std::string_view text, int refused_value, FieldRange range) {
     const std::optional<double> v = ParseNumber(text);
     FieldEntry e;
-    e.value = v ? int(std::clamp<double>(double(Round(std::clamp(*v, -1e9, 1e9))), lo, hi)) : refused_value;
+    e.value = v ? int(std::clamp<double>(double(Round(std::clamp(*v, -1e9, 1e9))), range.minimum, range.maximum))
+                : refused_value;
     e.shown = std::to_string(e.value);
     return e;
 }
 
 }  // namespace
 
-FieldEntry SizeListEntry(std::string_view text) { return Whole(text, 18, false, 0, 1000); }
-FieldEntry CharWidthEntry(std::string_view text) { return Whole(text, 35, true, 0, 1000); }
-FieldEntry CellHeightEntry(std::string_view text) { return Whole(text, 35, true, 0, 2000); }
-FieldEntry RowSpacingEntry(std::string_view text) { return Whole(text, 35, true, 0, 10000); }
-FieldEntry ShadowDistanceEntry(std::string_view text) { return Rounded(text, 2, -256, 256); }
-FieldEntry ShadowSoftnessEntry(std::string_view text) { return Rounded(text, 0, 0, 5); }
+FieldEntry SizeListEntry(std::string_view text) { return Whole(text, 18, false, kTextSizeRange); }
+FieldEntry CharWidthEntry(std::string_view text) { return Whole(text, 35, true, kCharWidthRange); }
+FieldEntry CellHeightEntry(std::string_view text) { return Whole(text, 35, true, kCellHeightRange); }
+FieldEntry RowSpacingEntry(std::string_view text) { return Whole(text, 35, true, kRowSpacingRange); }
+FieldEntry ShadowDistanceEntry(std::string_view text) { return Rounded(text, 2, kTextShadowDistanceRange); }
+FieldEntry ShadowSoftnessEntry(std::string_view text) { return Rounded(text, 0, kTextShadowSoftnessRange); }
 
 PositionEntry PositionFieldEntry(std::string_view text) {
     std::optional<double> v = ParseNumber(text);
     if (v && *v == -10000) v.reset();
     if (!v) return {0.9, "90", true};
-    if (*v < -50) return {-0.5, "-50", false};
-    if (*v > 150) return {1.5, "150", false};
+    const FieldRange r = kTextPositionRange;
+    if (*v < r.minimum) return {r.minimum / 100.0, std::to_string(r.minimum), false};
+    if (*v > r.maximum) return {r.maximum / 100.0, std::to_string(r.maximum), false};
     return {*v / 100, PositionFieldText(*v / 100), false};
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/editor/field_limits.h"
 #include "core/imaging/color.h"
 
 namespace lumetra::editor {
