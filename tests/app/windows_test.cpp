@@ -245,7 +245,7 @@ private slots:
         });
         window.exec();
         QCOMPARE(context.settings.DisplayTextSize(), 40);
-        QCOMPARE(context.settings.GifAniOption(), 2);
+        QCOMPARE(context.settings.GifAnimationOption(), 2);
         QVERIFY(context.settings.ImageMemoCheck());
         QVERIFY(!context.settings.Sound());
         QCOMPARE(context.settings.ImageMemo(), std::string());  // the empty box stays empty

@@ -41,7 +41,7 @@ std::unique_ptr<Worker> MakeWorker() {
     w->load.loader = [](const fs::path& path, const render::PhotoRequest&) {
         if (path.filename().string().find("bad") != std::string::npos) throw Error("damaged file");
         render::LoadedPhoto p;
-        p.bitmap = TFastBMP(2, 2);
+        p.bitmap = Bitmap(2, 2);
         return p;
     };
     return w;
@@ -281,7 +281,7 @@ TEST(BatchRun, RenameLayerNamesTheOutputsWhenVisible) {
     auto worker_with_rename = [](bool visible, std::string pattern = "Photo_###") {
         return [visible, pattern]() {
             auto w = MakeWorker();
-            auto layer = std::make_unique<layers::TNameLayer>();
+            auto layer = std::make_unique<layers::RenameLayer>();
             layer->name = pattern;
             layer->ext = "*";
             layer->name_layer.by_123 = true;
@@ -358,7 +358,7 @@ TEST(BatchRun, ShardsTogetherWriteWhatOneRunWrites) {
     };
     const WorkerFactory renaming = [] {
         auto w = MakeWorker();
-        auto layer = std::make_unique<layers::TNameLayer>();
+        auto layer = std::make_unique<layers::RenameLayer>();
         layer->name = "Photo_#";
         layer->ext = "*";
         layer->name_layer.by_123 = true;

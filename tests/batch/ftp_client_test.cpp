@@ -285,7 +285,7 @@ TEST_F(Ftp, AStopDuringABatchUploadAbandonsItAndRemovesThePartialFile) {
         auto w = std::make_unique<Worker>();
         w->load.loader = [](const fs::path&, const render::PhotoRequest&) {
             render::LoadedPhoto p;
-            p.bitmap = TFastBMP(2, 2);
+            p.bitmap = Bitmap(2, 2);
             return p;
         };
         return w;

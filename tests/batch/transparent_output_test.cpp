@@ -38,12 +38,12 @@ TEST(TransparentOutput, PhotoAlphaIsKeptAndTheWatermarkIsOpaque) {
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(loaded.source.alpha.size(), 1200u);
     // What the renderer composes: a white square drawn at 0..9 × 0..9, inside the transparent half.
-    TFastBMP composed = TFastBMP::CreateCopy(loaded.source.picture);
+    Bitmap composed = Bitmap::CreateCopy(loaded.source.picture);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) composed.Pixels[y][x] = {255, 255, 255};
 
     const BatchPhoto batch_photo{photo, {}};
-    auto encode = [&](const fs::path& target, const TFastBMP& picture) {
+    auto encode = [&](const fs::path& target, const Bitmap& picture) {
         const codecs::OutputType type = codecs::ChooseOutputType(options.format, photo);
         const std::vector<uint8_t> alpha = render::ComposedAlpha(loaded.source, picture);
         return MakeEncoder(options)({target, type, picture, batch_photo, loaded.source.info, alpha, {}});
@@ -60,7 +60,7 @@ TEST(TransparentOutput, PhotoAlphaIsKeptAndTheWatermarkIsOpaque) {
     EXPECT_EQ(alpha_at(30, 20), 255); // its opaque half
 
     // A crop or resize changes the size: the photo's alpha no longer lines up, and the file is opaque.
-    const std::vector<uint8_t> cropped = encode(dir / "c.webp", TFastBMP(20, 30));
+    const std::vector<uint8_t> cropped = encode(dir / "c.webp", Bitmap(20, 30));
     std::ofstream(dir / "c.webp", std::ios::binary).write(reinterpret_cast<const char*>(cropped.data()), std::streamsize(cropped.size()));
     EXPECT_EQ(RunCommand("webpinfo '" + (dir / "c.webp").string() + "' | grep -c ALPH").out, "0\n");
 }

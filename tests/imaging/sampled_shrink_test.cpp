@@ -11,8 +11,8 @@ namespace lumetra {
 namespace {
 
 // A picture whose red channel is `red` (rows top-down), blue the column and green the row.
-TFastBMP Picture(const std::vector<std::vector<int>>& red) {
-    TFastBMP p(int(red[0].size()), int(red.size()));
+Bitmap Picture(const std::vector<std::vector<int>>& red) {
+    Bitmap p(int(red[0].size()), int(red.size()));
     for (int y = 0; y < p.Height; ++y)
         for (int x = 0; x < p.Width; ++x) p.at(x, y) = {uint8_t(x), uint8_t(y), uint8_t(red[y][x])};
     return p;
@@ -40,7 +40,7 @@ TEST(SampledShrink, SamplesAreAveragedExactlyWhereTheyFall) {
         {"same size", {{10, 20}, {30, 40}}, 2, 2, {10, 20, 30, 40}},
     };
     for (const Case& c : cases) {
-        const TFastBMP shrunk = SampledShrink(Picture(c.red), c.width, c.height);
+        const Bitmap shrunk = SampledShrink(Picture(c.red), c.width, c.height);
         ASSERT_EQ(shrunk.Width, c.width) << c.what;
         ASSERT_EQ(shrunk.Height, c.height) << c.what;
         std::vector<int> red;
@@ -49,10 +49,10 @@ TEST(SampledShrink, SamplesAreAveragedExactlyWhereTheyFall) {
         EXPECT_EQ(red, c.want) << c.what;
     }
     // Blue is the column: the samples of a 4-wide block average 1.5, truncated to 1, and 5.5 to 5.
-    const TFastBMP shrunk = SampledShrink(Picture({{0, 0, 0, 0, 0, 0, 0, 0}}), 2, 1);
+    const Bitmap shrunk = SampledShrink(Picture({{0, 0, 0, 0, 0, 0, 0, 0}}), 2, 1);
     EXPECT_EQ(shrunk.at(0, 0).b, 1);
     EXPECT_EQ(shrunk.at(1, 0).b, 5);
-    EXPECT_TRUE(SampledShrink(TFastBMP(), 4, 4).empty());
+    EXPECT_TRUE(SampledShrink(Bitmap(), 4, 4).empty());
 }
 
 TEST(SampledShrink, PicturesAreFittedWithoutEnlarging) {

@@ -33,14 +33,14 @@ LoadOptions Options(bool for_output, bool reduce_large_previews = true) {
 
 TEST(PhotoLoader, PhotosAreComposedUprightInTheEditorAndTheBatch) {
     testing::TempDir dir;
-    const TFastBMP upright = FourQuarters(64, 32);
+    const Bitmap upright = FourQuarters(64, 32);
     for (int o = 1; o <= 8; ++o) {
         const auto path = dir / ("o" + std::to_string(o) + ".jpg");
         Save(path, JpegWithExif(StoredFor(upright, o), OrientationExif(o)));
         for (bool batch : {false, true}) {
             const LoadResult r = LoadPhoto(path, Options(batch));
             ASSERT_TRUE(r.ok) << r.error;
-            const TFastBMP& picture = r.source.picture;
+            const Bitmap& picture = r.source.picture;
             ASSERT_EQ(picture.Width, 64) << o;
             ASSERT_EQ(picture.Height, 32) << o;
             EXPECT_GT(picture.at(16, 8).r, 200) << "red stays top left, orientation " << o;
@@ -76,7 +76,7 @@ TEST(PhotoLoader, ASidewaysPhotoIsWrittenUprightWithOrientationOne) {
 TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     testing::TempDir dir;
     // 1600 × 1200 turned to 1200 × 1600 by its orientation; the preview is 600 × 800 (a half-scale decode).
-    TFastBMP upright(1200, 1600);
+    Bitmap upright(1200, 1600);
     for (int y = 0; y < upright.Height; ++y)
         for (int x = 0; x < upright.Width; ++x)
             upright.at(x, y) = {static_cast<uint8_t>(x * 255 / 1199), static_cast<uint8_t>(y * 255 / 1599), 90};
@@ -99,7 +99,7 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     const LoadResult r = LoadPhoto(path, watched);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(seen.reduce_for_preview);
-    const TFastBMP& preview = r.source.picture;
+    const Bitmap& preview = r.source.picture;
     EXPECT_EQ(preview.Width, 600);
     EXPECT_EQ(preview.Height, 800);
     EXPECT_DOUBLE_EQ(r.source.preview_scale_x, 600.0 / 1200);
@@ -109,7 +109,7 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     codecs::DecodeOptions full;
     full.upright = true;
     const codecs::DecodedImage whole = codecs::Decode(path, full);
-    TFastBMP from_full(600, 800);
+    Bitmap from_full(600, 800);
     whole.bitmap.SmoothResize(from_full);
     int64_t diff = 0;
     for (int y = 0; y < 800; ++y)

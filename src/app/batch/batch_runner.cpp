@@ -9,10 +9,10 @@ namespace lumetra::app {
 
 namespace fs = std::filesystem;
 
-QImage ReducedPreview(const TFastBMP& picture, QSize box) {
+QImage ReducedPreview(const Bitmap& picture, QSize box) {
     if (picture.empty() || box.isEmpty()) return {};
     const ShrunkSize size = FitWithin(picture.Width, picture.Height, box.width(), box.height());
-    const TFastBMP reduced = SampledShrink(picture, size.width, size.height);
+    const Bitmap reduced = SampledShrink(picture, size.width, size.height);
     return QImage(reduced.Bits, reduced.Width, reduced.Height, reduced.RowInc, QImage::Format_BGR888).copy();
 }
 

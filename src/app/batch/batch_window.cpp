@@ -339,7 +339,7 @@ void BatchWindow::startRun() {
     setup.options = formats_->options();
     setup.options.exif_text_enabled = context_.settings.ImageMemoCheck();
     setup.options.exif_text = context_.settings.ImageMemo();
-    setup.options.gif_ani_option = codecs::GifAniOption(std::clamp(context_.settings.GifAniOption(), 0, 2));
+    setup.options.gif_ani_option = codecs::GifAnimationOption(std::clamp(context_.settings.GifAnimationOption(), 0, 2));
     std::vector<batch::BatchPhoto> photos;
     for (const auto& e : photos_.entries()) photos.push_back({e.path, e.Facts()});
     setup.job = batch::MakeBatchJob(std::move(photos), ToPath(output_folder_->text()).string(), setup.options);

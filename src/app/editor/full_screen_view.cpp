@@ -22,7 +22,7 @@ FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const std::fi
             out.error = QString::fromStdString(loaded.error);
             return out;
         }
-        const TFastBMP composed =
+        const Bitmap composed =
             render::Compose(worker->stack, std::move(loaded.source), worker->OutputComposeOptions(facts)).image;
         if (!composed.empty())
             out.image =

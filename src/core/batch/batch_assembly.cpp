@@ -75,13 +75,13 @@ std::vector<MissingPicture> FindMissingPictures(const layers::LayerList& stack, 
         const size_t i = index++;
         if (!layer->Visible) continue;
         if (layer->ID == layers::kImageLayer) {
-            const auto& l = static_cast<const layers::TImageLayer&>(*layer);
+            const auto& l = static_cast<const layers::ImageLayer&>(*layer);
             if (l.logo_map.empty()) {
                 std::string why = ReadProblem(l.Path, reader);
                 missing.push_back({i, "logo", l.Path, why.empty() ? "was not loaded" : why});
             }
         } else if (layer->ID == layers::kFrameLayer) {
-            const auto& f = static_cast<const layers::TFrameLayer&>(*layer);
+            const auto& f = static_cast<const layers::FrameLayer&>(*layer);
             // The texture is read while drawing, at the size of each photo: it must be readable now.
             if (f.Frame_layer.Texture) {
                 std::string why = ReadProblem(f.Texture_Path, reader);
@@ -123,8 +123,8 @@ bool StoresAlpha(codecs::OutputFormat f) {
 
 WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options) {
     WorkerOptions w;
-    w.convert_to_srgb = options.colour == codecs::ColourChoice::Srgb;
-    w.watermark_in_photo_space = options.colour == codecs::ColourChoice::Keep;
+    w.convert_to_srgb = options.color == codecs::ColorChoice::Srgb;
+    w.watermark_in_photo_space = options.color == codecs::ColorChoice::Keep;
     w.keep_alpha = StoresAlpha(options.format);
     return w;
 }

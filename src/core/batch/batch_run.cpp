@@ -24,9 +24,9 @@ struct Prepared {
     std::string reason;
 };
 
-const layers::TNameLayer* FirstNameLayer(const layers::LayerList& stack) {
+const layers::RenameLayer* FirstNameLayer(const layers::LayerList& stack) {
     for (const auto& layer : stack)
-        if (layer->ID == layers::kNameLayer) return static_cast<const layers::TNameLayer*>(layer.get());
+        if (layer->ID == layers::kNameLayer) return static_cast<const layers::RenameLayer*>(layer.get());
     return nullptr;
 }
 
@@ -49,7 +49,7 @@ public:
             Stage(i, PhotoStage::Composing);
             const render::ComposeOptions options = w.OutputComposeOptions(photo.facts);
             render::Source& source = loaded.source;
-            TFastBMP composed;
+            Bitmap composed;
             std::vector<uint8_t> alpha;
             if (source.alpha.empty()) {
                 // Each photo is composed once: on the source picture itself.
@@ -58,10 +58,10 @@ public:
                 // The picture as read stays beside the composed one, to tell where the layers drew.
                 composed = render::Compose(w.stack, source, options).image;
                 alpha = render::ComposedAlpha(source, composed);
-                source.picture = TFastBMP();
+                source.picture = Bitmap();
             }
-            const FrameComposer compose = [&](const TFastBMP& frame) {
-                return render::Compose(w.stack, source.WithPicture(TFastBMP::CreateCopy(frame)), options).image;
+            const FrameComposer compose = [&](const Bitmap& frame) {
+                return render::Compose(w.stack, source.WithPicture(Bitmap::CreateCopy(frame)), options).image;
             };
             Stage(i, PhotoStage::Encoding);
             p.bytes = encode_({Target(i), job_.outputs[i], composed, photo, source.info, alpha, compose});
@@ -162,11 +162,11 @@ render::ComposeOptions Worker::OutputComposeOptions(const layers::PhotoFacts& fa
 }
 
 bool RenameOn(const layers::LayerList& stack) {
-    const layers::TNameLayer* layer = FirstNameLayer(stack);
+    const layers::RenameLayer* layer = FirstNameLayer(stack);
     return layer && layer->Visible;
 }
 
-std::vector<RenameRow> RenameRowsFromLayer(const layers::TNameLayer& layer, const std::vector<std::string>& file_names) {
+std::vector<RenameRow> RenameRowsFromLayer(const layers::RenameLayer& layer, const std::vector<std::string>& file_names) {
     RenameOptions o;
     o.name_pattern = layer.name;
     o.ext_pattern = layer.ext;
@@ -179,7 +179,7 @@ std::vector<RenameRow> RenameRowsFromLayer(const layers::TNameLayer& layer, cons
 }
 
 std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const std::vector<BatchPhoto>& photos) {
-    const layers::TNameLayer* layer = FirstNameLayer(stack);
+    const layers::RenameLayer* layer = FirstNameLayer(stack);
     if (!layer || !layer->Visible) return {};
     std::vector<std::string> names;
     for (const auto& p : photos) names.push_back(p.path.filename().string());
@@ -234,7 +234,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         workers.push_back(make_worker());
     }
     // A rename that cannot give names stops the run here, before any photo is written.
-    if (const layers::TNameLayer* rename = FirstNameLayer(workers[0]->stack); rename && rename->Visible) {
+    if (const layers::RenameLayer* rename = FirstNameLayer(workers[0]->stack); rename && rename->Visible) {
         if (const std::string problem = RenamePatternProblem(rename->name); !problem.empty()) throw Error(problem);
     }
     std::vector<std::string> names = job.new_names;

@@ -18,7 +18,7 @@
 #include "core/batch/output_paths.h"
 #include "core/batch/rename.h"
 #include "core/codecs/output_writer.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/name_layer.h"
 #include "core/layers/photo_facts.h"
@@ -83,14 +83,14 @@ struct Worker {
 using WorkerFactory = std::function<std::unique_ptr<Worker>()>;
 
 // Composes one frame of an animated source with the worker's stack.
-using FrameComposer = std::function<TFastBMP(const TFastBMP& frame)>;
+using FrameComposer = std::function<Bitmap(const Bitmap& frame)>;
 
 // What the encoder gets for one photo: everything the worker already knows, so the photo's file is not read
 // again.
 struct EncodeInput {
     const std::filesystem::path& target;  // where the file goes (named for messages)
     const codecs::OutputType& type;       // what it is written as
-    const TFastBMP& composed;             // the finished picture
+    const Bitmap& composed;             // the finished picture
     const BatchPhoto& photo;
     const codecs::ImageInfo& info;  // what the decoder found in the photo: format, depth, metadata, ...
     // The composed picture's opacity (width × height bytes) when the worker kept the photo's transparency
@@ -176,7 +176,7 @@ std::vector<PlannedOutput> PlanJobOutputs(const BatchJob& job, const std::vector
 
 // The old and new name of each file as a rename layer names them (visible or not): the rename panel's list
 // and the batch run both come from here, so the list shows exactly the names the run writes.
-std::vector<RenameRow> RenameRowsFromLayer(const layers::TNameLayer& layer, const std::vector<std::string>& file_names);
+std::vector<RenameRow> RenameRowsFromLayer(const layers::RenameLayer& layer, const std::vector<std::string>& file_names);
 
 // The rename layer's new names for the photos, or an empty list when the stack has no visible rename layer.
 std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const std::vector<BatchPhoto>& photos);

@@ -9,11 +9,11 @@ ShrunkSize FitWithin(int W, int H, int box_w, int box_h) {
     return {std::max(1, int(W * scale)), std::max(1, int(H * scale))};
 }
 
-TFastBMP SampledShrink(const TFastBMP& src, int width, int height) {
+Bitmap SampledShrink(const Bitmap& src, int width, int height) {
     if (src.empty()) return {};
     width = std::max(1, width);
     height = std::max(1, height);
-    TFastBMP out(width, height);
+    Bitmap out(width, height);
     constexpr int kGrid = 4;
     for (int y = 0; y < height; ++y) {
         uint8_t* line = out.row(y);

@@ -3,7 +3,7 @@
 // spread over the source pixels it covers. A 24-megapixel picture costs a few million reads instead of all
 // of them, so a preview shown while a batch runs costs the run nothing; it aliases more than an area average.
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra {
 
@@ -17,6 +17,6 @@ ShrunkSize FitWithin(int W, int H, int box_w, int box_h);
 
 // `src` reduced to width × height (each at least 1) by the sampled 4 × 4 average; an empty `src` gives an
 // empty picture. Meant for reductions: a larger size repeats source pixels.
-TFastBMP SampledShrink(const TFastBMP& src, int width, int height);
+Bitmap SampledShrink(const Bitmap& src, int width, int height);
 
 }  // namespace lumetra

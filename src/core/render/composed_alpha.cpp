@@ -12,8 +12,8 @@ bool ShowsTransparency(const std::filesystem::path& photo) {
     return ext == ".png" || ext == ".tga" || ext == ".tif" || ext == ".tiff";
 }
 
-std::vector<uint8_t> ComposedAlpha(const Source& source, const TFastBMP& composed) {
-    const TFastBMP& before = source.picture;
+std::vector<uint8_t> ComposedAlpha(const Source& source, const Bitmap& composed) {
+    const Bitmap& before = source.picture;
     if (source.alpha.empty() || before.empty()) return {};
     if (before.Width != composed.Width || before.Height != composed.Height) return {};
     if (source.alpha.size() != static_cast<size_t>(before.Width) * static_cast<size_t>(before.Height)) return {};
@@ -21,8 +21,8 @@ std::vector<uint8_t> ComposedAlpha(const Source& source, const TFastBMP& compose
     std::vector<uint8_t> alpha = source.alpha;
     uint8_t* a = alpha.data();
     for (int y = 0; y < composed.Height; ++y) {
-        const TFColor* was = before.Pixels[static_cast<size_t>(y)];
-        const TFColor* now = composed.Pixels[static_cast<size_t>(y)];
+        const Bgr* was = before.Pixels[static_cast<size_t>(y)];
+        const Bgr* now = composed.Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < composed.Width; ++x, ++a)
             if (was[x].b != now[x].b || was[x].g != now[x].g || was[x].r != now[x].r) *a = 255;
     }

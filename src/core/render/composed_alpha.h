@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/render/renderer.h"
 
 namespace lumetra::render {
@@ -19,6 +19,6 @@ bool ShowsTransparency(const std::filesystem::path& photo);
 // picture is as it was read, opaque where a layer changed it. Empty when the source kept no transparency,
 // or when the composition changed the picture's size (a crop or resize: the photo's alpha no longer lines
 // up, and the result is written opaque).
-std::vector<uint8_t> ComposedAlpha(const Source& source, const TFastBMP& composed);
+std::vector<uint8_t> ComposedAlpha(const Source& source, const Bitmap& composed);
 
 }  // namespace lumetra::render

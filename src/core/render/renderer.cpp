@@ -29,7 +29,7 @@ PreviewSize ReducedPreviewSize(int W, int H) {
     return {static_cast<int>(Round(kPreviewLongSide / r)), kPreviewLongSide};
 }
 
-Source Source::WithPicture(TFastBMP other) const {
+Source Source::WithPicture(Bitmap other) const {
     Source s;
     s.picture = std::move(other);
     s.preview_scale_x = preview_scale_x;
@@ -66,14 +66,14 @@ LoadResult LoadPhoto(const std::filesystem::path& path, const LoadOptions& optio
     const bool keep = !photo.reduced && (options.for_output || static_cast<int64_t>(W) * H < kPreviewPixelLimit + 1 ||
                                          !options.reduce_large_previews);
     // Pictures whose transparency the editor shows are laid on black; other formats ignore their alpha.
-    if (ShowsTransparency(path)) codecs::FlattenOnto(photo, TFColor{0, 0, 0});
+    if (ShowsTransparency(path)) codecs::FlattenOnto(photo, Bgr{0, 0, 0});
     if (keep) {
         source.picture = std::move(photo.bitmap);
     } else {
         const PreviewSize size = ReducedPreviewSize(W, H);
         source.preview_scale_x = static_cast<double>(size.width) / W;
         source.preview_scale_y = static_cast<double>(size.height) / H;
-        TFastBMP reduced(size.width, size.height);
+        Bitmap reduced(size.width, size.height);
         photo.bitmap.SmoothResize(reduced);
         source.picture = std::move(reduced);
     }
@@ -105,13 +105,13 @@ namespace {
 
 // One composition: the layers drawn onto `image` in their order; each draw's measurements go into the layer's
 // record and into the composition here, and nowhere else.
-Composition ComposeLayers(layers::LayerList& stack, TFastBMP image, double scale_x, double scale_y,
+Composition ComposeLayers(layers::LayerList& stack, Bitmap image, double scale_x, double scale_y,
                           const layers::RenderContext& context, PanelPreviews* previews,
                           const codecs::SrgbToPhotoSpace* to_photo) {
     Composition out;
     out.image = std::move(image);
     const layers::PreviewScales scales{scale_x, scale_y};
-    auto apply = [&](layers::TLayer& layer) {
+    auto apply = [&](layers::Layer& layer) {
         layers::DrawResult drawn = layer.Draw(std::move(out.image), scales, context);
         out.image = std::move(drawn.image);
         layer.KeepMeasurements(drawn.measured);
@@ -124,7 +124,7 @@ Composition ComposeLayers(layers::LayerList& stack, TFastBMP image, double scale
     // comes last, wherever it stands in the stack.
     size_t first = stack.Count();
     for (size_t i = 0; i < stack.Count(); ++i) {
-        const auto* resize = dynamic_cast<const layers::TResizeLayer*>(&stack[i]);
+        const auto* resize = dynamic_cast<const layers::ResizeLayer*>(&stack[i]);
         if (resize && resize->Visible && resize->EffectivePanel().resize_first) {
             first = i;
             out.measurements[i] = apply(stack[i]);
@@ -133,7 +133,7 @@ Composition ComposeLayers(layers::LayerList& stack, TFastBMP image, double scale
     }
     size_t crop = stack.Count();
     for (size_t i = 0; i < stack.Count(); ++i) {
-        layers::TLayer& layer = stack[i];
+        layers::Layer& layer = stack[i];
         if (layer.ID == layers::kCropLayer)
             crop = i;
         else if (layer.Visible && i != first)
@@ -157,7 +157,7 @@ Composition ComposeLayers(layers::LayerList& stack, TFastBMP image, double scale
     return out;
 }
 
-Composition ComposeOnto(layers::LayerList& stack, TFastBMP image, const Source& source, const ComposeOptions& options) {
+Composition ComposeOnto(layers::LayerList& stack, Bitmap image, const Source& source, const ComposeOptions& options) {
     ComposeCaches own;
     ComposeCaches& caches = options.caches ? *options.caches : own;
     layers::RenderContext context = options.context;
@@ -178,12 +178,12 @@ Composition ComposeOnto(layers::LayerList& stack, TFastBMP image, const Source& 
 
 Composition Compose(layers::LayerList& stack, const Source& source, const ComposeOptions& options) {
     if (source.empty()) return {};
-    return ComposeOnto(stack, TFastBMP::CreateCopy(source.picture), source, options);
+    return ComposeOnto(stack, Bitmap::CreateCopy(source.picture), source, options);
 }
 
 Composition Compose(layers::LayerList& stack, Source&& source, const ComposeOptions& options) {
     if (source.empty()) return {};
-    TFastBMP picture = std::move(source.picture);
+    Bitmap picture = std::move(source.picture);
     return ComposeOnto(stack, std::move(picture), source, options);
 }
 

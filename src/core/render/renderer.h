@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/codecs/colour_profile.h"
+#include "core/codecs/color_profile.h"
 #include "core/codecs/image_data.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/picture_cache.h"
 #include "core/layers/render_context.h"
@@ -45,9 +45,9 @@ public:
     virtual ~PanelPreviews() = default;
     // A layer holding the pending settings of the panel of that kind, or null when the panel's preview flag
     // is off (or, for text, its text box is empty). Asked in the order text, image, frame, resize.
-    virtual std::unique_ptr<layers::TLayer> PendingLayer(layers::LayerKind kind) = 0;
+    virtual std::unique_ptr<layers::Layer> PendingLayer(layers::LayerKind kind) = 0;
     // The crop panel draws nothing; it gets the composed picture to place its crop frame on.
-    virtual void ShowCropFrame(const TFastBMP& composed) = 0;
+    virtual void ShowCropFrame(const Bitmap& composed) = 0;
     virtual bool CropPreviewOn() const = 0;
 };
 
@@ -74,7 +74,7 @@ struct LoadOptions {
 // A photo as loaded for composing.
 struct Source {
     // 24-bit, upright, reduced for the preview when large; transparency the editor shows is laid on black.
-    TFastBMP picture;
+    Bitmap picture;
     // The picture's size over the photo's: 1.0 unless the picture was reduced for the preview.
     double preview_scale_x = 1.0;
     double preview_scale_y = 1.0;
@@ -91,7 +91,7 @@ struct Source {
 
     bool empty() const { return picture.empty(); }
     // This source with another picture of the same photo in place of its own (a frame of an animation).
-    Source WithPicture(TFastBMP other) const;
+    Source WithPicture(Bitmap other) const;
 };
 
 // The outcome of LoadPhoto: the source, or why the photo could not be read. A path without an extension
@@ -141,7 +141,7 @@ struct ComposeOptions {
 
 // The result of one composition.
 struct Composition {
-    TFastBMP image;
+    Bitmap image;
     // What each layer of the stack measured (by stack index; empty for hidden layers), and what the pending
     // layers of the panel previews measured, by kind.
     std::vector<layers::LayerMeasurements> measurements;
