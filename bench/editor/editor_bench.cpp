@@ -163,16 +163,16 @@ int main(int argc, char** argv) {
         t.start();
         text::FontLibrary fonts;
         const double fonts_ms = t.nsecsElapsed() / 1e6;
-        render::Renderer r;
-        r.context.fonts = &fonts;
         t.restart();
-        r.LoadPhoto(ToPath(dir.filePath("photo.jpg")));
+        const render::Source source = render::LoadPhoto(ToPath(dir.filePath("photo.jpg"))).source;
         const double load_ms = t.nsecsElapsed() / 1e6;
         layers::LayerList empty;
+        render::ComposeOptions options;
+        options.context.fonts = &fonts;
         t.restart();
-        r.Compose(empty);
+        render::Compose(empty, source, options);
         std::printf("parts: font library %.1f ms, preview read %.1f ms (%d x %d), compose %.1f ms\n",
-                    fonts_ms, load_ms, r.image_show.Width, r.image_show.Height, t.nsecsElapsed() / 1e6);
+                    fonts_ms, load_ms, source.picture.Width, source.picture.Height, t.nsecsElapsed() / 1e6);
     }
 
     // Opening: a new window (and worker) each round, so the photo is read every time.

@@ -15,12 +15,18 @@ using bench::Noise;
 
 // range(0): 0 plain logo, 1 with a shadow, 2 with the colour key; range(1): 1 auto-size.
 void BM_LogoScaleDrag(benchmark::State& state) {
-    Renderer r([](const std::filesystem::path&, const PhotoRequest&) {
+    LoadOptions load;
+    load.loader = [](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto photo;
         photo.bitmap = Noise(6000, 4000, 1);
         return photo;
-    });
-    if (!r.LoadPhoto("photo.jpg")) state.SkipWithError("the photo was not loaded");
+    };
+    const LoadResult loaded = LoadPhoto("photo.jpg", load);
+    if (!loaded.ok) state.SkipWithError("the photo was not loaded");
+    ComposeCaches caches;
+    ComposeOptions options;
+    options.caches = &caches;
+    Composition composed;
     layers::LayerList stack;
     auto logo = std::make_unique<layers::ImageLayer>(Noise(360, 140, 3), Noise(360, 140, 4));
     auto& rec = logo->image_layer;
@@ -41,10 +47,10 @@ void BM_LogoScaleDrag(benchmark::State& state) {
         layer.image_layer.width_scale = layer.image_layer.height_scale = value;
         layer.image_layer.Image_ratio_x = value / 1000.0;
         layer.image_layer.Image_ratio_y = 140.0 / 360.0;
-        r.Compose(stack);
-        benchmark::DoNotOptimize(r.ComposedImage.Bits);
+        composed = Compose(stack, loaded.source, options);
+        benchmark::DoNotOptimize(composed.image.Bits);
     }
-    state.SetLabel(std::to_string(r.ComposedImage.Width) + " x " + std::to_string(r.ComposedImage.Height) +
+    state.SetLabel(std::to_string(composed.image.Width) + " x " + std::to_string(composed.image.Height) +
                    " preview of 6000 x 4000");
 }
 BENCHMARK(BM_LogoScaleDrag)

@@ -73,26 +73,36 @@ layers::LayerList FiveLayers() {
     return stack;
 }
 
+// A 6000 × 4000 noise photo loaded for the editor's preview.
+Source NoisePhoto(benchmark::State& state) {
+    LoadOptions load;
+    load.loader = [](const std::filesystem::path&, const PhotoRequest&) {
+        LoadedPhoto photo;
+        photo.bitmap = Noise(6000, 4000, 1);
+        return photo;
+    };
+    LoadResult loaded = LoadPhoto("photo.jpg", load);
+    if (!loaded.ok) state.SkipWithError("the photo was not loaded");
+    return std::move(loaded.source);
+}
+
 // range(0) selects the layers by bit (1 text, 2 logo, 4 frame, 8 crop, 16 resize); 31 is the whole design.
 void BM_ComposePreview(benchmark::State& state) {
     text::FontLibrary fonts;
     TexturePicture texture;
-    Renderer r([](const std::filesystem::path&, const PhotoRequest&) {
-        LoadedPhoto photo;
-        photo.bitmap = Noise(6000, 4000, 1);
-        return photo;
-    });
-    r.context.fonts = &fonts;
-    r.context.pictures = &texture;
-    if (!r.LoadPhoto("photo.jpg")) state.SkipWithError("the photo was not loaded");
+    const Source source = NoisePhoto(state);
+    ComposeCaches caches;
+    ComposeOptions options;
+    options.context.fonts = &fonts;
+    options.context.pictures = &texture;
+    options.caches = &caches;
     layers::LayerList all = FiveLayers(), stack;
     for (size_t i = 0; i < all.Count(); ++i)
         if (state.range(0) & (1 << i)) stack.Add(all[i].Clone());
     for (auto _ : state) {
-        r.Compose(stack);
-        benchmark::DoNotOptimize(r.ComposedImage.Bits);
+        benchmark::DoNotOptimize(Compose(stack, source, options).image.Bits);
     }
-    state.SetLabel(std::to_string(r.image_show.Width) + " x " + std::to_string(r.image_show.Height) + " preview");
+    state.SetLabel(std::to_string(source.picture.Width) + " x " + std::to_string(source.picture.Height) + " preview");
 }
 BENCHMARK(BM_ComposePreview)->Arg(31)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
@@ -100,13 +110,11 @@ BENCHMARK(BM_ComposePreview)->Arg(31)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->A
 // photo, turned 30 degrees, at 40 % opacity, composed at preview size.
 void BM_ComposePreviewTiledText(benchmark::State& state) {
     text::FontLibrary fonts;
-    Renderer r([](const std::filesystem::path&, const PhotoRequest&) {
-        LoadedPhoto photo;
-        photo.bitmap = Noise(6000, 4000, 1);
-        return photo;
-    });
-    r.context.fonts = &fonts;
-    if (!r.LoadPhoto("photo.jpg")) state.SkipWithError("the photo was not loaded");
+    const Source source = NoisePhoto(state);
+    ComposeCaches caches;
+    ComposeOptions options;
+    options.context.fonts = &fonts;
+    options.caches = &caches;
     layers::TMyTEXT_LAYER t;
     t.opacity = 102;
     t.rotate = 30;
@@ -124,10 +132,9 @@ void BM_ComposePreviewTiledText(benchmark::State& state) {
     layers::LayerList stack;
     stack.Add(std::move(text));
     for (auto _ : state) {
-        r.Compose(stack);
-        benchmark::DoNotOptimize(r.ComposedImage.Bits);
+        benchmark::DoNotOptimize(Compose(stack, source, options).image.Bits);
     }
-    state.SetLabel(std::to_string(r.image_show.Width) + " x " + std::to_string(r.image_show.Height) + " preview");
+    state.SetLabel(std::to_string(source.picture.Width) + " x " + std::to_string(source.picture.Height) + " preview");
 }
 BENCHMARK(BM_ComposePreviewTiledText)->Unit(benchmark::kMillisecond);
 

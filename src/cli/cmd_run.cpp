@@ -362,11 +362,9 @@ int Run(const std::vector<std::string>& args) {
         return kSomeFailed;
     }
 
-    batch::BatchJob job;
-    for (const auto& e : photos.entries()) job.photos.push_back({e.path, e.Facts()});
-    job.output_folder = a.output.string();
-    const codecs::OutputFormat format = a.options.format;
-    job.output_extension = [format](const fs::path& source) { return codecs::OutputExtension(format, source); };
+    std::vector<batch::BatchPhoto> listed;
+    for (const auto& e : photos.entries()) listed.push_back({e.path, e.Facts()});
+    batch::BatchJob job = batch::MakeBatchJob(std::move(listed), a.output.string(), a.options);
     job.jobs = a.jobs;
     job.dry_run = a.dry_run;
     if (a.shard_count) job.shard = batch::ShardSlice(job.photos.size(), a.shard_index, a.shard_count);

@@ -2,6 +2,7 @@
 // for any number of workers.
 
 #include "core/batch/batch_run.h"
+#include "core/batch/batch_assembly.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "core/base/error.h"
+#include "core/codecs/probe.h"
 #include "core/layers/name_layer.h"
 #include "../support/temp_dir.h"
 
@@ -36,18 +38,18 @@ void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, st
 // Photos are never decoded here: a photo whose name contains "bad" cannot be read, any other is a 2 × 2 picture.
 std::unique_ptr<Worker> MakeWorker() {
     auto w = std::make_unique<Worker>();
-    w->renderer = std::make_unique<render::Renderer>([](const fs::path& path, const render::PhotoRequest&) {
+    w->load.loader = [](const fs::path& path, const render::PhotoRequest&) {
         if (path.filename().string().find("bad") != std::string::npos) throw Error("damaged file");
         render::LoadedPhoto p;
         p.bitmap = Bitmap(2, 2);
         return p;
-    });
+    };
     return w;
 }
 
 // The "file" written for a photo names the photo it came from.
-std::vector<uint8_t> FakeEncode(const fs::path&, const Bitmap&, const BatchPhoto& photo, const FrameComposer&) {
-    const std::string s = "from " + photo.path.filename().string();
+std::vector<uint8_t> FakeEncode(const EncodeInput& in) {
+    const std::string s = "from " + in.photo.path.filename().string();
     return {s.begin(), s.end()};
 }
 
@@ -70,13 +72,15 @@ struct Recorder : BatchEvents {
     void PhotoFailed(size_t i, const std::string&) override { log.push_back("failed " + std::to_string(i)); }
 };
 
-BatchJob Job(const fs::path& folder, const std::vector<fs::path>& photos, const std::string& ext, int jobs = 1) {
-    BatchJob job;
-    for (const auto& p : photos) job.photos.push_back({p, {}});
-    job.output_folder = folder.string();
-    job.output_extension = [ext](const fs::path& source) {
-        return ext.empty() ? source.extension().string().substr(source.extension().empty() ? 0 : 1) : ext;
-    };
+// A job writing every photo as `format`: "jpg", "png", or empty for each photo's own format.
+BatchJob Job(const fs::path& folder, const std::vector<fs::path>& photos, const std::string& format, int jobs = 1) {
+    std::vector<BatchPhoto> listed;
+    for (const auto& p : photos) listed.push_back({p, {}});
+    codecs::OutputOptions options;
+    options.format = format.empty()     ? codecs::OutputFormat::KeepOriginal
+                     : format == "png" ? codecs::OutputFormat::Png
+                                       : codecs::OutputFormat::Jpeg;
+    BatchJob job = MakeBatchJob(std::move(listed), folder.string(), options);
     job.jobs = jobs;
     return job;
 }
@@ -396,6 +400,24 @@ TEST(BatchRun, ShardsTogetherWriteWhatOneRunWrites) {
         EXPECT_EQ(files_in(shared.path()), expected);
         EXPECT_EQ(tasks, photos.size());
     }
+}
+
+// The encoder writes from what the worker's loader found: the photo's file is not read a second time (these
+// "photos" are text files no decoder could read), and the type decided for the job is the one written.
+TEST(BatchRun, TheEncoderWritesFromTheLoadedPhotoWithoutReadingItAgain) {
+    TempDir src, out;
+    WriteFile(src.path() / "a.jpg", "not a picture");
+    WriteFile(src.path() / "b.PNG", "not a picture");
+    codecs::OutputOptions options;
+    options.format = codecs::OutputFormat::KeepOriginal;
+    std::vector<BatchPhoto> photos = {{src.path() / "a.jpg", {}}, {src.path() / "b.PNG", {}}};
+    const BatchJob job = MakeBatchJob(std::move(photos), out.path().string(), options);
+    Recorder events;
+    std::atomic<bool> stop{false};
+    const BatchResult r = RunBatch(job, MakeWorker, MakeEncoder(options), events, nullptr, stop);
+    EXPECT_TRUE(r.failures.empty()) << r.failures.front().reason;
+    EXPECT_EQ(codecs::Probe(out.path() / "a.jpg").format, codecs::ImageFormat::Jpeg);
+    EXPECT_EQ(codecs::Probe(out.path() / "b.PNG").format, codecs::ImageFormat::Png);
 }
 
 TEST(OutputPaths, PlanGivesEveryPhotoItsOwnName) {

@@ -280,17 +280,17 @@ TEST_F(Ftp, AStopDuringABatchUploadAbandonsItAndRemovesThePartialFile) {
     BatchJob job;
     for (const char* name : {"p1.jpg", "p2.jpg"}) job.photos.push_back({local() / name, {}});
     job.output_folder = (dir_ / "out").string();
-    job.output_extension = [](const fs::path&) { return std::string("jpg"); };
+    job.outputs.assign(job.photos.size(), codecs::ChooseOutputType(codecs::OutputFormat::Jpeg, "p.jpg"));
     const WorkerFactory make_worker = [] {
         auto w = std::make_unique<Worker>();
-        w->renderer = std::make_unique<render::Renderer>([](const fs::path&, const render::PhotoRequest&) {
+        w->load.loader = [](const fs::path&, const render::PhotoRequest&) {
             render::LoadedPhoto p;
             p.bitmap = Bitmap(2, 2);
             return p;
-        });
+        };
         return w;
     };
-    const Encoder encode = [&](const fs::path&, const Bitmap&, const BatchPhoto&, const FrameComposer&) {
+    const Encoder encode = [&](const EncodeInput&) {
         return std::vector<uint8_t>(big.begin(), big.end());
     };
     struct Events : BatchEvents {

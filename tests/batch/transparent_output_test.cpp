@@ -11,6 +11,7 @@
 #include "core/batch/batch_assembly.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/encode.h"
+#include "core/render/composed_alpha.h"
 #include "core/render/renderer.h"
 
 namespace lumetra::batch {
@@ -26,24 +27,28 @@ TEST(TransparentOutput, PhotoAlphaIsKeptAndTheWatermarkIsOpaque) {
     ASSERT_EQ(RunCommand("/usr/bin/convert -size 40x30 xc:none -fill red -draw 'rectangle 20,0 39,29' " +
                          std::string("'") + photo.string() + "'").status, 0);
 
-    // What the renderer composes: the photo as its loader reads it (laid on black), a white square drawn at
-    // 0..9 × 0..9, inside the transparent half.
-    render::LoadedPhoto loaded = render::CodecPhotoLoader()(photo, {});
-    ASSERT_TRUE(loaded.has_alpha());
-    Bitmap composed(40, 30);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) {
-            const size_t i = static_cast<size_t>(y) * 40 + x;
-            const Bgr c = loaded.bitmap.Pixels[y][x];
-            const int a = loaded.alpha[i];
-            composed.Pixels[y][x] = {uint8_t(c.b * a / 255), uint8_t(c.g * a / 255), uint8_t(c.r * a / 255)};
-            if (x < 10 && y < 10) composed.Pixels[y][x] = {255, 255, 255};
-        }
-
+    // The photo as a worker writing WebP reads it: laid on black, its transparency kept beside it.
     codecs::OutputOptions options;
     options.format = codecs::OutputFormat::Webp;
     options.webp_lossless = true;
-    const std::vector<uint8_t> bytes = MakeEncoder(options)(dir / "logo.webp", composed, BatchPhoto{photo, {}}, {});
+    render::LoadOptions load;
+    load.for_output = true;
+    load.keep_alpha = WorkerOptionsFor(options).keep_alpha;
+    const render::LoadResult loaded = render::LoadPhoto(photo, load);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.source.alpha.size(), 1200u);
+    // What the renderer composes: a white square drawn at 0..9 × 0..9, inside the transparent half.
+    Bitmap composed = Bitmap::CreateCopy(loaded.source.picture);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) composed.Pixels[y][x] = {255, 255, 255};
+
+    const BatchPhoto batch_photo{photo, {}};
+    auto encode = [&](const fs::path& target, const Bitmap& picture) {
+        const codecs::OutputType type = codecs::ChooseOutputType(options.format, photo);
+        const std::vector<uint8_t> alpha = render::ComposedAlpha(loaded.source, picture);
+        return MakeEncoder(options)({target, type, picture, batch_photo, loaded.source.info, alpha, {}});
+    };
+    const std::vector<uint8_t> bytes = encode(dir / "logo.webp", composed);
     const fs::path out = dir / "logo.webp";
     std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ASSERT_EQ(RunCommand("dwebp '" + out.string() + "' -o '" + (dir / "d.png").string() + "' 2>&1").status, 0);
@@ -55,7 +60,7 @@ TEST(TransparentOutput, PhotoAlphaIsKeptAndTheWatermarkIsOpaque) {
     EXPECT_EQ(alpha_at(30, 20), 255); // its opaque half
 
     // A crop or resize changes the size: the photo's alpha no longer lines up, and the file is opaque.
-    const std::vector<uint8_t> cropped = MakeEncoder(options)(dir / "c.webp", Bitmap(20, 30), BatchPhoto{photo, {}}, {});
+    const std::vector<uint8_t> cropped = encode(dir / "c.webp", Bitmap(20, 30));
     std::ofstream(dir / "c.webp", std::ios::binary).write(reinterpret_cast<const char*>(cropped.data()), std::streamsize(cropped.size()));
     EXPECT_EQ(RunCommand("webpinfo '" + (dir / "c.webp").string() + "' | grep -c ALPH").out, "0\n");
 }

@@ -29,6 +29,46 @@ std::string Identify(const fs::path& p, const std::string& format) {
     return RunCommand("identify -format '" + format + "' " + Quote(p)).out;
 }
 
+// A batch run decides each photo's output type once, from the chosen format and the photo's name; written
+// with that type, a file has the bytes the writer gives a target of that name.
+TEST(OutputWriter, TheTypeChosenOnceWritesWhatTheTargetsNameWould) {
+    const Bitmap pic = MakePicture(24, 16);
+    codecs::ImageInfo info;  // a 16-colour photo of JPEG quality 70
+    info.bits_per_sample = 4;
+    info.samples_per_pixel = 1;
+    info.jpeg_quality = 70;
+    struct Case {
+        OutputFormat chosen;
+        const char* photo;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {OutputFormat::KeepOriginal, "a.JPG", "JPG"}, {OutputFormat::KeepOriginal, "b.jpeg", "jpeg"},
+        {OutputFormat::KeepOriginal, "c.png", "png"}, {OutputFormat::KeepOriginal, "d.TIF", "TIF"},
+        {OutputFormat::KeepOriginal, "e.dib", "dib"}, {OutputFormat::KeepOriginal, "f.ico", "ico"},
+        {OutputFormat::KeepOriginal, "g.tga", "tga"}, {OutputFormat::KeepOriginal, "h.pcx", "pcx"},
+        {OutputFormat::KeepOriginal, "i.webp", "webp"}, {OutputFormat::KeepOriginal, "j.Gif", "Gif"},
+        {OutputFormat::KeepOriginal, "k.xyz", "xyz"}, {OutputFormat::Png, "l.jpg", "png"},
+        {OutputFormat::Jpeg, "m.png", "jpg"},         {OutputFormat::Gif, "n.jpg", "gif"},
+        {OutputFormat::Tiff, "o.gif", "tif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photo);
+        OutputOptions o;
+        o.format = c.chosen;
+        const OutputType type = ChooseOutputType(c.chosen, c.photo);
+        EXPECT_EQ(type.extension, c.extension);
+        const fs::path target = fs::path("out") / (std::string("x.") + c.extension);
+        const WriteSource src{c.photo, &info, nullptr};
+        if (std::string(c.extension) == "xyz") {
+            EXPECT_THROW(EncodeOutput(type, target, pic, src, o), Error);
+            EXPECT_THROW(EncodeOutput(target, pic, src, o), Error);
+            continue;
+        }
+        EXPECT_EQ(EncodeOutput(type, target, pic, src, o), EncodeOutput(target, pic, src, o));
+    }
+}
+
 TEST(OutputWriter, KeepOriginalFormatFollowsTheExtension) {
     ScratchDir dir;
     const Bitmap pic = MakePicture(48, 32);

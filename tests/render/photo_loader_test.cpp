@@ -24,6 +24,13 @@ void Save(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
     testing::WriteAll(p, std::string(bytes.begin(), bytes.end()));
 }
 
+LoadOptions Options(bool for_output, bool reduce_large_previews = true) {
+    LoadOptions options;
+    options.for_output = for_output;
+    options.reduce_large_previews = reduce_large_previews;
+    return options;
+}
+
 TEST(PhotoLoader, PhotosAreComposedUprightInTheEditorAndTheBatch) {
     testing::TempDir dir;
     const Bitmap upright = FourQuarters(64, 32);
@@ -31,18 +38,18 @@ TEST(PhotoLoader, PhotosAreComposedUprightInTheEditorAndTheBatch) {
         const auto path = dir / ("o" + std::to_string(o) + ".jpg");
         Save(path, JpegWithExif(StoredFor(upright, o), OrientationExif(o)));
         for (bool batch : {false, true}) {
-            Renderer r;
-            r.BatchRunning = batch;
-            ASSERT_TRUE(r.LoadPhoto(path)) << r.LastLoadError;
-            ASSERT_EQ(r.image_show.Width, 64) << o;
-            ASSERT_EQ(r.image_show.Height, 32) << o;
-            EXPECT_GT(r.image_show.at(16, 8).r, 200) << "red stays top left, orientation " << o;
-            EXPECT_GT(r.image_show.at(48, 8).g, 200) << o;
-            EXPECT_LT(r.image_show.at(48, 8).r, 60) << o;
-            EXPECT_GT(r.image_show.at(16, 24).b, 200) << o;
-            EXPECT_LT(r.image_show.at(16, 24).g, 60) << o;
-            EXPECT_GT(r.image_show.at(48, 24).b, 200) << o;
-            EXPECT_GT(r.image_show.at(48, 24).r, 200) << o;
+            const LoadResult r = LoadPhoto(path, Options(batch));
+            ASSERT_TRUE(r.ok) << r.error;
+            const Bitmap& picture = r.source.picture;
+            ASSERT_EQ(picture.Width, 64) << o;
+            ASSERT_EQ(picture.Height, 32) << o;
+            EXPECT_GT(picture.at(16, 8).r, 200) << "red stays top left, orientation " << o;
+            EXPECT_GT(picture.at(48, 8).g, 200) << o;
+            EXPECT_LT(picture.at(48, 8).r, 60) << o;
+            EXPECT_GT(picture.at(16, 24).b, 200) << o;
+            EXPECT_LT(picture.at(16, 24).g, 60) << o;
+            EXPECT_GT(picture.at(48, 24).b, 200) << o;
+            EXPECT_GT(picture.at(48, 24).r, 200) << o;
         }
     }
 }
@@ -51,15 +58,14 @@ TEST(PhotoLoader, ASidewaysPhotoIsWrittenUprightWithOrientationOne) {
     testing::TempDir dir;
     const auto path = dir / "portrait.jpg";
     Save(path, JpegWithExif(StoredFor(FourQuarters(32, 64), 6), OrientationExif(6)));
-    Renderer r;
-    r.BatchRunning = true;
-    ASSERT_TRUE(r.LoadPhoto(path));
-    const codecs::ImageInfo source = codecs::Probe(path);
-    ASSERT_EQ(source.orientation, 6);
+    ASSERT_EQ(codecs::Probe(path).orientation, 6);
+    const LoadResult r = LoadPhoto(path, Options(true));
+    ASSERT_TRUE(r.ok) << r.error;
+    // Written from what the decoder found, as a batch run writes it.
     codecs::OutputOptions options;
     options.format = codecs::OutputFormat::Jpeg;
-    const std::vector<uint8_t> out =
-        codecs::EncodeOutput(dir / "out.jpg", r.image_show, codecs::WriteSource{path, &source, nullptr}, options);
+    const std::vector<uint8_t> out = codecs::EncodeOutput(dir / "out.jpg", r.source.picture,
+                                                          codecs::WriteSource{path, &r.source.info, nullptr}, options);
     const codecs::ImageInfo written = codecs::ProbeMemory(out);
     EXPECT_EQ(written.width, 32);
     EXPECT_EQ(written.height, 64);
@@ -80,7 +86,8 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     PhotoRequest seen{};
     int calls = 0;
     const PhotoLoader codec = CodecPhotoLoader();
-    Renderer r([&](const std::filesystem::path& p, const PhotoRequest& request) {
+    LoadOptions watched;
+    watched.loader = [&](const std::filesystem::path& p, const PhotoRequest& request) {
         seen = request;
         ++calls;
         LoadedPhoto photo = codec(p, request);
@@ -88,13 +95,15 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
         EXPECT_EQ(photo.bitmap.Width, 600);  // DCT scale 1/2
         EXPECT_EQ(photo.bitmap.Height, 800);
         return photo;
-    });
-    ASSERT_TRUE(r.LoadPhoto(path));
+    };
+    const LoadResult r = LoadPhoto(path, watched);
+    ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(seen.reduce_for_preview);
-    EXPECT_EQ(r.image_show.Width, 600);
-    EXPECT_EQ(r.image_show.Height, 800);
-    EXPECT_DOUBLE_EQ(r.PreviewScaleX, 600.0 / 1200);
-    EXPECT_DOUBLE_EQ(r.PreviewScaleY, 800.0 / 1600);
+    const Bitmap& preview = r.source.picture;
+    EXPECT_EQ(preview.Width, 600);
+    EXPECT_EQ(preview.Height, 800);
+    EXPECT_DOUBLE_EQ(r.source.preview_scale_x, 600.0 / 1200);
+    EXPECT_DOUBLE_EQ(r.source.preview_scale_y, 800.0 / 1600);
 
     // The same preview from the full decode differs only by JPEG-level noise.
     codecs::DecodeOptions full;
@@ -105,18 +114,12 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     int64_t diff = 0;
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 600; ++x)
-            diff += std::abs(from_full.at(x, y).g - r.image_show.at(x, y).g) + std::abs(from_full.at(x, y).r - r.image_show.at(x, y).r);
+            diff += std::abs(from_full.at(x, y).g - preview.at(x, y).g) + std::abs(from_full.at(x, y).r - preview.at(x, y).r);
     EXPECT_LT(static_cast<double>(diff) / (600 * 800 * 2), 1.5);
 
     // A batch run and the option off both load the full picture.
-    Renderer batch;
-    batch.BatchRunning = true;
-    ASSERT_TRUE(batch.LoadPhoto(path));
-    EXPECT_EQ(batch.image_show.Width, 1200);
-    Renderer option_off;
-    option_off.ReduceLargePreviews = false;
-    ASSERT_TRUE(option_off.LoadPhoto(path));
-    EXPECT_EQ(option_off.image_show.Height, 1600);
+    EXPECT_EQ(LoadPhoto(path, Options(true)).source.picture.Width, 1200);
+    EXPECT_EQ(LoadPhoto(path, Options(false, false)).source.picture.Height, 1600);
 }
 
 TEST(PhotoLoader, TruncatedJpegFailsThePhotoWithAMessage) {
@@ -125,11 +128,10 @@ TEST(PhotoLoader, TruncatedJpegFailsThePhotoWithAMessage) {
     for (int side : {32, 512}) {
         const std::vector<uint8_t> whole = JpegWithExif(FourQuarters(side, side), OrientationExif(1));
         Save(dir / "cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 3 / 4)));
-        Renderer r;
-        r.BatchRunning = true;
-        EXPECT_FALSE(r.LoadPhoto(dir / "cut.jpg"));
-        EXPECT_NE(r.LastLoadError.find("damaged or truncated"), std::string::npos) << r.LastLoadError;
-        EXPECT_TRUE(r.image_show.empty());
+        const LoadResult r = LoadPhoto(dir / "cut.jpg", Options(true));
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("damaged or truncated"), std::string::npos) << r.error;
+        EXPECT_TRUE(r.source.empty());
     }
 }
 

@@ -78,14 +78,19 @@ std::unique_ptr<layers::ImageLayer> KeyedLogo(Bgr key, Bgr color) {
 
 Bitmap Compose(layers::LayerList& stack, const std::vector<uint8_t>& icc, bool in_photo_space,
                  const layers::PictureReader* pictures = nullptr) {
-    Renderer r(GreyPhotoIn(icc));
-    r.BatchRunning = true;
-    r.WatermarkInPhotoSpace = in_photo_space;
-    r.context.fonts = &Fonts();
-    r.context.pictures = pictures;
-    EXPECT_TRUE(r.LoadPhoto("photo.tif"));
-    r.Compose(stack);
-    return std::move(r.ComposedImage);
+    LoadOptions load;
+    load.loader = GreyPhotoIn(icc);
+    load.for_output = true;
+    load.watermark_in_photo_space = in_photo_space;
+    LoadResult loaded = LoadPhoto("photo.tif", load);
+    EXPECT_TRUE(loaded.ok) << loaded.error;
+    ComposeCaches caches;
+    ComposeOptions options;
+    options.context.BatchRunning = true;
+    options.context.fonts = &Fonts();
+    options.context.pictures = pictures;
+    options.caches = &caches;
+    return render::Compose(stack, std::move(loaded.source), options).image;
 }
 
 int Distance(Bgr a, Bgr b) {

@@ -50,6 +50,25 @@ PhotoLoader SizedLoader(int w, int h) {
     };
 }
 
+LoadOptions Through(PhotoLoader loader, bool for_output = false) {
+    LoadOptions options;
+    options.loader = std::move(loader);
+    options.for_output = for_output;
+    return options;
+}
+
+Source Loaded(const std::filesystem::path& path, const LoadOptions& options) {
+    LoadResult loaded = LoadPhoto(path, options);
+    EXPECT_TRUE(loaded.ok) << loaded.error;
+    return std::move(loaded.source);
+}
+
+ComposeOptions ForOutput(bool output) {
+    ComposeOptions options;
+    options.context.BatchRunning = output;
+    return options;
+}
+
 TEST(Renderer, ReducesOnlyLargePreviewsOutsideABatch) {
     struct Case {
         int w, h;
@@ -65,14 +84,13 @@ TEST(Renderer, ReducesOnlyLargePreviewsOutsideABatch) {
         {3000, 4000, false, false, 3000, 4000}, // option off
     };
     for (const auto& c : cases) {
-        Renderer r(SizedLoader(c.w, c.h));
-        r.BatchRunning = c.batch;
-        r.ReduceLargePreviews = c.option;
-        ASSERT_TRUE(r.LoadPhoto("photo.jpg"));
-        EXPECT_EQ(r.image_show.Width, c.want_w) << c.w << "x" << c.h;
-        EXPECT_EQ(r.image_show.Height, c.want_h) << c.w << "x" << c.h;
-        EXPECT_DOUBLE_EQ(r.PreviewScaleX, double(c.want_w) / c.w);
-        EXPECT_DOUBLE_EQ(r.PreviewScaleY, double(c.want_h) / c.h);
+        LoadOptions options = Through(SizedLoader(c.w, c.h), c.batch);
+        options.reduce_large_previews = c.option;
+        const Source source = Loaded("photo.jpg", options);
+        EXPECT_EQ(source.picture.Width, c.want_w) << c.w << "x" << c.h;
+        EXPECT_EQ(source.picture.Height, c.want_h) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(source.preview_scale_x, double(c.want_w) / c.w);
+        EXPECT_DOUBLE_EQ(source.preview_scale_y, double(c.want_h) / c.h);
     }
 }
 
@@ -85,28 +103,32 @@ TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTiff) {
         return p;
     };
     for (const char* name : {"a.png", "a.TGA", "a.tif", "a.gif", "a.tiff", "a.TIFF", "a.jpg"}) {
-        Renderer r(loader);
-        ASSERT_TRUE(r.LoadPhoto(name));
+        const Source source = Loaded(name, Through(loader));
         const std::string ext = std::filesystem::path(name).extension().string();
         const bool flattened = ext != ".gif" && ext != ".jpg";
-        EXPECT_EQ(r.image_show.at(0, 0).g, flattened ? 0 : 255) << name;
-        EXPECT_EQ(r.image_show.at(1, 0).g, 255) << name;
+        EXPECT_EQ(source.picture.at(0, 0).g, flattened ? 0 : 255) << name;
+        EXPECT_EQ(source.picture.at(1, 0).g, 255) << name;
     }
 }
 
-TEST(Renderer, FailedOrExtensionlessLoadsKeepTheSource) {
-    Renderer r(SizedLoader(10, 10));
-    ASSERT_TRUE(r.LoadPhoto("first.jpg"));
+TEST(Renderer, FailedLoadsSayWhyAndExtensionlessPathsLoadNothing) {
     int calls = 0;
-    Renderer failing([&](const std::filesystem::path&, const PhotoRequest&) -> LoadedPhoto {
+    const LoadOptions failing = Through([&](const std::filesystem::path&, const PhotoRequest&) -> LoadedPhoto {
         ++calls;
         throw Error("damaged");
     });
-    failing.image_show = Bitmap(3, 3);
-    EXPECT_FALSE(failing.LoadPhoto("broken.jpg"));
-    EXPECT_EQ(failing.image_show.Width, 3);
-    EXPECT_TRUE(failing.LoadPhoto("no_extension"));  // nothing is loaded
-    EXPECT_EQ(calls, 1);
+    const LoadResult broken = LoadPhoto("broken.jpg", failing);
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.error, "damaged");
+    EXPECT_TRUE(broken.source.empty());
+    const LoadResult bare = LoadPhoto("no_extension", failing);
+    EXPECT_TRUE(bare.ok);
+    EXPECT_TRUE(bare.source.empty());
+    EXPECT_EQ(calls, 1) << "a path without an extension is never read";
+
+    const LoadResult empty = LoadPhoto("empty.jpg", Through(SizedLoader(0, 0)));
+    EXPECT_FALSE(empty.ok);
+    EXPECT_EQ(empty.error, "the picture is empty");
 }
 
 TEST(Renderer, CropComesLastHiddenLayersAreSkippedAndMeasurementsKept) {
@@ -116,17 +138,23 @@ TEST(Renderer, CropComesLastHiddenLayersAreSkippedAndMeasurementsKept) {
     stack.Add(std::make_unique<LoggingLayer>(layers::kCropLayer, 2, log));
     stack.Add(std::make_unique<LoggingLayer>(layers::kImageLayer, 3, log)).Visible = false;
     stack.Add(std::make_unique<LoggingLayer>(layers::kTextLayer, 4, log));
-    Renderer r(SizedLoader(4, 4));
-    ASSERT_TRUE(r.LoadPhoto("p.jpg"));
-    r.Compose(stack);
+    Source source = Loaded("p.jpg", Through(SizedLoader(4, 4)));
+    source.picture.at(0, 0).r = 100;
+    const Composition composed = Compose(stack, source, {});
     const std::vector<std::string> want = {"scale 1", "scale 2", "scale 3", "scale 4", "draw 1", "keep 1",
                                            "draw 4",  "keep 4",  "draw 2",  "keep 2"};
     EXPECT_EQ(log, want);
-    ASSERT_EQ(r.Measurements.size(), 4u);
-    EXPECT_EQ(r.Measurements[1].panel_box, (layers::BoxSize{2, 2}));
-    EXPECT_FALSE(r.Measurements[2].panel_box);  // hidden: not drawn
-    EXPECT_EQ(r.ComposedImage.at(0, 0).r, 2);
-    EXPECT_EQ(r.image_show.at(0, 0).r, 100) << "the source picture is never drawn on";
+    ASSERT_EQ(composed.measurements.size(), 4u);
+    EXPECT_EQ(composed.measurements[1].panel_box, (layers::BoxSize{2, 2}));
+    EXPECT_FALSE(composed.measurements[2].panel_box);  // hidden: not drawn
+    EXPECT_EQ(composed.image.at(0, 0).r, 2);
+    EXPECT_EQ(source.picture.at(0, 0).r, 100) << "the source picture is never drawn on";
+
+    // Handed over to keep, the source's own picture is drawn on and the source is left without one.
+    log.clear();
+    const Composition in_place = Compose(stack, std::move(source), {});
+    EXPECT_EQ(in_place.image.at(0, 0).r, 2);
+    EXPECT_TRUE(source.empty());
 }
 
 class FakePanels : public PanelPreviews {
@@ -146,23 +174,24 @@ private:
 TEST(Renderer, PanelPreviewsOnlyWithoutALayerOfTheirKindAndNeverInABatch) {
     std::vector<std::string> log;
     FakePanels panels(log);
-    Renderer r(SizedLoader(4, 4));
-    ASSERT_TRUE(r.LoadPhoto("p.jpg"));
+    const Source source = Loaded("p.jpg", Through(SizedLoader(4, 4)));
+    ComposeOptions options;
+    options.previews = &panels;
     LayerList empty;
-    r.Compose(empty, &panels);
+    Composition composed = Compose(empty, source, options);
     EXPECT_EQ(log, (std::vector<std::string>{"scale 9", "draw 9", "keep 9", "crop frame"}));
-    EXPECT_EQ(r.PendingMeasurements[layers::kTextLayer].panel_box, (layers::BoxSize{9, 9}));
-    EXPECT_EQ(r.ComposedImage.at(0, 0).r, 9);
+    EXPECT_EQ(composed.pending_measurements[layers::kTextLayer].panel_box, (layers::BoxSize{9, 9}));
+    EXPECT_EQ(composed.image.at(0, 0).r, 9);
 
     log.clear();
     LayerList with_text;
     with_text.Add(std::make_unique<LoggingLayer>(layers::kTextLayer, 1, log));
-    r.Compose(with_text, &panels);
+    Compose(with_text, source, options);
     EXPECT_EQ(log, (std::vector<std::string>{"scale 1", "draw 1", "keep 1", "crop frame"}));
 
     log.clear();
-    r.BatchRunning = true;
-    r.Compose(empty, &panels);
+    options.context.BatchRunning = true;
+    Compose(empty, source, options);
     EXPECT_TRUE(log.empty());
 }
 
@@ -170,10 +199,9 @@ TEST(Renderer, NothingToComposeWithoutASourcePicture) {
     std::vector<std::string> log;
     LayerList stack;
     stack.Add(std::make_unique<LoggingLayer>(layers::kTextLayer, 1, log));
-    Renderer r(SizedLoader(4, 4));
-    r.Compose(stack);
+    const Composition composed = Compose(stack, Source{}, {});
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(r.ComposedImage.empty());
+    EXPECT_TRUE(composed.image.empty());
 }
 
 // A copy of the live stack composes to the same bytes (what batch workers and the full-size preview do), even
@@ -195,17 +223,14 @@ TEST(Renderer, ACopyOfTheStackComposesTheSame) {
     const LayerList copy = stack.Clone();
 
     for (bool output : {false, true}) {
-        Renderer a(SizedLoader(120, 80)), b(SizedLoader(120, 80));
-        a.BatchRunning = b.BatchRunning = output;
-        ASSERT_TRUE(a.LoadPhoto("p.jpg") && b.LoadPhoto("p.jpg"));
-        a.Compose(stack);
+        const Source source = Loaded("p.jpg", Through(SizedLoader(120, 80), output));
+        const Composition a = Compose(stack, source, ForOutput(output));
         LayerList again = copy.Clone();
-        b.Compose(again);
-        ASSERT_EQ(a.ComposedImage.Width, output ? 80 : 120);
-        ASSERT_EQ(a.ComposedImage.Height, b.ComposedImage.Height);
-        for (int y = 0; y < a.ComposedImage.Height; ++y)
-            ASSERT_EQ(std::memcmp(a.ComposedImage.row(y), b.ComposedImage.row(y), size_t(3 * a.ComposedImage.Width)),
-                      0);
+        const Composition b = Compose(again, source, ForOutput(output));
+        ASSERT_EQ(a.image.Width, output ? 80 : 120);
+        ASSERT_EQ(a.image.Height, b.image.Height);
+        for (int y = 0; y < a.image.Height; ++y)
+            ASSERT_EQ(std::memcmp(a.image.row(y), b.image.row(y), size_t(3 * a.image.Width)), 0);
     }
 }
 

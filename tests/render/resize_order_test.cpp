@@ -46,14 +46,15 @@ TEST(ResizeOrder, AResizeAskedFirstIsDrawnBeforeTheLayersBelowIt) {
         resize->panel_state = panel;
         stack.Add(std::move(resize));
 
-        Renderer r(Grey(800, 400));
-        r.BatchRunning = true;
-        ASSERT_TRUE(r.LoadPhoto("p.jpg"));
-        r.Compose(stack);
-        EXPECT_EQ(r.ComposedImage.Width, 200);
-        EXPECT_EQ(r.ComposedImage.Height, 100);
+        const LoadResult loaded = LoadPhoto("p.jpg", {.for_output = true, .loader = Grey(800, 400)});
+        ASSERT_TRUE(loaded.ok);
+        ComposeOptions options;
+        options.context.BatchRunning = true;
+        const Bitmap composed = Compose(stack, loaded.source, options).image;
+        EXPECT_EQ(composed.Width, 200);
+        EXPECT_EQ(composed.Height, 100);
         // First: the 40-pixel logo is drawn on the 200-pixel output; in stack order it shrinks with the photo.
-        EXPECT_NEAR(LogoWidth(r.ComposedImage), first ? 40 : 10, 1) << (first ? "resize first" : "stack order");
+        EXPECT_NEAR(LogoWidth(composed), first ? 40 : 10, 1) << (first ? "resize first" : "stack order");
     }
 }
 

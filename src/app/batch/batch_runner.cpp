@@ -1,9 +1,9 @@
 #include "app/batch/batch_runner.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/batch/batch_assembly.h"
+#include "core/imaging/sampled_shrink.h"
 
 namespace lumetra::app {
 
@@ -11,30 +11,9 @@ namespace fs = std::filesystem;
 
 QImage ReducedPreview(const Bitmap& picture, QSize box) {
     if (picture.empty() || box.isEmpty()) return {};
-    const double scale = std::min({1.0, double(box.width()) / picture.Width, double(box.height()) / picture.Height});
-    const int cx = std::max(1, int(picture.Width * scale));
-    const int cy = std::max(1, int(picture.Height * scale));
-    QImage image(cx, cy, QImage::Format_BGR888);
-    // Each preview pixel averages a 4 × 4 grid of samples spread over the source pixels it covers: a few
-    // million reads for a 24-megapixel picture instead of all of them, so the preview costs the run nothing.
-    constexpr int kGrid = 4;
-    for (int y = 0; y < cy; ++y) {
-        uint8_t* out = image.scanLine(y);
-        const int64_t y0 = int64_t(y) * picture.Height / cy, y1 = std::max<int64_t>(y0 + 1, int64_t(y + 1) * picture.Height / cy);
-        for (int x = 0; x < cx; ++x) {
-            const int64_t x0 = int64_t(x) * picture.Width / cx, x1 = std::max<int64_t>(x0 + 1, int64_t(x + 1) * picture.Width / cx);
-            int sum[3] = {0, 0, 0};
-            for (int j = 0; j < kGrid; ++j) {
-                const uint8_t* row = picture.row(int(y0 + (y1 - y0) * (2 * j + 1) / (2 * kGrid)));
-                for (int i = 0; i < kGrid; ++i) {
-                    const uint8_t* p = row + 3 * (x0 + (x1 - x0) * (2 * i + 1) / (2 * kGrid));
-                    sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
-                }
-            }
-            for (int c = 0; c < 3; ++c) out[3 * x + c] = uint8_t(sum[c] / (kGrid * kGrid));
-        }
-    }
-    return image;
+    const ShrunkSize size = FitWithin(picture.Width, picture.Height, box.width(), box.height());
+    const Bitmap reduced = SampledShrink(picture, size.width, size.height);
+    return QImage(reduced.Bits, reduced.Width, reduced.Height, reduced.RowInc, QImage::Format_BGR888).copy();
 }
 
 // The run's questions and reports, turned into signals. Called on the runner's thread.
@@ -113,14 +92,13 @@ batch::ClashAnswer BatchRunner::waitForAnswer(const fs::path& target) {
 
 batch::Encoder BatchRunner::previewingEncoder() {
     batch::Encoder encode = batch::MakeEncoder(setup_.options);
-    return [this, encode](const fs::path& target, const Bitmap& composed, const batch::BatchPhoto& photo,
-                          const batch::FrameComposer& compose) {
-        std::vector<uint8_t> bytes = encode(target, composed, photo, compose);
+    return [this, encode](const batch::EncodeInput& in) {
+        std::vector<uint8_t> bytes = encode(in);
         // GIF output shows no preview: its frames are reduced to a palette of their own.
-        if (preview_wanted_ && target.extension() != ".gif") {
-            QImage preview = ReducedPreview(composed);
+        if (preview_wanted_ && in.target.extension() != ".gif") {
+            QImage preview = ReducedPreview(in.composed);
             std::lock_guard lock(previews_mutex_);
-            previews_.emplace_back(photo.path, std::move(preview));
+            previews_.emplace_back(in.photo.path, std::move(preview));
         }
         return bytes;
     };

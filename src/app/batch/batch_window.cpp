@@ -336,14 +336,13 @@ void BatchWindow::startRun() {
         OpenMessage(this, QString::fromStdString(e.what()), MessageButtons::kOkOnly);
         return;
     }
-    for (const auto& e : photos_.entries()) setup.job.photos.push_back({e.path, e.Facts()});
-    setup.job.output_folder = ToPath(output_folder_->text()).string();
     setup.options = formats_->options();
     setup.options.exif_text_enabled = context_.settings.ImageMemoCheck();
     setup.options.exif_text = context_.settings.ImageMemo();
     setup.options.gif_ani_option = codecs::GifAnimationOption(std::clamp(context_.settings.GifAnimationOption(), 0, 2));
-    const codecs::OutputFormat format = setup.options.format;
-    setup.job.output_extension = [format](const fs::path& source) { return codecs::OutputExtension(format, source); };
+    std::vector<batch::BatchPhoto> photos;
+    for (const auto& e : photos_.entries()) photos.push_back({e.path, e.Facts()});
+    setup.job = batch::MakeBatchJob(std::move(photos), ToPath(output_folder_->text()).string(), setup.options);
     setup.job.jobs = context_.settings.Workers();
     if (upload_->isChecked()) {
         setup.ftpSettings.emplace(context_.settings);

@@ -17,17 +17,13 @@ FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const std::fi
     try {
         // The batch's own worker: the same copy of the stack, renderer settings and scaling as a run.
         auto worker = batch::MakeWorkerFactory(stack)();
-        render::Renderer& r = *worker->renderer;
-        r.BatchRunning = true;
-        r.ComposeInPlace = true;
-        r.PointerDown = false;
-        r.context.photo = &facts;
-        if (!r.LoadPhoto(photo)) {
-            out.error = QString::fromStdString(r.LastLoadError);
+        render::LoadResult loaded = worker->LoadForOutput(photo);
+        if (!loaded.ok) {
+            out.error = QString::fromStdString(loaded.error);
             return out;
         }
-        r.Compose(worker->stack);
-        Bitmap composed = std::move(r.ComposedImage);
+        const Bitmap composed =
+            render::Compose(worker->stack, std::move(loaded.source), worker->OutputComposeOptions(facts)).image;
         if (!composed.empty())
             out.image =
                 QImage(composed.Bits, composed.Width, composed.Height, composed.RowInc, QImage::Format_BGR888)

@@ -38,45 +38,50 @@ QImage Wrap(Bitmap&& picture) {
 
 struct PreviewComposer::Engine {
     text::FontLibrary fonts;
-    render::Renderer renderer;
+    render::ComposeCaches caches;
+    render::Source source;
     std::filesystem::path loaded;
     int photoWidth = 0;
     int photoHeight = 0;
-    Engine() { renderer.context.fonts = &fonts; }
 
     ComposeResult Run(ComposeRequest r) {
         ComposeResult out;
         out.stackRevision = r.stackRevision;
         out.pointerDown = r.pointerDown;
-        render::Renderer& R = renderer;
-        if (r.reloadPhoto || r.photo != loaded || R.image_show.empty()) {
-            R.ReduceLargePreviews = r.reducePreview;
+        if (r.reloadPhoto || r.photo != loaded || source.empty()) {
             loaded.clear();
-            if (!R.LoadPhoto(r.photo) || R.image_show.empty()) {
+            render::LoadOptions load;
+            load.reduce_large_previews = r.reducePreview;
+            render::LoadResult result = render::LoadPhoto(r.photo, load);
+            if (!result.ok || result.source.empty()) {
                 out.loadFailed = true;
-                out.loadError = QString::fromStdString(R.LastLoadError);
-                R.image_show = Bitmap();
+                out.loadError = QString::fromStdString(result.error);
+                source = {};
                 return out;
             }
+            source = std::move(result.source);
             loaded = r.photo;
-            photoWidth = int(std::lround(R.image_show.Width / R.PreviewScaleX));
-            photoHeight = int(std::lround(R.image_show.Height / R.PreviewScaleY));
+            photoWidth = int(std::lround(source.picture.Width / source.preview_scale_x));
+            photoHeight = int(std::lround(source.picture.Height / source.preview_scale_y));
         }
         QElapsedTimer clock;
         clock.start();
-        R.context.photo = &r.facts;
-        R.PointerDown = r.pointerDown;
         RequestPreviews previews(r);
-        R.Compose(r.stack, &previews);
-        R.context.photo = nullptr;
-        out.measurements = R.Measurements;
-        out.pendingMeasurements = R.PendingMeasurements;
+        render::ComposeOptions options;
+        options.context.fonts = &fonts;
+        options.context.photo = &r.facts;
+        options.context.PointerDown = r.pointerDown;
+        options.previews = &previews;
+        options.caches = &caches;
+        render::Composition composed = render::Compose(r.stack, source, options);
+        out.measurements = std::move(composed.measurements);
+        out.pendingMeasurements = std::move(composed.pending_measurements);
         for (const auto& layer : r.stack) out.drawn.push_back(layer->Visible);
-        out.previewScaleX = R.PreviewScaleX;
-        out.previewScaleY = R.PreviewScaleY;
+        out.previewScaleX = source.preview_scale_x;
+        out.previewScaleY = source.preview_scale_y;
         out.photoWidth = photoWidth;
         out.photoHeight = photoHeight;
-        out.image = Wrap(std::move(R.ComposedImage));
+        out.image = Wrap(std::move(composed.image));
         out.milliseconds = clock.nsecsElapsed() / 1e6;
         return out;
     }

@@ -4,12 +4,10 @@
 #include <optional>
 
 #include "core/codecs/output_writer.h"
-#include "core/codecs/probe.h"
 #include "core/codecs/read_gif.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
 #include "core/layers/resize_layer.h"
-#include "core/render/composed_alpha.h"
 #include "core/text/font_library.h"
 
 namespace lumetra::batch {
@@ -51,10 +49,10 @@ struct Blueprint {
 std::unique_ptr<Worker> BuildWorker(const Blueprint& b) {
     auto w = std::make_unique<Worker>();
     w->fonts = std::make_unique<text::FontLibrary>();
-    w->renderer = std::make_unique<render::Renderer>(
-        b.options.loader ? b.options.loader : render::CodecPhotoLoader(render::kDefaultMaxPixels, b.options.convert_to_srgb));
-    w->renderer->context.fonts = w->fonts.get();
-    w->renderer->WatermarkInPhotoSpace = b.options.watermark_in_photo_space;
+    w->load.loader =
+        b.options.loader ? b.options.loader : render::CodecPhotoLoader(render::kDefaultMaxPixels, b.options.convert_to_srgb);
+    w->load.watermark_in_photo_space = b.options.watermark_in_photo_space;
+    w->load.keep_alpha = b.options.keep_alpha;
     w->stack = b.stack.Clone();
     return w;
 }
@@ -114,36 +112,42 @@ WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, WorkerOptions op
     return Checked(std::move(b));
 }
 
-WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options) {
-    WorkerOptions w;
-    w.convert_to_srgb = options.color == codecs::ColorChoice::Srgb;
-    w.watermark_in_photo_space = options.color == codecs::ColorChoice::Keep;
-    return w;
-}
+namespace {
 
 // Formats whose files hold transparency of any amount.
 bool StoresAlpha(codecs::OutputFormat f) {
     return f == codecs::OutputFormat::Webp || f == codecs::OutputFormat::Avif || f == codecs::OutputFormat::Jxl;
 }
 
+}  // namespace
+
+WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options) {
+    WorkerOptions w;
+    w.convert_to_srgb = options.color == codecs::ColorChoice::Srgb;
+    w.watermark_in_photo_space = options.color == codecs::ColorChoice::Keep;
+    w.keep_alpha = StoresAlpha(options.format);
+    return w;
+}
+
+BatchJob MakeBatchJob(std::vector<BatchPhoto> photos, std::string folder, const codecs::OutputOptions& options) {
+    BatchJob job;
+    for (const BatchPhoto& photo : photos) job.outputs.push_back(codecs::ChooseOutputType(options.format, photo.path));
+    job.photos = std::move(photos);
+    job.output_folder = std::move(folder);
+    return job;
+}
+
 Encoder MakeEncoder(const codecs::OutputOptions& options) {
-    return [options](const fs::path& target, const Bitmap& composed, const BatchPhoto& photo,
-                     const FrameComposer& compose) {
-        const codecs::ImageInfo info = codecs::Probe(photo.path);
+    return [options](const EncodeInput& in) {
+        const bool animated = in.info.format == codecs::ImageFormat::Gif && in.info.frame_count > 1;
         codecs::GifAnimation animation;
-        const bool animated = info.format == codecs::ImageFormat::Gif && info.frame_count > 1;
-        if (animated) animation = codecs::ReadGifAnimation(photo.path);
-        // The renderer keeps no alpha: a photo with transparency is read again, as the worker read it, to
-        // give the composed picture its alpha back. Only these photos, and only for formats that store it.
-        std::vector<uint8_t> alpha;
-        if (info.has_alpha && !animated && StoresAlpha(options.format)) {
-            const render::PhotoLoader load =
-                render::CodecPhotoLoader(render::kDefaultMaxPixels, options.color == codecs::ColorChoice::Srgb);
-            alpha = render::ComposedAlpha(photo.path, load(photo.path, {}), composed);
-        }
-        const codecs::WriteSource source{photo.path, &info, animated ? &animation : nullptr,
-                                         alpha.empty() ? nullptr : &alpha};
-        return codecs::EncodeOutput(target, composed, source, options, compose);
+        if (animated) animation = codecs::ReadGifAnimation(in.photo.path);
+        // The renderer keeps no alpha: the worker gives it back for a photo with transparency, for the
+        // formats that store it.
+        const bool with_alpha = !in.alpha.empty() && !animated && StoresAlpha(options.format);
+        const codecs::WriteSource source{in.photo.path, &in.info, animated ? &animation : nullptr,
+                                         with_alpha ? &in.alpha : nullptr};
+        return codecs::EncodeOutput(in.type, in.target, in.composed, source, options, in.compose);
     };
 }
 

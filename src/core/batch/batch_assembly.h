@@ -48,8 +48,10 @@ struct WorkerOptions {
     // output writer then tags them sRGB; see codecs::ColourChoice).
     bool convert_to_srgb = false;
     // Photos keep their own colour profile: on one that is not sRGB, the watermark's colours are converted
-    // into the photo's space before drawing (render::Renderer::WatermarkInPhotoSpace).
+    // into the photo's space before drawing (render::LoadOptions::watermark_in_photo_space).
     bool watermark_in_photo_space = false;
+    // Photos keep their transparency beside the composed picture, for output formats that store it.
+    bool keep_alpha = false;
 };
 
 // The worker options an output choice needs.
@@ -65,8 +67,12 @@ WorkerFactory MakeWorkerFactory(const design::ProjectData& project, const design
 // are carried over with the copy. Throws MissingPictureError as above.
 WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, WorkerOptions options = {});
 
-// The output file's bytes in the chosen format with its options; an animated GIF source has every frame
-// composed.
+// A run of `photos` into `folder`, each photo's output type (and so its extension) decided here, once, from
+// the chosen format. The caller adds the rest (workers, shard, dry run, ...).
+BatchJob MakeBatchJob(std::vector<BatchPhoto> photos, std::string folder, const codecs::OutputOptions& options);
+
+// The output file's bytes in the photo's output type with the chosen options, written from what the worker
+// found in the photo; an animated GIF source has every frame composed.
 Encoder MakeEncoder(const codecs::OutputOptions& options);
 
 }  // namespace lumetra::batch

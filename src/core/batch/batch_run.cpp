@@ -9,6 +9,7 @@
 #include "core/base/error.h"
 #include "core/batch/rename.h"
 #include "core/layers/name_layer.h"
+#include "core/render/composed_alpha.h"
 
 namespace lumetra::batch {
 
@@ -39,23 +40,31 @@ public:
         Prepared p;
         const BatchPhoto& photo = job_.photos[i];
         try {
-            render::Renderer& r = *w.renderer;
-            r.context.photo = &photo.facts;
             Stage(i, PhotoStage::Reading);
-            if (!r.LoadPhoto(photo.path)) {
-                p.reason = "cannot be read: " + (r.LastLoadError.empty() ? "unknown error" : r.LastLoadError);
+            render::LoadResult loaded = w.LoadForOutput(photo.path);
+            if (!loaded.ok) {
+                p.reason = "cannot be read: " + (loaded.error.empty() ? "unknown error" : loaded.error);
                 return p;
             }
             Stage(i, PhotoStage::Composing);
-            r.Compose(w.stack);
-            Bitmap composed = std::move(r.ComposedImage);
+            const render::ComposeOptions options = w.OutputComposeOptions(photo.facts);
+            render::Source& source = loaded.source;
+            Bitmap composed;
+            std::vector<uint8_t> alpha;
+            if (source.alpha.empty()) {
+                // Each photo is composed once: on the source picture itself.
+                composed = render::Compose(w.stack, std::move(source), options).image;
+            } else {
+                // The picture as read stays beside the composed one, to tell where the layers drew.
+                composed = render::Compose(w.stack, source, options).image;
+                alpha = render::ComposedAlpha(source, composed);
+                source.picture = Bitmap();
+            }
             const FrameComposer compose = [&](const Bitmap& frame) {
-                r.image_show = Bitmap::CreateCopy(frame);
-                r.Compose(w.stack);
-                return std::move(r.ComposedImage);
+                return render::Compose(w.stack, source.WithPicture(Bitmap::CreateCopy(frame)), options).image;
             };
             Stage(i, PhotoStage::Encoding);
-            p.bytes = encode_(Target(i), composed, photo, compose);
+            p.bytes = encode_({Target(i), job_.outputs[i], composed, photo, source.info, alpha, compose});
             p.ok = true;
         } catch (const std::exception& e) {
             p.reason = e.what();
@@ -137,6 +146,21 @@ private:
 
 }  // namespace
 
+render::LoadResult Worker::LoadForOutput(const fs::path& path) const {
+    render::LoadOptions options = load;
+    options.for_output = true;
+    return render::LoadPhoto(path, options);
+}
+
+render::ComposeOptions Worker::OutputComposeOptions(const layers::PhotoFacts& facts) {
+    render::ComposeOptions options;
+    options.context.fonts = fonts.get();
+    options.context.photo = &facts;
+    options.context.BatchRunning = true;
+    options.caches = &caches;
+    return options;
+}
+
 bool RenameOn(const layers::LayerList& stack) {
     const layers::RenameLayer* layer = FirstNameLayer(stack);
     return layer && layer->Visible;
@@ -170,7 +194,7 @@ std::vector<PlannedOutput> PlanJobOutputs(const BatchJob& job, const std::vector
     for (size_t i = 0; i < job.photos.size(); ++i) {
         const BatchPhoto& photo = job.photos[i];
         const std::string name = i < new_names.size() ? new_names[i] : photo.path.filename().string();
-        extensions.push_back(job.output_extension(photo.path));
+        extensions.push_back(job.outputs.at(i).extension);
         wanted.push_back(OutputTarget(job.output_folder, name, extensions.back()));
     }
     return PlanOutputs(wanted, extensions);
@@ -207,11 +231,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
                                                                            std::max<size_t>(end - begin, 1)));
     std::vector<std::unique_ptr<Worker>> workers;
     for (size_t k = 0; k < jobs; ++k) {
-        auto w = make_worker();
-        w->renderer->BatchRunning = true;
-        w->renderer->ComposeInPlace = true;
-        w->renderer->PointerDown = false;
-        workers.push_back(std::move(w));
+        workers.push_back(make_worker());
     }
     // A rename that cannot give names stops the run here, before any photo is written.
     if (const layers::RenameLayer* rename = FirstNameLayer(workers[0]->stack); rename && rename->Visible) {
@@ -255,7 +275,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
             continue;
         }
         const PlannedOutput& planned = run.Planned(i);
-        const std::string extension = job.output_extension(photo.path);
+        const std::string& extension = job.outputs[i].extension;
         fs::path target = planned.target;
         result.last_target = target;
         std::error_code ec;

@@ -17,6 +17,7 @@
 
 #include "core/batch/output_paths.h"
 #include "core/batch/rename.h"
+#include "core/codecs/output_writer.h"
 #include "core/imaging/bitmap.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/name_layer.h"
@@ -66,21 +67,40 @@ public:
     virtual bool Upload(const std::filesystem::path& file, const std::atomic<bool>& stop) = 0;
 };
 
-// One worker's own renderer and copy of the layer stack.
+// One worker's own fonts, caches and copy of the layer stack, and how it reads photos.
 struct Worker {
-    std::unique_ptr<text::FontLibrary> fonts;  // the renderer's context points at it
-    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<text::FontLibrary> fonts;
+    render::ComposeCaches caches;
+    // How photos are read (the run always reads them for output, at full size).
+    render::LoadOptions load;
     layers::LayerList stack;
+
+    // Reads a photo at full size, for output.
+    render::LoadResult LoadForOutput(const std::filesystem::path& path) const;
+    // Composing for output with this worker's fonts and caches; `facts` must outlive the options.
+    render::ComposeOptions OutputComposeOptions(const layers::PhotoFacts& facts);
 };
 using WorkerFactory = std::function<std::unique_ptr<Worker>()>;
 
 // Composes one frame of an animated source with the worker's stack.
 using FrameComposer = std::function<Bitmap(const Bitmap& frame)>;
 
-// The bytes of the output file for one photo: `target` gives the output type by its extension, `composed`
-// is the finished picture; animated sources use `compose` for every frame.
-using Encoder = std::function<std::vector<uint8_t>(const std::filesystem::path& target, const Bitmap& composed,
-                                                   const BatchPhoto& photo, const FrameComposer& compose)>;
+// What the encoder gets for one photo: everything the worker already knows, so the photo's file is not read
+// again.
+struct EncodeInput {
+    const std::filesystem::path& target;  // where the file goes (named for messages)
+    const codecs::OutputType& type;       // what it is written as
+    const Bitmap& composed;             // the finished picture
+    const BatchPhoto& photo;
+    const codecs::ImageInfo& info;  // what the decoder found in the photo: format, depth, metadata, ...
+    // The composed picture's opacity (width × height bytes) when the worker kept the photo's transparency
+    // and it still lines up; empty otherwise.
+    const std::vector<uint8_t>& alpha;
+    const FrameComposer& compose;  // composes each frame of an animated source
+};
+
+// The bytes of the output file for one photo.
+using Encoder = std::function<std::vector<uint8_t>(const EncodeInput& input)>;
 
 // The steps of one photo, for a progress display that shows what a long photo is doing.
 enum class PhotoStage { Reading, Composing, Encoding, Writing, Uploading };
@@ -88,8 +108,8 @@ enum class PhotoStage { Reading, Composing, Encoding, Writing, Uploading };
 struct BatchJob {
     std::vector<BatchPhoto> photos;
     std::string output_folder;  // as typed; created with its parents when missing
-    // The output extension without its dot for one source: fixed per format, or the source's own.
-    std::function<std::string(const std::filesystem::path& source)> output_extension;
+    // What each photo is written as (one per photo, see MakeBatchJob); its extension ends the output name.
+    std::vector<codecs::OutputType> outputs;
     // The rename list's new names (one per photo), as the editor's rename panel shows them. When empty and the
     // stack's rename layer is on, they are computed from that layer.
     std::vector<std::string> new_names;

@@ -149,15 +149,64 @@ std::string OutputExtension(OutputFormat format, const fs::path& source) {
     return FormatExtension(format);
 }
 
+namespace {
+
+// The type a file of that name is written as under the chosen format.
+OutputType OutputTypeByName(OutputFormat chosen, const fs::path& name) {
+    OutputType type;
+    const std::string spelled = name.extension().string();
+    type.extension = spelled.empty() ? spelled : spelled.substr(1);
+    const std::string ext = Lower(spelled);
+    // A GIF name is written as a GIF whatever the choice: an animated photo stays animated.
+    if (ext == ".gif") {
+        type.format = OutputFormat::Gif;
+    } else if (chosen != OutputFormat::KeepOriginal) {
+        type.format = chosen;
+    } else if (ext == ".jpg") {
+        type.format = OutputFormat::Jpeg;
+    } else if (ext == ".jpeg" || ext == ".jpe" || ext == ".jfif") {
+        // Only ".jpg" takes the slider's quality; other JPEG names keep the photo's own.
+        type.format = OutputFormat::Jpeg;
+        type.photo_jpeg_quality = true;
+    } else if (ext == ".bmp" || ext == ".dib") {
+        type.format = OutputFormat::Bmp;
+        type.follows_photo = true;
+    } else if (ext == ".png" || ext == ".tif" || ext == ".tiff" || ext == ".tga" || ext == ".ico") {
+        type.format = ext == ".png" ? OutputFormat::Png
+                      : ext == ".tga" ? OutputFormat::Tga
+                      : ext == ".ico" ? OutputFormat::Ico
+                                      : OutputFormat::Tiff;
+        type.follows_photo = true;
+    } else if (ext == ".pcx") {
+        type.format = OutputFormat::Pcx;
+    } else if (ext == ".webp" || ext == ".avif" || ext == ".jxl") {
+        // The web formats keep their own kind, with the options of their groups.
+        type.format = ext == ".webp" ? OutputFormat::Webp : ext == ".avif" ? OutputFormat::Avif : OutputFormat::Jxl;
+    }
+    return type;
+}
+
+}  // namespace
+
+OutputType ChooseOutputType(OutputFormat chosen, const fs::path& source) {
+    const std::string extension = OutputExtension(chosen, source);
+    return OutputTypeByName(chosen, extension.empty() ? fs::path() : fs::path("photo." + extension));
+}
+
 std::vector<uint8_t> EncodeOutput(const fs::path& target, const Bitmap& composed, const WriteSource& src,
                                   const OutputOptions& o, const ComposeFrame& compose) {
-    const std::string ext = Lower(target.extension().string());
-    if (ext == ".gif") return WriteGif(target, composed, src, o, compose);
-    if (composed.empty()) throw Error("Cannot write \"" + target.string() + "\": the picture is empty.");
-
-    if (o.format != OutputFormat::KeepOriginal && ext != std::string(".") + FormatExtension(o.format))
+    const OutputType type = OutputTypeByName(o.format, target);
+    if (type.format != OutputFormat::Gif && !composed.empty() && o.format != OutputFormat::KeepOriginal &&
+        Lower(target.extension().string()) != std::string(".") + FormatExtension(o.format))
         throw Error("Cannot write \"" + target.string() + "\": the name must end in \"." +
                     FormatExtension(o.format) + "\" for this format.");
+    return EncodeOutput(type, target, composed, src, o, compose);
+}
+
+std::vector<uint8_t> EncodeOutput(const OutputType& type, const fs::path& target, const Bitmap& composed,
+                                  const WriteSource& src, const OutputOptions& o, const ComposeFrame& compose) {
+    if (type.format == OutputFormat::Gif) return WriteGif(target, composed, src, o, compose);
+    if (composed.empty()) throw Error("Cannot write \"" + target.string() + "\": the picture is empty.");
 
     const Metadata meta = OutputMetadata(src, o);
     double dpi_x = 0, dpi_y = 0;
@@ -168,19 +217,16 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const Bitmap& composed
         dpi_y = src.info->dpi_y;
     }
 
-    switch (o.format) {
-        case OutputFormat::KeepOriginal: {
-            const Depth depth = DepthOf(src.info);
-            if (ext == ".jpg") return WriteJpeg(composed, meta, o.jpeg_quality, true, o, dpi_x, dpi_y);
-            if (ext == ".jpeg" || ext == ".jpe" || ext == ".jfif") {
-                // Only ".jpg" takes the slider's quality; other JPEG names keep the photo's own.
-                const int q = src.info && src.info->jpeg_quality > 0 ? src.info->jpeg_quality : kDefaultJpegQuality;
-                return WriteJpeg(composed, meta, q, false, o, dpi_x, dpi_y);
-            }
-            if (ext == ".bmp" || ext == ".dib")
-                return codecs::EncodeBmp(composed, depth, dpi_x, dpi_y);
-            if (ext == ".png") return codecs::EncodePng(composed, depth, dpi_x, dpi_y, IccOf(meta));
-            if (ext == ".tif" || ext == ".tiff") {
+    if (type.photo_jpeg_quality) {
+        const int q = src.info && src.info->jpeg_quality > 0 ? src.info->jpeg_quality : kDefaultJpegQuality;
+        return WriteJpeg(composed, meta, q, false, o, dpi_x, dpi_y);
+    }
+    if (type.follows_photo) {
+        const Depth depth = DepthOf(src.info);
+        switch (type.format) {
+            case OutputFormat::Bmp: return codecs::EncodeBmp(composed, depth, dpi_x, dpi_y);
+            case OutputFormat::Png: return codecs::EncodePng(composed, depth, dpi_x, dpi_y, IccOf(meta));
+            case OutputFormat::Tiff: {
                 codecs::TiffWriteParams p;
                 p.depth = depth == Depth::Colors16 ? Depth::Colors256 : depth;
                 p.dpi_x = dpi_x;
@@ -188,25 +234,23 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const Bitmap& composed
                 p.icc = IccOf(meta);
                 return codecs::EncodeTiff(composed, p);
             }
-            if (ext == ".tga") return codecs::EncodeTga(composed, depth == Depth::Colors16 ? Depth::Colors256 : depth, false);
-            if (ext == ".pcx") return codecs::EncodePcx(composed, dpi_x, dpi_y);
-            if (ext == ".ico") {
+            case OutputFormat::Tga:
+                return codecs::EncodeTga(composed, depth == Depth::Colors16 ? Depth::Colors256 : depth, false);
+            case OutputFormat::Ico: {
                 codecs::IcoWriteParams p;
                 const int side = src.info ? std::max(src.info->width, src.info->height) : 32;
                 p.size = side <= 16 ? 16 : (side <= 32 ? 32 : 64);
                 p.depth = depth == Depth::Mono ? Depth::Colors16 : depth;
                 return codecs::EncodeIco(composed, p);
             }
-            // The web formats keep their own kind, with the options of their groups.
-            if (ext == ".webp") return WriteWebp(target, composed, src, o, compose, meta, dpi_x, dpi_y);
-            if (ext == ".avif" || ext == ".jxl") {
-                OutputOptions as = o;
-                as.format = ext == ".avif" ? OutputFormat::Avif : OutputFormat::Jxl;
-                return EncodeOutput(target, composed, src, as, compose);
-            }
+            default: break;
+        }
+    }
+
+    switch (type.format) {
+        case OutputFormat::KeepOriginal:
             throw Error("Cannot write \"" + target.string() + "\": pictures of type \"" +
                         target.extension().string() + "\" cannot be written; choose an output format.");
-        }
         case OutputFormat::Jpeg:
             return WriteJpeg(composed, meta, o.jpeg_quality, true, o, dpi_x, dpi_y);
         case OutputFormat::Bmp: {

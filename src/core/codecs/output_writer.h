@@ -37,6 +37,28 @@ constexpr int kDefaultJpegQuality = 90;
 // spelled for "Keep Original Format" (may be empty).
 std::string OutputExtension(codecs::OutputFormat format, const std::filesystem::path& source);
 
+// What one photo is written as. A batch run decides it once per photo, from the chosen format and the
+// photo's name, and names the file by `extension`.
+struct OutputType {
+    std::string extension;  // without its dot: the format's own, or the photo's as spelled (may be empty)
+    // The file format written; KeepOriginal when "Keep Original Format" meets a type that cannot be written.
+    OutputFormat format = OutputFormat::KeepOriginal;
+    // "Keep Original Format" for BMP, PNG, TIFF, TGA and ICO: the depth (and the icon size) are the photo's,
+    // not the options'.
+    bool follows_photo = false;
+    // "Keep Original Format" for a JPEG not named ".jpg": the photo's own quality, and no EXIF text.
+    bool photo_jpeg_quality = false;
+};
+
+// The output type of a photo at `source` under the chosen format.
+OutputType ChooseOutputType(codecs::OutputFormat chosen, const std::filesystem::path& source);
+
+// The bytes of the output file in `type`; `target` only names the file in messages. Throws Error when the
+// type cannot be written.
+std::vector<uint8_t> EncodeOutput(const OutputType& type, const std::filesystem::path& target,
+                                  const Bitmap& composed, const WriteSource& source,
+                                  const codecs::OutputOptions& options, const ComposeFrame& compose = {});
+
 // The bytes of the output file for `target` (whose extension picks the GIF path and, for "Keep Original
 // Format", the format). Throws Error when the target's type cannot be written. The metadata is reduced as
 // options.metadata says. With ColourChoice::Srgb a photo with another RGB profile is tagged sRGB: its

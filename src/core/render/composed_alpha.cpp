@@ -4,8 +4,6 @@
 #include <cctype>
 #include <string>
 
-#include "core/codecs/alpha.h"
-
 namespace lumetra::render {
 
 bool ShowsTransparency(const std::filesystem::path& photo) {
@@ -14,18 +12,19 @@ bool ShowsTransparency(const std::filesystem::path& photo) {
     return ext == ".png" || ext == ".tga" || ext == ".tif" || ext == ".tiff";
 }
 
-std::vector<uint8_t> ComposedAlpha(const std::filesystem::path& photo, codecs::DecodedImage source,
-                                   const Bitmap& composed) {
-    if (!source.has_alpha() || source.reduced) return {};
-    if (source.bitmap.Width != composed.Width || source.bitmap.Height != composed.Height) return {};
-    if (ShowsTransparency(photo)) codecs::FlattenOnto(source, Bgr{0, 0, 0});
-    std::vector<uint8_t> alpha = std::move(source.alpha);
+std::vector<uint8_t> ComposedAlpha(const Source& source, const Bitmap& composed) {
+    const Bitmap& before = source.picture;
+    if (source.alpha.empty() || before.empty()) return {};
+    if (before.Width != composed.Width || before.Height != composed.Height) return {};
+    if (source.alpha.size() != static_cast<size_t>(before.Width) * static_cast<size_t>(before.Height)) return {};
+    // The source picture was laid on black as it was read, where the renderer shows transparency.
+    std::vector<uint8_t> alpha = source.alpha;
     uint8_t* a = alpha.data();
     for (int y = 0; y < composed.Height; ++y) {
-        const Bgr* before = source.bitmap.Pixels[static_cast<size_t>(y)];
-        const Bgr* after = composed.Pixels[static_cast<size_t>(y)];
+        const Bgr* was = before.Pixels[static_cast<size_t>(y)];
+        const Bgr* now = composed.Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < composed.Width; ++x, ++a)
-            if (before[x].b != after[x].b || before[x].g != after[x].g || before[x].r != after[x].r) *a = 255;
+            if (was[x].b != now[x].b || was[x].g != now[x].g || was[x].r != now[x].r) *a = 255;
     }
     return alpha;
 }

@@ -7,18 +7,18 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/codecs/image_data.h"
 #include "core/imaging/bitmap.h"
+#include "core/render/renderer.h"
 
 namespace lumetra::render {
 
 // Whether the renderer shows this photo's transparency (lays it on black) rather than ignoring it.
 bool ShowsTransparency(const std::filesystem::path& photo);
 
-// `source` as the loader read it (with its alpha plane) and the picture composed from it. Empty when the
-// photo has no transparency, or when the composition changed the picture's size (a crop or resize: the
-// photo's alpha no longer lines up, and the result is written opaque).
-std::vector<uint8_t> ComposedAlpha(const std::filesystem::path& photo, codecs::DecodedImage source,
-                                   const Bitmap& composed);
+// The opacity of `composed`, made from `source` (loaded with its alpha kept): the photo's alpha where the
+// picture is as it was read, opaque where a layer changed it. Empty when the source kept no transparency,
+// or when the composition changed the picture's size (a crop or resize: the photo's alpha no longer lines
+// up, and the result is written opaque).
+std::vector<uint8_t> ComposedAlpha(const Source& source, const Bitmap& composed);
 
 }  // namespace lumetra::render

@@ -31,7 +31,7 @@ PhotoLoader CodecPhotoLoader(int64_t max_pixels, bool convert_to_srgb) {
             const bool turned = codecs::OrientationSwapsSides(info.orientation);
             const int w = turned ? info.height : info.width, h = turned ? info.width : info.height;
             if (request.reduce_for_preview && info.format == codecs::ImageFormat::Jpeg && w > 0 && h > 0 &&
-                static_cast<int64_t>(w) * h > Renderer::kPreviewPixelLimit) {
+                static_cast<int64_t>(w) * h > kPreviewPixelLimit) {
                 const PreviewSize size = ReducedPreviewSize(w, h);
                 options.target_width = size.width;
                 options.target_height = size.height;

@@ -1,7 +1,9 @@
 #pragma once
-// The renderer: loads a photo into the source picture (reduced for the editor's preview when large) and
-// composes the layer stack onto it. The editor and the batch run use the same code; what differs is
-// BatchRunning and the preview scales, which are 1.0 during a batch run.
+// The renderer: LoadPhoto reads a photo into a source picture (reduced for the editor's preview when large)
+// and Compose draws the layer stack onto it. Both are plain operations: everything they use comes in through
+// their options, and what must outlive one call (decoded textures, colour conversions) is a ComposeCaches the
+// caller owns. The editor and the batch run use the same code; what differs is the output flag and the
+// preview scales, which are 1.0 for output.
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codecs/color_profile.h"
 #include "core/codecs/image_data.h"
 #include "core/imaging/bitmap.h"
 #include "core/layers/layer_list.h"
@@ -48,76 +51,114 @@ public:
     virtual bool CropPreviewOn() const = 0;
 };
 
-// Bits and bytes per pixel of the source picture, as the gallery blend needs them.
-struct SourceDepth {
-    int bits_per_pixel = 24;
-    int bytes_per_pixel = 3;
-};
-SourceDepth DepthFromBitsPerPixel(int bits_per_pixel);
+// Pictures of more than this many pixels are reduced for the editor's preview, to this many on the longer side.
+constexpr int64_t kPreviewPixelLimit = 480000;
+constexpr int kPreviewLongSide = 800;
 
-class Renderer {
-public:
-    // Pictures of more than this many pixels are reduced for the preview.
-    static constexpr int64_t kPreviewPixelLimit = 480000;
-    static constexpr int kPreviewLongSide = 800;
-
-    explicit Renderer(PhotoLoader loader = CodecPhotoLoader());
-
-    // Loads the photo at `path` into the source picture and sets the preview scales. False when the file
-    // could not be read; the source picture then keeps what it held. A path without an extension loads
-    // nothing and returns true.
-    bool LoadPhoto(const std::filesystem::path& path);
-
-    // Composes the stack onto a copy of the source picture into ComposedImage: visible layers draw in stack
-    // order, the crop layer last; then the panel previews (editor only). Besides the pixels, each layer's
-    // record keeps what the draw measured and text and image layers remember the preview scale (both are
-    // saved with the design); Measurements holds what the panels read.
-    void Compose(layers::LayerList& stack, PanelPreviews* previews = nullptr);
-
-    // The renderer state.
-    Bitmap image_show;     // the source picture
-    Bitmap ComposedImage;  // the composed result of the last Compose
-    // What each layer of the stack measured in the last Compose (by stack index; empty for hidden layers),
-    // and what the pending layers of the panel previews measured, by kind.
-    std::vector<layers::LayerMeasurements> Measurements;
-    std::map<layers::LayerKind, layers::LayerMeasurements> PendingMeasurements;
-    double PreviewScaleX = 1.0;
-    double PreviewScaleY = 1.0;
-    bool BatchRunning = false;
-    // Set by callers that compose each source picture once (the batch run): Compose then takes image_show
-    // over instead of copying it, and image_show is empty afterwards. The editor keeps its source.
-    bool ComposeInPlace = false;
-    bool PointerDown = false;
-    bool ListPainting = false;
+// How LoadPhoto reads a photo.
+struct LoadOptions {
+    // Loading for output (a batch run, the full-size view): the photo is never reduced.
+    bool for_output = false;
     // The settings option that reduces large pictures for the preview (checked at every start).
-    bool ReduceLargePreviews = true;
-    SourceDepth source_depth;
-    // Passed to every layer's Draw; the caller sets the photo facts, fonts and the editor's resize panel.
-    layers::RenderContext context;
-    // The size the canvas image takes: the source picture's after LoadPhoto, ComposedImage's after Compose.
-    int CanvasWidth = 0;
-    int CanvasHeight = 0;
-    // Why the last LoadPhoto failed.
-    std::string LastLoadError;
+    bool reduce_large_previews = true;
     // For output that keeps each photo's own colour profile: on a photo whose RGB profile is not sRGB, the
     // layers' colours and pictures (chosen in sRGB) are converted into the photo's space before they are
     // drawn (photo_space.h). Photos without a profile or with an sRGB one are drawn exactly as without it.
-    bool WatermarkInPhotoSpace = false;
+    bool watermark_in_photo_space = false;
+    // Keep the photo's transparency in Source::alpha (for output formats that store it).
+    bool keep_alpha = false;
+    // How the file is read; the codecs (CodecPhotoLoader()) when empty.
+    PhotoLoader loader;
+};
+
+// A photo as loaded for composing.
+struct Source {
+    // 24-bit, upright, reduced for the preview when large; transparency the editor shows is laid on black.
+    Bitmap picture;
+    // The picture's size over the photo's: 1.0 unless the picture was reduced for the preview.
+    double preview_scale_x = 1.0;
+    double preview_scale_y = 1.0;
+    // What the decoder found: format, size, depth, resolution, JPEG quality, frame count,
+    // whether the file has transparency, and the metadata with the colour profile. The encoder writes from
+    // these instead of reading the file again.
+    codecs::ImageInfo info;
+    // The transparency of the photo as read (width × height bytes, 255 opaque), kept only when asked for
+    // and when the photo has any; empty otherwise.
+    std::vector<uint8_t> alpha;
+    // The conversion of the watermark's sRGB colours into the photo's space; null when the photo's colours
+    // are sRGB or LoadOptions::watermark_in_photo_space was off.
+    std::shared_ptr<const codecs::SrgbToPhotoSpace> to_photo_space;
+
+    bool empty() const { return picture.empty(); }
+    // This source with another picture of the same photo in place of its own (a frame of an animation).
+    Source WithPicture(Bitmap other) const;
+};
+
+// The outcome of LoadPhoto: the source, or why the photo could not be read. A path without an extension
+// loads nothing: ok, with an empty source.
+struct LoadResult {
+    bool ok = false;
+    Source source;
+    std::string error;
+};
+
+// Reads the photo at `path` for composing.
+LoadResult LoadPhoto(const std::filesystem::path& path, const LoadOptions& options = {});
+
+// What lives across compositions, owned by the caller and handed to every Compose: the textures and patterns
+// of frame layers, decoded once per file and scale, and the conversions into each photo space met.
+class ComposeCaches {
+public:
+    ComposeCaches();
+    ~ComposeCaches();
+    ComposeCaches(const ComposeCaches&) = delete;
+    ComposeCaches& operator=(const ComposeCaches&) = delete;
+
+    layers::PictureCache& pictures() { return pictures_; }
+    // The reader of `inner` that converts into the space of `to_photo`, made once per profile and reader:
+    // the picture cache tells converted textures apart by their reader, so a reader must live as long as
+    // the cache.
+    const layers::PictureReader& PhotoSpaceReader(const std::vector<uint8_t>& icc,
+                                                  std::shared_ptr<const codecs::SrgbToPhotoSpace> to_photo,
+                                                  const layers::PictureReader& inner);
 
 private:
     struct PhotoSpace;
-    // The conversion into the loaded photo's space, or null when its colours are sRGB or the option is off.
-    const PhotoSpace* PhotoSpaceFor(const std::vector<uint8_t>& icc);
-    void ComposeLayers(layers::LayerList& stack, PanelPreviews* previews, const PhotoSpace* space);
-
-    PhotoLoader loader_;
-    const PhotoSpace* photo_space_ = nullptr;
-    // One conversion per profile met, kept for the renderer's life: the picture cache tells converted
-    // textures apart by their reader, so a reader must not be freed while the cache may hold its pictures.
-    std::vector<std::shared_ptr<PhotoSpace>> photo_spaces_;
-    // Textures and patterns of frame layers, decoded once per file and scale.
     layers::PictureCache pictures_;
+    std::vector<std::unique_ptr<PhotoSpace>> photo_spaces_;
 };
+
+struct ComposeOptions {
+    // What every layer's Draw reads: photo facts, fonts, the picture reader, dates, and the flags for output
+    // (context.BatchRunning: preview-pixel lengths divided by the remembered scale, the crop cuts, no panel
+    // previews) and for a drag (context.PointerDown: quick paths). Its picture cache is set from `caches`.
+    layers::RenderContext context;
+    // The editor's panels whose pending settings are drawn on top; none on the command line.
+    PanelPreviews* previews = nullptr;
+    // Kept between calls; without one, textures and patterns are read at every composition.
+    ComposeCaches* caches = nullptr;
+};
+
+// The result of one composition.
+struct Composition {
+    Bitmap image;
+    // What each layer of the stack measured (by stack index; empty for hidden layers), and what the pending
+    // layers of the panel previews measured, by kind.
+    std::vector<layers::LayerMeasurements> measurements;
+    std::map<layers::LayerKind, layers::LayerMeasurements> pending_measurements;
+    // The size the canvas takes: the composed stack's, before any panel preview.
+    int canvas_width = 0;
+    int canvas_height = 0;
+};
+
+// Composes the stack onto a copy of the source picture (or, given the source to keep, onto the picture
+// itself): visible layers draw in stack order, a resize that asks to come first first, the crop layer last;
+// then the panel previews (editor only). Each drawn layer's record keeps what the draw measured and text and
+// image layers remember the preview scale (both are saved with the design; a photo drawn in its own colour
+// space is drawn with converted copies, whose records take them instead); the composition holds the same
+// measurements for the panels. An empty source composes nothing. Throws what a layer's draw throws.
+Composition Compose(layers::LayerList& stack, const Source& source, const ComposeOptions& options);
+Composition Compose(layers::LayerList& stack, Source&& source, const ComposeOptions& options);
 
 // The preview size of a W × H picture that is reduced: 800 on the longer side, the other by the ratio.
 struct PreviewSize {
