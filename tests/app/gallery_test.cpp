@@ -16,8 +16,10 @@
 #include "app/common/app_context.h"
 #include "core/codecs/decode.h"
 #include "core/platform/data_dir.h"
+#include "fixtures/widgets.h"
 
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 
 namespace {
 
@@ -73,7 +75,7 @@ private slots:
         // A click on the second square and OK choose it.
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->squareRect(1).center());
         QCOMPARE(grid->selected(), 1);
-        g.findChild<QPushButton*>(QStringLiteral("galleryOkButton"))->click();
+        Child<QPushButton>(&g, "galleryOkButton")->click();
         QCOMPARE(g.result(), int(QDialog::Accepted));
         QCOMPARE(g.choice(), dir.filePath(QStringLiteral("program/c.png")));
     }
