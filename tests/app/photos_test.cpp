@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(w.window.currentPhoto(), 0);
         QVERIFY(w.button("exifButton")->isEnabled());
         QVERIFY(w.button("clearButton")->isEnabled() && w.button("nextButton")->isEnabled());
-        QCOMPARE(w.Child<QLabel>(&window, "photoCountLabel")->text(), QStringLiteral("3 photos"));
+        QCOMPARE(Child<QLabel>(&w.window, "photoCountLabel")->text(), QStringLiteral("3 photos"));
         auto* skipped = w.window.findChild<QLabel*>(QStringLiteral("skippedFilesLabel"));
         QVERIFY(skipped->isVisible());
         QCOMPARE(skipped->text(), QStringLiteral("1 file skipped: 1 not a readable picture"));
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(w.model().rowCount(), 22);
         QVERIFY(!w.window.photos().contains(fourth));
         QCOMPARE(w.window.currentPhoto(), 4);
-        QCOMPARE(w.Child<QLabel>(&window, "photoCountLabel")->text(), QStringLiteral("22 photos"));
+        QCOMPARE(Child<QLabel>(&w.window, "photoCountLabel")->text(), QStringLiteral("22 photos"));
 
         // The right button released over a cell opens the list's menu, in its order.
         QStringList captions;
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(!w.grid()->isVisible());
         QVERIFY(!w.button("exifButton")->isEnabled() && !w.button("clearButton")->isEnabled());
         QVERIFY(w.button("nextButton")->isEnabled());
-        QCOMPARE(w.Child<QLabel>(&window, "photoCountLabel")->text(), QStringLiteral("0 photos"));
+        QCOMPARE(Child<QLabel>(&w.window, "photoCountLabel")->text(), QStringLiteral("0 photos"));
     }
 
     void sortingAlternatesAndKeepsTheHighlightedCell() {
