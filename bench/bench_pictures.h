@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::bench {
 
 // Every byte from a linear congruential generator: no two runs differ, and no area is flat.
-inline TFastBMP Noise(int w, int h, uint32_t seed) {
-    TFastBMP bmp(w, h);
+inline Bitmap Noise(int w, int h, uint32_t seed) {
+    Bitmap bmp(w, h);
     uint32_t s = seed;
     for (int y = 0; y < h; ++y) {
         uint8_t* p = bmp.row(y);
@@ -22,8 +22,8 @@ inline TFastBMP Noise(int w, int h, uint32_t seed) {
 }
 
 // A 6000 × 4000 noise photo, made once per program.
-inline const TFastBMP& Photo() {
-    static const TFastBMP photo = Noise(6000, 4000, 1);
+inline const Bitmap& Photo() {
+    static const Bitmap photo = Noise(6000, 4000, 1);
     return photo;
 }
 

@@ -40,7 +40,7 @@ LayerList CornerCopyright() {
     t.autosize = true;
     t.text_ratio_x = 0.36;
     t.text_ratio_y = 0.16;
-    auto layer = std::make_unique<TTextLayer>(
+    auto layer = std::make_unique<TextLayer>(
         std::vector<std::string>{"\xC2\xA9 </%A*\\> </%OTIME*\\>", "</%MND*\\> \xC2\xB7 </%NAME*\\>"}, t);
     layer->Fontname = "DejaVu Sans";
     LayerList stack;
@@ -59,7 +59,7 @@ LayerList TiledText() {
     t.Y = 0.5;
     t.FontHeight = 48;
     t.line_number = 52;
-    auto layer = std::make_unique<TTextLayer>(std::vector<std::string>{"LUMETRA PREVIEW"}, t);
+    auto layer = std::make_unique<TextLayer>(std::vector<std::string>{"LUMETRA PREVIEW"}, t);
     layer->Fontname = "Liberation Sans";
     LayerList stack;
     stack.Add(std::move(layer));
@@ -69,8 +69,8 @@ LayerList TiledText() {
 // The logo at 70 % opacity in the top left corner, inside a wooden pattern frame.
 LayerList LogoWithFrame() {
     LayerList stack;
-    TFastBMP none(1, 1);
-    auto frame = std::make_unique<TFrameLayer>(none, none, -1, 0);
+    Bitmap none(1, 1);
+    auto frame = std::make_unique<FrameLayer>(none, none, -1, 0);
     frame->Frame_layer.Frame = true;
     frame->Frame_layer.Frame_High = true;
     frame->Frame_layer.Frame_Opacity = 100;
@@ -78,7 +78,7 @@ LayerList LogoWithFrame() {
     frame->Frame_Path = "C:\\Program Files\\Lumetra Studio\\pattern\\wood-frame.png";
     stack.Add(std::move(frame));
 
-    auto logo = std::make_unique<TImageLayer>(none, none);
+    auto logo = std::make_unique<ImageLayer>(none, none);
     logo->Path = "C:\\Program Files\\Lumetra Studio\\Example\\Logos\\lumetra-logo.png";
     TMyImage_LAYER& l = logo->image_layer;
     l.Lock = true;

@@ -40,11 +40,11 @@ private:
     size_t pos_ = 0;
 };
 
-TFastBMP Picture(Input& in, int max_side) {
-    TFastBMP b(in.Small(1, max_side), in.Small(1, max_side));
+Bitmap Picture(Input& in, int max_side) {
+    Bitmap b(in.Small(1, max_side), in.Small(1, max_side));
     const uint8_t seed = in.Take<uint8_t>();
     for (int y = 0; y < b.Height; ++y)
-        for (int x = 0; x < b.Width; ++x) b.at(x, y) = TFColor{uint8_t(x * seed), uint8_t(y + seed), uint8_t(x ^ y)};
+        for (int x = 0; x < b.Width; ++x) b.at(x, y) = Bgr{uint8_t(x * seed), uint8_t(y + seed), uint8_t(x ^ y)};
     return b;
 }
 
@@ -54,14 +54,14 @@ public:
     bool Exists(const std::filesystem::path& p) const override { return p == "pic"; }
     codecs::DecodedImage Read(const std::filesystem::path&) const override {
         codecs::DecodedImage copy;
-        copy.bitmap = TFastBMP::CreateCopy(picture.bitmap);
+        copy.bitmap = Bitmap::CreateCopy(picture.bitmap);
         copy.alpha = picture.alpha;
         return copy;
     }
 };
 
 void DrawOne(Input& in) {
-    TFastBMP image = Picture(in, 48);
+    Bitmap image = Picture(in, 48);
     const double scales[] = {1.0, 0.5, 0.37, 2.0};
     const double pws = scales[in.Small(0, 3)];
     RenderContext ctx;
@@ -74,8 +74,8 @@ void DrawOne(Input& in) {
 
     switch (in.Small(0, 3)) {
         case 0: {
-            TFastBMP logo = Picture(in, 12);
-            TImageLayer layer(logo, TFastBMP::CreateCopy(logo));
+            Bitmap logo = Picture(in, 12);
+            ImageLayer layer(logo, Bitmap::CreateCopy(logo));
             auto& r = layer.image_layer;
             r.width_scale = in.Small(-10, 600);
             r.height_scale = in.Small(-10, 600);
@@ -101,7 +101,7 @@ void DrawOne(Input& in) {
             break;
         }
         case 1: {
-            TFrameLayer layer(TFastBMP(), TFastBMP(), 0, 1);
+            FrameLayer layer(Bitmap(), Bitmap(), 0, 1);
             auto& r = layer.Frame_layer;
             layer.Texture_Path = "pic";
             layer.Frame_Path = "pic";
@@ -127,7 +127,7 @@ void DrawOne(Input& in) {
             break;
         }
         case 2: {
-            TCropLayer layer(in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(),
+            CropLayer layer(in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(), in.Take<int32_t>(),
                              in.Take<double>(), in.Take<double>(), in.Take<double>(), in.Take<double>());
             layer.Crop_layer.Mode_Bfb = in.Flag();
             ctx.BatchRunning = true;
@@ -139,7 +139,7 @@ void DrawOne(Input& in) {
             break;
         }
         default: {
-            TResizeLayer layer;
+            ResizeLayer layer;
             layer.Resize_layer.smooth = in.Take<int32_t>();
             ResizePanelState panel;
             panel.pixel_mode = in.Flag();

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> joined = InsertPngChunks(file, file.subspan(size / 2));
         if (joined.size() != size + (size - size / 2)) std::abort();
         // The background colour read from the file and written back for the file's own type and palette.
-        if (const auto colour = PngBackground(file)) {
-            const std::vector<uint8_t> chunk = PngBackgroundChunk(file, *colour);
+        if (const auto color = PngBackground(file)) {
+            const std::vector<uint8_t> chunk = PngBackgroundChunk(file, *color);
             if (!chunk.empty() && (chunk.size() < 13 || chunk.size() > 18)) std::abort();
             if (!chunk.empty()) InsertPngChunksBeforeData(file, chunk);
         }

@@ -51,7 +51,7 @@ struct Inputs {
     Inputs() {
         fs::create_directories(in);
         fs::create_directories(root / "data");
-        TFastBMP pic(6000, 4000);
+        Bitmap pic(6000, 4000);
         uint32_t s = 7;
         for (int y = 0; y < pic.Height; ++y) {
             uint8_t* p = pic.row(y);
@@ -81,7 +81,7 @@ struct Inputs {
         t.isShadow = true;
         t.ShadowDic = 3;
         t.ShadowSoft = 2;
-        auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"\xC2\xA9 Lumetra Studio"}, t);
+        auto text = std::make_unique<layers::TextLayer>(std::vector<std::string>{"\xC2\xA9 Lumetra Studio"}, t);
         text->Fontname = "Liberation Sans";
         stack.Add(std::move(text));
         design::ExportProject(stack, design);

@@ -12,16 +12,16 @@
 #include <jpeglib.h>
 
 #include "core/codecs/encode.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace {
 
 using namespace lumetra;
 
 // A photo-like picture: smooth shading with a little deterministic grain, so the encoder does real work.
-const TFastBMP& Picture() {
-    static const TFastBMP pic = [] {
-        TFastBMP p(6000, 4000);
+const Bitmap& Picture() {
+    static const Bitmap pic = [] {
+        Bitmap p(6000, 4000);
         uint32_t seed = 12345;
         for (int y = 0; y < p.Height; ++y)
             for (int x = 0; x < p.Width; ++x) {
@@ -34,7 +34,7 @@ const TFastBMP& Picture() {
     return pic;
 }
 
-std::vector<uint8_t> RgbBuffer(const TFastBMP& p) {
+std::vector<uint8_t> RgbBuffer(const Bitmap& p) {
     std::vector<uint8_t> rgb(static_cast<size_t>(p.Width) * p.Height * 3);
     for (int y = 0; y < p.Height; ++y)
         for (int x = 0; x < p.Width; ++x) {
@@ -47,7 +47,7 @@ std::vector<uint8_t> RgbBuffer(const TFastBMP& p) {
 }
 
 void BM_Jpeg24MP_LibjpegTurbo(benchmark::State& state) {
-    const TFastBMP& p = Picture();
+    const Bitmap& p = Picture();
     const std::vector<uint8_t> rgb = RgbBuffer(p);
     size_t bytes = 0;
     for (auto _ : state) {
@@ -79,7 +79,7 @@ void BM_Jpeg24MP_LibjpegTurbo(benchmark::State& state) {
 BENCHMARK(BM_Jpeg24MP_LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_Jpeg24MP_EncodeJpeg(benchmark::State& state) {
-    const TFastBMP& p = Picture();
+    const Bitmap& p = Picture();
     codecs::JpegWriteParams params;
     params.quality = 90;
     size_t bytes = 0;
@@ -90,7 +90,7 @@ BENCHMARK(BM_Jpeg24MP_EncodeJpeg)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // With EXIF text and a thumbnail to make: the metadata work on top of the pixels.
 void BM_Jpeg24MP_EncodeJpegWithExif(benchmark::State& state) {
-    const TFastBMP& p = Picture();
+    const Bitmap& p = Picture();
     codecs::JpegWriteParams params;
     params.quality = 90;
     params.set_exif_text = true;
@@ -102,8 +102,8 @@ void BM_Jpeg24MP_EncodeJpegWithExif(benchmark::State& state) {
 BENCHMARK(BM_Jpeg24MP_EncodeJpegWithExif)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_Png256_6MP(benchmark::State& state) {
-    static const TFastBMP p = [] {
-        TFastBMP q(3000, 2000);
+    static const Bitmap p = [] {
+        Bitmap q(3000, 2000);
         Picture().Resize(q);
         return q;
     }();

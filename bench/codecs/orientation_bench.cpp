@@ -9,7 +9,7 @@
 namespace {
 
 void BM_OrientPhoto(benchmark::State& state) {
-    const lumetra::TFastBMP& photo = lumetra::bench::Photo();
+    const lumetra::Bitmap& photo = lumetra::bench::Photo();
     const int orientation = static_cast<int>(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(lumetra::codecs::OrientBitmap(photo, orientation).Bits);
     state.SetLabel("6000x4000, orientation " + std::to_string(orientation));

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: grid_thumbnail_file IN OUT.bmp | --make-photo OUT.jpg [--exif]\n";
         return 2;
     }
-    const lumetra::TFastBMP thumb = lumetra::thumbnails::MakeGridThumbnail(argv[1]);
+    const lumetra::Bitmap thumb = lumetra::thumbnails::MakeGridThumbnail(argv[1]);
     save(argv[2], lumetra::codecs::EncodeBmp(thumb, lumetra::codecs::Depth::TrueColor, 0, 0));
     return 0;
 }

@@ -20,7 +20,7 @@ using namespace lumetra::layers;
 
 namespace {
 
-std::unique_ptr<TTextLayer> CornerText() {
+std::unique_ptr<TextLayer> CornerText() {
     TMyTEXT_LAYER t;
     t.opacity = 255;
     SetAlignment(t, TextAlignment::kRight);
@@ -37,14 +37,14 @@ std::unique_ptr<TTextLayer> CornerText() {
     t.autosize = true;
     t.text_ratio_x = 0.30;
     t.text_ratio_y = 0.12;
-    auto layer = std::make_unique<TTextLayer>(std::vector<std::string>{"\xC2\xA9 2026 Lumetra Bench"}, t);
+    auto layer = std::make_unique<TextLayer>(std::vector<std::string>{"\xC2\xA9 2026 Lumetra Bench"}, t);
     layer->Fontname = "DejaVu Sans";
     return layer;
 }
 
-std::unique_ptr<TImageLayer> Logo() {
-    TFastBMP none(1, 1);
-    auto logo = std::make_unique<TImageLayer>(none, none);
+std::unique_ptr<ImageLayer> Logo() {
+    Bitmap none(1, 1);
+    auto logo = std::make_unique<ImageLayer>(none, none);
     // Re-rooted under the program folder on import.
     logo->Path = "C:\\Program Files\\Lumetra Studio\\Example\\Logos\\bench-logo.png";
     TMyImage_LAYER& l = logo->image_layer;
@@ -75,7 +75,7 @@ LayerList JobB() {
     t.FontHeight = 120;
     t.line_number = 130;
     t.FontColor = RGBColor(255, 255, 255);
-    auto layer = std::make_unique<TTextLayer>(std::vector<std::string>{"LUMETRA PREVIEW"}, t);
+    auto layer = std::make_unique<TextLayer>(std::vector<std::string>{"LUMETRA PREVIEW"}, t);
     layer->Fontname = "Liberation Sans";
     LayerList stack;
     stack.Add(std::move(layer));
@@ -84,7 +84,7 @@ LayerList JobB() {
 
 LayerList JobC() {
     LayerList stack = JobA();
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer.width = 2048;
     resize->Resize_layer.height = 1365;
     resize->Resize_layer.lock = true;

@@ -43,12 +43,12 @@ namespace {
 class DragPanel : public UnbuiltPanel {
 public:
     explicit DragPanel(QWidget* parent) : UnbuiltPanel(layers::kTextLayer, QStringLiteral("text"), parent) {}
-    void loadLayer(const layers::TLayer& layer) override {
-        const auto& t = static_cast<const layers::TTextLayer&>(layer);
+    void loadLayer(const layers::Layer& layer) override {
+        const auto& t = static_cast<const layers::TextLayer&>(layer);
         pos = {t.text_layer.X, t.text_layer.Y};
     }
-    void applyTo(layers::TLayer& layer) const override {
-        auto& t = static_cast<layers::TTextLayer&>(layer);
+    void applyTo(layers::Layer& layer) const override {
+        auto& t = static_cast<layers::TextLayer&>(layer);
         t.text_layer.X = pos.x();
         t.text_layer.Y = pos.y();
     }
@@ -75,7 +75,7 @@ public:
     }
 };
 
-void SavePng(const TFastBMP& picture, const QString& path) {
+void SavePng(const Bitmap& picture, const QString& path) {
     QImage(picture.Bits, picture.Width, picture.Height, picture.RowInc, QImage::Format_BGR888).save(path);
 }
 
@@ -94,10 +94,10 @@ QString MakeDesign(const QTemporaryDir& dir) {
     t.isShadow = true;
     t.ShadowDic = 3;
     t.ShadowSoft = 2;
-    auto text = std::make_unique<TTextLayer>(std::vector<std::string>{"\xC2\xA9 2026 Lumetra Studio"}, t);
+    auto text = std::make_unique<TextLayer>(std::vector<std::string>{"\xC2\xA9 2026 Lumetra Studio"}, t);
     text->Fontname = "DejaVu Sans";
     stack.Add(std::move(text));
-    auto logo = std::make_unique<TImageLayer>(TFastBMP(), TFastBMP());
+    auto logo = std::make_unique<ImageLayer>(Bitmap(), Bitmap());
     logo->image_layer = {.width_scale = 100,
                          .height_scale = 100,
                          .opacity = 200,
@@ -108,16 +108,16 @@ QString MakeDesign(const QTemporaryDir& dir) {
                          .shadowSoft = 3};
     logo->Path = ToPath(dir.filePath("logo.png"));
     stack.Add(std::move(logo));
-    auto frame = std::make_unique<TFrameLayer>(TFastBMP(), TFastBMP(), 0, 0);
+    auto frame = std::make_unique<FrameLayer>(Bitmap(), Bitmap(), 0, 0);
     frame->Texture_Path = ToPath(dir.filePath("texture.png"));
     frame->Frame_layer.Texture = true;
     frame->Frame_layer.Texture_line_Size = 300;
     frame->Frame_layer.Texture_Opacity = 220;
     stack.Add(std::move(frame));
-    auto crop = std::make_unique<TCropLayer>(0, 0, 0, 0, 10, 10, 90, 90);
+    auto crop = std::make_unique<CropLayer>(0, 0, 0, 0, 10, 10, 90, 90);
     crop->Crop_layer.Mode_Bfb = true;
     stack.Add(std::move(crop));
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     ResizePanelState half;
     half.pixel_mode = false;
     half.width_percent = half.height_percent = 50;

@@ -96,7 +96,7 @@ void BM_GridCellFromSharedCache(benchmark::State& state) {
     lumetra::thumbnails::FreedesktopThumbnailCache cache(dir / "cache");
     cache.Write(photo, lumetra::thumbnails::ReadGridThumbnailSource(photo));
     for (auto _ : state) {
-        const lumetra::TFastBMP source = cache.Read(photo);
+        const lumetra::Bitmap source = cache.Read(photo);
         if (source.empty()) state.SkipWithError("no cache entry");
         benchmark::DoNotOptimize(lumetra::thumbnails::BuildGridThumbnail(source).Bits);
     }

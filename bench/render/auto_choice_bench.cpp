@@ -20,7 +20,7 @@ using bench::Photo;
 AnchoredPlacement PlacementFor(int mode, double size) {
     AnchoredPlacement p{Anchor::kBottomRight, 3.0, size};
     if (mode >= 1) p.auto_anchors = mode == 1 ? kCornerAnchors : kAllAnchors;
-    if (mode >= 1) p.auto_colour = AutoColour{};
+    if (mode >= 1) p.auto_color = AutoColor{};
     return p;
 }
 
@@ -35,12 +35,12 @@ void BM_AnchoredText(benchmark::State& state) {
     t.isShadow = true;
     t.ShadowDic = 4;
     t.ShadowSoft = 2;
-    TTextLayer layer({"\xC2\xA9 Anna Berg 2026"}, t);
+    TextLayer layer({"\xC2\xA9 Anna Berg 2026"}, t);
     layer.Fontname = "Arial";
     layer.anchored = PlacementFor(int(state.range(0)), 4.0);
     for (auto _ : state) {
         state.PauseTiming();
-        TFastBMP image = TFastBMP::CreateCopy(Photo());
+        Bitmap image = Bitmap::CreateCopy(Photo());
         state.ResumeTiming();
         benchmark::DoNotOptimize(layer.Draw(std::move(image), {1, 1}, ctx));
     }
@@ -50,12 +50,12 @@ BENCHMARK(BM_AnchoredText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 void BM_AnchoredLogo(benchmark::State& state) {
     RenderContext ctx;
     ctx.BatchRunning = true;
-    TImageLayer layer(Noise(600, 300, 3), Noise(600, 300, 4));
+    ImageLayer layer(Noise(600, 300, 3), Noise(600, 300, 4));
     layer.image_layer.opacity = 230;
     layer.anchored = PlacementFor(int(state.range(0)), 20.0);
     for (auto _ : state) {
         state.PauseTiming();
-        TFastBMP image = TFastBMP::CreateCopy(Photo());
+        Bitmap image = Bitmap::CreateCopy(Photo());
         state.ResumeTiming();
         benchmark::DoNotOptimize(layer.Draw(std::move(image), {1, 1}, ctx));
     }
@@ -63,15 +63,15 @@ void BM_AnchoredLogo(benchmark::State& state) {
 BENCHMARK(BM_AnchoredLogo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The choice alone for a 1600 × 200 box (a line of text 4 % of the shorter side high, generously wide).
-void BM_ChooseAnchorAndColour(benchmark::State& state) {
+void BM_ChooseAnchorAndColor(benchmark::State& state) {
     const AnchoredPlacement p = PlacementFor(int(state.range(0)), 4.0);
     for (auto _ : state) {
         const AnchorChoice choice = ChooseAnchor(Photo(), p, 1600, 200);
         const PlacedBox& b = choice.box;
-        benchmark::DoNotOptimize(ChooseColour(Photo(), *p.auto_colour, b.x, b.y, b.width, b.height));
+        benchmark::DoNotOptimize(ChooseColor(Photo(), *p.auto_color, b.x, b.y, b.width, b.height));
     }
 }
-BENCHMARK(BM_ChooseAnchorAndColour)->DenseRange(1, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChooseAnchorAndColor)->DenseRange(1, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumetra::layers

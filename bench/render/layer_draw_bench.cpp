@@ -34,8 +34,8 @@ void BM_FrameLayer(benchmark::State& state) {
     const int part = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        TFastBMP image = TFastBMP::CreateCopy(Photo());
-        TFrameLayer layer(TFastBMP(), TFastBMP(), 0, 1);
+        Bitmap image = Bitmap::CreateCopy(Photo());
+        FrameLayer layer(Bitmap(), Bitmap(), 0, 1);
         auto& r = layer.Frame_layer;
         layer.Texture_Path = layer.Frame_Path = "picture";
         r.Texture = part <= 2;
@@ -60,12 +60,12 @@ BENCHMARK(BM_FrameLayer)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 void BM_ImageLayer(benchmark::State& state) {
     RenderContext ctx;
     ctx.BatchRunning = true;
-    const TFastBMP logo = Noise(600, 300, 3), mask = Noise(600, 300, 4);
+    const Bitmap logo = Noise(600, 300, 3), mask = Noise(600, 300, 4);
     const int mode = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        TFastBMP image = TFastBMP::CreateCopy(Photo());
-        TImageLayer layer(logo, mask);
+        Bitmap image = Bitmap::CreateCopy(Photo());
+        ImageLayer layer(logo, mask);
         auto& r = layer.image_layer;
         r = {.width_scale = 100, .height_scale = 100, .opacity = 230, .rotate = mode == 0 ? 0 : 30,
              .isTile = mode == 2, .tile_space = 40, .X = 0.7, .Y = 0.7, .isshadow = true, .shadowDis = 8,
@@ -77,8 +77,8 @@ void BM_ImageLayer(benchmark::State& state) {
 BENCHMARK(BM_ImageLayer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_FillEllipse(benchmark::State& state) {
-    TFastBMP mask(6000, 4000);
-    for (auto _ : state) FillEllipse(mask, 300, 300, 5700, 3700, TFColor{255, 255, 255});
+    Bitmap mask(6000, 4000);
+    for (auto _ : state) FillEllipse(mask, 300, 300, 5700, 3700, Bgr{255, 255, 255});
     state.SetItemsProcessed(state.iterations() * 6000 * 4000);
 }
 BENCHMARK(BM_FillEllipse)->Unit(benchmark::kMillisecond);

@@ -22,7 +22,7 @@ void BM_LogoScaleDrag(benchmark::State& state) {
     });
     if (!r.LoadPhoto("photo.jpg")) state.SkipWithError("the photo was not loaded");
     layers::LayerList stack;
-    auto logo = std::make_unique<layers::TImageLayer>(Noise(360, 140, 3), Noise(360, 140, 4));
+    auto logo = std::make_unique<layers::ImageLayer>(Noise(360, 140, 3), Noise(360, 140, 4));
     auto& rec = logo->image_layer;
     rec = {.Lock = true, .width_scale = 100, .height_scale = 100, .opacity = 230, .X = 0.7, .Y = 0.8};
     rec.isshadow = state.range(0) == 1;
@@ -32,7 +32,7 @@ void BM_LogoScaleDrag(benchmark::State& state) {
     rec.ColorSub = 10;
     rec.ColorValue = kWhiteColor;
     rec.autosize = state.range(1) == 1;
-    auto& layer = static_cast<layers::TImageLayer&>(stack.Add(std::move(logo)));
+    auto& layer = static_cast<layers::ImageLayer&>(stack.Add(std::move(logo)));
     int step = 0;
     for (auto _ : state) {
         // The slider runs from 50 to 300 % and back, as a drag does.

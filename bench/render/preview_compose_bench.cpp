@@ -41,30 +41,30 @@ layers::LayerList FiveLayers() {
     t.ShadowColor = RGBColor(0, 0, 0);
     t.ShadowDic = 3;
     t.ShadowSoft = 2;
-    auto text = std::make_unique<TTextLayer>(std::vector<std::string>{"\xC2\xA9 2026 Lumetra Studio"}, t);
+    auto text = std::make_unique<TextLayer>(std::vector<std::string>{"\xC2\xA9 2026 Lumetra Studio"}, t);
     text->Fontname = "DejaVu Sans";
     text->scale = 800.0 / 6000;
     stack.Add(std::move(text));
 
-    TFastBMP opacity = Noise(600, 300, 4);
-    auto logo = std::make_unique<TImageLayer>(Noise(600, 300, 3), opacity);
+    Bitmap opacity = Noise(600, 300, 4);
+    auto logo = std::make_unique<ImageLayer>(Noise(600, 300, 3), opacity);
     logo->image_layer = {.width_scale = 100, .height_scale = 100, .opacity = 200, .X = 0.8, .Y = 0.2,
                          .isshadow = true, .shadowDis = 5, .shadowSoft = 3};
     logo->scale = 800.0 / 6000;
     stack.Add(std::move(logo));
 
-    auto frame = std::make_unique<TFrameLayer>(TFastBMP(), TFastBMP(), 0, 0);
+    auto frame = std::make_unique<FrameLayer>(Bitmap(), Bitmap(), 0, 0);
     frame->Texture_Path = "texture.jpg";
     frame->Frame_layer.Texture = true;
     frame->Frame_layer.Texture_line_Size = 300;
     frame->Frame_layer.Texture_Opacity = 220;
     stack.Add(std::move(frame));
 
-    auto crop = std::make_unique<TCropLayer>(0, 0, 0, 0, 10, 10, 90, 90);
+    auto crop = std::make_unique<CropLayer>(0, 0, 0, 0, 10, 10, 90, 90);
     crop->Crop_layer.Mode_Bfb = true;
     stack.Add(std::move(crop));
 
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     ResizePanelState half;
     half.pixel_mode = false;
     half.width_percent = half.height_percent = 50;
@@ -118,7 +118,7 @@ void BM_ComposePreviewTiledText(benchmark::State& state) {
     t.FontHeight = 120;
     t.line_number = 130;
     t.FontColor = RGBColor(255, 255, 255);
-    auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"LUMETRA PREVIEW"}, t);
+    auto text = std::make_unique<layers::TextLayer>(std::vector<std::string>{"LUMETRA PREVIEW"}, t);
     text->Fontname = "Liberation Sans";
     text->scale = 800.0 / 6000;
     layers::LayerList stack;

@@ -33,11 +33,11 @@ TMyTEXT_LAYER Settings(bool tiled) {
 void DrawTextLayer(benchmark::State& state) {
     const bool tiled = state.range(0) != 0;
     text::FontLibrary fonts;
-    TFastBMP photo(6000, 4000);
+    Bitmap photo(6000, 4000);
     for (int y = 0; y < photo.Height; ++y)
         for (int x = 0; x < photo.Width; ++x)
-            photo.at(x, y) = TFColor{uint8_t(x >> 4), uint8_t(y >> 4), uint8_t((x + y) >> 5)};
-    TTextLayer layer({"Lumetra Studio", "(c) 2024 Ann Example", "All rights reserved"}, Settings(tiled));
+            photo.at(x, y) = Bgr{uint8_t(x >> 4), uint8_t(y >> 4), uint8_t((x + y) >> 5)};
+    TextLayer layer({"Lumetra Studio", "(c) 2024 Ann Example", "All rights reserved"}, Settings(tiled));
     layer.Fontname = "Arial";
     RenderContext ctx;
     ctx.BatchRunning = true;

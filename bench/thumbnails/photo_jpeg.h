@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/codecs/encode.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::bench {
 
 inline std::vector<uint8_t> PhotoJpeg(bool with_exif_thumbnail) {
     const int w = 6000, h = 4000;
-    TFastBMP photo(w, h);
+    Bitmap photo(w, h);
     uint32_t noise = 12345;
     for (int y = 0; y < h; ++y) {
         uint8_t* p = photo.row(y);

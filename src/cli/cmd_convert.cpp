@@ -13,7 +13,7 @@
 #include "cli/output_flags.h"
 #include "core/batch/batch_run.h"
 #include "core/codecs/output_writer.h"
-#include "core/codecs/colour_profile.h"
+#include "core/codecs/color_profile.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/read_gif.h"
 #include "core/codecs/image_data.h"
@@ -102,7 +102,7 @@ int Convert(const std::vector<std::string>& args) {
             if (!a.overwrite && fs::exists(fs::symlink_status(target)))
                 throw Error("\"" + target.string() + "\" exists (use --overwrite to replace it).");
             codecs::DecodedImage photo = codecs::Decode(input);
-            if (a.options.colour == codecs::ColourChoice::Srgb && codecs::NeedsSrgbConversion(photo.info.metadata.icc))
+            if (a.options.color == codecs::ColorChoice::Srgb && codecs::NeedsSrgbConversion(photo.info.metadata.icc))
                 codecs::ConvertToSrgb(photo.bitmap, photo.info.metadata.icc);
             // An animated GIF keeps its frames when written as a GIF.
             codecs::GifAnimation animation;
@@ -111,7 +111,7 @@ int Convert(const std::vector<std::string>& args) {
             const codecs::WriteSource source{input, &photo.info, animated ? &animation : nullptr,
                                              photo.has_alpha() ? &photo.alpha : nullptr};
             codecs::Write(target, photo.bitmap, source, a.options,
-                         [](const TFastBMP& frame) { return TFastBMP::CreateCopy(frame); });
+                         [](const Bitmap& frame) { return Bitmap::CreateCopy(frame); });
             std::cout << Printable(target.string()) << '\n';
         } catch (const std::exception& e) {
             std::cerr << "lumetra convert: " << Printable(e.what()) << '\n';

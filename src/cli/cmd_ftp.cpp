@@ -50,7 +50,7 @@ int ShowAccount(Settings& settings) {
     } catch (const platform::KeyringUnavailable&) {
         std::cout << "unknown (no keyring available)\n";
     }
-    if (!settings.Ftppassword().empty())
+    if (!settings.ScrambledFtpPassword().empty())
         std::cout << "An older settings file holds a scrambled password; storing the account again moves it "
                      "to the keyring.\n";
     return kOk;

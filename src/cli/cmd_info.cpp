@@ -19,7 +19,7 @@ namespace lumetra::cli {
 namespace {
 
 using codecs::ImageInfo;
-using codecs::TMyExif;
+using codecs::ExifRecord;
 
 std::string Number(double v) {
     char buf[64];
@@ -74,7 +74,7 @@ struct Field {
     std::string label, key, text, json;
 };
 
-std::vector<Field> Fields(const ImageInfo& info, const TMyExif& e) {
+std::vector<Field> Fields(const ImageInfo& info, const ExifRecord& e) {
     std::vector<Field> f;
     auto text = [&](const char* label, const char* key, const std::string& v) { f.push_back({label, key, v, JsonString(v)}); };
     auto num = [&](const char* label, const char* key, double v) { f.push_back({label, key, Number(v), Number(v)}); };
@@ -105,7 +105,7 @@ std::vector<Field> Fields(const ImageInfo& info, const TMyExif& e) {
         f.push_back({"Warnings", "warnings", text, json + "]"});
     }
     text("Date", "date", e.exif_datetime);
-    boolean("EXIF", "exif_present", e.exif_ishave);
+    boolean("EXIF", "exif_present", e.has_exif);
     text("Make", "exif_make", e.exif_make);
     text("Model", "exif_model", e.exif_model);
     text("Software", "exif_software", e.exif_software);

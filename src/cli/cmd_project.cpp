@@ -106,7 +106,7 @@ std::string Quote(const std::string& s) {
 }
 
 // Color is 0x00BBGGRR; people read #RRGGBB.
-std::string Colour(Color c) {
+std::string Color(Color c) {
     const auto v = static_cast<uint32_t>(c);
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
@@ -131,8 +131,8 @@ std::string Anchored(const AnchoredPlacement& a, const char* size_is) {
     }
     std::string s = "anchored " + where + ", margin " + Num(a.margin_percent) + " %, " + size_is + " " +
                     Num(a.size_percent) + " % of the shorter side";
-    if (a.auto_colour) {
-        s += ", colour auto (light " + Colour(a.auto_colour->light) + ", dark " + Colour(a.auto_colour->dark) + ")";
+    if (a.auto_color) {
+        s += ", colour auto (light " + Color(a.auto_color->light) + ", dark " + Color(a.auto_color->dark) + ")";
     }
     return s;
 }
@@ -183,7 +183,7 @@ public:
                                        : (r.FontWidth ? std::to_string(r.FontWidth) + " x " : std::string()) +
                                              std::to_string(r.FontHeight) + " px" + (r.FontLock ? " locked" : "") +
                                              ", line pitch " + std::to_string(r.line_number) + ", ") +
-                           "colour " + Colour(r.FontColor);
+                           "colour " + Color(r.FontColor);
         for (auto [on, name] : {std::pair{r.isBold, "bold"}, {r.isItalic, "italic"}, {r.isUnderline, "underline"},
                                 {r.is90, "vertical"}}) {
             if (on) font += std::string(", ") + name;
@@ -201,10 +201,10 @@ public:
         }
         if (r.autosize && !e.anchored) Line("autosize: width ratio " + Num(r.text_ratio_x) + ", height ratio " + Num(r.text_ratio_y));
         if (r.isShadow) {
-            Line("shadow " + Colour(r.ShadowColor) + ", offset " + std::to_string(r.ShadowDic) + ", softness " +
+            Line("shadow " + Color(r.ShadowColor) + ", offset " + std::to_string(r.ShadowDic) + ", softness " +
                  std::to_string(r.ShadowSoft));
         }
-        if (r.BackOpen) Line("background boxes " + Colour(r.BackColor));
+        if (r.BackOpen) Line("background boxes " + Color(r.BackColor));
         if (e.scale != 1.0) Line("preview scale " + Num(e.scale));
     }
 
@@ -220,10 +220,10 @@ public:
         }
         if (r.autosize && !e.anchored) Line("autosize: width ratio " + Num(r.Image_ratio_x) + ", height ratio " + Num(r.Image_ratio_y));
         if (r.isshadow) {
-            Line("shadow " + Colour(r.shadowColor) + ", offset " + std::to_string(r.shadowDis) + ", softness " +
+            Line("shadow " + Color(r.shadowColor) + ", offset " + std::to_string(r.shadowDis) + ", softness " +
                  std::to_string(r.shadowSoft));
         }
-        if (r.isColor) Line("colour key " + Colour(r.ColorValue) + ", tolerance " + std::to_string(r.ColorSub));
+        if (r.isColor) Line("colour key " + Color(r.ColorValue) + ", tolerance " + std::to_string(r.ColorSub));
         if (e.scale != 1.0) Line("preview scale " + Num(e.scale));
     }
 
@@ -242,15 +242,15 @@ public:
                                            : "shape " + std::to_string(r.Texture_line_Type)) +
                               " inset " + std::to_string(r.Texture_line_Size);
         if (r.Texture_line) {
-            texture += ", inner line " + std::to_string(r.Texture_Line_Width) + " px " + Colour(r.Texture_line_color);
+            texture += ", inner line " + std::to_string(r.Texture_Line_Width) + " px " + Color(r.Texture_line_color);
         }
         Line(texture);
         Line("pattern " + Stored(e.Frame_Path, kStoredPatternFolder, 1, kPatternFolder) + ", opacity " + std::to_string(r.Frame_Opacity) +
              " %, photo offset (" + std::to_string(r.X) + ", " + std::to_string(r.Y) + ") on " +
-             Colour(r.Frame_Color) + ", quality " + (r.Frame_High ? "high" : "low"));
+             Color(r.Frame_Color) + ", quality " + (r.Frame_High ? "high" : "low"));
         Line("outer lines " + std::to_string(r.Outline_width) + " px, margin " + std::to_string(r.Outline_Frame_width) +
-             " on " + Colour(r.OutlineColor) + ", colours " + Colour(r.Outline_Color1) + " " +
-             Colour(r.Outline_Color2) + " " + Colour(r.Outline_Color3));
+             " on " + Color(r.OutlineColor) + ", colours " + Color(r.Outline_Color1) + " " +
+             Color(r.Outline_Color2) + " " + Color(r.Outline_Color3));
         if (e.relative_size_percent) {
             Line("every border and line width " + Num(*e.relative_size_percent) + " % of the shorter side");
         }

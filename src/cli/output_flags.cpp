@@ -21,7 +21,7 @@ std::optional<double> ParseNumber(const std::string& s) {
     return v;
 }
 
-codecs::Color ParseColour(const std::string& s) {
+codecs::Color ParseColor(const std::string& s) {
     std::string hex = !s.empty() && s[0] == '#' ? s.substr(1) : s;
     unsigned v = 0;
     const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
@@ -114,10 +114,10 @@ bool OutputFlags::Take(const std::vector<std::string>& args, size_t& i) {
         options_.metadata =
             Lookup(kChoices, m, "--metadata takes keep, no-gps, copyright-only or none, not \"" + m + "\"");
     } else if (arg == "--colour" || arg == "--color") {
-        static const std::pair<const char*, codecs::ColourChoice> kChoices[] = {
-            {"keep", codecs::ColourChoice::Keep}, {"srgb", codecs::ColourChoice::Srgb}};
+        static const std::pair<const char*, codecs::ColorChoice> kChoices[] = {
+            {"keep", codecs::ColorChoice::Keep}, {"srgb", codecs::ColorChoice::Srgb}};
         const std::string& c = value();
-        options_.colour = Lookup(kChoices, c, arg + " takes keep or srgb, not \"" + c + "\"");
+        options_.color = Lookup(kChoices, c, arg + " takes keep or srgb, not \"" + c + "\"");
     } else if (arg == "--depth") {
         depth_ = value();
     } else if (arg == "--bw") {
@@ -129,7 +129,7 @@ bool OutputFlags::Take(const std::vector<std::string>& args, size_t& i) {
     } else if (arg == "--ico-size") {
         ico_size_ = value();
     } else if (arg == "--transparent-color") {
-        colour_ = value();
+        color_ = value();
     } else if (arg == "--dpi") {
         const std::string& s = value();
         const auto dpi = ParseNumber(s);
@@ -144,10 +144,10 @@ bool OutputFlags::Take(const std::vector<std::string>& args, size_t& i) {
             throw UsageError{"--exif-text is " + std::to_string(options_.exif_text.size()) +
                              " bytes long; EXIF data holds at most " + std::to_string(kMaxExifText)};
     } else if (arg == "--gif-palette") {
-        static const std::pair<const char*, codecs::GifAniOption> kPalettes[] = {
-            {"adaptive", codecs::GifAniOption::AdaptivePalette},
-            {"optimize", codecs::GifAniOption::OptimizePalette},
-            {"jitter", codecs::GifAniOption::ColorJitter}};
+        static const std::pair<const char*, codecs::GifAnimationOption> kPalettes[] = {
+            {"adaptive", codecs::GifAnimationOption::AdaptivePalette},
+            {"optimize", codecs::GifAnimationOption::OptimizePalette},
+            {"jitter", codecs::GifAnimationOption::ColorJitter}};
         const std::string& p = value();
         options_.gif_ani_option = Lookup(kPalettes, p, "--gif-palette takes adaptive, optimize or jitter, not \"" + p + "\"");
     } else {
@@ -192,10 +192,10 @@ codecs::OutputOptions OutputFlags::Finish() {
             default: o.jxl_effort = ParseInt("--effort", *effort_, 1, 9); break;
         }
     }
-    only_for(colour_.has_value(), "--transparent-color", {OutputFormat::Gif, OutputFormat::Ico});
+    only_for(color_.has_value(), "--transparent-color", {OutputFormat::Gif, OutputFormat::Ico});
     o.tga_compression = rle_;
-    if (colour_) {
-        const codecs::Color c = ParseColour(*colour_);
+    if (color_) {
+        const codecs::Color c = ParseColor(*color_);
         o.gif_transparent = o.ico_transparent = true;
         o.gif_color = o.ico_color = c;
     }

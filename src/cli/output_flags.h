@@ -34,7 +34,7 @@ public:
 
 private:
     codecs::OutputOptions options_;
-    std::optional<std::string> depth_, bw_, tiff_, ico_size_, colour_, effort_;
+    std::optional<std::string> depth_, bw_, tiff_, ico_size_, color_, effort_;
     std::optional<int> quality_;
     bool rle_ = false, lossless_ = false;
 };

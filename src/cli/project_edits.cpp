@@ -57,7 +57,7 @@ void Configure(CLI::App& app) {
     app.allow_extras(false);
 }
 
-Color ParseColour(const std::string& text, const char* option = "--colour") {
+Color ParseColor(const std::string& text, const char* option = "--colour") {
     std::string_view hex = text;
     if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
     uint32_t rgb = 0;
@@ -131,36 +131,36 @@ std::pair<int, int> ParseBox(const std::string& text) {
 // The options of `add`, of every kind; which ones a kind accepts is checked after parsing.
 struct AddOptions {
     std::string design, kind;
-    std::string text, anchor = "bottom-right", colour = "FFFFFF", font = "Arial", file, fit, pattern;
+    std::string text, anchor = "bottom-right", color = "FFFFFF", font = "Arial", file, fit, pattern;
     double margin = 3.0;
     std::optional<double> size;
     std::optional<std::string> anchors, light, dark;
     int opacity = 100, rotate = 0;
-    bool shadow = false, tile = false, enlarge = false, colour_given = false;
+    bool shadow = false, tile = false, enlarge = false, color_given = false;
     std::optional<int> long_side, short_side, width, height, percent;
     long long start = 0;
 };
 
 // --colour auto with its two variants; nothing for a fixed colour.
-std::optional<AutoColour> ParseAutoColour(const AddOptions& o) {
-    if (o.colour != "auto") {
+std::optional<AutoColor> ParseAutoColor(const AddOptions& o) {
+    if (o.color != "auto") {
         if (o.light || o.dark) throw EditError{"--light and --dark go with --colour auto"};
         return std::nullopt;
     }
-    AutoColour colours;
-    if (o.light) colours.light = ParseColour(*o.light, "--light");
-    if (o.dark) colours.dark = ParseColour(*o.dark, "--dark");
-    return colours;
+    AutoColor colors;
+    if (o.light) colors.light = ParseColor(*o.light, "--light");
+    if (o.dark) colors.dark = ParseColor(*o.dark, "--dark");
+    return colors;
 }
 
 ProjectEntry TextFrom(const AddOptions& o) {
     TextWatermark t;
     t.text = o.text;
     t.placement = ParsePlacement(o.anchor, o.anchors, o.margin, o.size.value_or(5.0));
-    t.placement.auto_colour = ParseAutoColour(o);
+    t.placement.auto_color = ParseAutoColor(o);
     t.opacity_percent = o.opacity;
     // With the automatic colour the record keeps the light one, what a reader without it draws.
-    t.colour = t.placement.auto_colour ? t.placement.auto_colour->light : ParseColour(o.colour);
+    t.color = t.placement.auto_color ? t.placement.auto_color->light : ParseColor(o.color);
     t.font = o.font;
     t.shadow = o.shadow;
     t.tile = o.tile;
@@ -172,8 +172,8 @@ ProjectEntry LogoFrom(const AddOptions& o) {
     LogoWatermark l;
     l.file = o.file;
     l.placement = ParsePlacement(o.anchor, o.anchors, o.margin, o.size.value_or(20.0));
-    if (o.colour != "auto" && o.colour_given) throw EditError{"a logo takes only --colour auto (a tint)"};
-    l.placement.auto_colour = ParseAutoColour(o);
+    if (o.color != "auto" && o.color_given) throw EditError{"a logo takes only --colour auto (a tint)"};
+    l.placement.auto_color = ParseAutoColor(o);
     l.opacity_percent = o.opacity;
     return LogoEntry(l);
 }
@@ -250,7 +250,7 @@ int ProjectAdd(const std::vector<std::string>& args) {
             {app.add_option("--size", o.size), "text logo"},
             {app.add_option("--opacity", o.opacity), "text logo"},
             {app.add_option("--anchors", o.anchors), "text logo"},
-            {app.add_option("--colour,--color", o.colour), "text logo"},
+            {app.add_option("--colour,--color", o.color), "text logo"},
             {app.add_option("--light", o.light), "text logo"},
             {app.add_option("--dark", o.dark), "text logo"},
             {app.add_option("--font", o.font), "text"},
@@ -269,7 +269,7 @@ int ProjectAdd(const std::vector<std::string>& args) {
             {app.add_option("--start", o.start), "rename"},
         };
         Parse(app, args);
-        o.colour_given = app.count("--colour") > 0;
+        o.color_given = app.count("--colour") > 0;
         if (o.kind != "text" && o.kind != "logo" && o.kind != "resize" && o.kind != "rename") {
             throw EditError{"the layer kind is text, logo, resize or rename, not \"" + o.kind + "\""};
         }

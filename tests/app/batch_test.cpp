@@ -90,7 +90,7 @@ struct Scene {
         t.isCenter = true;
         t.FontHeight = 48;
         t.FontColor = 0x00FFFFFF;
-        auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"Lumetra {name}"}, t);
+        auto text = std::make_unique<layers::TextLayer>(std::vector<std::string>{"Lumetra {name}"}, t);
         text->Fontname = "Liberation Sans";
         stack.Add(std::move(text));
     }
@@ -176,7 +176,7 @@ private slots:
         }
     }
 
-    void automaticAnchorAndColourAgreeWithTheCommandLine() {
+    void automaticAnchorAndColorAgreeWithTheCommandLine() {
         // Each camera photo chooses its own corner and colour; the window's workers and the command line choose
         // alike.
         Scene s;
@@ -185,11 +185,11 @@ private slots:
         layers::TMyTEXT_LAYER t;
         t.opacity = 255;
         t.FontColor = 0x000000FF;
-        auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"\xC2\xA9 Lumetra"}, t);
+        auto text = std::make_unique<layers::TextLayer>(std::vector<std::string>{"\xC2\xA9 Lumetra"}, t);
         text->Fontname = "Liberation Sans";
         text->anchored = layers::AnchoredPlacement{layers::Anchor::kBottomRight, 3.0, 6.0};
         text->anchored->auto_anchors = layers::kAllAnchors;
-        text->anchored->auto_colour = layers::AutoColour{};
+        text->anchored->auto_color = layers::AutoColor{};
         s.stack.Add(std::move(text));
         BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
@@ -405,7 +405,7 @@ private slots:
         Scene s;
         s.AddPhotos(3);
         // The first photo becomes one whose output takes seconds to send: grain compresses badly.
-        TFastBMP grain(1500, 1000);
+        Bitmap grain(1500, 1000);
         uint32_t seed = 1;
         for (int y = 0; y < grain.Height; ++y)
             for (int i = 0; i < 3 * grain.Width; ++i) grain.row(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
@@ -520,7 +520,7 @@ private slots:
         QVERIFY(problem->text().contains(QStringLiteral("empty")));
         QVERIFY(!add->isEnabled());
         QCOMPARE(edited.size(), edits_before);
-        layers::TNameLayer kept;
+        layers::RenameLayer kept;
         kept.name = "Photo_###";
         panel.applyTo(kept);
         QCOMPARE(kept.name, std::string("Photo_###"));
@@ -672,12 +672,12 @@ private slots:
     }
 
     void previewsAreReducedToFit() {
-        TFastBMP picture(6000, 1000);
-        picture.Fill(TFColor{10, 200, 40});
+        Bitmap picture(6000, 1000);
+        picture.Fill(Bgr{10, 200, 40});
         const QImage preview = ReducedPreview(picture);
         QCOMPARE(preview.size(), QSize(389, 64));
         QCOMPARE(preview.pixelColor(200, 30), QColor(40, 200, 10));
-        QCOMPARE(ReducedPreview(TFastBMP(100, 50)).size(), QSize(100, 50));  // never enlarged
+        QCOMPARE(ReducedPreview(Bitmap(100, 50)).size(), QSize(100, 50));  // never enlarged
     }
 
     // The whole way through the desktop's keyring (a private one): the account saved by the account window is
@@ -742,7 +742,7 @@ private slots:
         }
         // The web formats' groups, and the metadata and colour choices that apply to every format.
         QVERIFY(defaults.metadata == codecs::MetadataChoice::Keep);
-        QVERIFY(defaults.colour == codecs::ColourChoice::Keep);
+        QVERIFY(defaults.color == codecs::ColorChoice::Keep);
         combo->setCurrentIndex(int(codecs::OutputFormat::Webp));
         auto* webp_quality = formats->findChild<QSpinBox*>(QStringLiteral("webpQualitySpin"));
         QVERIFY(webp_quality->isVisible());
@@ -758,7 +758,7 @@ private slots:
         QVERIFY(web.webp_lossless);
         QCOMPARE(web.jxl_effort, 3);
         QVERIFY(web.metadata == codecs::MetadataChoice::NoGps);
-        QVERIFY(web.colour == codecs::ColourChoice::Srgb);
+        QVERIFY(web.color == codecs::ColorChoice::Srgb);
         Screenshot(&w, QStringLiteral("format_jxl_choices"));
 
         // A cancelled colour dialog leaves the swatch as it was.
@@ -786,7 +786,7 @@ private slots:
         QVERIFY(back.webp_lossless);
         QCOMPARE(back.jxl_effort, 3);
         QVERIFY(back.metadata == codecs::MetadataChoice::NoGps);
-        QVERIFY(back.colour == codecs::ColourChoice::Srgb);
+        QVERIFY(back.color == codecs::ColorChoice::Srgb);
         QVERIFY(back.bmp_black_white == codecs::BmpBlackWhite::Off);
     }
 };

@@ -21,11 +21,11 @@ using namespace lumetra::app::fixtures;
 namespace {
 
 // A strip whose four frames are plain colours, so every frame is recognisable.
-QImage ColourStrip(int frame_width, int height) {
+QImage ColorStrip(int frame_width, int height) {
     QImage strip(frame_width * 4, height, QImage::Format_RGB888);
-    const QColor colours[4] = {QColor(10, 20, 30), QColor(200, 180, 160), QColor(0, 0, 255), QColor(128, 128, 128)};
+    const QColor colors[4] = {QColor(10, 20, 30), QColor(200, 180, 160), QColor(0, 0, 255), QColor(128, 128, 128)};
     QPainter p(&strip);
-    for (int i = 0; i < 4; ++i) p.fillRect(i * frame_width, 0, frame_width, height, colours[i]);
+    for (int i = 0; i < 4; ++i) p.fillRect(i * frame_width, 0, frame_width, height, colors[i]);
     return strip;
 }
 
@@ -48,7 +48,7 @@ class ControlsTest : public QObject {
 private slots:
     void stripSizesTheButtonToOneFrame() {
         PictureButton button;
-        button.setPicture(ColourStrip(34, 30));
+        button.setPicture(ColorStrip(34, 30));
         QCOMPARE(button.size(), QSize(34, 30));
         QVERIFY(button.fadeEnabled());
         QCOMPARE(button.frame(0).size(), QSize(34, 30));
@@ -59,7 +59,7 @@ private slots:
 
     void hoverFadeEndsExactlyOnTheHoverFrame() {
         PictureButton button;
-        button.setPicture(ColourStrip(34, 30));
+        button.setPicture(ColorStrip(34, 30));
         button.setFocusPolicy(Qt::NoFocus);  // no focus mark in the grabs
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
@@ -80,7 +80,7 @@ private slots:
 
     void disabledButtonShowsItsFrameAndNeverFades() {
         PictureButton button;
-        button.setPicture(ColourStrip(20, 10));
+        button.setPicture(ColorStrip(20, 10));
         button.setEnabled(false);
         QCOMPARE(Rgb(button.shownPicture()), Rgb(button.frame(3)));
         Hover(&button, true);
@@ -90,7 +90,7 @@ private slots:
 
     void pressShowsThePressedFrameAndReleaseClicks() {
         PictureButton button;
-        button.setPicture(ColourStrip(20, 10));
+        button.setPicture(ColorStrip(20, 10));
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         QSignalSpy clicked(&button, &QAbstractButton::clicked);
@@ -122,7 +122,7 @@ private slots:
 
     void toggleButtonFlipsOnEachClick() {
         ToggleButton button;
-        button.setPicture(ColourStrip(20, 10));
+        button.setPicture(ColorStrip(20, 10));
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
@@ -138,7 +138,7 @@ private slots:
 
     void ownerControlledToggleChangesOnlyWhenTheOwnerSetsIt() {
         ToggleButton button;
-        button.setPicture(ColourStrip(20, 10));
+        button.setPicture(ColorStrip(20, 10));
         button.setOwnerControlled(true);
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
@@ -178,7 +178,7 @@ private slots:
 
     // A glyph icon is drawn at the scale it is shown at (every device pixel its own, not a small picture
     // enlarged) and in the palette's text colour of the moment, so a dark theme gets a light glyph.
-    void glyphIconsAreDrawnAtTheirScaleInThePalettesColour() {
+    void glyphIconsAreDrawnAtTheirScaleInThePalettesColor() {
         const QIcon icon = GlyphIcon(glyphs::Folder);
         const ScopedApplicationPalette original;
         for (const QColor text : {QColor(Qt::black), QColor(Qt::white)}) {

@@ -43,30 +43,30 @@ class FakeTextPanel : public LayerPanel {
 public:
     using LayerPanel::LayerPanel;
     layers::LayerKind kind() const override { return layers::kTextLayer; }
-    void loadLayer(const layers::TLayer& layer) override {
-        const auto& t = static_cast<const layers::TTextLayer&>(layer);
+    void loadLayer(const layers::Layer& layer) override {
+        const auto& t = static_cast<const layers::TextLayer&>(layer);
         text = t.text.empty() ? std::string() : t.text.front();
         pos = {t.text_layer.X, t.text_layer.Y};
         ++loads;
     }
-    void applyTo(layers::TLayer& layer) const override {
-        auto& t = static_cast<layers::TTextLayer&>(layer);
+    void applyTo(layers::Layer& layer) const override {
+        auto& t = static_cast<layers::TextLayer&>(layer);
         t.text = {text};
         t.text_layer.X = pos.x();
         t.text_layer.Y = pos.y();
     }
-    std::unique_ptr<layers::TLayer> makeLayer() const override {
+    std::unique_ptr<layers::Layer> makeLayer() const override {
         layers::TMyTEXT_LAYER r{};
         r.opacity = 255;
         r.FontWidth = 10;
         r.FontHeight = 20;
         r.X = pos.x();
         r.Y = pos.y();
-        auto l = std::make_unique<layers::TTextLayer>(std::vector<std::string>{text}, r);
+        auto l = std::make_unique<layers::TextLayer>(std::vector<std::string>{text}, r);
         l->Fontname = "DejaVu Sans";
         return l;
     }
-    std::unique_ptr<layers::TLayer> pendingLayer() const override {
+    std::unique_ptr<layers::Layer> pendingLayer() const override {
         return text.empty() ? nullptr : makeLayer();
     }
     bool movable() const override { return true; }
@@ -98,7 +98,7 @@ public:
         px = v;
         emit edited();
     }
-    std::unique_ptr<layers::TLayer> makeLayer() const override {
+    std::unique_ptr<layers::Layer> makeLayer() const override {
         return editor::MakeCropLayer(px, pct, percent_mode, false);
     }
     bool percentMode() const { return percent_mode; }
@@ -151,8 +151,8 @@ struct Fixture {
         return spy.wait(10000);
     }
 
-    const layers::TTextLayer& textLayer(int row) {
-        return static_cast<const layers::TTextLayer&>(editor->stack()[size_t(row)]);
+    const layers::TextLayer& textLayer(int row) {
+        return static_cast<const layers::TextLayer&>(editor->stack()[size_t(row)]);
     }
 };
 
@@ -161,7 +161,7 @@ struct Fixture {
 QStringList Texts(const layers::LayerList& stack) {
     QStringList out;
     for (const auto& l : stack) {
-        const auto& t = static_cast<const layers::TTextLayer&>(*l);
+        const auto& t = static_cast<const layers::TextLayer&>(*l);
         out << QString::fromStdString(t.text.empty() ? std::string() : t.text.front()) +
                    (l->Visible ? "" : " (hidden)");
     }
@@ -326,7 +326,7 @@ private slots:
         out.write(
             "this is not a watermark template at all, just some text that is long enough to pass the header");
         out.close();
-        const layers::TLayer* kept = &e.stack()[0];
+        const layers::Layer* kept = &e.stack()[0];
         e.importDesign(bad);
         QCOMPARE(AnswerMessage(true),
                  QStringList{"Open failed! please open the correct watermark template file(*.WTL)"});
@@ -413,11 +413,11 @@ private slots:
         t.isShadow = true;
         t.ShadowDic = 6;
         t.ShadowSoft = 1;
-        auto text = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"Kept"}, t);
+        auto text = std::make_unique<layers::TextLayer>(std::vector<std::string>{"Kept"}, t);
         text->Fontname = "DejaVu Sans";
         text->scale = 0.25;  // made on another preview than this editor's 0.5
         made.Add(std::move(text));
-        auto sized = std::make_unique<layers::TResizeLayer>();
+        auto sized = std::make_unique<layers::ResizeLayer>();
         sized->Resize_layer = {.width = 320, .height = 200};
         made.Add(std::move(sized));
         const QString design = f.dir.filePath("design.wtl");

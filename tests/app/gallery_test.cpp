@@ -23,9 +23,9 @@ using namespace lumetra::app::fixtures;
 
 namespace {
 
-QString WritePng(const QString& path, QColor colour, QSize size = {80, 40}) {
+QString WritePng(const QString& path, QColor color, QSize size = {80, 40}) {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
+    image.fill(color);
     image.save(path);
     return path;
 }

@@ -54,9 +54,9 @@ PanelPhoto Photo(int w, int h) {
 }
 
 // The layer drawn onto a grey picture as the editor's canvas would.
-TFastBMP DrawnOnGrey(const layers::TLayer& layer, int w = 400, int h = 300) {
-    TFastBMP image(w, h);
-    image.Fill(TFColor{128, 128, 128});
+Bitmap DrawnOnGrey(const layers::Layer& layer, int w = 400, int h = 300) {
+    Bitmap image(w, h);
+    image.Fill(Bgr{128, 128, 128});
     layers::RenderContext ctx;
     return layer.Draw(std::move(image), {1.0, 1.0}, ctx).image;
 }
@@ -105,14 +105,14 @@ private slots:
         bottom->click();
         QVERIFY(bottom->isChecked());
         auto made = logo.makeLayer();
-        auto& image = static_cast<layers::TImageLayer&>(*made);
+        auto& image = static_cast<layers::ImageLayer&>(*made);
         QVERIFY(image.anchored);
         QCOMPARE(image.anchored->anchor, layers::Anchor::kBottom);
         QCOMPARE(image.anchored->size_percent, 20.0);
         QCOMPARE(edited.count(), 2);
         // Off again: the layer places itself by X and Y as before.
         Child<QCheckBox>(&logo, "anchoredCheck")->click();
-        QVERIFY(!static_cast<layers::TImageLayer&>(*logo.makeLayer()).anchored);
+        QVERIFY(!static_cast<layers::ImageLayer&>(*logo.makeLayer()).anchored);
     }
 
     void anOpenedLogoIsShownRememberedAndPreloaded() {
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(panel.loadLogoFile(file));
         QCOMPARE(edited.count(), 1);
         QCOMPARE(panel.logo().Width, 100);
-        QCOMPARE(QString::fromStdString(data.context.settings.logo()), file);
+        QCOMPARE(QString::fromStdString(data.context.settings.LogoFile()), file);
         // The preview shows it: red in the middle, white beside the fitted logo's transparent margin.
         const QImage& preview = panel.previewPicture();
         QCOMPARE(preview.pixelColor(preview.width() / 2, preview.height() / 2), QColor(Qt::red));
@@ -147,7 +147,7 @@ private slots:
         bad.close();
         QVERIFY(!again.loadLogoFile(bad.fileName()));
         QCOMPARE(again.logoPath(), file);
-        QCOMPARE(QString::fromStdString(data.context.settings.logo()), file);
+        QCOMPARE(QString::fromStdString(data.context.settings.LogoFile()), file);
     }
 
     void scaleBoxesMoveTheSlidersWithTheLock() {
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(widthBox->palette().color(QPalette::Text) != orange);
 
         auto layer = panel.makeLayer();
-        const auto& rec = static_cast<layers::TImageLayer&>(*layer).image_layer;
+        const auto& rec = static_cast<layers::ImageLayer&>(*layer).image_layer;
         QCOMPARE(rec.width_scale, 200);
         QCOMPARE(rec.height_scale, 200);
         QVERIFY(rec.Lock);
@@ -218,10 +218,10 @@ private slots:
         QVERIFY(Child<QWidget>(&panel, "logoPresets")->isHidden());
         QVERIFY(Child<QSlider>(&panel, "logoSpacingSlider")->isEnabled());
         const auto layer = panel.makeLayer();
-        QVERIFY(static_cast<layers::TImageLayer&>(*layer).image_layer.isTile);
+        QVERIFY(static_cast<layers::ImageLayer&>(*layer).image_layer.isTile);
     }
 
-    void aColourPickedOnThePreviewIsKeyedOut() {
+    void aColorPickedOnThePreviewIsKeyedOut() {
         DataFolder data;
         ImagePanel panel(data.context);
         panel.show();
@@ -239,7 +239,7 @@ private slots:
         auto* preview = Child<LogoPreview>(&panel, "logoPreview");
         QTest::mousePress(preview, Qt::LeftButton, {}, QPoint(preview->width() / 2, preview->height() / 2));
         QCOMPARE(swatch->color(), kWhiteColor);
-        const TFastBMP drawn = DrawnOnGrey(*panel.pendingLayer());
+        const Bitmap drawn = DrawnOnGrey(*panel.pendingLayer());
         QCOMPARE(int(drawn.at(200, 150).r), 128);  // the white vanished: the photo shows
         QCOMPARE(int(drawn.at(200 - 47, 150).r), 0);  // the black ring stays
         // The preview shows the key too: the ring is still black there.
@@ -255,18 +255,18 @@ private slots:
         panel.invertLogo();
         QVERIFY(panel.logoPath().isEmpty());
         auto layer = panel.makeLayer();
-        const TFastBMP drawn = DrawnOnGrey(*layer);
+        const Bitmap drawn = DrawnOnGrey(*layer);
         // Cyan, the opposite of red (the full-opacity blend reaches 254).
         QCOMPARE(int(drawn.at(200, 150).r), 0);
         QVERIFY(drawn.at(200, 150).g >= 250);
         QVERIFY(drawn.at(200, 150).b >= 250);
-        QVERIFY(static_cast<layers::TImageLayer&>(*layer).Path.empty());
+        QVERIFY(static_cast<layers::ImageLayer&>(*layer).Path.empty());
         // A copy of the stack (the batch, the full-size view) draws the same.
-        const TFastBMP copied = DrawnOnGrey(*layer->Clone());
+        const Bitmap copied = DrawnOnGrey(*layer->Clone());
         QVERIFY(copied.at(200, 150).g >= 250);
         QCOMPARE(int(copied.at(200, 150).r), 0);
         // The selected layer gets the inverted logo with the next edit.
-        layers::TImageLayer selected(TFastBMP(1, 1), TFastBMP(1, 1));
+        layers::ImageLayer selected(Bitmap(1, 1), Bitmap(1, 1));
         panel.applyTo(selected);
         QCOMPARE(selected.logo_map_bak.Width, 100);
         QCOMPARE(int(selected.logo_map_bak.at(50, 30).g), 255);
@@ -295,24 +295,24 @@ private slots:
         auto* size = panel.findChild<QDoubleSpinBox*>(QStringLiteral("frameRelativeSizeBox"));
         QVERIFY(check && size);
 
-        layers::TFrameLayer plain(TFastBMP(4, 4), TFastBMP(4, 4), 0, 0);
+        layers::FrameLayer plain(Bitmap(4, 4), Bitmap(4, 4), 0, 0);
         QSignalSpy edits(&panel, &LayerPanel::edited);
         panel.loadLayer(plain);
         QCOMPARE(edits.count(), 0);
         QVERIFY(!check->isChecked());
         auto copy = plain.Clone();
         panel.applyTo(*copy);
-        QVERIFY(!static_cast<layers::TFrameLayer&>(*copy).relative_size_percent);
+        QVERIFY(!static_cast<layers::FrameLayer&>(*copy).relative_size_percent);
 
         check->setChecked(true);
         size->setValue(3.5);
         QVERIFY(edits.count() >= 2);
         panel.applyTo(*copy);
-        QCOMPARE(static_cast<layers::TFrameLayer&>(*copy).relative_size_percent, std::optional<double>(3.5));
+        QCOMPARE(static_cast<layers::FrameLayer&>(*copy).relative_size_percent, std::optional<double>(3.5));
         panel.resize(panel.sizeHint());
         QVERIFY(panel.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/frame-panel-relative.png")));
         const auto made = panel.makeLayer();
-        QCOMPARE(static_cast<layers::TFrameLayer&>(*made).relative_size_percent, std::optional<double>(3.5));
+        QCOMPARE(static_cast<layers::FrameLayer&>(*made).relative_size_percent, std::optional<double>(3.5));
 
         panel.loadLayer(plain);
         QVERIFY(!check->isChecked());
@@ -324,7 +324,7 @@ private slots:
     void loadingALayerChangesNeitherItNorAnythingOnApply() {
         FrameFolderScene data;
         ImagePanel images(data.context);
-        layers::TImageLayer image(TFastBMP(30, 20), TFastBMP(30, 20));
+        layers::ImageLayer image(Bitmap(30, 20), Bitmap(30, 20));
         image.Path = WriteLogo(data.path(QStringLiteral("l.png")), Qt::white, Qt::black).toStdString();
         auto& r = image.image_layer;
         r = {true, 140, 140, 200, 30, true, 25, -0.1, 0.37, false, 11, 12, 13, 0.25, 0.6, true, -7, 3,
@@ -334,12 +334,12 @@ private slots:
         QCOMPARE(imageEdits.count(), 0);
         auto copy = image.Clone();
         images.applyTo(*copy);
-        QVERIFY(SameImageRecord(static_cast<layers::TImageLayer&>(*copy).image_layer, r));
-        QCOMPARE(static_cast<layers::TImageLayer&>(*copy).Path, image.Path);
+        QVERIFY(SameImageRecord(static_cast<layers::ImageLayer&>(*copy).image_layer, r));
+        QCOMPARE(static_cast<layers::ImageLayer&>(*copy).Path, image.Path);
 
         const QString texture = data.addTexture(QStringLiteral("wood.png"), Qt::darkYellow);
         FramePanel frames(data.context, data.folders(false));
-        layers::TFrameLayer frame(TFastBMP(4, 4), TFastBMP(4, 4), 0, 0);
+        layers::FrameLayer frame(Bitmap(4, 4), Bitmap(4, 4), 0, 0);
         frame.Texture_Path = texture.toStdString();
         frame.Frame_Path = data.path(QStringLiteral("p.png")).toStdString();
         auto& f = frame.Frame_layer;
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(frameEdits.count(), 0);
         auto frameCopy = frame.Clone();
         frames.applyTo(*frameCopy);
-        const auto& applied = static_cast<layers::TFrameLayer&>(*frameCopy);
+        const auto& applied = static_cast<layers::FrameLayer&>(*frameCopy);
         QVERIFY(SameFrameRecord(applied.Frame_layer, f));
         QCOMPARE(applied.Texture_Path, frame.Texture_Path);
         QCOMPARE(applied.Frame_Path, frame.Frame_Path);
@@ -397,7 +397,7 @@ private slots:
         QVERIFY(Child<QCheckBox>(&panel, "outlineCheck")->isChecked());
         QVERIFY(Child<QCheckBox>(&panel, "textureCheck")->isEnabled());
         const auto layer = panel.makeLayer();
-        QVERIFY(!static_cast<layers::TFrameLayer&>(*layer).Frame_layer.Frame);
+        QVERIFY(!static_cast<layers::FrameLayer&>(*layer).Frame_layer.Frame);
     }
 
     void aDeletedTextureIsReportedOnceAndLeftOut() {
@@ -412,7 +412,7 @@ private slots:
         Child<QCheckBox>(&panel, "textureCheck")->setChecked(true);
         panel.show();
         Save(panel, "frame_panel");
-        auto textureOn = [&] { return static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_layer.Texture; };
+        auto textureOn = [&] { return static_cast<layers::FrameLayer&>(*panel.pendingLayer()).Frame_layer.Texture; };
         QVERIFY(textureOn());
 
         QSignalSpy problems(&panel, &FramePanel::problemReported);
@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(problems.first().first().toString(), QStringLiteral("The texture picture does not exist."));
         QVERIFY(!textureOn());
         // The pattern part still draws.
-        QVERIFY(static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_layer.Frame);
+        QVERIFY(static_cast<layers::FrameLayer&>(*panel.pendingLayer()).Frame_layer.Frame);
 
         // A new choice is taken and checked afresh.
         WriteFlatPicture(texture, Qt::gray);
@@ -435,7 +435,7 @@ private slots:
         const QString opaque = WriteFlatPicture(data.path(QStringLiteral("opaque.png")), Qt::blue);
         QVERIFY(!panel.choosePattern(opaque));
         QCOMPARE(problems.last().first().toString(), QStringLiteral("The chosen frame picture cannot be read."));
-        QVERIFY(static_cast<layers::TFrameLayer&>(*panel.pendingLayer()).Frame_Path.filename() == "frame.png");
+        QVERIFY(static_cast<layers::FrameLayer&>(*panel.pendingLayer()).Frame_Path.filename() == "frame.png");
     }
 };
 

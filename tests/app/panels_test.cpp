@@ -80,7 +80,7 @@ void ExpectSameText(const layers::TMyTEXT_LAYER& a, const layers::TMyTEXT_LAYER&
 }
 
 // A text layer with no field at its panel default.
-layers::TTextLayer UnusualText() {
+layers::TextLayer UnusualText() {
     layers::TMyTEXT_LAYER r;
     r.opacity = 200; r.rotate = 33; r.isTile = true; r.tile_space = 77; r.X = -0.25; r.Y = 1.2345678;
     r.autosize = false; r.true_width = 11; r.add_textwidth = 12; r.add_textheight = 13; r.text_ratio_x = 0.3;
@@ -89,7 +89,7 @@ layers::TTextLayer UnusualText() {
     r.line_number = 44; r.FontColor = RGBColor(10, 20, 30); r.FontLock = true; r.isShadow = true;
     r.ShadowColor = RGBColor(40, 50, 60); r.ShadowDic = -9; r.ShadowSoft = 4; r.BackOpen = true;
     r.BackColor = RGBColor(70, 80, 90);
-    layers::TTextLayer layer({"first", "", "third \u00A9"}, r);
+    layers::TextLayer layer({"first", "", "third \u00A9"}, r);
     layer.Fontname = "Liberation Sans";
     return layer;
 }
@@ -102,7 +102,7 @@ private slots:
     void textLayerRoundTripsWithoutChangeAndLoadingReportsNothing() {
         TextPanel panel(kFonts);
         panel.show();
-        const layers::TTextLayer original = UnusualText();
+        const layers::TextLayer original = UnusualText();
         QSignalSpy edited(&panel, &LayerPanel::edited);
         panel.loadLayer(original);
         QCOMPARE(edited.count(), 0);
@@ -111,7 +111,7 @@ private slots:
 
         // Written into a layer that differs everywhere: every setting the panel shows comes back as it was,
         // what the target's own last draw measured stays.
-        layers::TTextLayer target({"other"}, layers::TMyTEXT_LAYER{});
+        layers::TextLayer target({"other"}, layers::TMyTEXT_LAYER{});
         target.text_layer.true_width = 11;
         target.text_layer.add_textwidth = 12;
         target.text_layer.add_textheight = 13;
@@ -122,7 +122,7 @@ private slots:
 
         // The add button's layer holds the same settings, with nothing measured yet.
         auto made = panel.makeLayer();
-        auto& t = static_cast<layers::TTextLayer&>(*made);
+        auto& t = static_cast<layers::TextLayer&>(*made);
         QCOMPARE(t.text_layer.add_textwidth, 0);
         t.text_layer.true_width = 11, t.text_layer.add_textwidth = 12, t.text_layer.add_textheight = 13;
         ExpectSameText(t.text_layer, original.text_layer);
@@ -131,12 +131,12 @@ private slots:
     void aDesignsFontIsChosenByNameOnAnotherFontOrder() {
         // Made where Liberation Sans was item 0; here it is item 2.
         TextPanel panel(kFonts);
-        layers::TTextLayer layer = UnusualText();
+        layers::TextLayer layer = UnusualText();
         layer.text_layer.FontIndex = 0;
         panel.loadLayer(layer);
         auto* fonts = Child<QComboBox>(&panel, "fontList");
         QCOMPARE(fonts->currentText(), QStringLiteral("Liberation Sans"));
-        layers::TTextLayer target({}, {});
+        layers::TextLayer target({}, {});
         panel.applyTo(target);
         QCOMPARE(target.Fontname, std::string("Liberation Sans"));
         QCOMPARE(target.text_layer.FontIndex, 2);
@@ -285,16 +285,16 @@ private slots:
         photo.width = 4000, photo.height = 3000, photo.previewWidth = 400, photo.previewHeight = 300;
         panel.setPhoto(photo);
         QSignalSpy edited(&panel, &LayerPanel::edited);
-        layers::TTextLayer last({}, {});
+        layers::TextLayer last({}, {});
         int compositions = 0;
         auto compose_until_settled = [&] {
             for (int round = 0; round < 5; ++round) {
                 const int before = edited.count();
                 auto pending = panel.pendingLayer();
-                const layers::DrawResult r = pending->Draw(TFastBMP(400, 300), {0.1, 0.1}, ctx);
+                const layers::DrawResult r = pending->Draw(Bitmap(400, 300), {0.1, 0.1}, ctx);
                 ++compositions;
                 panel.showMeasurements(r.measured);
-                last.text_layer = static_cast<layers::TTextLayer&>(*pending).text_layer;
+                last.text_layer = static_cast<layers::TextLayer&>(*pending).text_layer;
                 last.KeepMeasurements(r.measured);
                 if (edited.count() == before) return true;
             }
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(compose_until_settled());
         const auto at_corner = [&] {
             auto pending = panel.pendingLayer();
-            const auto& t = static_cast<layers::TTextLayer&>(*pending);
+            const auto& t = static_cast<layers::TextLayer&>(*pending);
             const layers::BoxSize box = t.MeasureBox(400, 300, {0.1, 0.1}, ctx);
             return std::abs(t.text_layer.X * 400 + box.width / 2.0 - 400) < 1e-9 &&
                    std::abs(t.text_layer.Y * 300 + box.height / 2.0 - 300) < 1e-9;
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(compositions < 10);
     }
 
-    void menusColoursAndTheSampleBox() {
+    void menusColorsAndTheSampleBox() {
         TextPanel panel(kFonts);
         panel.show();
         auto* exif = Child<QToolButton>(&panel, "exifMenuButton");
@@ -451,18 +451,18 @@ private slots:
         Child<QPushButton>(&panel, "addCropButton")->click();
         QCOMPARE(added.count(), 1);
         auto made = panel.makeLayer();
-        const auto& crop = static_cast<const layers::TCropLayer&>(*made).Crop_layer;
+        const auto& crop = static_cast<const layers::CropLayer&>(*made).Crop_layer;
         QVERIFY(crop.Mode_pels && !crop.Mode_Bfb && crop.lock);
         QCOMPARE(crop.trim_x1_old, 1200);
 
-        layers::TCropLayer original(5, 6, 70, 80, 1.5, 2.25, 97.125, 98);
+        layers::CropLayer original(5, 6, 70, 80, 1.5, 2.25, 97.125, 98);
         original.Crop_layer.Mode_Bfb = true;
         original.Crop_layer.lock = true;
         CropPanel other;
         QSignalSpy other_edited(&other, &LayerPanel::edited);
         other.loadLayer(original);
         QCOMPARE(other_edited.count(), 0);
-        layers::TCropLayer target(0, 0, 0, 0, 0, 0, 0, 0);
+        layers::CropLayer target(0, 0, 0, 0, 0, 0, 0, 0);
         other.applyTo(target);
         const layers::TMyCrop_LAYER &a = target.Crop_layer, &b = original.Crop_layer;
         QCOMPARE(a.Mode_pels, b.Mode_pels);
@@ -545,7 +545,7 @@ private slots:
         ok->click();
         QCOMPARE(added.count(), 1);
         auto made = panel.makeLayer();
-        auto& layer = static_cast<layers::TResizeLayer&>(*made);
+        auto& layer = static_cast<layers::ResizeLayer&>(*made);
         QCOMPARE(layer.Resize_layer.width, -1);
         QCOMPARE(layer.Resize_layer.smooth, 1);
         QVERIFY(layer.panel_state == panel.state());
@@ -556,7 +556,7 @@ private slots:
         other.loadLayer(layer);
         QCOMPARE(other_edited.count(), 0);
         QVERIFY(other.state() == panel.state());
-        layers::TResizeLayer target;
+        layers::ResizeLayer target;
         target.panel_state = layers::ResizePanelState{};
         other.applyTo(target);
         QCOMPARE(target.Resize_layer.width, layer.Resize_layer.width);
@@ -594,7 +594,7 @@ private slots:
 
         // The layer: a box record with the lock, and the panel with the mode; loaded back unchanged.
         auto made = panel.makeLayer();
-        auto& layer = static_cast<layers::TResizeLayer&>(*made);
+        auto& layer = static_cast<layers::ResizeLayer&>(*made);
         QCOMPARE(layer.Resize_layer.width, 1600);
         QCOMPARE(layer.Resize_layer.height, 1200);
         QVERIFY(layer.Resize_layer.lock);
@@ -621,7 +621,7 @@ private slots:
         QVERIFY(!Child<QWidget>(&text, "anchorMarginSpin")->isHidden());
         Child<QToolButton>(&text, "topLeftButton")->click();
         auto made = text.makeLayer();
-        auto& t = static_cast<layers::TTextLayer&>(*made);
+        auto& t = static_cast<layers::TextLayer&>(*made);
         QVERIFY(t.anchored);
         QCOMPARE(t.anchored->anchor, layers::Anchor::kTopLeft);
         QCOMPARE(t.anchored->size_percent, 5.0);
@@ -634,8 +634,8 @@ private slots:
         const QPointF centre = *text.position();
         text.setPosition(centre + QPointF(40.0 / 800, 40.0 / 500));
         auto moved = text.makeLayer();
-        QCOMPARE(static_cast<layers::TTextLayer&>(*moved).anchored->anchor, layers::Anchor::kTopLeft);
-        QVERIFY(std::abs(static_cast<layers::TTextLayer&>(*moved).anchored->margin_percent - 11.0) < 0.2);
+        QCOMPARE(static_cast<layers::TextLayer&>(*moved).anchored->anchor, layers::Anchor::kTopLeft);
+        QVERIFY(std::abs(static_cast<layers::TextLayer&>(*moved).anchored->margin_percent - 11.0) < 0.2);
         QVERIFY(edited.count() >= 3);
         // Loading a layer without it turns it off; one with it shows it, without reporting.
         TextPanel other(kFonts);
@@ -643,25 +643,25 @@ private slots:
         other.loadLayer(*moved);
         QCOMPARE(other_edited.count(), 0);
         QVERIFY(Child<QCheckBox>(&other, "anchoredCheck")->isChecked());
-        layers::TTextLayer plain({"x"}, layers::TMyTEXT_LAYER{});
+        layers::TextLayer plain({"x"}, layers::TMyTEXT_LAYER{});
         other.applyTo(plain);
-        QVERIFY(plain.anchored == static_cast<layers::TTextLayer&>(*moved).anchored);
+        QVERIFY(plain.anchored == static_cast<layers::TextLayer&>(*moved).anchored);
 
         QVERIFY(text.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/text-panel-anchored.png")));
     }
 
-    void automaticAnchorAndColour() {
+    void automaticAnchorAndColor() {
         TextPanel text(kFonts);
         text.show();
         PanelPhoto photo;
         photo.width = 1600, photo.height = 1000, photo.previewWidth = 800, photo.previewHeight = 500;
         text.setPhoto(photo);
         auto* automatic = Child<QCheckBox>(&text, "autoAnchorCheck");
-        auto* colour = Child<QCheckBox>(&text, "autoColourCheck");
-        QVERIFY(!automatic->isEnabled() && !colour->isEnabled());  // only for anchored text
+        auto* color = Child<QCheckBox>(&text, "autoColourCheck");
+        QVERIFY(!automatic->isEnabled() && !color->isEnabled());  // only for anchored text
         Child<QCheckBox>(&text, "anchoredCheck")->click();
         automatic->click();
-        const auto placed = [&text] { return *static_cast<layers::TTextLayer&>(*text.makeLayer()).anchored; };
+        const auto placed = [&text] { return *static_cast<layers::TextLayer&>(*text.makeLayer()).anchored; };
         QCOMPARE(placed().auto_anchors, layers::kCornerAnchors);
         QCOMPARE(placed().anchor, layers::Anchor::kBottomRight);
         // The ticked anchors are the ones it may choose; the last one cannot be unticked.
@@ -676,8 +676,8 @@ private slots:
         QVERIFY(Child<QCheckBox>(&text, "allowAnchor_centre")->isChecked());
         Child<QCheckBox>(&text, "allowAnchor_top-right")->click();
 
-        colour->click();
-        QCOMPARE(placed().auto_colour, layers::AutoColour{});
+        color->click();
+        QCOMPARE(placed().auto_color, layers::AutoColor{});
         QVERIFY(Child<QWidget>(&text, "darkColourSwatch")->isEnabled());
 
         // The preview's draw reports the anchor it chose: the panel says so and the canvas handle sits there.
@@ -697,17 +697,17 @@ private slots:
         QCOMPARE(other_edited.count(), 0);
         QVERIFY(Child<QCheckBox>(&other, "autoAnchorCheck")->isChecked());
         QVERIFY(Child<QCheckBox>(&other, "autoColourCheck")->isChecked());
-        layers::TTextLayer plain({"x"}, layers::TMyTEXT_LAYER{});
+        layers::TextLayer plain({"x"}, layers::TMyTEXT_LAYER{});
         other.applyTo(plain);
-        QVERIFY(plain.anchored == static_cast<layers::TTextLayer&>(*made).anchored);
+        QVERIFY(plain.anchored == static_cast<layers::TextLayer&>(*made).anchored);
         // Off again, nothing of them is left in the layer.
         automatic->click();
-        colour->click();
+        color->click();
         QCOMPARE(placed().auto_anchors, layers::AnchorSet(0));
-        QVERIFY(!placed().auto_colour);
+        QVERIFY(!placed().auto_color);
 
         automatic->click();
-        colour->click();
+        color->click();
         text.showMeasurements(measured);
         QTest::qWait(1);  // the layout takes the label's new text
         QVERIFY(text.grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/text-panel-auto.png")));

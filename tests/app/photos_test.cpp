@@ -40,9 +40,9 @@ using namespace lumetra::app::fixtures;
 
 namespace {
 
-void WritePicture(const QString& path, int w, int h, QColor colour = Qt::darkCyan) {
+void WritePicture(const QString& path, int w, int h, QColor color = Qt::darkCyan) {
     QImage picture(w, h, QImage::Format_RGB888);
-    picture.fill(colour);
+    picture.fill(color);
     QVERIFY(picture.save(path));
 }
 
@@ -54,7 +54,7 @@ QStringList Names(const PhotoListModel& model) {
 
 // The engine's thumbnail of a file, as the grid shows it.
 QImage EngineThumbnail(const QString& path) {
-    const TFastBMP bmp = thumbnails::MakeGridThumbnail(ToPath(path));
+    const Bitmap bmp = thumbnails::MakeGridThumbnail(ToPath(path));
     QImage image(bmp.Width, bmp.Height, QImage::Format_BGR888);
     for (int y = 0; y < bmp.Height; ++y) std::memcpy(image.scanLine(y), bmp.row(y), static_cast<size_t>(bmp.Width) * 3);
     return image;

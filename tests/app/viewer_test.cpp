@@ -56,9 +56,9 @@ QByteArray ReadBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::vector<uint8_t> Png(int w, int h, TFColor colour) {
-    TFastBMP p(w, h);
-    p.Fill(colour);
+std::vector<uint8_t> Png(int w, int h, Bgr color) {
+    Bitmap p(w, h);
+    p.Fill(color);
     return codecs::EncodePng(p, codecs::Depth::TrueColor, 72, 72);
 }
 
@@ -75,7 +75,7 @@ void WriteCameraJpeg(const QString& path, int w, int h, const std::string& model
 QByteArray ScanData(const QByteArray& jpeg) { return jpeg.mid(jpeg.indexOf(QByteArray("\xFF\xDA", 2))); }
 
 QImage PlayerFrame(const codecs::GifPlayer& player) {
-    const TFastBMP& b = player.picture();
+    const Bitmap& b = player.picture();
     return QImage(b.Bits, b.Width, b.Height, b.RowInc, QImage::Format_BGR888).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -148,7 +148,7 @@ private slots:
         std::vector<PhotoId> ids;
         for (int i = 0; i < 3; ++i) {
             const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
-            WriteBytes(path, Png(40 + i, 30, TFColor{0, 0, static_cast<uint8_t>(80 * i)}));
+            WriteBytes(path, Png(40 + i, 30, Bgr{0, 0, static_cast<uint8_t>(80 * i)}));
             ids.push_back(f.add(path));
         }
         PhotoViewer& v = *f.viewer;
@@ -272,7 +272,7 @@ private slots:
         QStringList paths;
         for (int i = 0; i < 3; ++i) {
             paths << dir.filePath(QStringLiteral("d%1.png").arg(i));
-            WriteBytes(paths.last(), Png(20 + i, 20, TFColor{0, 200, 0}));
+            WriteBytes(paths.last(), Png(20 + i, 20, Bgr{0, 200, 0}));
             ids.push_back(f.add(paths.last()));
         }
         // The main window's part: the photo leaves the list.
@@ -332,7 +332,7 @@ private slots:
         const codecs::DecodedImage turned = codecs::Decode(ToPath(path));
         QCOMPARE(turned.bitmap.Width, 3000);
         QCOMPARE(turned.bitmap.Height, 4000);
-        const TFColor top_left = turned.bitmap.at(10, 10), top_right = turned.bitmap.at(2990, 10);
+        const Bgr top_left = turned.bitmap.at(10, 10), top_right = turned.bitmap.at(2990, 10);
         QVERIFY(top_left.b > 200 && top_left.r < 60);    // blue: it came from the bottom left
         QVERIFY(top_right.r > 200 && top_right.b < 60);  // red: from the top left
         QCOMPARE(QString::fromStdString(source_edit::ReadParameters(ToPath(path)).find("Model")->value),
@@ -438,7 +438,7 @@ private slots:
 
         // A picture without EXIF data: the nine file rows, none of them editable.
         const QString png = dir.filePath(QStringLiteral("plain.png"));
-        WriteBytes(png, Png(30, 20, TFColor{9, 9, 9}));
+        WriteBytes(png, Png(30, 20, Bgr{9, 9, 9}));
         ExifWindow plain;
         QSignalSpy plain_loaded(&plain, &ExifWindow::loaded);
         plain.readPhoto(png);
@@ -547,7 +547,7 @@ private slots:
 
         // A photo taken out by the window (not by the viewer): the viewer shows the one at its place.
         const QString second = dir.filePath(QStringLiteral("second.png"));
-        WriteBytes(second, Png(12, 10, TFColor{0, 0, 255}));
+        WriteBytes(second, Png(12, 10, Bgr{0, 0, 255}));
         QVERIFY(window.add(second));
         const PhotoId second_id = window.list.entries().back().id;
         QTRY_VERIFY(actions->viewer()->nextButton()->isEnabled());  // the list grew behind the viewer

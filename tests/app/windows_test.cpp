@@ -241,7 +241,7 @@ private slots:
         });
         window.exec();
         QCOMPARE(data.context.settings.DisplayTextSize(), 40);
-        QCOMPARE(data.context.settings.GifAniOption(), 2);
+        QCOMPARE(data.context.settings.GifAnimationOption(), 2);
         QVERIFY(data.context.settings.ImageMemoCheck());
         QVERIFY(!data.context.settings.Sound());
         QCOMPARE(data.context.settings.ImageMemo(), std::string());  // the empty box stays empty

@@ -60,19 +60,19 @@ TEST(BatchAssembly, ALayerWhosePictureCannotBeLoadedStopsTheRunBeforeItStarts) {
 TEST(BatchAssembly, TheEditorsStackIsCopiedWithItsPicturesInMemory) {
     TempDir dir;
     layers::LayerList stack;
-    TFastBMP logo(3, 2);
-    logo.Fill(TFColor{10, 20, 30});
-    TFastBMP mask(3, 2);
-    mask.Fill(TFColor{255, 255, 255});
-    auto& layer = static_cast<layers::TImageLayer&>(
-        stack.Add(std::make_unique<layers::TImageLayer>(logo, mask)));
+    Bitmap logo(3, 2);
+    logo.Fill(Bgr{10, 20, 30});
+    Bitmap mask(3, 2);
+    mask.Fill(Bgr{255, 255, 255});
+    auto& layer = static_cast<layers::ImageLayer&>(
+        stack.Add(std::make_unique<layers::ImageLayer>(logo, mask)));
     layer.Path = dir / "no-such-file.png";  // the picture exists only in memory (an inverted logo, say)
 
     const WorkerFactory make = MakeWorkerFactory(stack);
-    layer.logo_map.Fill(TFColor{0, 0, 0});  // edits after the start do not reach the run
+    layer.logo_map.Fill(Bgr{0, 0, 0});  // edits after the start do not reach the run
     const auto worker = make();
     ASSERT_EQ(worker->stack.Count(), 1u);
-    const auto& copy = static_cast<const layers::TImageLayer&>(worker->stack[0]);
+    const auto& copy = static_cast<const layers::ImageLayer&>(worker->stack[0]);
     ASSERT_EQ(copy.logo_map.Width, 3);
     EXPECT_EQ(copy.logo_map.at(2, 1).b, 10);
     EXPECT_EQ(copy.logo_map.at(2, 1).r, 30);

@@ -39,14 +39,14 @@ std::unique_ptr<Worker> MakeWorker() {
     w->renderer = std::make_unique<render::Renderer>([](const fs::path& path, const render::PhotoRequest&) {
         if (path.filename().string().find("bad") != std::string::npos) throw Error("damaged file");
         render::LoadedPhoto p;
-        p.bitmap = TFastBMP(2, 2);
+        p.bitmap = Bitmap(2, 2);
         return p;
     });
     return w;
 }
 
 // The "file" written for a photo names the photo it came from.
-std::vector<uint8_t> FakeEncode(const fs::path&, const TFastBMP&, const BatchPhoto& photo, const FrameComposer&) {
+std::vector<uint8_t> FakeEncode(const fs::path&, const Bitmap&, const BatchPhoto& photo, const FrameComposer&) {
     const std::string s = "from " + photo.path.filename().string();
     return {s.begin(), s.end()};
 }
@@ -277,7 +277,7 @@ TEST(BatchRun, RenameLayerNamesTheOutputsWhenVisible) {
     auto worker_with_rename = [](bool visible, std::string pattern = "Photo_###") {
         return [visible, pattern]() {
             auto w = MakeWorker();
-            auto layer = std::make_unique<layers::TNameLayer>();
+            auto layer = std::make_unique<layers::RenameLayer>();
             layer->name = pattern;
             layer->ext = "*";
             layer->name_layer.by_123 = true;
@@ -354,7 +354,7 @@ TEST(BatchRun, ShardsTogetherWriteWhatOneRunWrites) {
     };
     const WorkerFactory renaming = [] {
         auto w = MakeWorker();
-        auto layer = std::make_unique<layers::TNameLayer>();
+        auto layer = std::make_unique<layers::RenameLayer>();
         layer->name = "Photo_#";
         layer->ext = "*";
         layer->name_layer.by_123 = true;

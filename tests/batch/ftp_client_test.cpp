@@ -285,12 +285,12 @@ TEST_F(Ftp, AStopDuringABatchUploadAbandonsItAndRemovesThePartialFile) {
         auto w = std::make_unique<Worker>();
         w->renderer = std::make_unique<render::Renderer>([](const fs::path&, const render::PhotoRequest&) {
             render::LoadedPhoto p;
-            p.bitmap = TFastBMP(2, 2);
+            p.bitmap = Bitmap(2, 2);
             return p;
         });
         return w;
     };
-    const Encoder encode = [&](const fs::path&, const TFastBMP&, const BatchPhoto&, const FrameComposer&) {
+    const Encoder encode = [&](const fs::path&, const Bitmap&, const BatchPhoto&, const FrameComposer&) {
         return std::vector<uint8_t>(big.begin(), big.end());
     };
     struct Events : BatchEvents {

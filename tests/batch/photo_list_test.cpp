@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using lumetra::testing::TempDir;
 
 void WritePng(const fs::path& p, int w, int h) {
-    TFastBMP pic(w, h);
+    Bitmap pic(w, h);
     const auto bytes = codecs::EncodePng(pic, codecs::Depth::TrueColor, 0, 0);
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -154,7 +154,7 @@ TEST(PhotoList, EqualKeysAreOrderedByFileName) {
         if (f.ends_with(".png")) {
             WritePng(dir / f, 2, 2);
         } else {
-            TFastBMP pic(2, 2);
+            Bitmap pic(2, 2);
             const auto bytes = codecs::EncodeJpeg(pic, {});
             std::ofstream(dir / f, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }

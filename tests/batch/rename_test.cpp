@@ -71,7 +71,7 @@ TEST(Rename, GeneratedNamesNeverLeaveTheOutputFolder) {
 // The rename panel's list and the run read the layer the same way: a letter start is the stored letter's
 // number, and every new name is a safe file name.
 TEST(Rename, RowsFromTheRenameLayer) {
-    layers::TNameLayer layer;
+    layers::RenameLayer layer;
     layer.name = "Trip/*_#";
     layer.ext = "*";
     layer.name_layer.by_abc = true;
@@ -92,7 +92,7 @@ TEST(Rename, RowsFromTheRenameLayer) {
 
     // Hidden, the layer still lists names, but the run keeps the photos' own.
     layers::LayerList stack;
-    stack.Add(std::make_unique<layers::TNameLayer>(layer)).Visible = false;
+    stack.Add(std::make_unique<layers::RenameLayer>(layer)).Visible = false;
     EXPECT_TRUE(NewNamesFromStack(stack, {{"a.jpg", {}}}).empty());
 }
 

@@ -19,7 +19,7 @@ auto Shown(const OutputOptions& o) {
                            o.bmp_depth, o.tga_compression, o.tga_depth, o.tif_compression, o.tif_depth,
                            o.ico_transparent, o.ico_color, o.ico_size, o.ico_depth, o.webp_quality, o.webp_lossless,
                            o.webp_effort, o.avif_quality, o.avif_speed, o.jxl_quality, o.jxl_lossless, o.jxl_effort,
-                           o.metadata, o.colour, o.new_dpi_enabled, o.new_dpi);
+                           o.metadata, o.color, o.new_dpi_enabled, o.new_dpi);
 }
 
 TEST(SavedOutputOptions, ANewFileGivesTheBatchWindowDefaults) {
@@ -57,7 +57,7 @@ TEST(SavedOutputOptions, EveryChoiceComesBackAfterASave) {
     o.jxl_lossless = true;
     o.jxl_effort = 9;
     o.metadata = codecs::MetadataChoice::NoGps;
-    o.colour = codecs::ColourChoice::Srgb;
+    o.color = codecs::ColorChoice::Srgb;
     o.new_dpi_enabled = true;
     o.new_dpi = 300;
     ASSERT_TRUE(SaveOutputOptions(settings, o));

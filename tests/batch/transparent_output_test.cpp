@@ -30,11 +30,11 @@ TEST(TransparentOutput, PhotoAlphaIsKeptAndTheWatermarkIsOpaque) {
     // 0..9 × 0..9, inside the transparent half.
     render::LoadedPhoto loaded = render::CodecPhotoLoader()(photo, {});
     ASSERT_TRUE(loaded.has_alpha());
-    TFastBMP composed(40, 30);
+    Bitmap composed(40, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const size_t i = static_cast<size_t>(y) * 40 + x;
-            const TFColor c = loaded.bitmap.Pixels[y][x];
+            const Bgr c = loaded.bitmap.Pixels[y][x];
             const int a = loaded.alpha[i];
             composed.Pixels[y][x] = {uint8_t(c.b * a / 255), uint8_t(c.g * a / 255), uint8_t(c.r * a / 255)};
             if (x < 10 && y < 10) composed.Pixels[y][x] = {255, 255, 255};
@@ -55,7 +55,7 @@ TEST(TransparentOutput, PhotoAlphaIsKeptAndTheWatermarkIsOpaque) {
     EXPECT_EQ(alpha_at(30, 20), 255); // its opaque half
 
     // A crop or resize changes the size: the photo's alpha no longer lines up, and the file is opaque.
-    const std::vector<uint8_t> cropped = MakeEncoder(options)(dir / "c.webp", TFastBMP(20, 30), BatchPhoto{photo, {}}, {});
+    const std::vector<uint8_t> cropped = MakeEncoder(options)(dir / "c.webp", Bitmap(20, 30), BatchPhoto{photo, {}}, {});
     std::ofstream(dir / "c.webp", std::ios::binary).write(reinterpret_cast<const char*>(cropped.data()), std::streamsize(cropped.size()));
     EXPECT_EQ(RunCommand("webpinfo '" + (dir / "c.webp").string() + "' | grep -c ALPH").out, "0\n");
 }

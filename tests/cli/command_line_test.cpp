@@ -192,13 +192,13 @@ TEST(CommandLine, OverwritingThePhotosGivenNeedsConsent) {
 }
 
 // The PNG header's bit depth and colour type (IHDR bytes 24 and 25).
-std::pair<int, int> PngDepthAndColourType(const fs::path& png) {
+std::pair<int, int> PngDepthAndColorType(const fs::path& png) {
     const std::string b = ReadAll(png);
     if (b.size() < 26) return {-1, -1};
     return {static_cast<unsigned char>(b[24]), static_cast<unsigned char>(b[25])};
 }
 
-TEST(CommandLine, PngTrueColourBesideThePaletteDefault) {
+TEST(CommandLine, PngTrueColorBesideThePaletteDefault) {
     TempDir dir;
     const std::string photo = Quote(kExamples / "photos" / "lake.jpg");
     ASSERT_EQ(RunCommand(kLumetra + " convert -o " + Quote(dir / "pal") + " --format png " + photo).status,
@@ -206,8 +206,8 @@ TEST(CommandLine, PngTrueColourBesideThePaletteDefault) {
     ASSERT_EQ(RunCommand(kLumetra + " convert -o " + Quote(dir / "rgb") + " --format png --depth 24 " + photo)
                   .status,
               0);
-    EXPECT_EQ(PngDepthAndColourType(dir / "pal" / "lake.png"), std::make_pair(8, 3));  // palette
-    EXPECT_EQ(PngDepthAndColourType(dir / "rgb" / "lake.png"), std::make_pair(8, 2));  // RGB
+    EXPECT_EQ(PngDepthAndColorType(dir / "pal" / "lake.png"), std::make_pair(8, 3));  // palette
+    EXPECT_EQ(PngDepthAndColorType(dir / "rgb" / "lake.png"), std::make_pair(8, 2));  // RGB
     EXPECT_GT(fs::file_size(dir / "rgb" / "lake.png"), fs::file_size(dir / "pal" / "lake.png"));
     EXPECT_NE(RunCommand(kLumetra + " convert --help").out.find("png 256|24"), std::string::npos);
     EXPECT_EQ(RunCommand(kLumetra + " convert -o x --format png --depth 16 " + photo).status, 2);

@@ -74,7 +74,7 @@ TEST(FtpCommand, WithoutAKeyringTheOlderStoredPasswordIsKept) {
         lumetra::platform::Settings older(data);
         older.ini().WriteString("Setup", "Ftppassword", lumetra::platform::EncodeLegacyFtpPassword("stillWorks"));
         older.SetFtpHostname("ftp.example.org");
-        older.SetFtpusername("anna");
+        older.SetFtpUserName("anna");
     }
     WriteAll(home / "pw.txt", "newPw\n");
     auto r = Lumetra(home.path(), kNoBus,
@@ -83,7 +83,7 @@ TEST(FtpCommand, WithoutAKeyringTheOlderStoredPasswordIsKept) {
     EXPECT_EQ(r.status, 3) << r.out;
     const lumetra::platform::Settings after(data);
     EXPECT_EQ(after.FtpHostname(), "ftp.example.org");
-    EXPECT_EQ(lumetra::platform::DecodeLegacyFtpPassword(after.Ftppassword()), "stillWorks");
+    EXPECT_EQ(lumetra::platform::DecodeLegacyFtpPassword(after.ScrambledFtpPassword()), "stillWorks");
 }
 
 // A server without a desktop keyring: the account's fields are stored, the password comes with each run.

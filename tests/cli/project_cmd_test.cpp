@@ -41,20 +41,20 @@ TEST_F(ProjectCommand, ShowsEveryLayerInStackOrder) {
     TMyTEXT_LAYER t;
     t.opacity = 180;
     t.isCenter = true;
-    auto text = std::make_unique<TTextLayer>(std::vector<std::string>{"Hello", "{date}"}, t);
+    auto text = std::make_unique<TextLayer>(std::vector<std::string>{"Hello", "{date}"}, t);
     text->Fontname = "Liberation Sans";
     stack.Add(std::move(text));
-    auto image = std::make_unique<TImageLayer>(lumetra::TFastBMP(), lumetra::TFastBMP());
+    auto image = std::make_unique<ImageLayer>(lumetra::Bitmap(), lumetra::Bitmap());
     image->Path = "D:\\old\\Example\\Logos\\sun.png";
     stack.Add(std::move(image));
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 2};
     stack.Add(std::move(resize));
-    auto name = std::make_unique<TNameLayer>();
+    auto name = std::make_unique<RenameLayer>();
     name->name = "Trip_###";
     stack.Add(std::move(name));
     const fs::path file = dir_ / "design.wtl";
-    static_cast<TResizeLayer&>(stack[2]).panel_state =
+    static_cast<ResizeLayer&>(stack[2]).panel_state =
         ResizePanelState{false, std::nullopt, std::nullopt, 50, 25, "Sawtooth"};
     ASSERT_TRUE(ExportProject(stack, file));
 
@@ -77,7 +77,7 @@ TEST_F(ProjectCommand, ShowsEveryLayerInStackOrder) {
 
 TEST_F(ProjectCommand, PlainPercentageResizeIsShownWithAWarning) {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};
     stack.Add(std::move(resize));
     const fs::path file = dir_ / "old.wtl";

@@ -62,7 +62,7 @@ TEST(ProjectDesign, EachCommandAndTheEditorsEqualDesign) {
     text->anchored = AnchoredPlacement{Anchor::kBottomLeft, 4.0, 6.0};
     ApproximateCentre(Anchor::kBottomLeft, text->text_layer.X, text->text_layer.Y);
     stack.Add(std::move(text));
-    auto image = std::make_unique<TImageLayer>(lumetra::TFastBMP(), lumetra::TFastBMP());
+    auto image = std::make_unique<ImageLayer>(lumetra::Bitmap(), lumetra::Bitmap());
     image->Path = logo;
     image->image_layer.Lock = true;
     image->image_layer.width_scale = image->image_layer.height_scale = 100;
@@ -75,13 +75,13 @@ TEST(ProjectDesign, EachCommandAndTheEditorsEqualDesign) {
     panel.fit_width = 1600;
     panel.fit_height = 1200;
     panel.never_enlarge = panel.resize_first = true;
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = *ResizeRecordFromPanel(panel, true);
     panel.pic_width = 1600;
     panel.pic_height = 1200;
     resize->panel_state = panel;
     stack.Add(std::move(resize));
-    auto name = std::make_unique<TNameLayer>();
+    auto name = std::make_unique<RenameLayer>();
     name->name = "Trip_###";
     name->ext = "*";
     name->name_layer.by_123 = true;
@@ -94,7 +94,7 @@ TEST(ProjectDesign, EachCommandAndTheEditorsEqualDesign) {
     // Opened by the engine, the layers carry what was asked.
     const LayerList opened = ImportProject(design, {});
     ASSERT_EQ(opened.Count(), 4u);
-    EXPECT_EQ(static_cast<const TTextLayer&>(opened[0]).anchored->anchor, Anchor::kBottomLeft);
+    EXPECT_EQ(static_cast<const TextLayer&>(opened[0]).anchored->anchor, Anchor::kBottomLeft);
 
     r = RunLumetra("project show " + Quote(design));
     for (const char* expected : {"anchored bottom-left, margin 4 %, line height 6 %", "anchored top-right",
@@ -171,7 +171,7 @@ TEST(ProjectDesign, EveryMistakeIsOneLineExitTwoAndLeavesTheFile) {
     EXPECT_FALSE(fs::exists(dir / "none.wtl"));
 }
 
-TEST(ProjectDesign, AutomaticAnchorAndColour) {
+TEST(ProjectDesign, AutomaticAnchorAndColor) {
     TempDir dir;
     const fs::path design = dir / "auto.wtl";
     const fs::path logo = dir.Copy(kExamples / "photos" / "lake.jpg");
@@ -189,16 +189,16 @@ TEST(ProjectDesign, AutomaticAnchorAndColour) {
     EXPECT_EQ(text.auto_anchors, AnchorBit(Anchor::kTopLeft) | AnchorBit(Anchor::kBottom));
     // The anchor kept for when the choice is switched off is the one ties would take.
     EXPECT_EQ(text.anchor, Anchor::kTopLeft);
-    EXPECT_EQ(text.auto_colour, (AutoColour{0xF0F0F0, 0x302010}));
+    EXPECT_EQ(text.auto_color, (AutoColor{0xF0F0F0, 0x302010}));
     // A reader without the choice draws the light colour.
     EXPECT_EQ(std::get<ProjectTextEntry>(read.entries[0]).record.FontColor, 0xF0F0F0);
     const auto& image = *std::get<ProjectImageEntry>(read.entries[1]).anchored;
     EXPECT_EQ(image.auto_anchors, kCornerAnchors);
     EXPECT_EQ(image.anchor, Anchor::kBottomRight);
-    EXPECT_EQ(image.auto_colour, AutoColour{});
+    EXPECT_EQ(image.auto_color, AutoColor{});
     const auto& fixed = *std::get<ProjectTextEntry>(read.entries[2]).anchored;
     EXPECT_EQ(fixed.auto_anchors, 0);
-    EXPECT_FALSE(fixed.auto_colour);
+    EXPECT_FALSE(fixed.auto_color);
 
     r = RunLumetra("project show " + Quote(design));
     for (const char* expected : {"anchored auto (the quietest of top-left bottom)",

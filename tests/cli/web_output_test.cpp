@@ -80,18 +80,18 @@ void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
                                              static_cast<std::streamsize>(bytes.size()));
 }
 
-int Distance(lumetra::TFColor a, lumetra::TFColor b) {
+int Distance(lumetra::Bgr a, lumetra::Bgr b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
 // A logo in sRGB on an Adobe RGB photo: kept in Adobe RGB, its colours are converted into the photo's space
 // (and read as Adobe RGB they are the logo's again); converted to sRGB, the photo takes the logo as it is.
-TEST(WebOutput, WatermarkColoursStayTheSameInThePhotosOwnProfile) {
-    using lumetra::TFColor;
+TEST(WebOutput, WatermarkColorsStayTheSameInThePhotosOwnProfile) {
+    using lumetra::Bgr;
     lumetra::testing::TempDir dir;
     const std::vector<uint8_t> adobe = lumetra::testing::AdobeRgbProfile();
-    const TFColor grey{90, 100, 110}, red{0, 0, 255}, brand{40, 60, 200};  // b, g, r
-    lumetra::TFastBMP photo(120, 80), logo(40, 20);
+    const Bgr grey{90, 100, 110}, red{0, 0, 255}, brand{40, 60, 200};  // b, g, r
+    lumetra::Bitmap photo(120, 80), logo(40, 20);
     photo.Fill(grey);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) logo.at(x, y) = x < 20 ? red : brand;
@@ -105,22 +105,22 @@ TEST(WebOutput, WatermarkColoursStayTheSameInThePhotosOwnProfile) {
                                   " --anchor centre --size 80 --opacity 100 2>&1");
     ASSERT_EQ(added.status, 0) << added.out;
 
-    for (const char* colour : {"keep", "srgb"}) {
-        const fs::path out = dir / colour;
+    for (const char* color : {"keep", "srgb"}) {
+        const fs::path out = dir / color;
         const auto r = RunLumetra("run --project " + Q(design) + " -o " + Q(out) + " --format png --depth 24 --colour " +
-                                  colour + " " + Q(dir / "photo.tif") + " 2>&1");
+                                  color + " " + Q(dir / "photo.tif") + " 2>&1");
         ASSERT_EQ(r.status, 0) << r.out;
         const std::string rgb = RunCommand("/usr/bin/convert " + Q(out / "photo.png") + " -depth 8 rgb:-").out;
-        ASSERT_EQ(rgb.size(), 120u * 80u * 3u) << colour;
+        ASSERT_EQ(rgb.size(), 120u * 80u * 3u) << color;
         auto at = [&](int x, int y) {
             const auto* p = reinterpret_cast<const uint8_t*>(rgb.data()) + (y * 120 + x) * 3;
-            return TFColor{p[2], p[1], p[0]};
+            return Bgr{p[2], p[1], p[0]};
         };
-        const bool keep = colour == std::string("keep");
-        auto seen = [&](TFColor c) { return keep ? lumetra::testing::ToSrgb(adobe, c) : c; };
+        const bool keep = color == std::string("keep");
+        auto seen = [&](Bgr c) { return keep ? lumetra::testing::ToSrgb(adobe, c) : c; };
         // The logo is 64 × 32 around the middle: its red half on the left, the brand red on the right.
-        EXPECT_LE(Distance(seen(at(45, 40)), red), 2) << colour;
-        EXPECT_LE(Distance(seen(at(75, 40)), brand), 2) << colour;
+        EXPECT_LE(Distance(seen(at(45, 40)), red), 2) << color;
+        EXPECT_LE(Distance(seen(at(75, 40)), brand), 2) << color;
         if (keep) {
             EXPECT_EQ(Distance(at(5, 5), grey), 0) << "the photo's own pixels are untouched";
             EXPECT_GT(Distance(at(75, 40), brand), 10) << "the numbers are Adobe RGB ones";

@@ -115,7 +115,7 @@ TEST_P(DecodeTable, MatchesIndependentDecoder) {
     for (int y = 0; y < rh; ++y)
         for (int x = 0; x < rw; ++x) {
             const uint8_t* r = ref.data() + (static_cast<size_t>(y) * rw + x) * 4;
-            const TFColor p = img.bitmap.at(x, y);
+            const Bgr p = img.bitmap.at(x, y);
             const int a = img.has_alpha() ? img.alpha[static_cast<size_t>(y) * rw + x] : 255;
             int d = std::abs(a - r[3]);
             // Colour under full transparency is undefined; every format may store anything there.

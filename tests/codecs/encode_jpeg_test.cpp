@@ -57,7 +57,7 @@ JpegRead ReadJpeg(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(EncodeJpeg, PixelsQualityAndResolution) {
-    const TFastBMP pic = MakePicture(64, 48);
+    const Bitmap pic = MakePicture(64, 48);
     JpegWriteParams p;
     p.quality = 98;
     p.dpi_x = p.dpi_y = 300;
@@ -69,7 +69,7 @@ TEST(EncodeJpeg, PixelsQualityAndResolution) {
     EXPECT_EQ(r.x_density, 300);
     // Colours come out where they went in (BGR rows read as BGR): compare block centres.
     for (const auto& [x, y] : {std::pair{8, 12}, {24, 12}, {40, 36}, {56, 36}}) {
-        const TFColor c = pic.Pixels[y][x];
+        const Bgr c = pic.Pixels[y][x];
         const uint8_t* got = &r.rgb[static_cast<size_t>(y * 64 + x) * 3];
         EXPECT_NEAR(got[0], c.r, 4);
         EXPECT_NEAR(got[1], c.g, 4);
@@ -86,7 +86,7 @@ TEST(EncodeJpeg, PixelsQualityAndResolution) {
 // The encoder starts with room for about one byte a pixel; noise at quality 100 needs several times that,
 // so the output has to grow past the first buffer and still come out whole.
 TEST(EncodeJpeg, OutputLargerThanItsFirstBufferComesOutWhole) {
-    TFastBMP pic(600, 400);
+    Bitmap pic(600, 400);
     uint32_t seed = 12345;
     for (int y = 0; y < pic.Height; ++y)
         for (int i = 0; i < 3 * pic.Width; ++i) pic.row(y)[i] = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
@@ -121,7 +121,7 @@ TEST(EncodeJpeg, CarriesMetadataAndUpdatesTheExifBlock) {
     p.metadata = &meta;
     p.set_exif_text = true;
     p.exif_text = "Watermarked by Ann";
-    const TFastBMP pic = MakeGradient(320, 120);  // not the photo's 100 × 68
+    const Bitmap pic = MakeGradient(320, 120);  // not the photo's 100 × 68
     const auto file = dir / "out.jpg";
     WriteBytes(file, EncodeJpeg(pic, p));
 
@@ -164,8 +164,8 @@ TEST(EncodeJpeg, ExifTextWithoutSourceExifAndCorruptSourceExif) {
 }
 
 TEST(EncodeJpeg, RefusesWhatJpegCannotHold) {
-    EXPECT_THROW(EncodeJpeg(TFastBMP(), JpegWriteParams{}), Error);
-    EXPECT_THROW(EncodeJpeg(TFastBMP(70000, 1), JpegWriteParams{}), Error);
+    EXPECT_THROW(EncodeJpeg(Bitmap(), JpegWriteParams{}), Error);
+    EXPECT_THROW(EncodeJpeg(Bitmap(70000, 1), JpegWriteParams{}), Error);
     // An EXIF text that cannot fit is an error, not a file written without it.
     JpegWriteParams p;
     p.set_exif_text = true;

@@ -32,7 +32,7 @@ TEST(EncodePng, DepthsPaletteAndResolution) {
                           {Depth::TrueColor, 8, PNG_COLOR_TYPE_RGB, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bit_depth);
-        const TFastBMP pic = MakePicture(45, 17);
+        const Bitmap pic = MakePicture(45, 17);
         const auto file = dir / "out.png";
         WriteBytes(file, EncodePng(pic, c.depth, 300, 300));
         png_image img{};
@@ -69,7 +69,7 @@ TEST(EncodePng, DepthsPaletteAndResolution) {
     }
 }
 
-TEST(EncodePng, ManyColoursBecomeA256ColourPalette) {
+TEST(EncodePng, ManyColorsBecomeA256ColorPalette) {
     ScratchDir dir;
     WriteBytes(dir / "g.png", EncodePng(MakeGradient(300, 200), Depth::Colors256, 0, 0));
     EXPECT_EQ(RunCommand("identify -format '%m %w %h %[png:IHDR.color-type-orig] %[png:IHDR.bit-depth-orig]' " +
@@ -105,7 +105,7 @@ TiffFields ReadTiffFields(const std::filesystem::path& p) {
 
 TEST(EncodeTiff, EveryDepthWithEveryCompression) {
     ScratchDir dir;
-    const TFastBMP pic = MakePicture(50, 34);
+    const Bitmap pic = MakePicture(50, 34);
     const std::pair<TiffCompression, uint16_t> compressions[] = {
         {TiffCompression::Uncompressed, COMPRESSION_NONE},
         {TiffCompression::Lzw, COMPRESSION_LZW},
@@ -218,10 +218,10 @@ TEST(EncodeGif, DepthsGiveTheirPaletteSizes) {
     }
 }
 
-TEST(EncodeGif, TransparentColourIsOnlyThatExactColour) {
+TEST(EncodeGif, TransparentColorIsOnlyThatExactColor) {
     ScratchDir dir;
     // A gradient with a white square and a near-white square: only the white one may turn see-through.
-    TFastBMP pic = MakeGradient(60, 60);
+    Bitmap pic = MakeGradient(60, 60);
     for (int y = 10; y < 20; ++y)
         for (int x = 10; x < 20; ++x) {
             pic.Pixels[y][x] = {255, 255, 255};
@@ -254,7 +254,7 @@ TEST(EncodeGif, TransparentColourIsOnlyThatExactColour) {
 }
 
 TEST(EncodeLibraryFormats, EmptyPictureIsAnError) {
-    const TFastBMP empty;
+    const Bitmap empty;
     EXPECT_THROW(EncodePng(empty, Depth::TrueColor, 0, 0), Error);
     EXPECT_THROW(EncodeTiff(empty, TiffWriteParams{}), Error);
     EXPECT_THROW(EncodeGif(empty, GifWriteParams{}), Error);

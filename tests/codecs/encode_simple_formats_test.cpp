@@ -13,8 +13,8 @@ namespace {
 
 using namespace lumetra::testutil;
 
-TFastBMP BlackWhitePicture(int w, int h) {
-    TFastBMP pic(w, h);
+Bitmap BlackWhitePicture(int w, int h) {
+    Bitmap pic(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint8_t v = ((x / 3 + y / 5) % 2) ? 255 : 0;
@@ -33,7 +33,7 @@ TEST(EncodeBmp, DepthsDecodeToTheSamePicture) {
                          Case{Depth::TrueColor, 24}}) {
         SCOPED_TRACE(c.bits);
         // Odd width: every row needs padding to four bytes.
-        const TFastBMP pic = c.depth == Depth::Mono ? BlackWhitePicture(37, 21) : MakePicture(37, 21);
+        const Bitmap pic = c.depth == Depth::Mono ? BlackWhitePicture(37, 21) : MakePicture(37, 21);
         const auto bytes = EncodeBmp(pic, c.depth, 300, 150);
         ASSERT_GT(bytes.size(), 54u);
         EXPECT_EQ(Le16(bytes, 28), c.bits);
@@ -63,7 +63,7 @@ TEST(EncodeTga, TypesAndRunLengthDecodeToTheSamePicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type));
         // 300 wide: runs longer than one packet (128) next to raw stretches of the gradient's last row.
-        TFastBMP pic = c.depth == Depth::Mono ? BlackWhitePicture(300, 7) : MakePicture(300, 7);
+        Bitmap pic = c.depth == Depth::Mono ? BlackWhitePicture(300, 7) : MakePicture(300, 7);
         if (c.depth == Depth::TrueColor)
             for (int x = 0; x < 300; ++x) pic.Pixels[6][x] = {static_cast<uint8_t>(x), 7, static_cast<uint8_t>(x / 2)};
         const auto bytes = EncodeTga(pic, c.depth, c.rle);
@@ -86,7 +86,7 @@ TEST(EncodeTga, TypesAndRunLengthDecodeToTheSamePicture) {
 
 TEST(EncodePcx, PaletteFileWithResolutionDecodesToTheSamePicture) {
     ScratchDir dir;
-    const TFastBMP pic = MakePicture(33, 20);  // odd width: lines are padded to an even length
+    const Bitmap pic = MakePicture(33, 20);  // odd width: lines are padded to an even length
     const auto bytes = EncodePcx(pic, 300, 72);
     EXPECT_EQ(bytes[0], 0x0A);
     EXPECT_EQ(bytes[3], 8);                   // bits per pixel
@@ -103,7 +103,7 @@ TEST(EncodePcx, PaletteFileWithResolutionDecodesToTheSamePicture) {
     EXPECT_EQ(RunCommand("identify -format '%m %w %h' " + Quote(dir / "grad.pcx")).out, "PCX 200 100");
 }
 
-TEST(EncodeIco, SizesDepthsAndTransparentColour) {
+TEST(EncodeIco, SizesDepthsAndTransparentColor) {
     ScratchDir dir;
     struct Case {
         int size;
@@ -112,9 +112,9 @@ TEST(EncodeIco, SizesDepthsAndTransparentColour) {
     };
     const Case cases[] = {{16, Depth::Colors16, 4}, {32, Depth::Colors256, 8}, {64, Depth::TrueColor, 32}};
     // Left half white (the transparent colour), right half red; twice as wide as high.
-    TFastBMP pic(200, 100);
+    Bitmap pic(200, 100);
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) pic.Pixels[y][x] = x < 100 ? TFColor{255, 255, 255} : TFColor{0, 0, 255};
+        for (int x = 0; x < 200; ++x) pic.Pixels[y][x] = x < 100 ? Bgr{255, 255, 255} : Bgr{0, 0, 255};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         IcoWriteParams p;
@@ -149,7 +149,7 @@ TEST(EncodeIco, SizesDepthsAndTransparentColour) {
 }
 
 TEST(EncodeHandWritten, EmptyPictureIsAnError) {
-    const TFastBMP empty;
+    const Bitmap empty;
     EXPECT_THROW(EncodeBmp(empty, Depth::TrueColor, 0, 0), Error);
     EXPECT_THROW(EncodeTga(empty, Depth::TrueColor, false), Error);
     EXPECT_THROW(EncodePcx(empty, 0, 0), Error);

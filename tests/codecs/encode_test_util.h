@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "../support/run_command.h"
 #include "../support/temp_dir.h"
 
@@ -22,18 +22,18 @@ namespace lumetra::testutil {
 
 // Blocks of eight flat colours with a grey ramp row at the bottom: few enough colours that palette
 // formats keep them all, and asymmetric, so a flipped or mirrored file shows.
-inline TFastBMP MakePicture(int w, int h) {
-    static const TFColor kColors[8] = {{0, 0, 255},   {0, 255, 0},   {255, 0, 0},   {255, 255, 255},
+inline Bitmap MakePicture(int w, int h) {
+    static const Bgr kColors[8] = {{0, 0, 255},   {0, 255, 0},   {255, 0, 0},   {255, 255, 255},
                                        {0, 0, 0},     {0, 255, 255}, {255, 0, 255}, {40, 80, 120}};
-    TFastBMP pic(w, h);
+    Bitmap pic(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pic.Pixels[y][x] = kColors[(x * 4 / w + (y * 2 / h) * 4) % 8];
     return pic;
 }
 
 // A smooth photo-like picture with many colours.
-inline TFastBMP MakeGradient(int w, int h) {
-    TFastBMP pic(w, h);
+inline Bitmap MakeGradient(int w, int h) {
+    Bitmap pic(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             pic.Pixels[y][x] = {static_cast<uint8_t>(x * 255 / (w > 1 ? w - 1 : 1)),
@@ -69,11 +69,11 @@ inline std::string DecodeWithGraphicsMagick(const std::filesystem::path& p) {
     return RunCommand("gm convert " + Quote(p) + " -depth 8 rgb:- 2>/dev/null").out;
 }
 
-inline std::string RgbOf(const TFastBMP& pic) {
+inline std::string RgbOf(const Bitmap& pic) {
     std::string s;
     for (int y = 0; y < pic.Height; ++y)
         for (int x = 0; x < pic.Width; ++x) {
-            const TFColor c = pic.Pixels[y][x];
+            const Bgr c = pic.Pixels[y][x];
             s += static_cast<char>(c.r);
             s += static_cast<char>(c.g);
             s += static_cast<char>(c.b);

@@ -73,7 +73,7 @@ TEST(GifAnimation, Transparency) {
 
 DecodedImage TwoPixels() {
     DecodedImage img;
-    img.bitmap = TFastBMP(2, 1);
+    img.bitmap = Bitmap(2, 1);
     img.bitmap.at(0, 0) = {200, 100, 0};  // b, g, r
     img.bitmap.at(1, 0) = {10, 20, 30};
     img.alpha = {128, 255};
@@ -97,11 +97,11 @@ TEST(Alpha, FlattenMaskLogoAndPattern) {
     EXPECT_EQ(logo.mask.at(1, 0).r, 255);
 
     DecodedImage opaque;
-    opaque.bitmap = TFastBMP(3, 2);
-    const TFastBMP mask = AlphaMask(opaque);
+    opaque.bitmap = Bitmap(3, 2);
+    const Bitmap mask = AlphaMask(opaque);
     EXPECT_EQ(mask.at(2, 1).b, 255);
 
-    TFastBMP map, pattern_mask;
+    Bitmap map, pattern_mask;
     EXPECT_FALSE(ReadPatternPicture(std::move(opaque), map, pattern_mask));
     EXPECT_TRUE(map.empty());
     ASSERT_TRUE(ReadPatternPicture(TwoPixels(), map, pattern_mask));
@@ -112,8 +112,8 @@ TEST(Alpha, FlattenMaskLogoAndPattern) {
 TEST(ExifRecord, CameraFieldsFromRealPhotos) {
     const auto path = kPhotos / "Canon_40D.jpg";
     const ImageInfo info = Probe(path);
-    const TMyExif e = MakeExifRecord(info, path);
-    EXPECT_TRUE(e.exif_ishave);
+    const ExifRecord e = MakeExifRecord(info, path);
+    EXPECT_TRUE(e.has_exif);
     EXPECT_EQ(e.exif_make, "Canon");
     EXPECT_EQ(e.exif_model, "Canon EOS 40D");
     EXPECT_EQ(e.exif_Original_DateTime, "2008:05:30 15:56:01");
@@ -126,13 +126,13 @@ TEST(ExifRecord, CameraFieldsFromRealPhotos) {
     EXPECT_EQ(e.EXIF_PixelXDimension, 100);
     EXPECT_EQ(e.EXIF_PixelYDimension, 68);
 
-    const TMyExif nikon = MakeExifRecord(Probe(kPhotos / "Nikon_D70.jpg"), kPhotos / "Nikon_D70.jpg");
+    const ExifRecord nikon = MakeExifRecord(Probe(kPhotos / "Nikon_D70.jpg"), kPhotos / "Nikon_D70.jpg");
     EXPECT_EQ(nikon.exif_make, "NIKON CORPORATION");
     EXPECT_EQ(nikon.exif_Original_DateTime, "2008:03:15 09:52:01");
 
     // XMP but no EXIF: nothing numeric set, the date from the file.
-    const TMyExif none = MakeExifRecord(Probe(kPhotos / "invalid_image01551.jpg"), kPhotos / "invalid_image01551.jpg");
-    EXPECT_FALSE(none.exif_ishave);
+    const ExifRecord none = MakeExifRecord(Probe(kPhotos / "invalid_image01551.jpg"), kPhotos / "invalid_image01551.jpg");
+    EXPECT_FALSE(none.has_exif);
     EXPECT_EQ(none.exif_fnumber, 0);
 }
 
@@ -166,7 +166,7 @@ TEST(ExifRecord, DateTextRules) {
     EXPECT_TRUE(zeros == FormatDateText(lb) || zeros == FormatDateText(la)) << zeros;
 
     // Absent: the file's creation (or modification) time.
-    const TMyExif absent = MakeExifRecord(InfoWithDateTime(""), file);
+    const ExifRecord absent = MakeExifRecord(InfoWithDateTime(""), file);
     std::tm created{};
     const std::time_t ct = *FileCreationTime(file);
     localtime_r(&ct, &created);
@@ -186,7 +186,7 @@ TEST(ExifRecord, DateTextRules) {
 
 TEST(ExifThumbnail, StoredPreviewOrEmpty) {
     const ImageInfo ixus = Probe(kPhotos / "exif-org_canon-ixus.jpg");
-    const TFastBMP thumb = ExtractExifThumbnail(ixus.metadata);
+    const Bitmap thumb = ExtractExifThumbnail(ixus.metadata);
     EXPECT_EQ(thumb.Width, 160);
     EXPECT_EQ(thumb.Height, 120);
     EXPECT_TRUE(ExtractExifThumbnail(Probe(kPhotos / "invalid_image01551.jpg").metadata).empty());

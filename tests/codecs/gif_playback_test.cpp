@@ -24,11 +24,11 @@ std::string Screen(const GifPlayer& p) {
         if (y) s += '|';
         for (int x = 0; x < p.width(); ++x) {
             if (p.alpha()[static_cast<size_t>(y * p.width() + x)] == 0) {
-                const TFColor c = p.picture().at(x, y);
+                const Bgr c = p.picture().at(x, y);
                 s += (c.r | c.g | c.b) == 0 ? '.' : '?';  // transparent shows black
                 continue;
             }
-            const TFColor c = p.picture().at(x, y);
+            const Bgr c = p.picture().at(x, y);
             s += c.r == 255 && c.g == 255 ? 'w' : c.r == 255 ? 'r' : c.g == 255 ? 'g' : c.b == 255 ? 'b' : '?';
         }
     }

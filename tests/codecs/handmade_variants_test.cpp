@@ -40,7 +40,7 @@ void ExpectPixels(const DecodedImage& img, const std::vector<std::vector<uint32_
     ASSERT_EQ(img.bitmap.Width, static_cast<int>(rgb[0].size()));
     for (size_t y = 0; y < rgb.size(); ++y)
         for (size_t x = 0; x < rgb[y].size(); ++x) {
-            const TFColor p = img.bitmap.at(static_cast<int>(x), static_cast<int>(y));
+            const Bgr p = img.bitmap.at(static_cast<int>(x), static_cast<int>(y));
             const uint32_t got = static_cast<uint32_t>(p.r) << 16 | p.g << 8 | p.b;
             EXPECT_EQ(got, rgb[y][x]) << "pixel (" << x << ", " << y << ")";
         }

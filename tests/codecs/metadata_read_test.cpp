@@ -26,7 +26,7 @@ std::vector<std::string> ImageKeys(const std::vector<uint8_t>& block) {
 }
 
 TEST(TiffMetadata, StructureStaysOutOfTheExifAndDescriptionsStay) {
-    TFastBMP pic = testutil::MakeGradient(20, 10);
+    Bitmap pic = testutil::MakeGradient(20, 10);
     TiffWriteParams params;
     params.compression = TiffCompression::Lzw;
     params.dpi_x = params.dpi_y = 300;

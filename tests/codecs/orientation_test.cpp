@@ -17,7 +17,7 @@ using testing::JpegWithExif;
 using testing::OrientationExif;
 using testing::StoredFor;
 
-bool SamePixels(const TFastBMP& a, const TFastBMP& b) {
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;
     for (int y = 0; y < a.Height; ++y)
         for (int x = 0; x < a.Width; ++x)
@@ -44,21 +44,21 @@ TEST(ExifOrientation, ReadsTheTagInBothByteOrdersAndIgnoresWhatIsNotOne) {
 
 TEST(ExifOrientation, EveryOrientationTurnsTheStoredPictureUpright) {
     // A 3 × 2 picture of six different pixels shows every misplaced pixel.
-    TFastBMP upright(3, 2);
+    Bitmap upright(3, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) upright.at(x, y) = {static_cast<uint8_t>(10 * x), static_cast<uint8_t>(100 * y), 7};
     // A picture larger than the tiles the turn works in, with no two neighbours alike.
-    TFastBMP large(150, 70);
+    Bitmap large(150, 70);
     uint32_t seed = 1;
     for (int y = 0; y < large.Height; ++y)
         for (int i = 0; i < 3 * large.Width; ++i) large.row(y)[i] = static_cast<uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
     for (int o = 1; o <= 8; ++o) {
-        const TFastBMP stored = StoredFor(upright, o);
+        const Bitmap stored = StoredFor(upright, o);
         EXPECT_TRUE(SamePixels(OrientBitmap(stored, o), upright)) << "orientation " << o;
         EXPECT_TRUE(SamePixels(OrientBitmap(StoredFor(large, o), o), large)) << "orientation " << o;
 
         DecodedImage image;
-        image.bitmap = TFastBMP::CreateCopy(stored);
+        image.bitmap = Bitmap::CreateCopy(stored);
         image.alpha.resize(6);
         // The alpha plane turns with the pixels: alpha = the pixel's blue channel.
         for (int y = 0; y < stored.Height; ++y)
@@ -74,7 +74,7 @@ TEST(ExifOrientation, EveryOrientationTurnsTheStoredPictureUpright) {
 }
 
 TEST(ExifOrientation, UprightDecodeOfAJpegTurnsItAndAPlainDecodeDoesNot) {
-    const TFastBMP upright = FourQuarters(64, 32);
+    const Bitmap upright = FourQuarters(64, 32);
     for (int o = 1; o <= 8; ++o) {
         const std::vector<uint8_t> file = JpegWithExif(StoredFor(upright, o), OrientationExif(o));
         EXPECT_EQ(ProbeMemory(file).orientation, o);
@@ -86,10 +86,10 @@ TEST(ExifOrientation, UprightDecodeOfAJpegTurnsItAndAPlainDecodeDoesNot) {
         EXPECT_EQ(image.info.width, 64);
         EXPECT_EQ(image.info.orientation, 1);
         // The centre of each quarter keeps its colour within JPEG's error.
-        const struct { int x, y; TFColor want; } spots[] = {
+        const struct { int x, y; Bgr want; } spots[] = {
             {16, 8, {0, 0, 255}}, {48, 8, {0, 255, 0}}, {16, 24, {255, 0, 0}}, {48, 24, {255, 255, 255}}};
         for (const auto& s : spots) {
-            const TFColor got = image.bitmap.at(s.x, s.y);
+            const Bgr got = image.bitmap.at(s.x, s.y);
             EXPECT_NEAR(got.b, s.want.b, 24) << "orientation " << o << " at " << s.x << "," << s.y;
             EXPECT_NEAR(got.g, s.want.g, 24) << "orientation " << o << " at " << s.x << "," << s.y;
             EXPECT_NEAR(got.r, s.want.r, 24) << "orientation " << o << " at " << s.x << "," << s.y;
@@ -114,7 +114,7 @@ TEST(ExifOrientation, ReducedUprightDecodeCoversTheUprightTarget) {
 }
 
 TEST(ExifOrientation, WrittenExifSaysUpright) {
-    const TFastBMP pic = FourQuarters(64, 32);
+    const Bitmap pic = FourQuarters(64, 32);
     for (bool big_endian : {false, true}) {
         const std::vector<uint8_t> exif = BuildOutputExif(OrientationExif(6, big_endian), pic, JpegWriteParams{});
         ASSERT_FALSE(exif.empty());

@@ -31,7 +31,7 @@ std::string Identify(const fs::path& p, const std::string& format) {
 
 TEST(OutputWriter, KeepOriginalFormatFollowsTheExtension) {
     ScratchDir dir;
-    const TFastBMP pic = MakePicture(48, 32);
+    const Bitmap pic = MakePicture(48, 32);
     OutputOptions o;
     o.format = OutputFormat::KeepOriginal;
     o.jpeg_quality = 50;
@@ -88,7 +88,7 @@ TEST(OutputWriter, KeepOriginalFormatFollowsTheExtension) {
 // The EXIF box's placeholder and an empty description never reach a photo: its own tags stay.
 TEST(OutputWriter, PlaceholderOrEmptyDescriptionLeavesThePhotosTags) {
     ScratchDir dir;
-    const TFastBMP pic = MakePicture(48, 32);
+    const Bitmap pic = MakePicture(48, 32);
     OutputOptions o;
     o.format = OutputFormat::Jpeg;
     o.exif_text_enabled = true;
@@ -110,7 +110,7 @@ TEST(OutputWriter, PlaceholderOrEmptyDescriptionLeavesThePhotosTags) {
 
 TEST(OutputWriter, FormatsWriteTheirDepthsAndOptions) {
     ScratchDir dir;
-    const TFastBMP gradient = MakeGradient(120, 90);
+    const Bitmap gradient = MakeGradient(120, 90);
     const WriteSource src{dir / "photo.jpg", nullptr, nullptr};
     struct Case {
         OutputFormat format;
@@ -151,7 +151,7 @@ TEST(OutputWriter, FormatsWriteTheirDepthsAndOptions) {
 
 TEST(OutputWriter, BlackAndWhiteBmpKeepsTheChosenDepth) {
     ScratchDir dir;
-    const TFastBMP gradient = MakeGradient(64, 64);
+    const Bitmap gradient = MakeGradient(64, 64);
     for (const auto bw : {codecs::BmpBlackWhite::Nearest, codecs::BmpBlackWhite::Dithering}) {
         OutputOptions o;
         o.format = OutputFormat::Bmp;
@@ -170,7 +170,7 @@ TEST(OutputWriter, BlackAndWhiteBmpKeepsTheChosenDepth) {
 }
 
 TEST(OutputWriter, TiffJpegIsAlwaysQuality90) {
-    const TFastBMP gradient = MakeGradient(64, 48);
+    const Bitmap gradient = MakeGradient(64, 48);
     OutputOptions o;
     o.format = OutputFormat::Tiff;
     o.tif_compression = codecs::TiffCompression::Jpeg;
@@ -183,7 +183,7 @@ TEST(OutputWriter, TiffJpegIsAlwaysQuality90) {
 
 TEST(OutputWriter, NewDpiRoundsHalfToEvenOtherwiseThePhotosOwn) {
     ScratchDir dir;
-    const TFastBMP pic = MakePicture(32, 32);
+    const Bitmap pic = MakePicture(32, 32);
     codecs::ImageInfo info;
     info.dpi_x = info.dpi_y = 72;
     const WriteSource src{dir / "s.jpg", &info, nullptr};
@@ -225,15 +225,15 @@ private:
 
 TEST(OutputWriter, AFailedWriteLeavesTheOldFileAsItWas) {
     ScratchDir dir;
-    const TFastBMP pic = MakePicture(40, 30);
+    const Bitmap pic = MakePicture(40, 30);
     OutputOptions o;
     const fs::path target = dir / "out.jpg";
     const std::vector<uint8_t> old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
     WriteBytes(target, old);
 
     // The encoder fails (nothing to encode; a picture too large for JPEG).
-    EXPECT_THROW(Write(target, TFastBMP(), WriteSource{}, o), Error);
-    EXPECT_THROW(Write(target, TFastBMP(70000, 2), WriteSource{}, o), Error);
+    EXPECT_THROW(Write(target, Bitmap(), WriteSource{}, o), Error);
+    EXPECT_THROW(Write(target, Bitmap(70000, 2), WriteSource{}, o), Error);
     EXPECT_EQ(ReadBytes(target), old);
 
     // A folder that does not exist, or is a file.
@@ -341,11 +341,11 @@ TEST(GifAdjust, CompositesFramesAndCopiesTheirTiming) {
     anim.frames.push_back(f3);
 
     std::vector<std::string> seen;  // the callback's input, as RGB
-    auto compose = [&](const TFastBMP& frame) {
+    auto compose = [&](const Bitmap& frame) {
         seen.push_back(RgbOf(frame));
-        return TFastBMP::CreateCopy(frame);
+        return Bitmap::CreateCopy(frame);
     };
-    const GifFrames out = ReadFrames(ComposeGifAnimation(anim, compose, codecs::GifAniOption::AdaptivePalette));
+    const GifFrames out = ReadFrames(ComposeGifAnimation(anim, compose, codecs::GifAnimationOption::AdaptivePalette));
     ASSERT_EQ(seen.size(), 3u);
     ASSERT_EQ(out.count, 3);
     EXPECT_EQ(out.loop, 0);
@@ -378,8 +378,8 @@ TEST(GifAdjust, FramesWithoutControlDataGetADelayOfOne) {
     codecs::GifAnimation anim;
     anim.screen_width = anim.screen_height = 4;
     for (int i = 0; i < 3; ++i) anim.frames.push_back(Frame(0, 0, 4, 4, static_cast<uint8_t>(i % 2), kRedBlue));
-    const GifFrames out = ReadFrames(ComposeGifAnimation(anim, [](const TFastBMP& f) { return TFastBMP::CreateCopy(f); },
-                                                codecs::GifAniOption::ColorJitter));
+    const GifFrames out = ReadFrames(ComposeGifAnimation(anim, [](const Bitmap& f) { return Bitmap::CreateCopy(f); },
+                                                codecs::GifAnimationOption::ColorJitter));
     ASSERT_EQ(out.count, 3);
     for (const auto& c : out.controls) EXPECT_EQ(c.DelayTime, 1);
     // Colour Jitter: every palette entry is a web colour.
@@ -390,14 +390,14 @@ TEST(GifAdjust, FramesWithoutControlDataGetADelayOfOne) {
     }
 }
 
-TEST(GifAdjust, OptimizePaletteHoldsTheSystemColoursAndComposedSizeWins) {
+TEST(GifAdjust, OptimizePaletteHoldsTheSystemColorsAndComposedSizeWins) {
     codecs::GifAnimation anim;
     anim.screen_width = anim.screen_height = 10;
     anim.frames.push_back(Frame(0, 0, 10, 10, 0, kRedBlue));
     anim.frames.push_back(Frame(0, 0, 10, 10, 1, kRedBlue));
     // The stack may change the size (a resize layer): the output takes the composed size.
-    const auto bytes = ComposeGifAnimation(anim, [](const TFastBMP&) { return MakeGradient(30, 20); },
-                                  codecs::GifAniOption::OptimizePalette);
+    const auto bytes = ComposeGifAnimation(anim, [](const Bitmap&) { return MakeGradient(30, 20); },
+                                  codecs::GifAnimationOption::OptimizePalette);
     ScratchDir dir;
     WriteBytes(dir / "a.gif", bytes);
     EXPECT_EQ(Identify(dir / "a.gif", "%w %h %n\n"), "30 20 2\n30 20 2\n");
@@ -410,37 +410,37 @@ TEST(GifAdjust, OptimizePaletteHoldsTheSystemColoursAndComposedSizeWins) {
 }
 
 TEST(GifAdjust, BadAnimationsAreErrors) {
-    auto copy = [](const TFastBMP& f) { return TFastBMP::CreateCopy(f); };
+    auto copy = [](const Bitmap& f) { return Bitmap::CreateCopy(f); };
     codecs::GifAnimation none;
-    EXPECT_THROW(ComposeGifAnimation(none, copy, codecs::GifAniOption::AdaptivePalette), Error);
+    EXPECT_THROW(ComposeGifAnimation(none, copy, codecs::GifAnimationOption::AdaptivePalette), Error);
     codecs::GifAnimation empty_frames;
     empty_frames.screen_width = empty_frames.screen_height = 4;
     empty_frames.frames.push_back(Frame(0, 0, 0, 3, 0, kRedBlue));
-    EXPECT_THROW(ComposeGifAnimation(empty_frames, copy, codecs::GifAniOption::AdaptivePalette), Error);
+    EXPECT_THROW(ComposeGifAnimation(empty_frames, copy, codecs::GifAnimationOption::AdaptivePalette), Error);
     codecs::GifAnimation damaged;
     damaged.screen_width = damaged.screen_height = 4;
     damaged.frames.push_back(Frame(0, 0, 4, 4, 0, kRedBlue));
     damaged.frames.back().indexes.resize(3);
-    EXPECT_THROW(ComposeGifAnimation(damaged, copy, codecs::GifAniOption::AdaptivePalette), Error);
+    EXPECT_THROW(ComposeGifAnimation(damaged, copy, codecs::GifAnimationOption::AdaptivePalette), Error);
     // Frames hanging off the screen and indexes past the palette are drawn as far as they go.
     codecs::GifAnimation odd;
     odd.screen_width = odd.screen_height = 4;
     odd.frames.push_back(Frame(-2, 3, 5, 5, 7, kRedBlue));
     odd.frames.push_back(Frame(2, 2, 5, 5, 1, kRedBlue));
-    EXPECT_EQ(ReadFrames(ComposeGifAnimation(odd, copy, codecs::GifAniOption::AdaptivePalette)).count, 2);
+    EXPECT_EQ(ReadFrames(ComposeGifAnimation(odd, copy, codecs::GifAnimationOption::AdaptivePalette)).count, 2);
 }
 
 TEST(OutputWriter, GifTargetsChooseBetweenAnimationAndSingleFrame) {
     ScratchDir dir;
-    const TFastBMP pic = MakeGradient(20, 10);
+    const Bitmap pic = MakeGradient(20, 10);
     codecs::GifAnimation anim;
     anim.screen_width = anim.screen_height = 4;
     anim.frames.push_back(Frame(0, 0, 4, 4, 0, kRedBlue));
     anim.frames.push_back(Frame(0, 0, 4, 4, 1, kRedBlue));
     int calls = 0;
-    auto compose = [&](const TFastBMP& f) {
+    auto compose = [&](const Bitmap& f) {
         ++calls;
-        return TFastBMP::CreateCopy(f);
+        return Bitmap::CreateCopy(f);
     };
     OutputOptions o;
     o.format = OutputFormat::Gif;

@@ -195,7 +195,7 @@ TEST(Hostile, TruncatedAndCorruptedFilesGiveErrors) {
 }
 
 TEST(CreateFromFile, ReadsBmpOnly) {
-    const TFastBMP bmp = CreateFromFile(Fixture("cff.bmp", "BMP3:"));
+    const Bitmap bmp = CreateFromFile(Fixture("cff.bmp", "BMP3:"));
     EXPECT_EQ(bmp.Width, 37);
     EXPECT_EQ(bmp.Height, 23);
     const DecodedImage ref = Decode(Fixture("cff.bmp", "BMP3:"));

@@ -115,7 +115,7 @@ TEST(CameraRaw, SyntheticDngProbesAndDevelops) {
     const DecodedImage full = DecodeMemory(dng);
     ASSERT_EQ(full.bitmap.Width, 32);
     ASSERT_EQ(full.bitmap.Height, 32);
-    const TFColor mid = full.bitmap.at(16, 16);
+    const Bgr mid = full.bitmap.at(16, 16);
     EXPECT_GT(mid.r + mid.g + mid.b, 0);
 
     // No embedded preview: a reduced decode develops at half size.

@@ -24,11 +24,11 @@ using lumetra::testing::RunCommand;
 
 using lumetra::testing::Quote;
 
-bool SamePixels(const TFastBMP& a, const TFastBMP& b) {
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;
     for (int y = 0; y < a.Height; ++y)
         for (int x = 0; x < a.Width; ++x) {
-            const TFColor p = a.at(x, y), q = b.at(x, y);
+            const Bgr p = a.at(x, y), q = b.at(x, y);
             if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
         }
     return true;
@@ -77,7 +77,7 @@ TEST(TolerantRead, StrayBytesBetweenJpegSegmentsArePassedOverWithAWarning) {
 
 TEST(TolerantRead, BigTiffIsRead) {
     if (RunCommand("command -v tiffcp").status != 0) GTEST_SKIP() << "libtiff tools are not installed";
-    TFastBMP pic(7, 5);
+    Bitmap pic(7, 5);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) pic.at(x, y) = {uint8_t(x * 30), uint8_t(y * 50), uint8_t(x * y * 7)};
     TempDir dir;
@@ -92,12 +92,12 @@ TEST(TolerantRead, BigTiffIsRead) {
 }
 
 // An OS/2 colour icon inside an array: its 1-bit mask (XOR and AND halves) first, then the colour bitmap.
-std::vector<uint8_t> ColourIconArray(const TFastBMP& colour) {
-    const int w = colour.Width, h = colour.Height;
+std::vector<uint8_t> ColorIconArray(const Bitmap& color) {
+    const int w = color.Width, h = color.Height;
     const uint32_t mask_stride = (static_cast<uint32_t>(w) + 31) / 32 * 4;
-    const uint32_t colour_stride = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4;
+    const uint32_t color_stride = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4;
     const uint32_t headers = 14 + 14 + 12 + 2 * 3 + 14 + 12;
-    const uint32_t mask_at = headers, colour_at = mask_at + mask_stride * 2 * static_cast<uint32_t>(h);
+    const uint32_t mask_at = headers, color_at = mask_at + mask_stride * 2 * static_cast<uint32_t>(h);
     std::vector<uint8_t> f = {'B', 'A'};
     Le32(f, 14 + 14 + 12);
     Le32(f, 0);
@@ -119,12 +119,12 @@ std::vector<uint8_t> ColourIconArray(const TFastBMP& colour) {
     file_header(mask_at);
     info_header(2 * h, 1);
     f.insert(f.end(), {0, 0, 0, 255, 255, 255});
-    file_header(colour_at);
+    file_header(color_at);
     info_header(h, 24);
-    f.resize(colour_at, 0);  // an empty mask: every pixel opaque
+    f.resize(color_at, 0);  // an empty mask: every pixel opaque
     for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) f.insert(f.end(), {colour.at(x, y).b, colour.at(x, y).g, colour.at(x, y).r});
-        f.resize(f.size() + (colour_stride - static_cast<uint32_t>(w) * 3), 0);
+        for (int x = 0; x < w; ++x) f.insert(f.end(), {color.at(x, y).b, color.at(x, y).g, color.at(x, y).r});
+        f.resize(f.size() + (color_stride - static_cast<uint32_t>(w) * 3), 0);
     }
     return f;
 }
@@ -139,10 +139,10 @@ TEST(TolerantRead, Os2BitmapArrayShowsItsFirstBitmap) {
     EXPECT_EQ(got.info.frame_count, 2);
     EXPECT_TRUE(SamePixels(got.bitmap, want.bitmap));
     EXPECT_NE(Joined(got.info.warnings).find("array of 2 bitmaps"), std::string::npos) << Joined(got.info.warnings);
-    const TFastBMP icon = Quadrants(6, 4);
-    const DecodedImage colour = DecodeMemory(ColourIconArray(icon));
-    EXPECT_TRUE(SamePixels(colour.bitmap, icon));
-    EXPECT_FALSE(colour.info.warnings.empty());
+    const Bitmap icon = Quadrants(6, 4);
+    const DecodedImage color = DecodeMemory(ColorIconArray(icon));
+    EXPECT_TRUE(SamePixels(color.bitmap, icon));
+    EXPECT_FALSE(color.info.warnings.empty());
 }
 
 TEST(ReadableTypes, EveryDecodedTypeHasItsExtensions) {

@@ -14,15 +14,15 @@
 namespace lumetra::codecs {
 namespace {
 
-TFastBMP Gradient(int w, int h) {
-    TFastBMP p(w, h);
+Bitmap Gradient(int w, int h) {
+    Bitmap p(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             p.at(x, y) = {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>((x ^ y) * 4)};
     return p;
 }
 
-std::vector<uint8_t> Progressive(const TFastBMP& pic) {
+std::vector<uint8_t> Progressive(const Bitmap& pic) {
     tjhandle tj = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long size = 0;
@@ -44,7 +44,7 @@ std::string DecodeError(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(TruncatedJpeg, DataEndingEarlyIsRefusedWhereverItIsCut) {
-    const TFastBMP pic = Gradient(64, 64);
+    const Bitmap pic = Gradient(64, 64);
     const std::vector<uint8_t> baseline = EncodeJpeg(pic, JpegWriteParams{});
     const std::vector<uint8_t> progressive = Progressive(pic);
     for (const auto* whole : {&baseline, &progressive}) {

@@ -8,7 +8,7 @@
 #include "encode_test_util.h"
 #include "../support/adobe_rgb_profile.h"
 #include "../support/hand_built_gif.h"
-#include "core/codecs/colour_profile.h"
+#include "core/codecs/color_profile.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/output_writer.h"
 #include "core/codecs/probe.h"
@@ -55,7 +55,7 @@ Difference Compare(const std::string& a, const std::string& b) {
 
 TEST(WebFormats, ReferenceDecodersReadWhatWeWrite) {
     ScratchDir dir;
-    const TFastBMP pic = testutil::MakeGradient(121, 77);  // odd sizes: chroma subsampling edges
+    const Bitmap pic = testutil::MakeGradient(121, 77);  // odd sizes: chroma subsampling edges
     const std::string want = testutil::RgbOf(pic);
     struct Case {
         const char* name;
@@ -88,7 +88,7 @@ TEST(WebFormats, ReferenceDecodersReadWhatWeWrite) {
 
 TEST(WebFormats, JpegXlBytesDoNotDependOnTheEncodersThreads) {
     // Several 256-pixel groups with grain in them, so a pool has groups to share out and trees to learn.
-    TFastBMP pic = testutil::MakeGradient(600, 340);
+    Bitmap pic = testutil::MakeGradient(600, 340);
     uint32_t seed = 12345;
     for (int y = 0; y < pic.Height; ++y)
         for (int x = 0; x < pic.Width; ++x) {
@@ -114,7 +114,7 @@ TEST(WebFormats, JpegXlBytesDoNotDependOnTheEncodersThreads) {
 }
 
 TEST(WebFormats, QualityTradesSizeForFidelity) {
-    const TFastBMP pic = testutil::MakeGradient(200, 150);
+    const Bitmap pic = testutil::MakeGradient(200, 150);
     WebpWriteParams lo, hi;
     lo.quality = 10;
     hi.quality = 95;
@@ -136,7 +136,7 @@ TEST(WebFormats, QualityTradesSizeForFidelity) {
 
 TEST(WebFormats, TransparencyIsKept) {
     ScratchDir dir;
-    const TFastBMP pic = testutil::MakePicture(64, 48);
+    const Bitmap pic = testutil::MakePicture(64, 48);
     std::vector<uint8_t> alpha(64 * 48);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) alpha[static_cast<size_t>(y) * 64 + x] = x < 16 ? 0 : (x < 32 ? 128 : 255);
@@ -189,8 +189,8 @@ TEST(WebFormats, AnimatedGifStaysAnimatedAsWebp) {
     o.webp_lossless = true;
     int composed = 0;
     const fs::path out = dir / "anim.webp";
-    Write(out, TFastBMP(20, 10), WriteSource{gif, &info, &animation},
-          o, [&](const TFastBMP& f) { ++composed; return TFastBMP::CreateCopy(f); });
+    Write(out, Bitmap(20, 10), WriteSource{gif, &info, &animation},
+          o, [&](const Bitmap& f) { ++composed; return Bitmap::CreateCopy(f); });
     EXPECT_EQ(composed, 3);
     const std::string listing = RunCommand("webpmux -info " + Quote(out)).out;
     EXPECT_NE(listing.find("Number of frames: 3"), std::string::npos) << listing;
@@ -227,7 +227,7 @@ TEST(WebFormats, MetadataChoicesFieldByField) {
     ScratchDir dir;
     const fs::path photo = GpsTaggedPhoto(dir.path());
     const ImageInfo info = Probe(photo);
-    const TFastBMP pic = testutil::MakeGradient(80, 60);
+    const Bitmap pic = testutil::MakeGradient(80, 60);
     const struct {
         MetadataChoice choice;
         std::vector<std::string> present, absent;
@@ -281,7 +281,7 @@ TEST(WebFormats, AdobeRgbPhotoConvertsToSrgbLikeLittleCmsTools) {
     EXPECT_FALSE(NeedsSrgbConversion({}));
     EXPECT_FALSE(NeedsSrgbConversion({1, 2, 3}));
 
-    const TFastBMP pic = testutil::MakeGradient(64, 48);
+    const Bitmap pic = testutil::MakeGradient(64, 48);
     TiffWriteParams t;
     t.icc = &adobe;
     const fs::path photo = dir / "adobe.tif";
@@ -296,23 +296,23 @@ TEST(WebFormats, AdobeRgbPhotoConvertsToSrgbLikeLittleCmsTools) {
     EXPECT_LE(Compare(testutil::RgbOf(loaded.bitmap), want).max, 1);
 
     // Written with the sRGB choice, the output carries the sRGB profile; with keep, the photo's own.
-    for (const ColourChoice choice : {ColourChoice::Srgb, ColourChoice::Keep}) {
+    for (const ColorChoice choice : {ColorChoice::Srgb, ColorChoice::Keep}) {
         OutputOptions o;
         o.format = OutputFormat::Webp;
-        o.colour = choice;
-        const fs::path out = dir / (choice == ColourChoice::Srgb ? "s.webp" : "k.webp");
+        o.color = choice;
+        const fs::path out = dir / (choice == ColorChoice::Srgb ? "s.webp" : "k.webp");
         Write(out, loaded.bitmap, WriteSource{photo, &loaded.info, nullptr}, o);
         const std::string desc = RunCommand("exiftool -s -s -s -ProfileDescription " + Quote(out)).out;
-        EXPECT_NE(desc.find(choice == ColourChoice::Srgb ? "sRGB" : "Adobe RGB"), std::string::npos) << desc;
+        EXPECT_NE(desc.find(choice == ColorChoice::Srgb ? "sRGB" : "Adobe RGB"), std::string::npos) << desc;
     }
 }
 
 TEST(WebFormats, BadPicturesAreErrors) {
-    const TFastBMP empty;
+    const Bitmap empty;
     EXPECT_THROW(EncodeWebp(empty, {}), Error);
     EXPECT_THROW(EncodeAvif(empty, {}), Error);
     EXPECT_THROW(EncodeJxl(empty, {}), Error);
-    const TFastBMP pic = testutil::MakePicture(8, 8);
+    const Bitmap pic = testutil::MakePicture(8, 8);
     const std::vector<uint8_t> short_alpha(10, 0);
     WebpWriteParams w;
     w.alpha = &short_alpha;
@@ -320,7 +320,7 @@ TEST(WebFormats, BadPicturesAreErrors) {
     JxlWriteParams j;
     j.alpha = &short_alpha;
     EXPECT_THROW(EncodeJxl(pic, j), Error);
-    EXPECT_THROW(EncodeWebp(TFastBMP(20000, 1), {}), Error);
+    EXPECT_THROW(EncodeWebp(Bitmap(20000, 1), {}), Error);
 }
 
 }  // namespace

@@ -28,16 +28,16 @@ struct TempFolder {
 
 // A 40 × 20 logo with every opacity level along x (0 … 255) and colours that vary with x and y, flattened
 // onto white the way a loaded logo is.
-std::unique_ptr<layers::TImageLayer> SoftEdgedLogo() {
+std::unique_ptr<layers::ImageLayer> SoftEdgedLogo() {
     codecs::DecodedImage picture;
-    picture.bitmap = TFastBMP(40, 20);
+    picture.bitmap = Bitmap(40, 20);
     picture.alpha.resize(40 * 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
-            picture.bitmap.at(x, y) = TFColor{uint8_t(6 * x), uint8_t(12 * y), uint8_t(200 - 3 * x)};
+            picture.bitmap.at(x, y) = Bgr{uint8_t(6 * x), uint8_t(12 * y), uint8_t(200 - 3 * x)};
             picture.alpha[size_t(y * 40 + x)] = uint8_t(x == 39 ? 255 : x * 255 / 39);
         }
-    auto layer = std::make_unique<layers::TImageLayer>(TFastBMP(1, 1), TFastBMP(1, 1));
+    auto layer = std::make_unique<layers::ImageLayer>(Bitmap(1, 1), Bitmap(1, 1));
     layer->SetLogo(picture);
     return layer;
 }
@@ -51,8 +51,8 @@ TEST(MemoryLogos, AnInMemoryLogoIsWrittenBesideTheDesignAndReadsBackAlike) {
     { std::ofstream(on_disk) << "x"; }
 
     layers::LayerList stack;
-    auto& memory = static_cast<layers::TImageLayer&>(stack.Add(SoftEdgedLogo()));
-    auto& from_file = static_cast<layers::TImageLayer&>(stack.Add(SoftEdgedLogo()));
+    auto& memory = static_cast<layers::ImageLayer&>(stack.Add(SoftEdgedLogo()));
+    auto& from_file = static_cast<layers::ImageLayer&>(stack.Add(SoftEdgedLogo()));
     from_file.Path = on_disk;
 
     const auto written = SaveMemoryLogos(stack, design);
@@ -67,7 +67,7 @@ TEST(MemoryLogos, AnInMemoryLogoIsWrittenBesideTheDesignAndReadsBackAlike) {
     EXPECT_FALSE(LogoOnlyInMemory(memory));
 
     // Loading the written file gives the same logo: equal opacity, colours within one level.
-    layers::TImageLayer reloaded(TFastBMP(1, 1), TFastBMP(1, 1));
+    layers::ImageLayer reloaded(Bitmap(1, 1), Bitmap(1, 1));
     reloaded.Path = written[0];
     ASSERT_TRUE(reloaded.LoadLogo());
     ASSERT_EQ(reloaded.logo_map_bak.Width, 40);
@@ -75,7 +75,7 @@ TEST(MemoryLogos, AnInMemoryLogoIsWrittenBesideTheDesignAndReadsBackAlike) {
     int worst = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
-            const TFColor a = reloaded.logo_map_bak.at(x, y), b = memory.logo_map_bak.at(x, y);
+            const Bgr a = reloaded.logo_map_bak.at(x, y), b = memory.logo_map_bak.at(x, y);
             worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
             ASSERT_EQ(reloaded.logo_mask_bak.at(x, y).g, memory.logo_mask_bak.at(x, y).g) << x << "," << y;
         }
@@ -87,7 +87,7 @@ TEST(MemoryLogos, AnExportedDesignMovedWithItsLogoOpensWithIt) {
     fs::create_directories(tmp.dir / "here");
     fs::create_directories(tmp.dir / "elsewhere");
     layers::LayerList stack;
-    auto& logo = static_cast<layers::TImageLayer&>(stack.Add(SoftEdgedLogo()));
+    auto& logo = static_cast<layers::ImageLayer&>(stack.Add(SoftEdgedLogo()));
     logo.image_layer.width_scale = logo.image_layer.height_scale = 100;
     const fs::path design = tmp.dir / "here" / "d.wtl";
     ASSERT_EQ(SaveMemoryLogos(stack, design).size(), 1u);
@@ -101,7 +101,7 @@ TEST(MemoryLogos, AnExportedDesignMovedWithItsLogoOpensWithIt) {
         ImportProject(tmp.dir / "elsewhere" / "d.wtl", MakeImportContext(tmp.dir / "program"), &warnings);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     ASSERT_EQ(opened.Count(), 1u);
-    const auto& reopened = static_cast<const layers::TImageLayer&>(opened[0]);
+    const auto& reopened = static_cast<const layers::ImageLayer&>(opened[0]);
     EXPECT_EQ(reopened.Path, tmp.dir / "elsewhere" / "d logo 1.png");
     ASSERT_EQ(reopened.logo_mask_bak.Width, 40);
     EXPECT_EQ(reopened.logo_mask_bak.at(20, 5).g, logo.logo_mask_bak.at(20, 5).g);
@@ -110,7 +110,7 @@ TEST(MemoryLogos, AnExportedDesignMovedWithItsLogoOpensWithIt) {
 TEST(MemoryLogos, NothingToWriteWhenEveryLogoHasItsFile) {
     TempFolder tmp;
     layers::LayerList stack;
-    auto& layer = static_cast<layers::TImageLayer&>(stack.Add(SoftEdgedLogo()));
+    auto& layer = static_cast<layers::ImageLayer&>(stack.Add(SoftEdgedLogo()));
     layer.Path = tmp.dir / "logo.png";
     { std::ofstream(layer.Path) << "x"; }
     EXPECT_TRUE(SaveMemoryLogos(stack, tmp.dir / "d.wtl").empty());

@@ -77,9 +77,9 @@ TEST(ProjectAdditions, ReadBackWhole) {
 
     // And the layers built from them carry them.
     const LayerList stack = BuildLayers(read, {});
-    EXPECT_TRUE(static_cast<const TTextLayer&>(stack[0]).anchored);
-    EXPECT_TRUE(static_cast<const TImageLayer&>(stack[1]).anchored);
-    EXPECT_EQ(static_cast<const TFrameLayer&>(stack[2]).relative_size_percent, 1.5);
+    EXPECT_TRUE(static_cast<const TextLayer&>(stack[0]).anchored);
+    EXPECT_TRUE(static_cast<const ImageLayer&>(stack[1]).anchored);
+    EXPECT_EQ(static_cast<const FrameLayer&>(stack[2]).relative_size_percent, 1.5);
     const ProjectData again = CaptureProject(stack);
     EXPECT_EQ(std::get<ProjectImageEntry>(again.entries[1]).anchored, std::get<ProjectImageEntry>(read.entries[1]).anchored);
     EXPECT_EQ(std::get<ProjectFrameEntry>(again.entries[2]).relative_size_percent, 1.5);
@@ -157,8 +157,8 @@ TEST(ProjectAdditions, AutomaticChoicesReadBackAndAreChecked) {
     auto& text = std::get<ProjectTextEntry>(p.entries[0]);
     auto& logo = std::get<ProjectImageEntry>(p.entries[1]);
     text.anchored->auto_anchors = kCornerAnchors | AnchorBit(Anchor::kBottom);
-    text.anchored->auto_colour = AutoColour{0xF0F0F0, 0x102030};
-    logo.anchored->auto_colour = AutoColour{};
+    text.anchored->auto_color = AutoColor{0xF0F0F0, 0x102030};
+    logo.anchored->auto_color = AutoColor{};
     const Bytes good = SerializeProject(p);
     const ProjectData read = ParseProject(good);
     EXPECT_EQ(std::get<ProjectTextEntry>(read.entries[0]).anchored, text.anchored);
@@ -170,8 +170,8 @@ TEST(ProjectAdditions, AutomaticChoicesReadBackAndAreChecked) {
     // Only what is used is written: the logo has no automatic anchors.
     EXPECT_EQ(RecordAt(good, 6, 1), 0u);
 
-    const size_t anchors = RecordAt(good, 6, 0), colours = RecordAt(good, 7, 0), placement = RecordAt(good, 4, 1);
-    ASSERT_TRUE(anchors && colours && placement);
+    const size_t anchors = RecordAt(good, 6, 0), colors = RecordAt(good, 7, 0), placement = RecordAt(good, 4, 1);
+    ASSERT_TRUE(anchors && colors && placement);
     const auto changed = [&](auto edit) {
         Bytes b = good;
         edit(b);
@@ -184,8 +184,8 @@ TEST(ProjectAdditions, AutomaticChoicesReadBackAndAreChecked) {
     } cases[] = {
         {"no anchor", changed([&](Bytes& b) { wtl::PutI32(b, anchors + 12, 0); }), "name no anchor or an unknown one"},
         {"a tenth anchor", changed([&](Bytes& b) { wtl::PutI32(b, anchors + 12, 0x3FF); }), "an unknown one"},
-        {"not a colour", changed([&](Bytes& b) { wtl::PutI32(b, colours + 12 + 4, 0x1000000); }), "are not colours"},
-        {"short colours", changed([&](Bytes& b) { wtl::PutI32(b, colours + 8, 4); }), "ends"},
+        {"not a colour", changed([&](Bytes& b) { wtl::PutI32(b, colors + 12 + 4, 0x1000000); }), "are not colours"},
+        {"short colours", changed([&](Bytes& b) { wtl::PutI32(b, colors + 8, 4); }), "ends"},
         {"on a resize layer", changed([&](Bytes& b) { wtl::PutI32(b, anchors + 4, 3); }), "no anchored placement"},
         // The logo's placement record becomes an unknown one: its automatic colour has nothing to belong to.
         {"without a placement", changed([&](Bytes& b) { wtl::PutI32(b, placement, 77); }), "no anchored placement"},

@@ -201,35 +201,35 @@ TEST(ProjectRecords, FieldsSitAtTheirOffsetsLittleEndian) {
 
 LayerList SampleStack() {
     LayerList stack;
-    auto text = std::make_unique<TTextLayer>(std::vector<std::string>{"Hello \xE2\x82\xAC", "{date}"},
+    auto text = std::make_unique<TextLayer>(std::vector<std::string>{"Hello \xE2\x82\xAC", "{date}"},
                                              SampleText());
     text->Fontname = "Liberation Sans";
     text->scale = 0.25;
     stack.Add(std::move(text));
 
-    auto image = std::make_unique<TImageLayer>(lumetra::TFastBMP(2, 2), lumetra::TFastBMP(2, 2));
+    auto image = std::make_unique<ImageLayer>(lumetra::Bitmap(2, 2), lumetra::Bitmap(2, 2));
     image->image_layer = SampleImage();
     image->Path = "/photos/logos/sun.png";
     image->Visible = false;  // visibility is not stored: it comes back visible
     stack.Add(std::move(image));
 
-    auto frame = std::make_unique<TFrameLayer>(lumetra::TFastBMP(),
-                                               lumetra::TFastBMP(), 0, 0);
+    auto frame = std::make_unique<FrameLayer>(lumetra::Bitmap(),
+                                               lumetra::Bitmap(), 0, 0);
     frame->Frame_layer = SampleFrame();
     frame->Texture_Path = "/data/tex/wood.jpg";
     frame->Frame_Path = "/data/pat/p1.png";
     stack.Add(std::move(frame));
 
-    auto crop = std::make_unique<TCropLayer>(0, 0, 0, 0, 0, 0, 0, 0);
+    auto crop = std::make_unique<CropLayer>(0, 0, 0, 0, 0, 0, 0, 0);
     crop->Crop_layer = SampleCrop();
     stack.Add(std::move(crop));
 
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = SampleResize();
     resize->panel_state = ResizePanelState{false, 800, std::nullopt, 50, 40, "Sharpen"};
     stack.Add(std::move(resize));
 
-    auto name = std::make_unique<TNameLayer>();
+    auto name = std::make_unique<RenameLayer>();
     name->name_layer = SampleName();
     name->name = "Photo_###";
     name->ext = "*";
@@ -255,18 +255,18 @@ TEST(ProjectFile, ExportAndImportGiveBackTheStack) {
         EXPECT_TRUE(back[i].Visible) << i;
     }
 
-    const auto& t = dynamic_cast<const TTextLayer&>(back[0]);
+    const auto& t = dynamic_cast<const TextLayer&>(back[0]);
     EXPECT_EQ(wtl::EncodeText(t.text_layer), wtl::EncodeText(SampleText()));
     EXPECT_EQ(t.Fontname, "Liberation Sans");
     EXPECT_EQ(t.text, (std::vector<std::string>{"Hello \xE2\x82\xAC", "{date}"}));
     EXPECT_EQ(t.scale, 0.25);
 
-    const auto& m = dynamic_cast<const TImageLayer&>(back[1]);
+    const auto& m = dynamic_cast<const ImageLayer&>(back[1]);
     EXPECT_EQ(wtl::EncodeImage(m.image_layer), wtl::EncodeImage(SampleImage()));
     EXPECT_EQ(m.Path, fs::path("/photos/logos/sun.png"));
 
     // Import recomputes the list positions and the pattern indexes; the rest of the record stands.
-    const auto& f = dynamic_cast<const TFrameLayer&>(back[2]);
+    const auto& f = dynamic_cast<const FrameLayer&>(back[2]);
     auto expected = SampleFrame();
     expected.Texture_index = -1;
     expected.Frame_index = -1;
@@ -276,14 +276,14 @@ TEST(ProjectFile, ExportAndImportGiveBackTheStack) {
     EXPECT_EQ(f.Texture_Path, fs::path("/data/tex/wood.jpg"));
     EXPECT_EQ(f.Frame_Path, fs::path("/data/pat/p1.png"));
 
-    EXPECT_EQ(wtl::EncodeCrop(dynamic_cast<const TCropLayer&>(back[3]).Crop_layer), wtl::EncodeCrop(SampleCrop()));
+    EXPECT_EQ(wtl::EncodeCrop(dynamic_cast<const CropLayer&>(back[3]).Crop_layer), wtl::EncodeCrop(SampleCrop()));
 
-    const auto& r = dynamic_cast<const TResizeLayer&>(back[4]);
+    const auto& r = dynamic_cast<const ResizeLayer&>(back[4]);
     EXPECT_EQ(wtl::EncodeResize(r.Resize_layer), wtl::EncodeResize(SampleResize()));
     ASSERT_TRUE(r.panel_state.has_value());
     EXPECT_EQ(*r.panel_state, (ResizePanelState{false, 800, std::nullopt, 50, 40, "Sharpen"}));
 
-    const auto& n = dynamic_cast<const TNameLayer&>(back[5]);
+    const auto& n = dynamic_cast<const RenameLayer&>(back[5]);
     EXPECT_EQ(wtl::EncodeName(n.name_layer), wtl::EncodeName(SampleName()));
     EXPECT_EQ(n.name, "Photo_###");
     EXPECT_EQ(n.ext, "*");
@@ -292,7 +292,7 @@ TEST(ProjectFile, ExportAndImportGiveBackTheStack) {
 
 TEST(ProjectFile, AResizeLayerSavesItsOwnPanelState) {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};
     const ResizePanelState own{false, 640, 480, 25, 75, "Sawtooth"};
     resize->panel_state = own;
@@ -317,7 +317,7 @@ TEST(ProjectFile, TextLayerBytes) {
     };
     for (const auto& c : cases) {
         LayerList stack;
-        auto text = std::make_unique<TTextLayer>(c.lines, SampleText());
+        auto text = std::make_unique<TextLayer>(c.lines, SampleText());
         text->Fontname = "Arial";
         stack.Add(std::move(text));
         const Bytes b = SerializeProject(CaptureProject(stack));
@@ -336,7 +336,7 @@ TEST(ProjectFile, TextLayerBytes) {
         EXPECT_EQ(Bytes(b.begin() + text_at + 4, b.end()), c.text);
 
         const auto back = BuildLayers(ParseProject(b), {});
-        EXPECT_EQ(dynamic_cast<const TTextLayer&>(back[0]).text, c.lines);
+        EXPECT_EQ(dynamic_cast<const TextLayer&>(back[0]).text, c.lines);
     }
 }
 
@@ -411,15 +411,15 @@ TEST(ProjectFile, FrameImportLooksUpListsAndRunsTheLoaders) {
     ctx.texture_list = {"/opt/lumetra/Texture/a.jpg", "/opt/lumetra/Texture/wood.jpg"};
     ctx.pattern_list = {"/opt/lumetra/pattern/p.png"};
     std::vector<std::string> calls;
-    ctx.load_texture = [&](TFrameLayer& f) {
+    ctx.load_texture = [&](FrameLayer& f) {
         calls.push_back("texture " + f.Texture_Path.string() + " " + std::to_string(f.Frame_layer.Texture_index));
     };
-    ctx.load_pattern = [&](TFrameLayer& f) {
+    ctx.load_pattern = [&](FrameLayer& f) {
         calls.push_back("pattern " + f.Frame_Path.string() + " " + std::to_string(f.Frame_layer.Frame_index) + " " +
                         std::to_string(f.Frame_layer.frame_index_old) + "/" +
                         std::to_string(f.Frame_layer.frame_index_new));
     };
-    ctx.load_logo = [&](TImageLayer& m) {
+    ctx.load_logo = [&](ImageLayer& m) {
         calls.push_back("logo " + m.Path.string());
         throw lumetra::Error("the logo is gone");  // a loader failure keeps the layer
     };
@@ -438,7 +438,7 @@ TEST(ProjectFile, FrameImportLooksUpListsAndRunsTheLoaders) {
 
 Bytes OneResizeLayer() {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = {640, 480, true, 0};
     stack.Add(std::move(resize));
     return SerializeProject(CaptureProject(stack));
@@ -502,7 +502,7 @@ TEST(ProjectFile, EveryCutOfAFileIsRefused) {
 
 TEST(ProjectFile, StringsOfImpossibleLengthAreRefused) {
     LayerList stack;
-    auto name = std::make_unique<TNameLayer>();
+    auto name = std::make_unique<RenameLayer>();
     name->name = "ab";
     stack.Add(std::move(name));
     Bytes b = SerializeProject(CaptureProject(stack));
@@ -539,14 +539,14 @@ TEST(ProjectFile, AFailedImportLeavesTheCurrentStackAndTheFile) {
 }
 
 // A layer the format has no kind for.
-class TStrayLayer : public TLayer {
+class StrayLayer : public Layer {
 public:
-    TStrayLayer() : TLayer(9) {}
-    lumetra::layers::DrawResult Draw(lumetra::TFastBMP image, const lumetra::layers::PreviewScales&,
+    StrayLayer() : Layer(9) {}
+    lumetra::layers::DrawResult Draw(lumetra::Bitmap image, const lumetra::layers::PreviewScales&,
                                      const RenderContext&) const override {
         return {std::move(image), {}};
     }
-    std::unique_ptr<TLayer> Clone() const override { return std::make_unique<TStrayLayer>(); }
+    std::unique_ptr<Layer> Clone() const override { return std::make_unique<StrayLayer>(); }
 };
 
 TEST(ProjectFile, AFailedExportLeavesTheExistingFile) {
@@ -555,7 +555,7 @@ TEST(ProjectFile, AFailedExportLeavesTheExistingFile) {
     const Bytes before = {1, 2, 3};
     WriteAll(file, before);
     LayerList stack = SampleStack();
-    stack.Add(std::make_unique<TStrayLayer>());
+    stack.Add(std::make_unique<StrayLayer>());
     EXPECT_THROW(ExportProject(stack, file), lumetra::Error);
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_THROW(ExportProject(SampleStack(), dir.path() / "no such folder" / "x.wtl"), lumetra::Error);
@@ -565,7 +565,7 @@ TEST(ProjectFile, AFailedExportLeavesTheExistingFile) {
 
 TEST(ProjectFile, PlainLayoutResizeKeepsItsRecordAndWarnsAboutPercentages) {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};  // percentage mode, as older versions store it
     stack.Add(std::move(resize));
     auto project = ParseProject(SerializeProject(CaptureProject(stack)));
@@ -573,7 +573,7 @@ TEST(ProjectFile, PlainLayoutResizeKeepsItsRecordAndWarnsAboutPercentages) {
 
     std::vector<std::string> warnings;
     auto back = BuildLayers(project, {}, &warnings);
-    EXPECT_FALSE(dynamic_cast<const TResizeLayer&>(back[0]).panel_state.has_value());
+    EXPECT_FALSE(dynamic_cast<const ResizeLayer&>(back[0]).panel_state.has_value());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("keeps 100 %"), std::string::npos) << warnings[0];
 
@@ -584,7 +584,7 @@ TEST(ProjectFile, PlainLayoutResizeKeepsItsRecordAndWarnsAboutPercentages) {
 // The block of one resize layer with a panel: 16 bytes of block header, then one record.
 Bytes WithPanel() {
     LayerList stack;
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = {-1, -1, false, 0};
     resize->panel_state = ResizePanelState{false, std::nullopt, std::nullopt, 50, 50, "Smooth"};
     stack.Add(std::move(resize));

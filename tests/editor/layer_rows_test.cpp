@@ -42,16 +42,16 @@ TEST(LayerRows, CaptionsByKind) {
     c.photo_width = 4000;
     c.photo_height = 3000;
 
-    layers::TTextLayer text({"First line\r\nhidden", "second"}, {});
+    layers::TextLayer text({"First line\r\nhidden", "second"}, {});
     EXPECT_EQ(LayerRowCaption(text, c), "First line");
 
-    layers::TFrameLayer frame({}, {}, -1, 0);
+    layers::FrameLayer frame({}, {}, -1, 0);
     frame.Frame_layer.Texture = true;
     frame.Frame_layer.Outline = true;
     EXPECT_EQ(LayerRowCaption(frame, c), "Texture Outer Line");
 
     // Percent mode: the edges on the 800 × 600 preview, back in photo pixels.
-    layers::TCropLayer crop(10, 20, 110, 70, 20, 20, 80, 80);
+    layers::CropLayer crop(10, 20, 110, 70, 20, 20, 80, 80);
     crop.Crop_layer.Mode_Bfb = true;
     EXPECT_EQ(LayerRowCaption(crop, c), "4000x3000 -->\n2400x1800");
     crop.Crop_layer.Mode_Bfb = false;
@@ -62,7 +62,7 @@ TEST(LayerRows, CaptionsByKind) {
     crop.Crop_layer.trim_y1_old = 70;
     EXPECT_EQ(LayerRowCaption(crop, c), "4000x3000 -->\n100x50");
 
-    layers::TResizeLayer resize;
+    layers::ResizeLayer resize;
     resize.Resize_layer = {.width = -1, .height = -1};  // percentages, which the plain layout does not keep
     EXPECT_EQ(LayerRowCaption(resize, c), "4000x3000 -->\n??? x ???");
     resize.Resize_layer = {.width = 1600, .height = 1200};
@@ -70,7 +70,7 @@ TEST(LayerRows, CaptionsByKind) {
     resize.panel_state = layers::ResizePanelState{.pic_width = 1024, .pic_height = 768};
     EXPECT_EQ(LayerRowCaption(resize, c), "4000x3000 -->\n1024x768");
 
-    layers::TNameLayer name;
+    layers::RenameLayer name;
     EXPECT_EQ(LayerRowCaption(name, c), "Rename...");
 }
 
@@ -89,7 +89,7 @@ TEST(NewTextLayer, TakesThePanelsFaceAndPlacesWithinTheRanges) {
     p.FontColor = 0x0000FF;
     p.isShadow = true;  // not taken: a new layer starts plain
     p.isTile = true;
-    layers::TTextLayer panel({"typed"}, p);
+    layers::TextLayer panel({"typed"}, p);
     panel.Fontname = "DejaVu Sans";
     auto from_panel = NewTextLayer(&panel, 59, 0);
     EXPECT_EQ(from_panel->Fontname, "DejaVu Sans");

@@ -45,7 +45,7 @@ TEST(PositionPresets, FieldLimits) {
 
 TEST(PositionPresets, LayersArePlacedByTheirMeasuredBox) {
     // A 20 × 10 logo at 100 % and preview scale 0.5 measures 10 × 5 on a 200 × 100 picture.
-    layers::TImageLayer logo(TFastBMP(20, 10), TFastBMP(20, 10));
+    layers::ImageLayer logo(Bitmap(20, 10), Bitmap(20, 10));
     logo.image_layer.width_scale = logo.image_layer.height_scale = 100;
     EXPECT_TRUE(ApplyPreset(logo, PositionPreset::kBottomRight, 200, 100, {0.5, 0.5}));
     EXPECT_DOUBLE_EQ(logo.image_layer.X, 195.0 / 200);
@@ -59,7 +59,7 @@ TEST(PositionPresets, LayersArePlacedByTheirMeasuredBox) {
     layers::TMyTEXT_LAYER t;
     t.FontHeight = 30;
     t.line_number = 30;
-    layers::TTextLayer text({"Corner"}, t);
+    layers::TextLayer text({"Corner"}, t);
     text.Fontname = "DejaVu Sans";
     const layers::BoxSize box = text.MeasureBox(400, 200, {}, ctx);
     ASSERT_TRUE(ApplyPreset(text, PositionPreset::kTopLeft, 400, 200, {}, ctx));

@@ -22,7 +22,7 @@ using test::SamePixels;
 using test::Solid;
 
 // What a fully opaque blend of s makes of t.
-TFColor Opaque(TFColor t, TFColor s) { return {BlendByte(t.b, s.b, 255), BlendByte(t.g, s.g, 255), BlendByte(t.r, s.r, 255)}; }
+Bgr Opaque(Bgr t, Bgr s) { return {BlendByte(t.b, s.b, 255), BlendByte(t.g, s.g, 255), BlendByte(t.r, s.r, 255)}; }
 
 struct AlphaCase {
     int t, s, mask, opacity, expected;
@@ -44,17 +44,17 @@ TEST(BlendMasked, AlphaRuleCutsTheMaskByOpacity) {
         {50, 150, 255, 400, 50 + 255 * 100 / 256},  // above 255 acts as 255
     };
     for (const auto& c : cases) {
-        TFastBMP dst = Solid(1, 1, {uint8_t(c.t), uint8_t(c.t), uint8_t(c.t)});
-        TFastBMP src = Solid(1, 1, {uint8_t(c.s), uint8_t(c.s), uint8_t(c.s)});
-        TFastBMP mask = Solid(1, 1, {uint8_t(c.mask), uint8_t(c.mask), uint8_t(c.mask)});
+        Bitmap dst = Solid(1, 1, {uint8_t(c.t), uint8_t(c.t), uint8_t(c.t)});
+        Bitmap src = Solid(1, 1, {uint8_t(c.s), uint8_t(c.s), uint8_t(c.s)});
+        Bitmap mask = Solid(1, 1, {uint8_t(c.mask), uint8_t(c.mask), uint8_t(c.mask)});
         BlendMasked(src, mask, dst, 0, 0, c.opacity);
         EXPECT_EQ(dst.at(0, 0).g, c.expected) << "t=" << c.t << " s=" << c.s << " m=" << c.mask << " o=" << c.opacity;
     }
 }
 
 TEST(BlendMasked, MaskChannelsActOnTheirOwnChannel) {
-    TFastBMP dst = Solid(1, 1, {0, 0, 0}), src = Solid(1, 1, {200, 200, 200});
-    TFastBMP mask = Solid(1, 1, {255, 0, 128});
+    Bitmap dst = Solid(1, 1, {0, 0, 0}), src = Solid(1, 1, {200, 200, 200});
+    Bitmap mask = Solid(1, 1, {255, 0, 128});
     BlendMasked(src, mask, dst, 0, 0, 255);
     EXPECT_EQ(dst.at(0, 0).b, 255 * 200 / 256);
     EXPECT_EQ(dst.at(0, 0).g, 0);
@@ -62,14 +62,14 @@ TEST(BlendMasked, MaskChannelsActOnTheirOwnChannel) {
 }
 
 TEST(BlendMasked, ClipsOnEveryEdge) {
-    TFastBMP src = Gradient(4, 4), mask = Solid(4, 4, {255, 255, 255});
+    Bitmap src = Gradient(4, 4), mask = Solid(4, 4, {255, 255, 255});
     for (auto [x, y] : {std::pair{-2, -1}, std::pair{8, 7}, std::pair{-10, 0}, std::pair{20, 20}}) {
-        TFastBMP dst = Solid(10, 9, {7, 7, 7});
+        Bitmap dst = Solid(10, 9, {7, 7, 7});
         BlendMasked(src, mask, dst, x, y, 255);
         for (int Y = 0; Y < 9; ++Y)
             for (int X = 0; X < 10; ++X) {
                 const bool covered = X - x >= 0 && X - x < 4 && Y - y >= 0 && Y - y < 4;
-                const TFColor want = covered ? Opaque({7, 7, 7}, src.at(X - x, Y - y)) : TFColor{7, 7, 7};
+                const Bgr want = covered ? Opaque({7, 7, 7}, src.at(X - x, Y - y)) : Bgr{7, 7, 7};
                 ASSERT_TRUE(test::SamePixel(dst.at(X, Y), want)) << x << "," << y << " at " << X << "," << Y;
             }
     }
@@ -77,12 +77,12 @@ TEST(BlendMasked, ClipsOnEveryEdge) {
 
 // The rotated blends skip most of each row; this is the plain per-pixel definition over every pixel, to show
 // the skipping changes nothing.
-TFastBMP ReferenceRotated(const TFastBMP& src, const TFastBMP& mask, const TFastBMP& dst0, int x, int y,
+Bitmap ReferenceRotated(const Bitmap& src, const Bitmap& mask, const Bitmap& dst0, int x, int y,
                           int opacity, double angle, bool tiled, bool smooth) {
-    TFastBMP dst = TFastBMP::CreateCopy(dst0);
+    Bitmap dst = Bitmap::CreateCopy(dst0);
     const double S = std::sin(-angle * M_PI / 180), C = std::cos(-angle * M_PI / 180);
     const int g = tiled ? (dst.Height - src.Height) / 2 : 0, f = tiled ? (dst.Width - src.Width) / 2 : 0;
-    auto blend = [&](TFColor& o, const uint8_t s[3], const uint8_t m[3]) {
+    auto blend = [&](Bgr& o, const uint8_t s[3], const uint8_t m[3]) {
         uint8_t* ob = &o.b;
         for (int c = 0; c < 3; ++c) ob[c] = BlendByte(ob[c], s[c], std::max(0, m[c] - (255 - opacity)));
     };
@@ -98,7 +98,7 @@ TFastBMP ReferenceRotated(const TFastBMP& src, const TFastBMP& mask, const TFast
                 const double fu = u - v, ft = t - r;
                 uint8_t s[3], m[3];
                 for (int c = 0; c < 3; ++c) {
-                    auto P = [&](const TFastBMP& b, int rr, int vv) { return double((&b.at(vv, rr).b)[c]); };
+                    auto P = [&](const Bitmap& b, int rr, int vv) { return double((&b.at(vv, rr).b)[c]); };
                     for (auto [pic, out] : {std::pair{&src, s}, std::pair{&mask, m}}) {
                         const double top = P(*pic, r, v) + fu * (P(*pic, r, vn) - P(*pic, r, v));
                         const double bottom = P(*pic, rn, v) + fu * (P(*pic, rn, vn) - P(*pic, rn, v));
@@ -117,16 +117,16 @@ TFastBMP ReferenceRotated(const TFastBMP& src, const TFastBMP& mask, const TFast
 }
 
 TEST(BlendRotated, MatchesThePerPixelDefinitionAtManyAngles) {
-    TFastBMP src = Gradient(23, 11);
-    TFastBMP mask = Gradient(23, 11);
+    Bitmap src = Gradient(23, 11);
+    Bitmap mask = Gradient(23, 11);
     mask.Fill({255, 200, 90});
-    TFastBMP dst0 = Gradient(64, 48);
+    Bitmap dst0 = Gradient(64, 48);
     std::mt19937 rng(7);
     for (double angle : {0.0, 30.0, 45.0, 90.0, 135.5, 180.0, 270.0, 333.3, 360.0, -17.0}) {
         for (bool tiled : {false, true}) {
             const int x = tiled ? 32 : int(rng() % 60) - 5, y = tiled ? 24 : int(rng() % 40) - 5;
             for (bool smooth : {true, false}) {
-                TFastBMP dst = TFastBMP::CreateCopy(dst0);
+                Bitmap dst = Bitmap::CreateCopy(dst0);
                 if (smooth)
                     BlendRotatedSmooth(src, mask, dst, x, y, 230, angle, tiled);
                 else
@@ -144,10 +144,10 @@ TEST(BlendRotated, MatchesThePerPixelDefinitionAtManyAngles) {
 // Tiled, the picture's centre lands on (x, y) and turns about it: moving (x, y) moves the whole turned
 // picture by as much (a shadow sits its distance from the picture at every angle).
 TEST(BlendRotated, TiledPictureMovesWithItsCentre) {
-    const TFastBMP src = Gradient(23, 11), mask = Solid(23, 11, {255, 255, 255});
+    const Bitmap src = Gradient(23, 11), mask = Solid(23, 11, {255, 255, 255});
     for (double angle : {30.0, 90.0, 180.0, 270.0}) {
         for (bool smooth : {true, false}) {
-            TFastBMP centred = Solid(64, 48, {9, 9, 9}), moved = Solid(64, 48, {9, 9, 9});
+            Bitmap centred = Solid(64, 48, {9, 9, 9}), moved = Solid(64, 48, {9, 9, 9});
             const int d = 7;
             (smooth ? BlendRotatedSmooth : BlendRotatedFast)(src, mask, centred, 32, 24, 255, angle, true);
             (smooth ? BlendRotatedSmooth : BlendRotatedFast)(src, mask, moved, 32 + d, 24 - d, 255, angle, true);
@@ -161,8 +161,8 @@ TEST(BlendRotated, TiledPictureMovesWithItsCentre) {
 
 TEST(BlendRotated, FaintMaskShortcutMatchesThePerPixelDefinition) {
     std::mt19937 rng(11);
-    TFastBMP src = Gradient(31, 17);
-    TFastBMP mask(31, 17);
+    Bitmap src = Gradient(31, 17);
+    Bitmap mask(31, 17);
     for (int j = 0; j < mask.Height; ++j)
         for (int i = 0; i < mask.Width; ++i) {
             uint8_t* m = &mask.at(i, j).b;
@@ -171,12 +171,12 @@ TEST(BlendRotated, FaintMaskShortcutMatchesThePerPixelDefinition) {
                 m[c] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? rng() % 80 : pick == 2 ? 255 : rng() % 256);
             }
         }
-    TFastBMP dst0 = Gradient(70, 50);
+    Bitmap dst0 = Gradient(70, 50);
     for (int opacity : {1, 60, 102, 180, 254, 255, 400})
         for (double angle : {30.0, 211.0})
             for (bool tiled : {false, true}) {
                 const int x = tiled ? 35 : 20, y = tiled ? 25 : 10;
-                TFastBMP dst = TFastBMP::CreateCopy(dst0);
+                Bitmap dst = Bitmap::CreateCopy(dst0);
                 BlendRotatedSmooth(src, mask, dst, x, y, opacity, angle, tiled);
                 EXPECT_TRUE(SamePixels(dst, ReferenceRotated(src, mask, dst0, x, y, std::min(opacity, 255), angle,
                                                              tiled, true)))
@@ -188,27 +188,27 @@ TEST(BlendRotated, FaintMaskShortcutMatchesThePerPixelDefinition) {
 // blending the square Tile builds, spacing strips and far edges included.
 TEST(BlendRotated, TiledFromOneCopyMatchesTheBuiltSquare) {
     std::mt19937 rng(5);
-    TFastBMP src = Gradient(13, 7);
-    TFastBMP mask(13, 7);
+    Bitmap src = Gradient(13, 7);
+    Bitmap mask(13, 7);
     for (int j = 0; j < mask.Height; ++j)
         for (int i = 0; i < mask.Width; ++i) {
             uint8_t* m = &mask.at(i, j).b;
             for (int c = 0; c < 3; ++c) m[c] = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : 255);
         }
-    TFastBMP dst0 = Gradient(40, 30);
+    Bitmap dst0 = Gradient(40, 30);
     const int side = 50;
     for (int space : {0, 4, 60})
         for (double angle : {30.0, 90.0, 211.0})
             for (int opacity : {102, 255}) {
-                TFastBMP square_pic(side, side), square_mask(side, side);
+                Bitmap square_pic(side, side), square_mask(side, side);
                 src.Tile(square_pic, space);
                 mask.Tile(square_mask, space);
-                TFastBMP want = TFastBMP::CreateCopy(dst0), got = TFastBMP::CreateCopy(dst0);
+                Bitmap want = Bitmap::CreateCopy(dst0), got = Bitmap::CreateCopy(dst0);
                 BlendRotatedSmooth(square_pic, square_mask, want, 20, 15, opacity, angle, true);
                 BlendRotatedSmoothTiled(src, mask, space, side, got, 20, 15, opacity, angle);
                 EXPECT_TRUE(SamePixels(got, want)) << "space " << space << " angle " << angle << " opacity " << opacity;
             }
-    TFastBMP dst = TFastBMP::CreateCopy(dst0);
+    Bitmap dst = Bitmap::CreateCopy(dst0);
     EXPECT_THROW(BlendRotatedSmoothTiled(src, mask, -1, side, dst, 20, 15, 255, 30), Error);
 }
 
@@ -223,20 +223,20 @@ TEST(BlendRotated, TiledInkInsideItsTileMatchesThePerPixelDefinition) {
     const InkCase cases[] = {
         {"inside", 4, 7, 2, 4}, {"left and top edges", 0, 2, 0, 1}, {"right and bottom edges", 10, 12, 5, 6},
         {"one pixel", 6, 6, 3, 3}, {"whole width", 0, 12, 3, 3}};
-    const TFastBMP src = Gradient(13, 7);
-    const TFastBMP dst0 = Gradient(40, 30);
+    const Bitmap src = Gradient(13, 7);
+    const Bitmap dst0 = Gradient(40, 30);
     const int side = 50;
     for (const InkCase& ink : cases) {
-        TFastBMP mask = Solid(13, 7, {20, 5, 30});  // faint: cut to nothing at these opacities
+        Bitmap mask = Solid(13, 7, {20, 5, 30});  // faint: cut to nothing at these opacities
         for (int j = ink.row0; j <= ink.row1; ++j)
             for (int i = ink.col0; i <= ink.col1; ++i) mask.at(i, j) = {255, 140, 255};
         for (int space : {0, 3})
             for (double angle : {0.0, 30.0, 90.0, 180.0, 211.0, 270.0, 359.99})
                 for (int opacity : {102, 255}) {
-                    TFastBMP square_pic(side, side), square_mask(side, side);
+                    Bitmap square_pic(side, side), square_mask(side, side);
                     src.Tile(square_pic, space);
                     mask.Tile(square_mask, space);
-                    TFastBMP got = TFastBMP::CreateCopy(dst0);
+                    Bitmap got = Bitmap::CreateCopy(dst0);
                     BlendRotatedSmoothTiled(src, mask, space, side, got, 20, 15, opacity, angle);
                     EXPECT_TRUE(SamePixels(got, ReferenceRotated(square_pic, square_mask, dst0, 20, 15, opacity,
                                                                  angle, true, true)))
@@ -246,8 +246,8 @@ TEST(BlendRotated, TiledInkInsideItsTileMatchesThePerPixelDefinition) {
 }
 
 TEST(BlendRotated, ZeroDegreesIsTheStraightBlend) {
-    TFastBMP src = Gradient(9, 5), mask = Solid(9, 5, {255, 128, 30});
-    TFastBMP a = Gradient(20, 20), b = Gradient(20, 20), c = Gradient(20, 20);
+    Bitmap src = Gradient(9, 5), mask = Solid(9, 5, {255, 128, 30});
+    Bitmap a = Gradient(20, 20), b = Gradient(20, 20), c = Gradient(20, 20);
     BlendMasked(src, mask, a, 4, 6, 200);
     BlendRotatedSmooth(src, mask, b, 4, 6, 200, 0, false);
     BlendRotatedFast(src, mask, c, 4, 6, 200, 0, false);
@@ -257,8 +257,8 @@ TEST(BlendRotated, ZeroDegreesIsTheStraightBlend) {
 
 TEST(BlendRotated, PositiveAngleTurnsClockwiseAboutTheCorner) {
     // 90°: the picture's top row ends up as the rightmost column, running downwards from the corner.
-    TFastBMP src = Gradient(3, 2), mask = Solid(3, 2, {255, 255, 255});
-    TFastBMP dst(20, 20);
+    Bitmap src = Gradient(3, 2), mask = Solid(3, 2, {255, 255, 255});
+    Bitmap dst(20, 20);
     BlendRotatedFast(src, mask, dst, 10, 10, 255, 90, false);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(test::SamePixel(dst.at(9, 10 + i), Opaque({}, src.at(i, 0)))) << i;  // top row → right column
@@ -269,27 +269,27 @@ TEST(BlendRotated, PositiveAngleTurnsClockwiseAboutTheCorner) {
 
 TEST(Blur, PassIsInPlaceAndRunsDistancesDownToOne) {
     // One row 0, 100, 200 at distance 1: the second pixel already sees the rewritten first one.
-    TFastBMP row(3, 1);
+    Bitmap row(3, 1);
     for (int x = 0; x < 3; ++x) row.at(x, 0).r = uint8_t(100 * x);
     BlurStep(row, 1);
     EXPECT_EQ(row.at(0, 0).r, 50);   // (100 + 100 + 0 + 0) >> 2
     EXPECT_EQ(row.at(1, 0).r, 125);  // (200 + 200 + 50 + 50) >> 2
     EXPECT_EQ(row.at(2, 0).r, 162);  // (200 + 200 + 125 + 125) >> 2
 
-    TFastBMP a = Gradient(17, 13), b = TFastBMP::CreateCopy(a);
+    Bitmap a = Gradient(17, 13), b = Bitmap::CreateCopy(a);
     Blur(a, 3);
     BlurStep(b, 3);
     BlurStep(b, 2);
     BlurStep(b, 1);
     EXPECT_TRUE(SamePixels(a, b));
-    TFastBMP c = Gradient(5, 5), d = Gradient(5, 5);
+    Bitmap c = Gradient(5, 5), d = Gradient(5, 5);
     Blur(c, 0);
     Blur(c, -2);
     EXPECT_TRUE(SamePixels(c, d));
 }
 
 // The pass by its definition: every pixel in turn, in place, neighbours clamped to the picture.
-void PlainBlurStep(TFastBMP& bmp, int r) {
+void PlainBlurStep(Bitmap& bmp, int r) {
     for (int y = 0; y < bmp.Height; ++y)
         for (int x = 0; x < bmp.Width; ++x)
             for (int c = 0; c < 3; ++c) {
@@ -309,10 +309,10 @@ TEST(Blur, ManyPixelsAtOnceGiveThePlainPassBytes) {
     std::mt19937 rng(7);
     for (const Case k : {Case{1, 1, 1}, Case{5, 1, 2}, Case{6, 3, 3}, Case{7, 4, 3}, Case{11, 9, 5}, Case{17, 13, 1},
                          Case{21, 8, 4}, Case{37, 20, 6}, Case{64, 33, 2}, Case{129, 40, 10}, Case{3, 50, 1}}) {
-        TFastBMP a(k.w, k.h);
+        Bitmap a(k.w, k.h);
         for (int y = 0; y < k.h; ++y)
             for (int i = 0; i < 3 * k.w; ++i) a.row(y)[i] = static_cast<uint8_t>(rng());
-        TFastBMP b = TFastBMP::CreateCopy(a);
+        Bitmap b = Bitmap::CreateCopy(a);
         BlurStep(a, k.r);
         PlainBlurStep(b, k.r);
         EXPECT_TRUE(SamePixels(a, b)) << k.w << " x " << k.h << " at " << k.r;
@@ -320,7 +320,7 @@ TEST(Blur, ManyPixelsAtOnceGiveThePlainPassBytes) {
 }
 
 TEST(OffsetChannels, AddsPerChannelAndClamps) {
-    TFastBMP bmp = Solid(2, 2, {250, 5, 100});
+    Bitmap bmp = Solid(2, 2, {250, 5, 100});
     OffsetChannels(bmp, /*dR=*/-200, /*dG=*/-10, /*dB=*/10);
     EXPECT_EQ(bmp.at(1, 1).b, 255);
     EXPECT_EQ(bmp.at(1, 1).g, 0);
@@ -345,9 +345,9 @@ TEST(Geometry, CornerTurnsClockwiseAboutTheCentre) {
 }
 
 TEST(ColorMask, BlackMaskPixelsLeaveTheTargetAlone) {
-    TFastBMP src = Solid(2, 1, {200, 100, 50}), mask(2, 1);
+    Bitmap src = Solid(2, 1, {200, 100, 50}), mask(2, 1);
     mask.at(1, 0) = {255, 255, 255};
-    TFastBMP target = Solid(4, 4, {10, 20, 30});
+    Bitmap target = Solid(4, 4, {10, 20, 30});
     color_mask(src, mask, ViewOf(target), 1, 1, 100);
     EXPECT_TRUE(test::SamePixel(target.at(1, 1), {10, 20, 30}));  // black mask, full power
     EXPECT_TRUE(test::SamePixel(target.at(2, 1), {200, 100, 50}));  // white mask, full power: a = 1
@@ -368,8 +368,8 @@ namespace lumetra {
 namespace {
 
 TEST(BlendRotated, FarPlacementsDrawNothingAndStayDefined) {
-    TFastBMP src = test::Gradient(5, 5), mask = test::Solid(5, 5, {255, 255, 255});
-    TFastBMP dst = test::Gradient(16, 16), before = TFastBMP::CreateCopy(dst);
+    Bitmap src = test::Gradient(5, 5), mask = test::Solid(5, 5, {255, 255, 255});
+    Bitmap dst = test::Gradient(16, 16), before = Bitmap::CreateCopy(dst);
     for (int far : {2'000'000'000, -2'000'000'000})
         for (double angle : {0.0, 0.5, 30.0, 89.9999, 1e9}) {
             BlendRotatedSmooth(src, mask, dst, far, far, 255, angle, false);

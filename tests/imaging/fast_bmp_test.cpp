@@ -1,6 +1,6 @@
 // The pixel buffer: layout, construction limits, nearest and bilinear resampling, rectangle copies, tiling.
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using test::SamePixel;
 
 TEST(FastBmp, LayoutMatchesBgr888RowsPaddedToFourBytes) {
     for (int w : {1, 2, 3, 4, 5, 7}) {
-        TFastBMP bmp(w, 3);
+        Bitmap bmp(w, 3);
         EXPECT_EQ(bmp.Gap, w % 4);
         EXPECT_EQ(bmp.RowInc, 3 * w + w % 4);
         EXPECT_EQ(bmp.RowInc % 4, 0);
@@ -26,22 +26,22 @@ TEST(FastBmp, LayoutMatchesBgr888RowsPaddedToFourBytes) {
         for (int y = 0; y < 3; ++y) EXPECT_EQ(reinterpret_cast<uint8_t*>(bmp.Pixels[y]), bmp.Bits + y * bmp.RowInc);
         for (int64_t i = 0; i < bmp.Size; ++i) ASSERT_EQ(bmp.Bits[i], 0) << "new buffers are black";
     }
-    TFastBMP empty(0, 5);
+    Bitmap empty(0, 5);
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(empty.Size, 0);
 }
 
 TEST(FastBmp, RefusesAbsurdSizesInsteadOfOverflowing) {
-    EXPECT_THROW(TFastBMP(TFastBMP::kMaxSide + 1, 1), Error);
-    EXPECT_THROW(TFastBMP(65536, 65536), Error);  // RowInc·Height would pass 2^32
+    EXPECT_THROW(Bitmap(Bitmap::kMaxSide + 1, 1), Error);
+    EXPECT_THROW(Bitmap(65536, 65536), Error);  // RowInc·Height would pass 2^32
 }
 
 TEST(FastBmp, CreateCopyAndMoveKeepPixels) {
-    TFastBMP a = Gradient(5, 4);
-    TFastBMP b = TFastBMP::CreateCopy(a);
+    Bitmap a = Gradient(5, 4);
+    Bitmap b = Bitmap::CreateCopy(a);
     EXPECT_TRUE(test::SamePixels(a, b));
     EXPECT_NE(a.Bits, b.Bits);
-    TFastBMP c = std::move(b);
+    Bitmap c = std::move(b);
     EXPECT_TRUE(test::SamePixels(a, c));
     EXPECT_TRUE(b.empty());
 }
@@ -53,7 +53,7 @@ TEST(FastBmp, LargePicturesStartBlackWhenTheirMemoryIsReused) {
     const std::pair<int, int> sizes[] = {{1500, 1000}, {1500, 1000}, {1499, 1001}, {3000, 2000},
                                          {1500, 1000}, {2500, 1000}, {3100, 2100}, {1500, 1000}};
     for (auto [w, h] : sizes) {
-        TFastBMP pic(w, h);
+        Bitmap pic(w, h);
         ASSERT_EQ(pic.Width, w);
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = pic.row(y);
@@ -61,7 +61,7 @@ TEST(FastBmp, LargePicturesStartBlackWhenTheirMemoryIsReused) {
                 << w << "x" << h << " row " << y;
         }
         std::memset(pic.Bits, 0xA5, static_cast<size_t>(pic.Size));
-        TFastBMP moved = std::move(pic);  // the mapping travels with the pixels and is given back once
+        Bitmap moved = std::move(pic);  // the mapping travels with the pixels and is given back once
         EXPECT_EQ(moved.row(h - 1)[0], 0xA5);
     }
 }
@@ -74,7 +74,7 @@ TEST(FastBmp, ClampRangeTestsMaxFirst) {
 }
 
 TEST(FastBmpResize, EnlargingDoublesIntoTwoByTwoBlocks) {
-    TFastBMP src = Gradient(10, 10), dst(20, 20);
+    Bitmap src = Gradient(10, 10), dst(20, 20);
     src.Resize(dst);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_TRUE(SamePixel(dst.at(x, y), src.at(x / 2, y / 2))) << x << "," << y;
@@ -82,7 +82,7 @@ TEST(FastBmpResize, EnlargingDoublesIntoTwoByTwoBlocks) {
 
 TEST(FastBmpResize, OverlappingSpansLaterPixelWins) {
     // xs = 3: spans of Round(3.5) = 4 columns starting every 3; ys = 1.5: spans of Round(2.0) = 2 rows.
-    TFastBMP src = Gradient(10, 10), dst(30, 15);
+    Bitmap src = Gradient(10, 10), dst(30, 15);
     src.Resize(dst);
     for (int x = 0; x < 30; ++x) EXPECT_EQ(dst.at(x, 0).b, x / 3) << "column " << x;
     // Rows start at Trunc(i·1.5) = 0, 1, 3, 4, 6 … and span 2 rows, the later row overwriting.
@@ -91,7 +91,7 @@ TEST(FastBmpResize, OverlappingSpansLaterPixelWins) {
 }
 
 TEST(FastBmpResize, ShrinkingEitherAxisStepsBothAxes) {
-    TFastBMP src = Gradient(10, 10), dst(20, 5);  // wider, but shorter
+    Bitmap src = Gradient(10, 10), dst(20, 5);  // wider, but shorter
     src.Resize(dst);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -101,7 +101,7 @@ TEST(FastBmpResize, ShrinkingEitherAxisStepsBothAxes) {
 }
 
 TEST(FastBmpSmoothResize, OnePixelWideSourceIsNearestNeighbour) {
-    TFastBMP src = Gradient(1, 7), a(3, 20), b(3, 20);
+    Bitmap src = Gradient(1, 7), a(3, 20), b(3, 20);
     src.SmoothResize(a);
     src.Resize(b);
     EXPECT_TRUE(test::SamePixels(a, b));
@@ -109,7 +109,7 @@ TEST(FastBmpSmoothResize, OnePixelWideSourceIsNearestNeighbour) {
 
 TEST(FastBmpSmoothResize, InterpolatesWithFixedPointWeights) {
     // A single row 0, 100, 200 stretched to 5: step_x = (2 << 15) div 5 = 13107.
-    TFastBMP src(3, 1), dst(5, 1);
+    Bitmap src(3, 1), dst(5, 1);
     for (int x = 0; x < 3; ++x) src.at(x, 0) = {static_cast<uint8_t>(100 * x), 0, 0};
     src.SmoothResize(dst);
     for (int x = 0; x < 5; ++x) {
@@ -123,32 +123,32 @@ TEST(FastBmpSmoothResize, InterpolatesWithFixedPointWeights) {
 }
 
 TEST(FastBmpCopyRect, ClipsAtFarEdgesOnly) {
-    TFastBMP src = Gradient(6, 6), dst(5, 5);
+    Bitmap src = Gradient(6, 6), dst(5, 5);
     src.CopyRect(dst, 3, 2, 1, 1, 10, 10);  // reaches past both pictures' right and bottom edges
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x) {
             const bool inside = x >= 3 && y >= 2;
-            const TFColor want = inside ? src.at(x - 3 + 1, y - 2 + 1) : TFColor{0, 0, 0};
+            const Bgr want = inside ? src.at(x - 3 + 1, y - 2 + 1) : Bgr{0, 0, 0};
             ASSERT_TRUE(SamePixel(dst.at(x, y), want)) << x << "," << y;
         }
 }
 
 TEST(FastBmpCopyRect, OverlappingCopyWithinOneBufferActsThroughATemporary) {
-    TFastBMP bmp = Gradient(8, 1), original = TFastBMP::CreateCopy(bmp);
+    Bitmap bmp = Gradient(8, 1), original = Bitmap::CreateCopy(bmp);
     bmp.CopyRect(bmp, 2, 0, 0, 0, 6, 1);
     for (int x = 2; x < 8; ++x) EXPECT_TRUE(SamePixel(bmp.at(x, 0), original.at(x - 2, 0))) << x;
 }
 
 TEST(FastBmpTile, RepeatsAtPitchAndKeepsSpacingStrips) {
     for (int space : {0, 10}) {
-        TFastBMP tile = Gradient(7, 5), dst(100, 61);
+        Bitmap tile = Gradient(7, 5), dst(100, 61);
         dst.Fill({9, 9, 9});
         tile.Tile(dst, space);
         const int pw = 7 + space, ph = 5 + space;
         for (int y = 0; y < dst.Height; ++y)
             for (int x = 0; x < dst.Width; ++x) {
                 const bool in_tile = x % pw < 7 && y % ph < 5;
-                const TFColor want = in_tile ? tile.at(x % pw, y % ph) : TFColor{9, 9, 9};
+                const Bgr want = in_tile ? tile.at(x % pw, y % ph) : Bgr{9, 9, 9};
                 ASSERT_TRUE(SamePixel(dst.at(x, y), want)) << "space " << space << " at " << x << "," << y;
             }
     }

@@ -12,7 +12,7 @@ namespace {
 TEST(FilteredResize, FlatPicturesStayFlatWithEveryFilter) {
     for (auto f : {ResampleFilter::Box, ResampleFilter::Hermite, ResampleFilter::Lanczos3})
         for (auto [w, h] : {std::pair{3, 5}, std::pair{40, 17}, std::pair{1, 1}, std::pair{97, 2}}) {
-            TFastBMP src = test::Solid(23, 14, {12, 128, 250}), dst(w, h);
+            Bitmap src = test::Solid(23, 14, {12, 128, 250}), dst(w, h);
             FilteredResize(src, dst, f);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
@@ -21,7 +21,7 @@ TEST(FilteredResize, FlatPicturesStayFlatWithEveryFilter) {
 }
 
 TEST(FilteredResize, BoxHalvingAveragesTwoByTwoBlocks) {
-    TFastBMP src = test::Gradient(8, 6), dst(4, 3);
+    Bitmap src = test::Gradient(8, 6), dst(4, 3);
     FilteredResize(src, dst, ResampleFilter::Box);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
@@ -32,12 +32,12 @@ TEST(FilteredResize, BoxHalvingAveragesTwoByTwoBlocks) {
 }
 
 TEST(FilteredResize, SameSizeIsACopyAndLanczosKeepsEdgesSharp) {
-    TFastBMP src = test::Gradient(16, 16), same(16, 16);
+    Bitmap src = test::Gradient(16, 16), same(16, 16);
     FilteredResize(src, same, ResampleFilter::Lanczos3);
     EXPECT_TRUE(test::SamePixels(src, same));
 
     // A hard black/white edge enlarged ×4: Lanczos overshoots and is clamped, never wraps around.
-    TFastBMP edge(8, 1), big(32, 1);
+    Bitmap edge(8, 1), big(32, 1);
     for (int x = 4; x < 8; ++x) edge.at(x, 0) = {255, 255, 255};
     FilteredResize(edge, big, ResampleFilter::Lanczos3);
     EXPECT_EQ(big.at(0, 0).r, 0);

@@ -12,21 +12,21 @@ using namespace test;
 using namespace lumetra::editor;  // the crop and resize panels' arithmetic
 
 // The crop cuts only when composing for output; the editor draws a frame instead.
-TFastBMP Crop(const TCropLayer& layer, TFastBMP& image, double pws = 1.0, bool output = true) {
+Bitmap Crop(const CropLayer& layer, Bitmap& image, double pws = 1.0, bool output = true) {
     RenderContext ctx;
     ctx.BatchRunning = output;
     return layer.Draw(std::move(image), {pws, pws}, ctx).image;
 }
 
 TEST(CropLayer, PercentagesCutDuringABatchRunOnly) {
-    const TFastBMP src = Gradient(1000, 500);
-    TCropLayer layer(0, 0, 0, 0, 20, 20, 80, 80);
+    const Bitmap src = Gradient(1000, 500);
+    CropLayer layer(0, 0, 0, 0, 20, 20, 80, 80);
     layer.Crop_layer.Mode_Bfb = true;
-    TFastBMP image = TFastBMP::CreateCopy(src);
-    TFastBMP out = Crop(layer, image, 1.0, false);
+    Bitmap image = Bitmap::CreateCopy(src);
+    Bitmap out = Crop(layer, image, 1.0, false);
     EXPECT_TRUE(SameBytes(out, src));  // the editor shows a frame instead
 
-    image = TFastBMP::CreateCopy(src);
+    image = Bitmap::CreateCopy(src);
     out = Crop(layer, image);
     // 20 … 80 % of 1000 × 500: columns 200 … 799 and rows 100 … 399.
     ASSERT_EQ(out.Width, 600);
@@ -35,36 +35,36 @@ TEST(CropLayer, PercentagesCutDuringABatchRunOnly) {
     EXPECT_TRUE(Same(out.at(599, 299), src.at(799, 399)));
     // 20 … 70 % vertically gives the 250 rows from row 100.
     layer.Crop_layer.rect_y1 = 70;
-    image = TFastBMP::CreateCopy(src);
+    image = Bitmap::CreateCopy(src);
     out = Crop(layer, image);
     EXPECT_EQ(out.Height, 250);
     EXPECT_TRUE(Same(out.at(599, 249), src.at(799, 349)));
 }
 
 TEST(CropLayer, PixelEdgesFollowThePreviewScaleAndOddEdgesAreSound) {
-    const TFastBMP src = Gradient(200, 100);
-    TCropLayer layer(20, 10, 120, 60, 0, 0, 0, 0);
-    TFastBMP image = TFastBMP::CreateCopy(src);
-    TFastBMP out = Crop(layer, image, 0.5);  // a preview at half size
+    const Bitmap src = Gradient(200, 100);
+    CropLayer layer(20, 10, 120, 60, 0, 0, 0, 0);
+    Bitmap image = Bitmap::CreateCopy(src);
+    Bitmap out = Crop(layer, image, 0.5);  // a preview at half size
     ASSERT_EQ(out.Width, 50);
     ASSERT_EQ(out.Height, 25);
     EXPECT_TRUE(Same(out.at(0, 0), src.at(10, 5)));
 
     // Edges given the wrong way round mean the same rectangle; edges past the picture are clipped.
-    TCropLayer swapped(120, 60, 20, 10, 0, 0, 0, 0);
-    image = TFastBMP::CreateCopy(src);
+    CropLayer swapped(120, 60, 20, 10, 0, 0, 0, 0);
+    image = Bitmap::CreateCopy(src);
     out = Crop(swapped, image);
     ASSERT_EQ(out.Width, 100);
     EXPECT_TRUE(Same(out.at(0, 0), src.at(20, 10)));
-    TCropLayer wide(150, 0, 5000, 4000, 0, 0, 0, 0);
-    image = TFastBMP::CreateCopy(src);
+    CropLayer wide(150, 0, 5000, 4000, 0, 0, 0, 0);
+    image = Bitmap::CreateCopy(src);
     out = Crop(wide, image);
     EXPECT_EQ(out.Width, 50);
     EXPECT_EQ(out.Height, 100);
 
     // Nothing of the picture inside the crop: an error for this photo, not an empty file.
-    TCropLayer outside(300, 0, 400, 50, 0, 0, 0, 0);
-    image = TFastBMP::CreateCopy(src);
+    CropLayer outside(300, 0, 400, 50, 0, 0, 0, 0);
+    image = Bitmap::CreateCopy(src);
     EXPECT_THROW(Crop(outside, image), Error);
 }
 

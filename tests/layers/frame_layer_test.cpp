@@ -13,17 +13,17 @@ namespace {
 using namespace test;
 
 struct FrameScene {
-    TFastBMP image;
-    TFrameLayer layer;
+    Bitmap image;
+    FrameLayer layer;
     TableReader reader;
     RenderContext ctx;
-    explicit FrameScene(TFastBMP img)
-        : image(std::move(img)), layer(TFastBMP(), TFastBMP(), 0, 0) {
+    explicit FrameScene(Bitmap img)
+        : image(std::move(img)), layer(Bitmap(), Bitmap(), 0, 0) {
         ctx.pictures = &reader;
     }
     // Draws as the renderer does: what the draw measured goes into the record.
-    TFastBMP Draw(double pws = 1.0) {
-        DrawResult drawn = layer.Draw(TFastBMP::CreateCopy(image), {pws, pws}, ctx);
+    Bitmap Draw(double pws = 1.0) {
+        DrawResult drawn = layer.Draw(Bitmap::CreateCopy(image), {pws, pws}, ctx);
         layer.KeepMeasurements(drawn.measured);
         return std::move(drawn.image);
     }
@@ -37,12 +37,12 @@ struct FrameScene {
     }
 };
 
-const TFColor kGreenOnGrey = Over(kGrey, kGreen);
+const Bgr kGreenOnGrey = Over(kGrey, kGreen);
 
 TEST(FrameTexture, RectangleBorderWithSoftenedInsideEdge) {
     FrameScene s(Solid(400, 300, kGrey));
     s.Texture(0, 30);
-    const TFastBMP out = s.Draw();
+    const Bitmap out = s.Draw();
     for (int y = 2; y < 298; ++y) {
         // The blur runs in place, so a one-level deficit creeps from the edge into the border.
         EXPECT_TRUE(Near(out.at(10, y), kGreenOnGrey, 1)) << y;
@@ -51,7 +51,7 @@ TEST(FrameTexture, RectangleBorderWithSoftenedInsideEdge) {
     for (int y = 40; y < 260; ++y)
         for (int x = 40; x < 360; ++x) ASSERT_TRUE(Same(out.at(x, y), kGrey)) << x << "," << y;
     // One blur pass: the edge between them is neither texture nor photo.
-    const TFColor edge = out.at(30, 150);
+    const Bgr edge = out.at(30, 150);
     EXPECT_FALSE(Same(edge, kGrey));
     EXPECT_FALSE(Same(edge, kGreenOnGrey));
 }
@@ -62,7 +62,7 @@ TEST(FrameTexture, InnerLineRunsJustOutsideTheShapeAndKeepsTheEdgeHard) {
     s.layer.Frame_layer.Texture_line = true;
     s.layer.Frame_layer.Texture_Line_Width = 2;
     s.layer.Frame_layer.Texture_line_color = RGBColor(255, 0, 0);
-    const TFastBMP out = s.Draw();
+    const Bitmap out = s.Draw();
     EXPECT_TRUE(Same(out.at(27, 150), kGreenOnGrey));
     EXPECT_TRUE(Same(out.at(28, 150), kRedOnGrey));
     EXPECT_TRUE(Same(out.at(29, 150), kRedOnGrey));
@@ -76,7 +76,7 @@ TEST(FrameTexture, InnerLineRunsJustOutsideTheShapeAndKeepsTheEdgeHard) {
 TEST(FrameTexture, EllipseAndDiamondShapesAndPreviewScale) {
     FrameScene e(Solid(200, 100, kGrey));
     e.Texture(1, 10);
-    TFastBMP out = e.Draw();
+    Bitmap out = e.Draw();
     EXPECT_TRUE(Same(out.at(2, 2), kGreenOnGrey));     // corner: outside the ellipse
     EXPECT_TRUE(Same(out.at(100, 50), kGrey));         // centre
     EXPECT_TRUE(Same(out.at(100, 4), kGreenOnGrey));   // above the ellipse's top at 10
@@ -101,18 +101,18 @@ TEST(FrameTexture, MissingFileLeavesTheTexturePartOut) {
     FrameScene s(Gradient(50, 40));
     s.Texture(0, 5);
     s.layer.Texture_Path = "gone.png";
-    const TFastBMP out = s.Draw();
+    const Bitmap out = s.Draw();
     EXPECT_TRUE(SameBytes(out, Gradient(50, 40)));
 }
 
-TEST(FramePattern, OffsetLeavesAStripOfTheFillColour) {
+TEST(FramePattern, OffsetLeavesAStripOfTheFillColor) {
     FrameScene s(Gradient(100, 50));
     s.layer.Frame_layer.Frame = true;
     s.layer.Frame_layer.X = 20;
     s.layer.Frame_layer.Frame_Color = RGBColor(0, 0, 255);
-    const TFastBMP out = s.Draw();
+    const Bitmap out = s.Draw();
     ASSERT_EQ(out.Width, 100);
-    const TFastBMP src = Gradient(100, 50);
+    const Bitmap src = Gradient(100, 50);
     for (int y = 0; y < 50; ++y) {
         for (int x = 0; x < 20; ++x) ASSERT_TRUE(Same(out.at(x, y), kBlue));
         for (int x = 20; x < 100; ++x) ASSERT_TRUE(Same(out.at(x, y), src.at(x - 20, y)));
@@ -122,10 +122,10 @@ TEST(FramePattern, OffsetLeavesAStripOfTheFillColour) {
     n.layer.Frame_layer.Frame = true;
     n.layer.Frame_layer.X = -10;
     n.layer.Frame_layer.Y = -5;
-    const TFastBMP moved = n.Draw();
+    const Bitmap moved = n.Draw();
     EXPECT_TRUE(Same(moved.at(0, 0), src.at(10, 5)));
-    EXPECT_TRUE(Same(moved.at(95, 20), TFColor{0, 0, 0}));
-    EXPECT_TRUE(Same(moved.at(20, 47), TFColor{0, 0, 0}));
+    EXPECT_TRUE(Same(moved.at(95, 20), Bgr{0, 0, 0}));
+    EXPECT_TRUE(Same(moved.at(20, 47), Bgr{0, 0, 0}));
 }
 
 TEST(FramePattern, OnlyPicturesWithAlphaAreTakenAndBlendedOverTheWholePhoto) {
@@ -141,7 +141,7 @@ TEST(FramePattern, OnlyPicturesWithAlphaAreTakenAndBlendedOverTheWholePhoto) {
     EXPECT_FALSE(s.layer.LoadPattern(s.reader));
     EXPECT_TRUE(s.layer.frame_map.empty());  // refused: no transparency
     EXPECT_EQ(s.layer.Frame_layer.frame_index_old, 0);
-    TFastBMP out = s.Draw();
+    Bitmap out = s.Draw();
     EXPECT_TRUE(SameBytes(out, Solid(40, 20, kGrey)));
 
     // A pattern wanted but not loaded yet is read for the draw, the layer left as it was.
@@ -169,13 +169,13 @@ TEST(FramePattern, OnlyPicturesWithAlphaAreTakenAndBlendedOverTheWholePhoto) {
     EXPECT_TRUE(Same(out.at(37, 10), kGrey));  // past the filter's ringing
 }
 
-TEST(FrameOutline, GradientStripOfNColours) {
+TEST(FrameOutline, GradientStripOfNColors) {
     const Color red = RGBColor(255, 0, 0), yellow = RGBColor(255, 255, 0), blue = RGBColor(0, 0, 255);
     const auto strip = OutlineStrip(8, red, yellow, blue);
     ASSERT_EQ(strip.size(), 8u);
-    EXPECT_TRUE(Same(strip[0], (TFColor{0, 64, 255})));  // a quarter from red to yellow (63.75)
+    EXPECT_TRUE(Same(strip[0], (Bgr{0, 64, 255})));  // a quarter from red to yellow (63.75)
     EXPECT_TRUE(Same(strip[3], ToFColor(yellow)));
-    EXPECT_TRUE(Same(strip[5], (TFColor{128, 128, 128})));  // half from yellow to blue: 127.5 → 128
+    EXPECT_TRUE(Same(strip[5], (Bgr{128, 128, 128})));  // half from yellow to blue: 127.5 → 128
     EXPECT_TRUE(Same(strip[7], ToFColor(blue)));
     const auto two = OutlineStrip(2, red, yellow, blue);
     ASSERT_EQ(two.size(), 2u);
@@ -193,7 +193,7 @@ TEST(FrameOutline, MarginGrowsTheImageAndLinesLieAtItsEdge) {
     f.Outline_Color1 = RGBColor(255, 0, 0);
     f.Outline_Color2 = RGBColor(255, 255, 0);
     f.Outline_Color3 = RGBColor(0, 0, 255);
-    const TFastBMP out = s.Draw();
+    const Bitmap out = s.Draw();
     ASSERT_EQ(out.Width, 420);
     ASSERT_EQ(out.Height, 320);
     const auto strip = OutlineStrip(8, f.Outline_Color1, f.Outline_Color2, f.Outline_Color3);
@@ -216,7 +216,7 @@ TEST(FrameOutline, NegativeDistanceInsetsAndPreviewScalesWidth) {
     f.Outline_Frame_width = -5;
     f.Outline_Color1 = RGBColor(255, 0, 0);
     f.Outline_Color2 = RGBColor(0, 0, 255);
-    TFastBMP out = s.Draw();
+    Bitmap out = s.Draw();
     ASSERT_EQ(out.Width, 100);
     EXPECT_TRUE(Same(out.at(4, 40), kGrey));
     EXPECT_TRUE(Same(out.at(5, 40), kRed));
@@ -230,7 +230,7 @@ TEST(FrameOutline, NegativeDistanceInsetsAndPreviewScalesWidth) {
     out = s.Draw(0.5);
     EXPECT_EQ(out.Width, 110);
     EXPECT_TRUE(Same(out.at(1, 40), kBlue));
-    EXPECT_TRUE(Same(out.at(2, 40), TFColor{0, 0, 0}));  // the margin colour (black)
+    EXPECT_TRUE(Same(out.at(2, 40), Bgr{0, 0, 0}));  // the margin colour (black)
 }
 
 // Redraws read the texture and the pattern once per file and scale; a file changed on disk is read again.
@@ -253,7 +253,7 @@ TEST(FramePictureCache, DecodesOncePerFileScaleAndModification) {
     PictureCache cache;
     s.ctx.picture_cache = &cache;
 
-    const TFastBMP first = s.Draw(0.5);
+    const Bitmap first = s.Draw(0.5);
     EXPECT_EQ(s.reader.reads, 2);
     EXPECT_TRUE(SameBytes(s.Draw(0.5), first));
     EXPECT_EQ(s.reader.reads, 2);

@@ -13,10 +13,10 @@ using namespace test;
 
 // An opaque logo of one colour on an image of another, centred at (X, Y).
 struct Scene {
-    TFastBMP image;
-    TImageLayer layer;
+    Bitmap image;
+    ImageLayer layer;
     RenderContext ctx;
-    Scene(int W, int H, TFastBMP logo, double X = 0.5, double Y = 0.5)
+    Scene(int W, int H, Bitmap logo, double X = 0.5, double Y = 0.5)
         : image(Solid(W, H, kGrey)), layer(logo, Solid(logo.Width, logo.Height, kWhiteC)) {
         layer.image_layer.width_scale = 100;
         layer.image_layer.height_scale = 100;
@@ -28,14 +28,14 @@ struct Scene {
     DrawResult DrawMeasured(double pws = 1.0, bool batch = false) {
         layer.RememberPreviewScale(pws);
         ctx.BatchRunning = batch;
-        DrawResult drawn = layer.Draw(TFastBMP::CreateCopy(image), {pws, pws}, ctx);
+        DrawResult drawn = layer.Draw(Bitmap::CreateCopy(image), {pws, pws}, ctx);
         layer.KeepMeasurements(drawn.measured);
         return drawn;
     }
-    TFastBMP Draw(double pws = 1.0, bool batch = false) { return DrawMeasured(pws, batch).image; }
+    Bitmap Draw(double pws = 1.0, bool batch = false) { return DrawMeasured(pws, batch).image; }
 };
 
-TEST(ColourKey, FiveGreyStepsAroundTheTolerance) {
+TEST(ColorKey, FiveGreyStepsAroundTheTolerance) {
     // Key grey 100, tolerance 10: {offset in every channel or only in red, expected grey}.
     struct Case {
         int offset;
@@ -45,22 +45,22 @@ TEST(ColourKey, FiveGreyStepsAroundTheTolerance) {
     const Case cases[] = {{0, true, 0},    {10, true, 0},   {-10, true, 0},  {11, true, 20},  {12, true, 40},
                           {13, true, 40},  {15, true, 60},  {17, true, 80},  {19, true, 100}, {20, true, 255},
                           {-20, true, 255}, {11, false, 20}, {20, false, 255}, {155, true, 255}};
-    TFastBMP mask(std::size(cases), 1);
+    Bitmap mask(std::size(cases), 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const uint8_t v = uint8_t(100 + cases[i].offset);
-        mask.at(int(i), 0) = cases[i].all_channels ? TFColor{v, v, v} : TFColor{100, 100, v};
+        mask.at(int(i), 0) = cases[i].all_channels ? Bgr{v, v, v} : Bgr{100, 100, v};
     }
     KeyColorToMask(mask, RGBColor(100, 100, 100), 10);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(Same(mask.at(int(i), 0), TFColor{cases[i].grey, cases[i].grey, cases[i].grey}));
+        EXPECT_TRUE(Same(mask.at(int(i), 0), Bgr{cases[i].grey, cases[i].grey, cases[i].grey}));
     }
 }
 
 TEST(ImageLayer, SizeIsInPreviewPixelsAndGrowsByTheRememberedScaleAtOutput) {
     Scene s(400, 200, Solid(20, 10, kRed));
     // Preview at scale 0.5: the logo shows at its own size.
-    TFastBMP preview = s.Draw(0.5);
+    Bitmap preview = s.Draw(0.5);
     Box b = BoundsOf(preview, kRedOnGrey);
     EXPECT_EQ(b.w, 20);
     EXPECT_EQ(b.h, 10);
@@ -68,7 +68,7 @@ TEST(ImageLayer, SizeIsInPreviewPixelsAndGrowsByTheRememberedScaleAtOutput) {
     EXPECT_EQ(s.layer.image_layer.add_ImageWidth, 10);  // written in output pixels
     // The batch run composes at 1.0 and the layer still remembers 0.5: twice its own size.
     s.image = Solid(400, 200, kGrey);
-    TFastBMP output = s.Draw(1.0, true);
+    Bitmap output = s.Draw(1.0, true);
     b = BoundsOf(output, kRedOnGrey);
     EXPECT_EQ(b.w, 40);
     EXPECT_EQ(b.h, 20);
@@ -102,14 +102,14 @@ TEST(ImageLayer, HalfOutsideLogoShrinksToEndAtTheBorder) {
     EXPECT_EQ(b.x + b.w, 400);
 }
 
-TEST(ImageLayer, AlphaOrColourKeyDecidesWhereTheLogoShows) {
+TEST(ImageLayer, AlphaOrColorKeyDecidesWhereTheLogoShows) {
     // Red logo whose left half is transparent; its right half is keyed out by colour where it is red.
-    TFastBMP image = Solid(40, 20, kGrey);
-    TImageLayer layer(TFastBMP(1, 1), TFastBMP(1, 1));
+    Bitmap image = Solid(40, 20, kGrey);
+    ImageLayer layer(Bitmap(1, 1), Bitmap(1, 1));
     layer.SetLogo(Picture(10, 10, kRed, [](int x, int) { return uint8_t(x < 5 ? 0 : 255); }));
     layer.image_layer = {.width_scale = 100, .height_scale = 100, .opacity = 255, .X = 0.5, .Y = 0.5};
     RenderContext ctx;
-    TFastBMP out = layer.Draw(std::move(image), {}, ctx).image;
+    Bitmap out = layer.Draw(std::move(image), {}, ctx).image;
     EXPECT_TRUE(Same(out.at(16, 10), kGrey));  // alpha 0
     EXPECT_TRUE(Same(out.at(22, 10), kRedOnGrey));
     // The colour key ignores the alpha: the flattened left half is white and stays, the red half vanishes.
@@ -120,7 +120,7 @@ TEST(ImageLayer, AlphaOrColourKeyDecidesWhereTheLogoShows) {
     EXPECT_TRUE(Same(out.at(16, 10), Over(kGrey, kWhiteC)));
     EXPECT_TRUE(Same(out.at(22, 10), kGrey));
     // The copies as loaded are untouched by the key.
-    EXPECT_TRUE(Same(layer.logo_mask_bak.at(2, 2), TFColor{0, 0, 0}));
+    EXPECT_TRUE(Same(layer.logo_mask_bak.at(2, 2), Bgr{0, 0, 0}));
 }
 
 TEST(ImageLayer, TiledLogoCoversTheWholeImageEvenTurned) {
@@ -128,14 +128,14 @@ TEST(ImageLayer, TiledLogoCoversTheWholeImageEvenTurned) {
         Scene s(120, 80, Solid(7, 5, kRed));
         s.layer.image_layer.isTile = true;
         s.layer.image_layer.rotate = rotate;
-        const TFastBMP out = s.Draw();
+        const Bitmap out = s.Draw();
         EXPECT_EQ(CountOf(out, kRedOnGrey), 120 * 80) << rotate;
     }
     // With spacing the strips between copies stay transparent.
     Scene spaced(120, 80, Solid(7, 5, kRed));
     spaced.layer.image_layer.isTile = true;
     spaced.layer.image_layer.tile_space = 3;
-    const TFastBMP out = spaced.Draw();
+    const Bitmap out = spaced.Draw();
     EXPECT_GT(CountOf(out, kGrey), 0);
     EXPECT_GT(CountOf(out, kRedOnGrey), 0);
 }
@@ -155,9 +155,9 @@ TEST(ImageLayer, ShadowLiesUnderTheLogoOffsetAndFadesWithOpacity) {
     s.layer.image_layer.isshadow = true;
     s.layer.image_layer.shadowColor = RGBColor(0, 0, 255);
     s.layer.image_layer.shadowDis = 10;
-    TFastBMP out = s.Draw();
+    Bitmap out = s.Draw();
     EXPECT_GT(out.at(50, 50).r, 250);  // the logo on top of its shadow
-    const TFColor shade = out.at(65, 65);     // beyond the logo, inside the offset shadow
+    const Bgr shade = out.at(65, 65);     // beyond the logo, inside the offset shadow
     EXPECT_GT(shade.b, kGrey.b);
     EXPECT_LT(shade.r, kGrey.r);
     EXPECT_TRUE(Same(out.at(35, 35), kGrey));  // the side the shadow moved away from
@@ -175,7 +175,7 @@ TEST(ImageLayer, TurnedShadowIsSampledByNearestNeighbourAndThePictureBilinearly)
     // A red/green checkerboard logo with a hard-edged, unblurred blue shadow, turned by 30°. Bilinear sampling
     // of the picture mixes the checks into new colours; nearest-neighbour sampling of the shadow keeps its
     // mask at exactly 0 or 255, so every shadow pixel has the same colour.
-    TFastBMP checks(30, 30);
+    Bitmap checks(30, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x) checks.at(x, y) = (x + y) % 2 ? kRed : kGreen;
     Scene s(140, 140, std::move(checks), 0.4, 0.4);
@@ -183,25 +183,25 @@ TEST(ImageLayer, TurnedShadowIsSampledByNearestNeighbourAndThePictureBilinearly)
     s.layer.image_layer.isshadow = true;
     s.layer.image_layer.shadowColor = RGBColor(0, 0, 255);
     s.layer.image_layer.shadowDis = 40;
-    const TFastBMP out = s.Draw();
-    std::map<int, int> shadow_colours, picture_colours;
+    const Bitmap out = s.Draw();
+    std::map<int, int> shadow_colors, picture_colors;
     for (int y = 0; y < out.Height; ++y)
         for (int x = 0; x < out.Width; ++x) {
-            const TFColor c = out.at(x, y);
+            const Bgr c = out.at(x, y);
             if (Same(c, kGrey)) continue;
             const int key = c.b << 16 | c.g << 8 | c.r;
-            ++(c.b > kGrey.b ? shadow_colours : picture_colours)[key];
+            ++(c.b > kGrey.b ? shadow_colors : picture_colors)[key];
         }
-    ASSERT_EQ(shadow_colours.size(), 1u);
-    EXPECT_EQ(shadow_colours.begin()->first, 229 << 16 | 25 << 8 | 25);  // grey under blue at a = 255 − 50
-    EXPECT_GT(picture_colours.size(), 10u);
+    ASSERT_EQ(shadow_colors.size(), 1u);
+    EXPECT_EQ(shadow_colors.begin()->first, 229 << 16 | 25 << 8 | 25);  // grey under blue at a = 255 − 50
+    EXPECT_GT(picture_colors.size(), 10u);
 }
 
 // A tiled, turned logo casts its shadow (d, d) away at every angle, as a single logo does. Every bare shadow
 // pixel then has logo d pixels up and to the left of it in the drawing without a shadow.
 TEST(ImageLayer, TiledTurnedShadowSitsTheDistanceAwayAtEveryAngle) {
     constexpr int d = 8;
-    const TFColor shadow_colour{229, 25, 25};  // blue over grey at a = 255 − 50
+    const Bgr shadow_color{229, 25, 25};  // blue over grey at a = 255 − 50
     for (int angle : {90, 180, 270, 30}) {
         SCOPED_TRACE(angle);
         auto scene = [&](bool shadow) {
@@ -216,11 +216,11 @@ TEST(ImageLayer, TiledTurnedShadowSitsTheDistanceAwayAtEveryAngle) {
             s.ctx.PointerDown = true;  // picture and shadow both sampled by nearest neighbour
             return s.Draw();
         };
-        const TFastBMP bare = scene(false), shadowed = scene(true);
+        const Bitmap bare = scene(false), shadowed = scene(true);
         int shadow_pixels = 0;
         for (int y = d; y < 120; ++y)
             for (int x = d; x < 160; ++x) {
-                if (!Same(shadowed.at(x, y), shadow_colour)) continue;
+                if (!Same(shadowed.at(x, y), shadow_color)) continue;
                 ++shadow_pixels;
                 ASSERT_FALSE(Same(bare.at(x - d, y - d), kGrey)) << x << "," << y;
             }
@@ -247,7 +247,7 @@ TEST(ImageLayer, BoxIsMeasuredBeforeDrawingAndReportedAfter) {
 }
 
 TEST(ImageLayer, LoadingReadsThroughTheReaderAndKeepsPicturesOnFailure) {
-    TImageLayer layer(Solid(3, 3, kBlue), Solid(3, 3, kWhiteC));
+    ImageLayer layer(Solid(3, 3, kBlue), Solid(3, 3, kWhiteC));
     TableReader reader;
     reader.pictures["logo.png"] = Picture(2, 1, kRed, [](int x, int) { return uint8_t(x == 0 ? 0 : 128); });
     reader.broken["bad.png"] = true;
@@ -263,8 +263,8 @@ TEST(ImageLayer, LoadingReadsThroughTheReaderAndKeepsPicturesOnFailure) {
     ASSERT_TRUE(layer.LoadLogo(reader));
     ASSERT_EQ(layer.logo_map.Width, 2);
     EXPECT_TRUE(Same(layer.logo_map.at(0, 0), kWhiteC));  // fully transparent: white
-    EXPECT_TRUE(Same(layer.logo_map.at(1, 0), (TFColor{127, 127, 255})));  // half over white
-    EXPECT_TRUE(Same(layer.logo_mask.at(1, 0), (TFColor{128, 128, 128})));
+    EXPECT_TRUE(Same(layer.logo_map.at(1, 0), (Bgr{127, 127, 255})));  // half over white
+    EXPECT_TRUE(Same(layer.logo_mask.at(1, 0), (Bgr{128, 128, 128})));
     EXPECT_TRUE(SameBytes(layer.logo_mask, layer.logo_mask_bak));
 }
 

@@ -10,45 +10,45 @@
 
 #include "core/codecs/image_data.h"
 #include "core/base/error.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/picture_reader.h"
 
 namespace lumetra::layers::test {
 
-inline constexpr TFColor kRed{0, 0, 255};
-inline constexpr TFColor kGreen{0, 255, 0};
-inline constexpr TFColor kBlue{255, 0, 0};
-inline constexpr TFColor kGrey{128, 128, 128};
-inline constexpr TFColor kWhiteC{255, 255, 255};
+inline constexpr Bgr kRed{0, 0, 255};
+inline constexpr Bgr kGreen{0, 255, 0};
+inline constexpr Bgr kBlue{255, 0, 0};
+inline constexpr Bgr kGrey{128, 128, 128};
+inline constexpr Bgr kWhiteC{255, 255, 255};
 
 // fg laid over bg through a white mask at full opacity (the blend keeps 255/256 of the difference).
-inline TFColor Over(TFColor bg, TFColor fg) {
+inline Bgr Over(Bgr bg, Bgr fg) {
     auto mix = [](uint8_t t, uint8_t s) { return uint8_t(t + ((255 * (int(s) - int(t))) >> 8)); };
-    return TFColor{mix(bg.b, fg.b), mix(bg.g, fg.g), mix(bg.r, fg.r)};
+    return Bgr{mix(bg.b, fg.b), mix(bg.g, fg.g), mix(bg.r, fg.r)};
 }
-inline const TFColor kRedOnGrey = Over(kGrey, kRed);
+inline const Bgr kRedOnGrey = Over(kGrey, kRed);
 
-inline TFastBMP Solid(int w, int h, TFColor c) {
-    TFastBMP b(w, h);
+inline Bitmap Solid(int w, int h, Bgr c) {
+    Bitmap b(w, h);
     b.Fill(c);
     return b;
 }
 
-inline TFastBMP Gradient(int w, int h) {
-    TFastBMP b(w, h);
+inline Bitmap Gradient(int w, int h) {
+    Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.at(x, y) = TFColor{uint8_t(x * 7), uint8_t(y * 5), uint8_t(x ^ y)};
+        for (int x = 0; x < w; ++x) b.at(x, y) = Bgr{uint8_t(x * 7), uint8_t(y * 5), uint8_t(x ^ y)};
     return b;
 }
 
-inline bool Same(const TFColor& a, const TFColor& b) { return a.b == b.b && a.g == b.g && a.r == b.r; }
+inline bool Same(const Bgr& a, const Bgr& b) { return a.b == b.b && a.g == b.g && a.r == b.r; }
 
 // Within tol in every channel: for pictures behind the in-place blur, whose deficits of one level creep on.
-inline bool Near(const TFColor& a, const TFColor& b, int tol) {
+inline bool Near(const Bgr& a, const Bgr& b, int tol) {
     return std::abs(a.b - b.b) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.r - b.r) <= tol;
 }
 
-inline bool SameBytes(const TFastBMP& a, const TFastBMP& b) {
+inline bool SameBytes(const Bitmap& a, const Bitmap& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;
     for (int y = 0; y < a.Height; ++y)
         if (std::memcmp(a.Pixels[y], b.Pixels[y], size_t(a.Width) * 3) != 0) return false;
@@ -59,7 +59,7 @@ inline bool SameBytes(const TFastBMP& a, const TFastBMP& b) {
 struct Box {
     int x = 0, y = 0, w = 0, h = 0;
 };
-inline Box BoundsOf(const TFastBMP& b, TFColor c) {
+inline Box BoundsOf(const Bitmap& b, Bgr c) {
     int x0 = b.Width, y0 = b.Height, x1 = -1, y1 = -1;
     for (int y = 0; y < b.Height; ++y)
         for (int x = 0; x < b.Width; ++x)
@@ -73,7 +73,7 @@ inline Box BoundsOf(const TFastBMP& b, TFColor c) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-inline int CountOf(const TFastBMP& b, TFColor c) {
+inline int CountOf(const Bitmap& b, Bgr c) {
     int n = 0;
     for (int y = 0; y < b.Height; ++y)
         for (int x = 0; x < b.Width; ++x) n += Same(b.at(x, y), c);
@@ -82,7 +82,7 @@ inline int CountOf(const TFastBMP& b, TFColor c) {
 
 // A decoded picture of one colour with an optional alpha plane of one value per pixel (from a function).
 template <typename AlphaFn>
-codecs::DecodedImage Picture(int w, int h, TFColor c, AlphaFn alpha) {
+codecs::DecodedImage Picture(int w, int h, Bgr c, AlphaFn alpha) {
     codecs::DecodedImage img;
     img.bitmap = Solid(w, h, c);
     img.alpha.resize(size_t(w) * h);
@@ -94,7 +94,7 @@ codecs::DecodedImage Picture(int w, int h, TFColor c, AlphaFn alpha) {
     img.info.samples_per_pixel = 4;
     return img;
 }
-inline codecs::DecodedImage OpaquePicture(int w, int h, TFColor c) {
+inline codecs::DecodedImage OpaquePicture(int w, int h, Bgr c) {
     codecs::DecodedImage img;
     img.bitmap = Solid(w, h, c);
     img.info.width = w;
@@ -116,7 +116,7 @@ public:
         auto it = pictures.find(p.string());
         if (it == pictures.end()) throw Error("unreadable " + p.string());
         codecs::DecodedImage copy;
-        copy.bitmap = TFastBMP::CreateCopy(it->second.bitmap);
+        copy.bitmap = Bitmap::CreateCopy(it->second.bitmap);
         copy.alpha = it->second.alpha;
         copy.info = it->second.info;
         return copy;

@@ -102,9 +102,9 @@ TEST(ProportionalResize, ThePreviewFollowsTheFullSizeTarget) {
     ResizePanelState half{.pixel_mode = false, .width_percent = 50, .height_percent = 50};
     EXPECT_EQ(ResizeTargetAtScale(half, 800, 600, false, {0.2, 0.2}), (ResizeSize{400, 300}));
 
-    TResizeLayer layer;
+    ResizeLayer layer;
     layer.panel_state = long_side;
-    const TFastBMP out = layer.Draw(Gradient(800, 600), {0.2, 0.2}, {}).image;
+    const Bitmap out = layer.Draw(Gradient(800, 600), {0.2, 0.2}, {}).image;
     EXPECT_EQ(out.Width, 320);
     EXPECT_EQ(out.Height, 240);
 }
@@ -148,7 +148,7 @@ text::FontLibrary& Fonts() {
 // Photos of four shapes for the watermark tests: landscape 4:3, portrait, a panorama and a small one.
 constexpr Shape kCanvases[] = {{"landscape", 800, 600}, {"portrait", 600, 800}, {"panorama", 1600, 686}, {"small", 320, 240}};
 
-Box InkOf(const TFastBMP& image) {
+Box InkOf(const Bitmap& image) {
     const auto ink = InkBounds(image);
     return ink ? Box{ink->x, ink->y, ink->width, ink->height} : Box{};
 }
@@ -163,10 +163,10 @@ TEST(AnchoredText, MarginsAndLineHeightFollowTheShorterSide) {
     ctx.fonts = &Fonts();
     for (const Anchor anchor : {Anchor::kBottomRight, Anchor::kTopLeft, Anchor::kTop}) {
         for (const Shape& s : kCanvases) {
-            TTextLayer layer({"HHHH"}, t);
+            TextLayer layer({"HHHH"}, t);
             layer.Fontname = "Arial";
             layer.anchored = AnchoredPlacement{anchor, 3.0, 8.0};
-            const TFastBMP out = layer.Draw(Solid(s.w, s.h, {0, 0, 0}), {1, 1}, ctx).image;
+            const Bitmap out = layer.Draw(Solid(s.w, s.h, {0, 0, 0}), {1, 1}, ctx).image;
             const Box ink = InkOf(out);
             const int shorter = std::min(s.w, s.h);
             const int margin = RoundSat(0.03 * shorter);
@@ -185,7 +185,7 @@ TEST(AnchoredText, MarginsAndLineHeightFollowTheShorterSide) {
             // The line height is 8 % of the shorter side: capitals drawn in a font of that cell height have the
             // ink's height on every shape.
             const int line = RoundSat(0.08 * shorter);
-            TFastBMP probe(line * 8, line * 2);
+            Bitmap probe(line * 8, line * 2);
             Fonts().MakeFont({"Arial", 0, line})->DrawText(probe, 2, 2, "HHHH", kWhiteC, nullptr);
             EXPECT_NEAR(ink.h, InkOf(probe).h, 1) << where;
         }
@@ -194,12 +194,12 @@ TEST(AnchoredText, MarginsAndLineHeightFollowTheShorterSide) {
 
 TEST(AnchoredLogo, LongerSideAndMarginsAreSharesOfTheShorterSide) {
     TableReader reader;
-    TImageLayer layer(Solid(200, 100, kRed), Solid(200, 100, kWhiteC));
+    ImageLayer layer(Solid(200, 100, kRed), Solid(200, 100, kWhiteC));
     layer.image_layer.opacity = 255;
     layer.image_layer.width_scale = layer.image_layer.height_scale = 100;
     layer.anchored = AnchoredPlacement{Anchor::kBottomRight, 3.0, 20.0};
     for (const Shape& s : kCanvases) {
-        const TFastBMP out = layer.Draw(Solid(s.w, s.h, kGrey), {1, 1}, {}).image;
+        const Bitmap out = layer.Draw(Solid(s.w, s.h, kGrey), {1, 1}, {}).image;
         const Box box = BoundsOf(out, kRedOnGrey);
         const int shorter = std::min(s.w, s.h);
         EXPECT_NEAR(box.w, 0.20 * shorter, 1) << s.name;
@@ -208,18 +208,18 @@ TEST(AnchoredLogo, LongerSideAndMarginsAreSharesOfTheShorterSide) {
         EXPECT_NEAR(s.h - (box.y + box.h), 0.03 * shorter, 1) << s.name;
     }
     // Preview and output agree: on a preview at 0.25 the logo is a quarter of its output size.
-    const TFastBMP preview = layer.Draw(Solid(200, 150, kGrey), {0.25, 0.25}, {}).image;
+    const Bitmap preview = layer.Draw(Solid(200, 150, kGrey), {0.25, 0.25}, {}).image;
     EXPECT_NEAR(BoundsOf(preview, kRedOnGrey).w, 30, 1);
 }
 
 TEST(RelativeFrame, BorderAndLineWidthsAreSharesOfTheShorterSide) {
-    TFrameLayer layer(TFastBMP(), TFastBMP(), 0, 0);
+    FrameLayer layer(Bitmap(), Bitmap(), 0, 0);
     layer.Frame_layer.Outline = true;
     layer.Frame_layer.Outline_width = 8;
     layer.Frame_layer.Outline_Color1 = layer.Frame_layer.Outline_Color2 = layer.Frame_layer.Outline_Color3 = 0x0000FF;
     layer.relative_size_percent = 2.0;
     for (const Shape& s : kCanvases) {
-        const TFastBMP out = layer.Draw(Solid(s.w, s.h, kGrey), {1, 1}, {}).image;
+        const Bitmap out = layer.Draw(Solid(s.w, s.h, kGrey), {1, 1}, {}).image;
         int band = 0;
         while (band < s.w && Same(out.at(band, s.h / 2), kRed)) ++band;
         EXPECT_EQ(band, RoundSat(0.02 * std::min(s.w, s.h))) << s.name;

@@ -43,9 +43,9 @@ TEST(FitInsideImage, KeepsSingleCopiesInsideTheImage) {
 TEST(Tiling, SquareIsTheDiagonalAndCopiesRepeatWithBlackStrips) {
     EXPECT_EQ(DiagonalSide(300, 400), 500);
     EXPECT_EQ(DiagonalSide(1, 1), 1);  // Round(1.414)
-    TFastBMP pic(2, 2);
-    pic.Fill(TFColor{1, 2, 3});
-    const TFastBMP t = TileSquare(pic, 7, 1);
+    Bitmap pic(2, 2);
+    pic.Fill(Bgr{1, 2, 3});
+    const Bitmap t = TileSquare(pic, 7, 1);
     ASSERT_EQ(t.Width, 7);
     for (int x = 0; x < 7; ++x) EXPECT_EQ(t.at(x, 0).b, x % 3 == 2 ? 0 : 1) << x;
 }

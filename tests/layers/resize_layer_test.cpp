@@ -22,17 +22,17 @@ ResizePanelState Percent(int width, int height) {
 }
 
 // The layer resizing by `panel` as its own panel state (null: by its record alone).
-TFastBMP Resize(const TResizeLayer& layer, TFastBMP image, const ResizePanelState* panel, double pws = 1.0) {
-    TResizeLayer with = layer;
+Bitmap Resize(const ResizeLayer& layer, Bitmap image, const ResizePanelState* panel, double pws = 1.0) {
+    ResizeLayer with = layer;
     if (panel) with.panel_state = *panel;
     return with.Draw(std::move(image), {pws, pws}, RenderContext{}).image;
 }
 
 TEST(ResizeLayer, PercentageAndPixelTargets) {
-    TResizeLayer layer;
+    ResizeLayer layer;
     const ResizePanelState percent = Percent(50, 50);
     // Relative to the working image: half the output, and half the preview in the editor.
-    TFastBMP out = Resize(layer, Gradient(400, 300), &percent);
+    Bitmap out = Resize(layer, Gradient(400, 300), &percent);
     EXPECT_EQ(out.Width, 200);
     EXPECT_EQ(out.Height, 150);
     out = Resize(layer, Gradient(200, 150), &percent, 0.5);
@@ -56,7 +56,7 @@ TEST(ResizeLayer, PercentageAndPixelTargets) {
 // With "Constrain Proportion" each photo keeps its own proportions inside the layer's width × height; a photo
 // of the editor's proportions still comes out at exactly that size.
 TEST(ResizeLayer, ConstrainedProportionsFitEachPhotoInsideTheBox) {
-    TResizeLayer layer;
+    ResizeLayer layer;
     layer.Resize_layer = {.width = 400, .height = 300, .lock = true};
     struct Case {
         int W, H;
@@ -71,7 +71,7 @@ TEST(ResizeLayer, ConstrainedProportionsFitEachPhotoInsideTheBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
-        const TFastBMP out = Resize(layer, Gradient(c.W, c.H), nullptr);
+        const Bitmap out = Resize(layer, Gradient(c.W, c.H), nullptr);
         EXPECT_EQ((ResizeSize{out.Width, out.Height}), c.want);
     }
     // The editor's 4000 × 2999 photo and a width of 800 whose height the lock made 600.
@@ -85,18 +85,18 @@ TEST(ResizeLayer, ConstrainedProportionsFitEachPhotoInsideTheBox) {
 TEST(ResizeLayer, FiltersAndTheirOnePixelLimit) {
     ResizePanelState to_one{.pic_width = 1, .pic_height = 10};
     for (int32_t smooth : {1, 2}) {
-        TResizeLayer layer;
+        ResizeLayer layer;
         layer.Resize_layer.smooth = smooth;
         EXPECT_TRUE(SameBytes(Resize(layer, Gradient(40, 30), &to_one), Gradient(40, 30))) << smooth;
     }
-    TResizeLayer smooth;
+    ResizeLayer smooth;
     EXPECT_EQ(Resize(smooth, Gradient(40, 30), &to_one).Width, 1);
 
     // The three filters give different pictures from the same source.
     ResizePanelState half{.pic_width = 17, .pic_height = 13};
-    TFastBMP results[3];
+    Bitmap results[3];
     for (int32_t i = 0; i < 3; ++i) {
-        TResizeLayer layer;
+        ResizeLayer layer;
         layer.Resize_layer.smooth = i;
         results[i] = Resize(layer, Gradient(40, 30), &half);
         EXPECT_EQ(results[i].Width, 17);
@@ -106,14 +106,14 @@ TEST(ResizeLayer, FiltersAndTheirOnePixelLimit) {
 }
 
 TEST(ResizeLayer, ItsOwnPanelStateThenTheRecord) {
-    TResizeLayer layer;
+    ResizeLayer layer;
     layer.Resize_layer.width = 30;
     layer.Resize_layer.height = 20;
     EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 30);  // the record
     layer.panel_state = Percent(25, 25);
     EXPECT_EQ(Resize(layer, Gradient(60, 40), nullptr).Width, 15);  // the saved panel
     // A percentage-mode record without a saved panel keeps 100 %.
-    TResizeLayer percent;
+    ResizeLayer percent;
     percent.Resize_layer.width = -1;
     percent.Resize_layer.height = -1;
     EXPECT_TRUE(SameBytes(Resize(percent, Gradient(60, 40), nullptr), Gradient(60, 40)));

@@ -37,7 +37,7 @@ struct Box {
     bool empty() const { return x1 < 0; }
 };
 
-Box Changed(const TFastBMP& a, const TFastBMP& b) {
+Box Changed(const Bitmap& a, const Bitmap& b) {
     Box r;
     for (int y = 0; y < a.Height; ++y)
         for (int x = 0; x < a.Width; ++x)
@@ -50,31 +50,31 @@ Box Changed(const TFastBMP& a, const TFastBMP& b) {
     return r;
 }
 
-bool SameBytes(const TFastBMP& a, const TFastBMP& b) {
+bool SameBytes(const Bitmap& a, const Bitmap& b) {
     return a.Width == b.Width && a.Height == b.Height && std::memcmp(a.Bits, b.Bits, size_t(a.Size)) == 0;
 }
 
-TFastBMP Gradient(int w, int h) {
-    TFastBMP b(w, h);
+Bitmap Gradient(int w, int h) {
+    Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.at(x, y) = TFColor{uint8_t(x), uint8_t(y), uint8_t(x + y)};
+        for (int x = 0; x < w; ++x) b.at(x, y) = Bgr{uint8_t(x), uint8_t(y), uint8_t(x + y)};
     return b;
 }
 
 // Draws a layer holding lines onto a copy of image the way the renderer does: the layer remembers the preview
 // scale, draws, and keeps what it measured in its record.
 struct Drawn {
-    TFastBMP image;
+    Bitmap image;
     TMyTEXT_LAYER record;
 };
-Drawn DrawOn(const TFastBMP& image, std::vector<std::string> lines, const TMyTEXT_LAYER& t,
+Drawn DrawOn(const Bitmap& image, std::vector<std::string> lines, const TMyTEXT_LAYER& t,
              RenderContext ctx = {}, double pws = 1.0, double phs = 1.0, double remembered_scale = 1.0) {
-    TTextLayer layer(std::move(lines), t);
+    TextLayer layer(std::move(lines), t);
     layer.Fontname = "Arial";
     layer.RememberPreviewScale(remembered_scale);
     layer.RememberPreviewScale(pws);
     ctx.fonts = &Fonts();
-    DrawResult result = layer.Draw(TFastBMP::CreateCopy(image), {pws, phs}, ctx);
+    DrawResult result = layer.Draw(Bitmap::CreateCopy(image), {pws, phs}, ctx);
     layer.KeepMeasurements(result.measured);
     return Drawn{std::move(result.image), layer.text_layer};
 }
@@ -144,7 +144,7 @@ TEST(TextLayer, FittedCopyEndsAtTheRightBorder) {
     t.text_ratio_x = 0.5;   // 200 pixels wide on a 400-pixel image
     t.text_ratio_y = 0.25;  // 50 high
     t.X = 0.95;
-    const TFastBMP black(400, 300);
+    const Bitmap black(400, 300);
     const Drawn d = DrawOn(black, {"Watermark"}, t);
     const Box b = Changed(black, d.image);
     ASSERT_FALSE(b.empty());
@@ -155,7 +155,7 @@ TEST(TextLayer, FittedCopyEndsAtTheRightBorder) {
 
 TEST(TextLayer, PictureSizeFollowsLinesPitchAndPadding) {
     const int tm = Tm(30);
-    const TFastBMP img(300, 300);
+    const Bitmap img(300, 300);
     const struct {
         int line_number;
         int lines;
@@ -176,7 +176,7 @@ TEST(TextLayer, PictureSizeFollowsLinesPitchAndPadding) {
 }
 
 TEST(TextLayer, VerticalColumnsFollowTheLongestLine) {
-    const TFastBMP img(300, 300);
+    const Bitmap img(300, 300);
     TMyTEXT_LAYER t = Settings();
     t.is90 = true;
     t.FontWidth = 12;
@@ -198,7 +198,7 @@ TEST(TextLayer, VerticalColumnsFollowTheLongestLine) {
     // Each line is a column: ink of the second starts one column pitch (2 × 12) to the right.
     t.X = 0.0;
     t.Y = 0.0;
-    TFastBMP black(300, 300);
+    Bitmap black(300, 300);
     d = DrawOn(black, {"I", "I"}, t);
     int columns_with_ink = 0;
     bool prev = false;
@@ -212,7 +212,7 @@ TEST(TextLayer, VerticalColumnsFollowTheLongestLine) {
 }
 
 TEST(TextLayer, RotationOf360IsNoRotation) {
-    const TFastBMP img = Gradient(320, 240);
+    const Bitmap img = Gradient(320, 240);
     TMyTEXT_LAYER t = Settings();
     t.isShadow = true;
     t.ShadowDic = 3;
@@ -234,7 +234,7 @@ TEST(TextLayer, RotationOf360IsNoRotation) {
 }
 
 TEST(TextLayer, TiledRotatedTextReachesEveryCorner) {
-    const TFastBMP black(300, 200);
+    const Bitmap black(300, 200);
     TMyTEXT_LAYER t = Settings();
     t.isTile = true;
     t.tile_space = 4;
@@ -259,7 +259,7 @@ TEST(TextLayer, TiledRotatedTextReachesEveryCorner) {
 }
 
 TEST(TextLayer, PreviewScaleAndRememberedScale) {
-    const TFastBMP img(400, 300);
+    const Bitmap img(400, 300);
     TMyTEXT_LAYER t = Settings();
     t.FontWidth = 14;
     t.ShadowDic = 4;
@@ -278,7 +278,7 @@ TEST(TextLayer, PreviewScaleAndRememberedScale) {
 }
 
 TEST(TextLayer, EmptyTextDrawsOnlyTransparentPadding) {
-    const TFastBMP img = Gradient(100, 80);
+    const Bitmap img = Gradient(100, 80);
     TMyTEXT_LAYER t = Settings();
     t.BackOpen = true;
     const Drawn d = DrawOn(img, {}, t);
@@ -290,12 +290,12 @@ TEST(TextLayer, EmptyTextDrawsOnlyTransparentPadding) {
 // picture's own size for the record.
 TEST(TextLayer, BoxIsMeasuredBeforeDrawingAndReportedAfter) {
     TMyTEXT_LAYER t = Settings();
-    TTextLayer layer({"Hi", "there"}, t);
+    TextLayer layer({"Hi", "there"}, t);
     layer.Fontname = "Arial";
     RenderContext ctx;
     ctx.fonts = &Fonts();
     const BoxSize before = layer.MeasureBox(400, 100, {0.5, 0.5}, ctx);
-    const DrawResult drawn = layer.Draw(TFastBMP(400, 100), {0.5, 0.5}, ctx);
+    const DrawResult drawn = layer.Draw(Bitmap(400, 100), {0.5, 0.5}, ctx);
     ASSERT_TRUE(drawn.measured.panel_box && drawn.measured.drawn_size && drawn.measured.true_width);
     EXPECT_EQ(*drawn.measured.panel_box, before);
     EXPECT_EQ(*drawn.measured.drawn_size, before);
@@ -307,13 +307,13 @@ TEST(TextLayer, BoxIsMeasuredBeforeDrawingAndReportedAfter) {
     layer.text_layer.text_ratio_y = 0.25;
     const BoxSize sized = layer.MeasureBox(400, 100, {0.5, 0.5}, ctx);
     EXPECT_EQ(sized, (BoxSize{200, 50}));
-    const DrawResult auto_drawn = layer.Draw(TFastBMP(400, 100), {0.5, 0.5}, ctx);
+    const DrawResult auto_drawn = layer.Draw(Bitmap(400, 100), {0.5, 0.5}, ctx);
     EXPECT_EQ(*auto_drawn.measured.panel_box, sized);
     EXPECT_EQ(*auto_drawn.measured.drawn_size, before);
 }
 
 TEST(TextLayer, PlaceholdersExpandPerPhotoAndLineBreaksAddLines) {
-    const TFastBMP img(400, 300);
+    const Bitmap img(400, 300);
     TMyTEXT_LAYER t = Settings();
     PhotoFacts photo;
     photo.exif.exif_artist = "Ann\r\nBob";
@@ -325,7 +325,7 @@ TEST(TextLayer, PlaceholdersExpandPerPhotoAndLineBreaksAddLines) {
 }
 
 TEST(TextLayer, ShadowAndQuickPathChangeTheResult) {
-    const TFastBMP img = Gradient(200, 100);
+    const Bitmap img = Gradient(200, 100);
     TMyTEXT_LAYER t = Settings();
     const Drawn plain = DrawOn(img, {"Shadow"}, t);
     RenderContext quick;
@@ -339,7 +339,7 @@ TEST(TextLayer, ShadowAndQuickPathChangeTheResult) {
     int reddish = 0;
     for (int y = 0; y < img.Height; ++y)
         for (int x = 0; x < img.Width; ++x) {
-            const TFColor c = shadowed.image.at(x, y);
+            const Bgr c = shadowed.image.at(x, y);
             reddish += c.r > img.at(x, y).r + 40 && c.g <= img.at(x, y).g + 5;
         }
     EXPECT_GT(reddish, 30);
@@ -347,7 +347,7 @@ TEST(TextLayer, ShadowAndQuickPathChangeTheResult) {
 
 // Records come from project files: absurd values draw something or fail with an Error, never worse.
 TEST(TextLayer, DamagedRecordsFailCleanly) {
-    const TFastBMP img = Gradient(64, 48);
+    const Bitmap img = Gradient(64, 48);
     const struct {
         const char* what;
         void (*spoil)(TMyTEXT_LAYER&);
@@ -372,9 +372,9 @@ TEST(TextLayer, DamagedRecordsFailCleanly) {
 }
 
 TEST(TextLayer, NoFontsIsAnError) {
-    TTextLayer layer({"x"}, Settings());
+    TextLayer layer({"x"}, Settings());
     RenderContext ctx;
-    EXPECT_THROW(layer.Draw(TFastBMP(10, 10), {}, ctx), Error);
+    EXPECT_THROW(layer.Draw(Bitmap(10, 10), {}, ctx), Error);
 }
 
 }  // namespace

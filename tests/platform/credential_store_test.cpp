@@ -76,7 +76,7 @@ TEST_F(Keyring, AccountSavedThenReadAtTheNextStart) {
     }
     const std::string file = ReadAll(settings.path());
     EXPECT_EQ(file.find("keyring-only-Pw"), std::string::npos);
-    EXPECT_EQ(settings.Ftppassword(), "");
+    EXPECT_EQ(settings.ScrambledFtpPassword(), "");
 
     SecretServiceStore next_start;
     EXPECT_EQ(ReadFtpPassword(Settings(dir.path()), next_start), "keyring-only-Pw");
@@ -95,7 +95,7 @@ TEST(SaveFtpAccount, WithoutAKeyringTheWorkingPasswordStaysWithItsOwnServer) {
     Settings settings(dir.path());
     settings.ini().WriteString("Setup", "Ftppassword", EncodeLegacyFtpPassword("stillWorks"));
     settings.SetFtpHostname("ftp.example.org");
-    settings.SetFtpusername("anna");
+    settings.SetFtpUserName("anna");
     NoKeyring store;
 
     // Same server and user: the other fields change, the working password stays.
@@ -119,12 +119,12 @@ TEST(OneRunPassword, IsHandedOutAndNeverStored) {
     Settings settings(dir.path());
     settings.ini().WriteString("Setup", "Ftppassword", EncodeLegacyFtpPassword("older"));
     settings.SetFtpHostname("h");
-    settings.SetFtpusername("u");
+    settings.SetFtpUserName("u");
     OneRunPassword store("for-this-run");
     EXPECT_EQ(ReadFtpPassword(settings, store), "for-this-run");
     // Saving the same account with it stores nothing and erases nothing.
     EXPECT_NE(SaveFtpAccount(settings, store, {"h", "21", "u", "", false}, "x"), PasswordSaved::kStored);
-    EXPECT_EQ(DecodeLegacyFtpPassword(Settings(dir.path()).Ftppassword()), "older");
+    EXPECT_EQ(DecodeLegacyFtpPassword(Settings(dir.path()).ScrambledFtpPassword()), "older");
 }
 
 }  // namespace

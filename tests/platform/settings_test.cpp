@@ -84,7 +84,7 @@ TEST(Settings, FreshFolderGivesEveryDefault) {
     TempDir dir;
     Settings s(dir.path());
     EXPECT_EQ(s.DisplayTextSize(), 12);
-    EXPECT_EQ(s.GifAniOption(), 0);
+    EXPECT_EQ(s.GifAnimationOption(), 0);
     EXPECT_TRUE(s.Sound());
     EXPECT_EQ(s.SoundFile(), "");
     EXPECT_EQ(s.SoundFileShown(), dir.path() / "Complete.wav");
@@ -96,15 +96,15 @@ TEST(Settings, FreshFolderGivesEveryDefault) {
     EXPECT_EQ(s.OutputFormat(), 1);
     EXPECT_EQ(s.FtpHostname(), "");
     EXPECT_EQ(s.FtpPort(), "21");
-    EXPECT_EQ(s.Ftpusername(), "");
+    EXPECT_EQ(s.FtpUserName(), "");
     EXPECT_EQ(s.FtpDir(), "");
     EXPECT_FALSE(s.FtpTls());
-    EXPECT_EQ(s.Ftppassword(), "");
-    EXPECT_EQ(s.logo(), "");
+    EXPECT_EQ(s.ScrambledFtpPassword(), "");
+    EXPECT_EQ(s.LogoFile(), "");
     EXPECT_EQ(s.OpenPicDir(), "");
     EXPECT_EQ(s.Directory(), "");
     EXPECT_EQ(s.Date(), "2010-02-02");
-    EXPECT_EQ(s.Date_count(), 0);
+    EXPECT_EQ(s.UpdateCheckCount(), 0);
     EXPECT_EQ(s.UpdateAddress(), "https://www.fennicphoto.com/update/qz.txt");
     EXPECT_EQ(s.DownloadAddress(), "https://www.fennicphoto.com/products/lumetra-studio/lumetra-studio.exe");
     EXPECT_FALSE(std::filesystem::exists(s.path()));  // reading never creates the file
@@ -137,9 +137,9 @@ TEST(Settings, NumbersThatAreNotNumbersReadAsTheirDefaults) {
     ASSERT_TRUE(s.SetThumbnailSize(180));
     EXPECT_EQ(s.ThumbnailSize(), 180);
     EXPECT_EQ(s.DisplayTextSize(), 12);
-    EXPECT_EQ(s.GifAniOption(), 0);
+    EXPECT_EQ(s.GifAnimationOption(), 0);
     EXPECT_EQ(s.OutputFormat(), 1);
-    EXPECT_EQ(s.Date_count(), 0);
+    EXPECT_EQ(s.UpdateCheckCount(), 0);
     ASSERT_TRUE(s.SetOutputFormat(3));
     EXPECT_EQ(s.OutputFormat(), 3);
 }
@@ -227,7 +227,7 @@ TEST(FtpAccountSettings, SavingNeverPutsThePasswordInTheFile) {
     EXPECT_EQ(store.stored, "n3w-Secret");
     const std::string text = ReadAll(s.path());
     EXPECT_EQ(text.find("n3w-Secret"), std::string::npos);
-    EXPECT_EQ(s.Ftppassword(), "");
+    EXPECT_EQ(s.ScrambledFtpPassword(), "");
     const auto back = ReadFtpAccountFields(s);
     EXPECT_EQ(back.host, "ftp.example.org");
     EXPECT_EQ(back.port, "2121");
@@ -315,7 +315,7 @@ TEST(StartRules, AutomaticUpdateCheckRunsOnTheFirstStartOfADay) {
     Settings s(dir.path());
     EXPECT_TRUE(DailyUpdateCheckDue(s, "2026-03-01"));
     EXPECT_EQ(s.Date(), "2026-03-01");
-    EXPECT_EQ(s.Date_count(), 0);
+    EXPECT_EQ(s.UpdateCheckCount(), 0);
     EXPECT_FALSE(DailyUpdateCheckDue(s, "2026-03-01"));
     EXPECT_TRUE(DailyUpdateCheckDue(s, "2026-03-02"));
     // A date in the future, or any other text, differs from today just the same.
@@ -324,9 +324,9 @@ TEST(StartRules, AutomaticUpdateCheckRunsOnTheFirstStartOfADay) {
     s.SetDate("garbage");
     EXPECT_TRUE(DailyUpdateCheckDue(s, "2026-03-02"));
     // A counter left above 0 (an interrupted start) makes the check due even on the same day.
-    s.SetDate_count(3);
+    s.SetUpdateCheckCount(3);
     EXPECT_TRUE(DailyUpdateCheckDue(s, "2026-03-02"));
-    EXPECT_EQ(s.Date_count(), 0);
+    EXPECT_EQ(s.UpdateCheckCount(), 0);
     EXPECT_EQ(TodayIsoDate().size(), 10u);
 }
 

@@ -26,7 +26,7 @@ void Save(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
 
 TEST(PhotoLoader, PhotosAreComposedUprightInTheEditorAndTheBatch) {
     testing::TempDir dir;
-    const TFastBMP upright = FourQuarters(64, 32);
+    const Bitmap upright = FourQuarters(64, 32);
     for (int o = 1; o <= 8; ++o) {
         const auto path = dir / ("o" + std::to_string(o) + ".jpg");
         Save(path, JpegWithExif(StoredFor(upright, o), OrientationExif(o)));
@@ -70,7 +70,7 @@ TEST(PhotoLoader, ASidewaysPhotoIsWrittenUprightWithOrientationOne) {
 TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     testing::TempDir dir;
     // 1600 × 1200 turned to 1200 × 1600 by its orientation; the preview is 600 × 800 (a half-scale decode).
-    TFastBMP upright(1200, 1600);
+    Bitmap upright(1200, 1600);
     for (int y = 0; y < upright.Height; ++y)
         for (int x = 0; x < upright.Width; ++x)
             upright.at(x, y) = {static_cast<uint8_t>(x * 255 / 1199), static_cast<uint8_t>(y * 255 / 1599), 90};
@@ -100,7 +100,7 @@ TEST(PhotoLoader, LargeJpegPreviewComesFromAReducedDecodeWithTheSameGeometry) {
     codecs::DecodeOptions full;
     full.upright = true;
     const codecs::DecodedImage whole = codecs::Decode(path, full);
-    TFastBMP from_full(600, 800);
+    Bitmap from_full(600, 800);
     whole.bitmap.SmoothResize(from_full);
     int64_t diff = 0;
     for (int y = 0; y < 800; ++y)

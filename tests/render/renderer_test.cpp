@@ -16,17 +16,17 @@ namespace lumetra::render {
 namespace {
 
 using layers::LayerList;
-using layers::TLayer;
+using layers::Layer;
 
 // A layer that logs its calls and marks the picture with its number.
-class LoggingLayer : public TLayer {
+class LoggingLayer : public Layer {
 public:
-    LoggingLayer(int id, int mark, std::vector<std::string>& log) : TLayer(id), mark_(mark), log_(log) {}
+    LoggingLayer(int id, int mark, std::vector<std::string>& log) : Layer(id), mark_(mark), log_(log) {}
     void RememberPreviewScale(double) override { log_.push_back("scale " + std::to_string(mark_)); }
     void KeepMeasurements(const layers::LayerMeasurements& m) override {
         log_.push_back("keep " + std::to_string(m.panel_box ? m.panel_box->width : -1));
     }
-    layers::DrawResult Draw(TFastBMP image, const layers::PreviewScales&,
+    layers::DrawResult Draw(Bitmap image, const layers::PreviewScales&,
                             const layers::RenderContext&) const override {
         log_.push_back("draw " + std::to_string(mark_));
         if (!image.empty()) image.at(0, 0).r = static_cast<uint8_t>(mark_);
@@ -34,7 +34,7 @@ public:
         measured.panel_box = layers::BoxSize{mark_, mark_};
         return {std::move(image), measured};
     }
-    std::unique_ptr<TLayer> Clone() const override { return std::make_unique<LoggingLayer>(ID, mark_, log_); }
+    std::unique_ptr<Layer> Clone() const override { return std::make_unique<LoggingLayer>(ID, mark_, log_); }
 
 private:
     int mark_;
@@ -44,7 +44,7 @@ private:
 PhotoLoader SizedLoader(int w, int h) {
     return [w, h](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto p;
-        p.bitmap = TFastBMP(w, h);
+        p.bitmap = Bitmap(w, h);
         p.bitmap.Fill({200, 150, 100});
         return p;
     };
@@ -79,7 +79,7 @@ TEST(Renderer, ReducesOnlyLargePreviewsOutsideABatch) {
 TEST(Renderer, FlattensTransparencyOnBlackOnlyForPngTgaTiff) {
     auto loader = [](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto p;
-        p.bitmap = TFastBMP(2, 1);
+        p.bitmap = Bitmap(2, 1);
         p.bitmap.Fill({255, 255, 255});
         p.alpha = {0, 255};
         return p;
@@ -102,7 +102,7 @@ TEST(Renderer, FailedOrExtensionlessLoadsKeepTheSource) {
         ++calls;
         throw Error("damaged");
     });
-    failing.image_show = TFastBMP(3, 3);
+    failing.image_show = Bitmap(3, 3);
     EXPECT_FALSE(failing.LoadPhoto("broken.jpg"));
     EXPECT_EQ(failing.image_show.Width, 3);
     EXPECT_TRUE(failing.LoadPhoto("no_extension"));  // nothing is loaded
@@ -132,11 +132,11 @@ TEST(Renderer, CropComesLastHiddenLayersAreSkippedAndMeasurementsKept) {
 class FakePanels : public PanelPreviews {
 public:
     explicit FakePanels(std::vector<std::string>& log) : log_(log) {}
-    std::unique_ptr<TLayer> PendingLayer(layers::LayerKind kind) override {
+    std::unique_ptr<Layer> PendingLayer(layers::LayerKind kind) override {
         if (kind != layers::kTextLayer) return nullptr;
         return std::make_unique<LoggingLayer>(kind, 9, log_);
     }
-    void ShowCropFrame(const TFastBMP&) override { log_.push_back("crop frame"); }
+    void ShowCropFrame(const Bitmap&) override { log_.push_back("crop frame"); }
     bool CropPreviewOn() const override { return true; }
 
 private:
@@ -179,18 +179,18 @@ TEST(Renderer, NothingToComposeWithoutASourcePicture) {
 // A copy of the live stack composes to the same bytes (what batch workers and the full-size preview do), even
 // for a logo held only in memory, and at output size the crop cuts without any flag set on the layer.
 TEST(Renderer, ACopyOfTheStackComposesTheSame) {
-    TFastBMP logo(30, 20), opacity(30, 20);
+    Bitmap logo(30, 20), opacity(30, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x) {
-            logo.at(x, y) = TFColor{uint8_t(8 * x), uint8_t(12 * y), 200};
-            opacity.at(x, y) = TFColor{uint8_t(9 * x), uint8_t(9 * x), uint8_t(9 * x)};
+            logo.at(x, y) = Bgr{uint8_t(8 * x), uint8_t(12 * y), 200};
+            opacity.at(x, y) = Bgr{uint8_t(9 * x), uint8_t(9 * x), uint8_t(9 * x)};
         }
     LayerList stack;
-    auto image = std::make_unique<layers::TImageLayer>(logo, opacity);
+    auto image = std::make_unique<layers::ImageLayer>(logo, opacity);
     image->image_layer = {.width_scale = 150, .height_scale = 150, .opacity = 220, .rotate = 30, .X = 0.6, .Y = 0.4,
                           .isshadow = true, .shadowDis = 4, .shadowSoft = 2};
     stack.Add(std::move(image));
-    auto crop = std::make_unique<layers::TCropLayer>(10, 10, 90, 60, 0, 0, 0, 0);
+    auto crop = std::make_unique<layers::CropLayer>(10, 10, 90, 60, 0, 0, 0, 0);
     stack.Add(std::move(crop));
     const LayerList copy = stack.Clone();
 

@@ -13,14 +13,14 @@ namespace {
 PhotoLoader Grey(int w, int h) {
     return [w, h](const std::filesystem::path&, const PhotoRequest&) {
         LoadedPhoto p;
-        p.bitmap = TFastBMP(w, h);
+        p.bitmap = Bitmap(w, h);
         p.bitmap.Fill({128, 128, 128});
         return p;
     };
 }
 
 // The width of the red logo's run across the middle of the composed picture.
-int LogoWidth(const TFastBMP& image) {
+int LogoWidth(const Bitmap& image) {
     int n = 0;
     for (int x = 0; x < image.Width; ++x) n += image.at(x, image.Height / 2).r > 200;
     return n;
@@ -29,16 +29,16 @@ int LogoWidth(const TFastBMP& image) {
 TEST(ResizeOrder, AResizeAskedFirstIsDrawnBeforeTheLayersBelowIt) {
     for (const bool first : {false, true}) {
         layers::LayerList stack;
-        TFastBMP red(40, 40);
+        Bitmap red(40, 40);
         red.Fill({0, 0, 255});
-        TFastBMP opaque(40, 40);
+        Bitmap opaque(40, 40);
         opaque.Fill({255, 255, 255});
-        auto logo = std::make_unique<layers::TImageLayer>(red, opaque);
+        auto logo = std::make_unique<layers::ImageLayer>(red, opaque);
         logo->image_layer.opacity = 255;
         logo->image_layer.width_scale = logo->image_layer.height_scale = 100;
         logo->image_layer.X = logo->image_layer.Y = 0.5;
         stack.Add(std::move(logo));
-        auto resize = std::make_unique<layers::TResizeLayer>();
+        auto resize = std::make_unique<layers::ResizeLayer>();
         layers::ResizePanelState panel;
         panel.mode = layers::ResizeMode::kLongSide;
         panel.side = 200;

@@ -255,7 +255,7 @@ TEST(ExifEditor, DamagedFilesAreErrors) {
 // dots per inch, as the resolution of a picture is given everywhere else.
 TEST(ExifEditor, ResolutionIsShownInWholeDotsPerInch) {
     TempDir dir;
-    TFastBMP pic(3, 2);
+    Bitmap pic(3, 2);
     const struct {
         double dpi;
         const char* shown;

@@ -202,9 +202,9 @@ namespace lumetra::source_edit::fixtures {
 
 // An 8-bit run-length (RLE8) BMP of w × h with a grey palette of `colours` entries and the given coded
 // stream, bottom-up as the format stores it.
-inline std::vector<uint8_t> MakeRle8Bmp(int w, int h, int colours, const std::vector<uint8_t>& stream) {
+inline std::vector<uint8_t> MakeRle8Bmp(int w, int h, int colors, const std::vector<uint8_t>& stream) {
     std::vector<uint8_t> b = {'B', 'M'};
-    const uint32_t offset = 14 + 40 + 4 * static_cast<uint32_t>(colours);
+    const uint32_t offset = 14 + 40 + 4 * static_cast<uint32_t>(colors);
     Le32(b, offset + static_cast<uint32_t>(stream.size()));
     Le32(b, 0);
     Le32(b, offset);
@@ -217,10 +217,10 @@ inline std::vector<uint8_t> MakeRle8Bmp(int w, int h, int colours, const std::ve
     Le32(b, static_cast<uint32_t>(stream.size()));
     Le32(b, 2835);
     Le32(b, 2835);
-    Le32(b, static_cast<uint32_t>(colours));
+    Le32(b, static_cast<uint32_t>(colors));
     Le32(b, 0);
-    for (int i = 0; i < colours; ++i) {
-        const uint8_t v = static_cast<uint8_t>(i * 255 / (colours > 1 ? colours - 1 : 1));
+    for (int i = 0; i < colors; ++i) {
+        const uint8_t v = static_cast<uint8_t>(i * 255 / (colors > 1 ? colors - 1 : 1));
         b.insert(b.end(), {v, v, v, 0});
     }
     b.insert(b.end(), stream.begin(), stream.end());

@@ -12,27 +12,27 @@
 #include <string>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "../support/temp_dir.h"
 
 namespace lumetra::source_edit::fixtures {
 
 // Four flat quadrants (red, green, blue, white) so orientation survives lossy coding.
-inline TFastBMP Quadrants(int w, int h) {
-    TFastBMP bmp(w, h);
+inline Bitmap Quadrants(int w, int h) {
+    Bitmap bmp(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool right = x >= w / 2, bottom = y >= h / 2;
-            TFColor c = !right && !bottom ? TFColor{0, 0, 255}
-                        : right && !bottom ? TFColor{0, 255, 0}
-                        : !right           ? TFColor{255, 0, 0}
-                                           : TFColor{255, 255, 255};
+            Bgr c = !right && !bottom ? Bgr{0, 0, 255}
+                        : right && !bottom ? Bgr{0, 255, 0}
+                        : !right           ? Bgr{255, 0, 0}
+                                           : Bgr{255, 255, 255};
             bmp.at(x, y) = c;
         }
     return bmp;
 }
 
-inline std::vector<uint8_t> MakeJpeg(const TFastBMP& bmp, int quality, int subsamp = TJSAMP_420) {
+inline std::vector<uint8_t> MakeJpeg(const Bitmap& bmp, int quality, int subsamp = TJSAMP_420) {
     tjhandle h = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long size = 0;

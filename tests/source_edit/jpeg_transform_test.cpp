@@ -41,7 +41,7 @@ TEST(JpegTransform, LosslessDecisionFollowsTheEdgesEachOperationMoves) {
 }
 
 TEST(JpegTransform, FourQuarterTurnsOfAWholeMcuPictureGiveTheSameScanBytes) {
-    TFastBMP bmp = Quadrants(64, 48);
+    Bitmap bmp = Quadrants(64, 48);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) bmp.at(x, y).g = static_cast<uint8_t>((x * 7 + y * 3) & 0xFF);
     const auto source = MakeJpeg(bmp, 85, TJSAMP_420);
@@ -67,15 +67,15 @@ TEST(JpegTransform, FourQuarterTurnsOfAWholeMcuPictureGiveTheSameScanBytes) {
 }
 
 struct Corners {
-    TFColor tl, tr, bl, br;
+    Bgr tl, tr, bl, br;
 };
 
-bool Near(TFColor a, TFColor b) {
+bool Near(Bgr a, Bgr b) {
     return std::abs(a.r - b.r) < 48 && std::abs(a.g - b.g) < 48 && std::abs(a.b - b.b) < 48;
 }
 
 TEST(JpegTransform, EveryOperationOrientsThePictureOnBothPaths) {
-    const TFColor red{0, 0, 255}, green{0, 255, 0}, blue{255, 0, 0}, white{255, 255, 255};
+    const Bgr red{0, 0, 255}, green{0, 255, 0}, blue{255, 0, 0}, white{255, 255, 255};
     struct Case {
         Transform t;
         Corners expected;
@@ -100,7 +100,7 @@ TEST(JpegTransform, EveryOperationOrientsThePictureOnBothPaths) {
             if (!size.lossless) {
                 EXPECT_EQ(r.quality, 90);
             }
-            TFastBMP out = DecodeJpegReduced(r.jpeg, 1 << 20);
+            Bitmap out = DecodeJpegReduced(r.jpeg, 1 << 20);
             const bool turned = IsQuarterTurn(c.t);
             ASSERT_EQ(out.Width, turned ? size.h : size.w);
             ASSERT_EQ(out.Height, turned ? size.w : size.h);

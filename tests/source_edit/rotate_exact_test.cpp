@@ -28,34 +28,34 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kGrid = {"110000100", "011000010", "001100001", "000110000", "000011111"};
 
 // The grid turned a quarter clockwise, as the colour each pixel must have.
-TFColor Expected(int x, int y, TFColor c0, TFColor c1) {
+Bgr Expected(int x, int y, Bgr c0, Bgr c1) {
     const int h = static_cast<int>(kGrid.size());
     return kGrid[static_cast<size_t>(h - 1 - x)][static_cast<size_t>(y)] == '1' ? c1 : c0;
 }
 
-void ExpectTurnedGrid(const fs::path& file, TFColor c0, TFColor c1) {
+void ExpectTurnedGrid(const fs::path& file, Bgr c0, Bgr c1) {
     const codecs::DecodedImage back = codecs::Decode(file);
     ASSERT_EQ(back.bitmap.Width, 5);
     ASSERT_EQ(back.bitmap.Height, 9);
     EXPECT_EQ(back.info.bits_per_pixel(), 1);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 5; ++x) {
-            const TFColor got = back.bitmap.at(x, y), want = Expected(x, y, c0, c1);
+            const Bgr got = back.bitmap.at(x, y), want = Expected(x, y, c0, c1);
             ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b) << file << " at " << x << "," << y;
         }
 }
 
-TEST(RotateExactly, TwoColourPalettesKeepTheirColours) {
+TEST(RotateExactly, TwoColorPalettesKeepTheirColors) {
     TempDir dir;
     const fs::path png = dir.path() / "palette.png";
     WriteAll(png, MakePng(9, 5, 1, 3, {200, 0, 0, 0, 0, 180}, PackBits(kGrid)));
     EXPECT_TRUE(RotateSource(png, Transform::RotateClockwise).lossless);
-    ExpectTurnedGrid(png, TFColor{0, 0, 200}, TFColor{180, 0, 0});
+    ExpectTurnedGrid(png, Bgr{0, 0, 200}, Bgr{180, 0, 0});
 
     const fs::path bmp = dir.path() / "palette.bmp";
     WriteAll(bmp, MakeBmp1(kGrid, {0, 160, 0}, {0, 220, 220}));
     RotateSource(bmp, Transform::RotateClockwise);
-    ExpectTurnedGrid(bmp, TFColor{0, 160, 0}, TFColor{0, 220, 220});
+    ExpectTurnedGrid(bmp, Bgr{0, 160, 0}, Bgr{0, 220, 220});
 }
 
 TEST(RotateExactly, PngTextChunksAreCarriedOver) {
@@ -82,19 +82,19 @@ TEST(RotateExactly, PngTextChunksAreCarriedOver) {
 
 // A background colour (bKGD, which common tools write by default) comes through a turn: the same colour,
 // pointed at the new palette where the file has one, and placed after that palette as PNG requires.
-TEST(RotateExactly, PngBackgroundColourIsKept) {
+TEST(RotateExactly, PngBackgroundColorIsKept) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        TFColor background;
+        Bgr background;
     };
     std::vector<std::vector<uint8_t>> rgb_rows(2, std::vector<uint8_t>{10, 20, 30, 40, 50, 60, 70, 80, 90});
     const Case cases[] = {
         {"palette.png", MakePng(9, 5, 1, 3, {200, 0, 0, 0, 0, 180}, PackBits(kGrid), PngChunkBytes("bKGD", {1})),
-         TFColor{180, 0, 0}},
-        {"grey.png", MakePng(2, 2, 8, 0, {}, {{1, 2}, {3, 4}}, PngChunkBytes("bKGD", {0, 3})), TFColor{3, 3, 3}},
+         Bgr{180, 0, 0}},
+        {"grey.png", MakePng(2, 2, 8, 0, {}, {{1, 2}, {3, 4}}, PngChunkBytes("bKGD", {0, 3})), Bgr{3, 3, 3}},
         {"colour.png", MakePng(3, 2, 8, 2, {}, rgb_rows, PngChunkBytes("bKGD", {0, 7, 0, 8, 0, 9})),
-         TFColor{9, 8, 7}},
+         Bgr{9, 8, 7}},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -102,11 +102,11 @@ TEST(RotateExactly, PngBackgroundColourIsKept) {
         WriteAll(p, c.bytes);
         RotateSource(p, Transform::RotateClockwise);
         const std::vector<uint8_t> after = ReadAll(p);
-        const auto colour = PngBackground(after);
-        ASSERT_TRUE(colour) << c.name;
-        EXPECT_EQ((*colour)[0], c.background.r) << c.name;
-        EXPECT_EQ((*colour)[1], c.background.g) << c.name;
-        EXPECT_EQ((*colour)[2], c.background.b) << c.name;
+        const auto color = PngBackground(after);
+        ASSERT_TRUE(color) << c.name;
+        EXPECT_EQ((*color)[0], c.background.r) << c.name;
+        EXPECT_EQ((*color)[1], c.background.g) << c.name;
+        EXPECT_EQ((*color)[2], c.background.b) << c.name;
         std::string order;
         for (const PngChunk& chunk : ReadPngChunks(after))
             if (chunk.type == "PLTE" || chunk.type == "bKGD" || chunk.type == "IDAT") order += chunk.type + " ";
@@ -156,10 +156,10 @@ TEST(RotateExactly, WhatCannotBeKeptIsRefusedAndTheFileUntouched) {
 
 // The other palette and grey layouts the writers can keep come back turned at their own depth.
 TEST(RotateExactly, PaletteAndGreyFilesKeepTheirDepth) {
-    TFastBMP pic(6, 4);
+    Bitmap pic(6, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) pic.at(x, y) = {uint8_t(40 * ((x + y) % 5)), uint8_t(60 * (x % 3)), 90};
-    TFastBMP grey(6, 4);
+    Bitmap grey(6, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) grey.at(x, y) = {uint8_t(x * 40), uint8_t(x * 40), uint8_t(x * 40)};
     struct Case {
@@ -187,7 +187,7 @@ TEST(RotateExactly, PaletteAndGreyFilesKeepTheirDepth) {
         }
         const codecs::DecodedImage after = codecs::Decode(p);
         EXPECT_EQ(after.info.bits_per_pixel(), before.info.bits_per_pixel()) << c.name;
-        const TFastBMP want = Apply(before.bitmap, Transform::RotateCounterClockwise);
+        const Bitmap want = Apply(before.bitmap, Transform::RotateCounterClockwise);
         ASSERT_EQ(after.bitmap.Width, want.Width) << c.name;
         for (int y = 0; y < want.Height; ++y)
             for (int x = 0; x < want.Width; ++x)
@@ -197,7 +197,7 @@ TEST(RotateExactly, PaletteAndGreyFilesKeepTheirDepth) {
 
 TEST(RotateExactly, TiffsAreTurnedWithTheirDepthAndCompression) {
     TempDir dir;
-    TFastBMP pic(7, 3);
+    Bitmap pic(7, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 7; ++x) pic.at(x, y) = {uint8_t(30 * x), uint8_t(90 * y), uint8_t(x * y * 9)};
     for (const codecs::Depth depth : {codecs::Depth::TrueColor, codecs::Depth::Colors256}) {
@@ -214,7 +214,7 @@ TEST(RotateExactly, TiffsAreTurnedWithTheirDepthAndCompression) {
         EXPECT_EQ(back.info.bits_per_pixel(), before.bits_per_pixel());
         EXPECT_DOUBLE_EQ(back.info.dpi_x, 150);
         EXPECT_DOUBLE_EQ(back.info.dpi_y, 300);
-        const TFastBMP want = Apply(pic, Transform::RotateClockwise);
+        const Bitmap want = Apply(pic, Transform::RotateClockwise);
         for (int y = 0; y < want.Height; ++y)
             for (int x = 0; x < want.Width; ++x) ASSERT_EQ(back.bitmap.at(x, y).g, want.at(x, y).g);
     }
@@ -290,7 +290,7 @@ TEST(RotateExactly, ProgressiveJpegStaysProgressive) {
     // 32 × 32 turns block by block; 20 × 12 has partial blocks and is encoded again.
     for (const int side : {32, 20}) {
         tjhandle h = tjInitCompress();
-        const TFastBMP pic = Quadrants(side, side == 32 ? 32 : 12);
+        const Bitmap pic = Quadrants(side, side == 32 ? 32 : 12);
         unsigned char* out = nullptr;
         unsigned long size = 0;
         ASSERT_EQ(tjCompress2(h, pic.Bits, pic.Width, pic.RowInc, pic.Height, TJPF_BGR, &out, &size, TJSAMP_420, 85,
@@ -307,8 +307,8 @@ TEST(RotateExactly, ProgressiveJpegStaysProgressive) {
 }
 
 // The colour of a quadrant of the picture (0 top left, 1 top right, 2 bottom left, 3 bottom right).
-int Quadrant(const TFastBMP& pic, int q) {
-    const TFColor c = pic.at((q % 2) ? pic.Width * 3 / 4 : pic.Width / 4, (q / 2) ? pic.Height * 3 / 4 : pic.Height / 4);
+int Quadrant(const Bitmap& pic, int q) {
+    const Bgr c = pic.at((q % 2) ? pic.Width * 3 / 4 : pic.Width / 4, (q / 2) ? pic.Height * 3 / 4 : pic.Height / 4);
     return (c.r > 128) << 2 | (c.g > 128) << 1 | (c.b > 128);
 }
 
@@ -327,7 +327,7 @@ TEST(RotateExactly, JpegWithOrientationIsTurnedAsSeenAndLeftUpright) {
         {1, Transform::RotateClockwise, {2, 0, 3, 1}},
     };
     TempDir dir;
-    const TFastBMP pic = Quadrants(32, 32);
+    const Bitmap pic = Quadrants(32, 32);
     for (const Case& c : cases) {
         const fs::path p = dir.path() / "oriented.jpg";
         WriteAll(p, MakeJpeg(pic, 90, TJSAMP_444));
@@ -344,7 +344,7 @@ TEST(RotateExactly, JpegWithOrientationIsTurnedAsSeenAndLeftUpright) {
         const std::vector<uint8_t> after = ReadAll(p);
         ExivImage image = OpenExiv(after);
         EXPECT_EQ(image->exifData()["Exif.Image.Orientation"].toLong(), 1);
-        const TFastBMP stored = DecodeJpegReduced(after, 32);
+        const Bitmap stored = DecodeJpegReduced(after, 32);
         for (int q = 0; q < 4; ++q)
             EXPECT_EQ(Quadrant(stored, q), Quadrant(pic, c.quadrants[static_cast<size_t>(q)]))
                 << "orientation " << c.orientation << " quadrant " << q;

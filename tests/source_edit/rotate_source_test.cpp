@@ -57,7 +57,7 @@ TEST(RotateSource, QuarterTurnKeepsExifAndRebuildsItsThumbnail) {
         EXPECT_LE(std::max(th.width, th.height), 160);
     }
     // Turned there and back losslessly: the same picture, to the last pixel.
-    const TFastBMP a = DecodeJpegReduced(ReadAll(photo), 1 << 20), b = DecodeJpegReduced(before, 1 << 20);
+    const Bitmap a = DecodeJpegReduced(ReadAll(photo), 1 << 20), b = DecodeJpegReduced(before, 1 << 20);
     ASSERT_EQ(a.Width, b.Width);
     ASSERT_EQ(a.Height, b.Height);
     for (int y = 0; y < a.Height; ++y)
@@ -130,7 +130,7 @@ namespace {
 
 TEST(RotateSource, OtherTypesAreTurnedInTheirOwnTypeAndDepth) {
     TempDir dir;
-    TFastBMP pic(5, 3);
+    Bitmap pic(5, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) pic.at(x, y) = {uint8_t(40 * x), uint8_t(80 * y), uint8_t(7 * x + y)};
     const fs::path bmp = dir.path() / "small.bmp";
@@ -141,7 +141,7 @@ TEST(RotateSource, OtherTypesAreTurnedInTheirOwnTypeAndDepth) {
     const codecs::DecodedImage back = codecs::Decode(bmp);
     EXPECT_EQ(back.info.format, codecs::ImageFormat::Bmp);
     EXPECT_EQ(back.info.bits_per_pixel(), 24);
-    const TFastBMP want = Apply(pic, Transform::RotateClockwise);
+    const Bitmap want = Apply(pic, Transform::RotateClockwise);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(back.bitmap.at(x, y).b, want.at(x, y).b) << x << "," << y;
@@ -151,9 +151,9 @@ TEST(RotateSource, OtherTypesAreTurnedInTheirOwnTypeAndDepth) {
 
 TEST(RotateSource, AnimatedGifKeepsItsFramesAndDelays) {
     TempDir dir;
-    codecs::GifAnimationWriter writer(codecs::GifAniOption::AdaptivePalette);
+    codecs::GifAnimationWriter writer(codecs::GifAnimationOption::AdaptivePalette);
     for (int i = 0; i < 5; ++i) {
-        TFastBMP frame(8, 4);
+        Bitmap frame(8, 4);
         frame.Fill({uint8_t(50 * i), 0, uint8_t(255 - 50 * i)});
         codecs::GifControl control;
         control.delay = 10 + i;
@@ -173,9 +173,9 @@ TEST(RotateSource, AnimatedGifKeepsItsFramesAndDelays) {
 // An animation whose frames together pass the pixel limit is refused for that reason, not as damaged.
 TEST(RotateSource, AGifPastThePixelLimitSaysSo) {
     TempDir dir;
-    codecs::GifAnimationWriter writer(codecs::GifAniOption::AdaptivePalette);
+    codecs::GifAnimationWriter writer(codecs::GifAnimationOption::AdaptivePalette);
     for (int i = 0; i < 2; ++i) {
-        TFastBMP frame(8, 4);
+        Bitmap frame(8, 4);
         frame.Fill({uint8_t(100 * i), 0, 0});
         writer.AddFrame(frame, codecs::GifControl{});
     }

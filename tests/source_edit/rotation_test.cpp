@@ -105,16 +105,16 @@ TEST_P(EveryDepth, FourTurnsAndTwoMirrorsGiveTheSourceBack) {
 INSTANTIATE_TEST_SUITE_P(Depths, EveryDepth, ::testing::Values(1, 4, 8, 16, 24, 32));
 
 TEST(Rotation, FastBmpTurnAndMirror) {
-    TFastBMP src(3, 2);
+    Bitmap src(3, 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) src.at(x, y) = TFColor{uint8_t(x), uint8_t(y), 7};
-    TFastBMP cw = QuarterTurn(src, true);
+        for (int x = 0; x < 3; ++x) src.at(x, y) = Bgr{uint8_t(x), uint8_t(y), 7};
+    Bitmap cw = QuarterTurn(src, true);
     ASSERT_EQ(cw.Width, 2);
     ASSERT_EQ(cw.Height, 3);
     // The top-left of a clockwise turn is the source's bottom-left.
     EXPECT_EQ(cw.at(0, 0).b, 0);
     EXPECT_EQ(cw.at(0, 0).g, 1);
-    TFastBMP flipped = Apply(src, Transform::FlipHorizontal);
+    Bitmap flipped = Apply(src, Transform::FlipHorizontal);
     EXPECT_EQ(flipped.at(0, 1).b, 2);
     EXPECT_EQ(flipped.at(0, 1).g, 1);
 }

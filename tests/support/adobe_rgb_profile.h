@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::testing {
 
@@ -33,19 +33,19 @@ inline std::vector<uint8_t> AdobeRgbProfile() {
 
 // A colour converted by Little CMS (relative colorimetric) from the space of the profile `icc` to sRGB, or
 // from sRGB into that space.
-inline TFColor ConvertColour(const std::vector<uint8_t>& icc, TFColor c, bool to_srgb) {
+inline Bgr ConvertColor(const std::vector<uint8_t>& icc, Bgr c, bool to_srgb) {
     cmsHPROFILE other = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHTRANSFORM t = to_srgb ? cmsCreateTransform(other, TYPE_BGR_8, srgb, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0)
                               : cmsCreateTransform(srgb, TYPE_BGR_8, other, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0);
-    TFColor out{};
+    Bgr out{};
     cmsDoTransform(t, &c, &out, 1);
     cmsDeleteTransform(t);
     cmsCloseProfile(srgb);
     cmsCloseProfile(other);
     return out;
 }
-inline TFColor ToSrgb(const std::vector<uint8_t>& icc, TFColor c) { return ConvertColour(icc, c, true); }
-inline TFColor FromSrgb(const std::vector<uint8_t>& icc, TFColor c) { return ConvertColour(icc, c, false); }
+inline Bgr ToSrgb(const std::vector<uint8_t>& icc, Bgr c) { return ConvertColor(icc, c, true); }
+inline Bgr FromSrgb(const std::vector<uint8_t>& icc, Bgr c) { return ConvertColor(icc, c, false); }
 
 }  // namespace lumetra::testing

@@ -20,7 +20,7 @@ struct GifFrameSpec {
 
 // Palette of eight colours: 0 black, 1 red, 2 green, 3 blue, 4 white, 5 yellow, 6 cyan, 7 magenta.
 inline std::vector<uint8_t> HandBuiltGif(int screen_w, int screen_h, const std::vector<GifFrameSpec>& frames) {
-    static const GifColorType colours[8] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+    static const GifColorType colors[8] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                             {255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
     std::vector<uint8_t> out;
     int err = 0;
@@ -31,7 +31,7 @@ inline std::vector<uint8_t> HandBuiltGif(int screen_w, int screen_h, const std::
     }, &err);
     if (!gif) return {};
     EGifSetGifVersion(gif, true);
-    ColorMapObject* map = GifMakeMapObject(8, colours);
+    ColorMapObject* map = GifMakeMapObject(8, colors);
     EGifPutScreenDesc(gif, screen_w, screen_h, 8, 0, map);
     for (const GifFrameSpec& f : frames) {
         if (f.graphic_control) {

@@ -7,26 +7,26 @@
 #include <vector>
 
 #include "core/codecs/encode.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::testing {
 
-inline TFastBMP QuarterTurnClockwise(const TFastBMP& p) {
-    TFastBMP out(p.Height, p.Width);
+inline Bitmap QuarterTurnClockwise(const Bitmap& p) {
+    Bitmap out(p.Height, p.Width);
     for (int y = 0; y < p.Height; ++y)
         for (int x = 0; x < p.Width; ++x) out.at(p.Height - 1 - y, x) = p.at(x, y);
     return out;
 }
 
-inline TFastBMP MirrorLeftRight(const TFastBMP& p) {
-    TFastBMP out(p.Width, p.Height);
+inline Bitmap MirrorLeftRight(const Bitmap& p) {
+    Bitmap out(p.Width, p.Height);
     for (int y = 0; y < p.Height; ++y)
         for (int x = 0; x < p.Width; ++x) out.at(p.Width - 1 - x, y) = p.at(x, y);
     return out;
 }
 
-inline TFastBMP Turns(const TFastBMP& p, int quarter_turns, bool mirror_after) {
-    TFastBMP out = TFastBMP::CreateCopy(p);
+inline Bitmap Turns(const Bitmap& p, int quarter_turns, bool mirror_after) {
+    Bitmap out = Bitmap::CreateCopy(p);
     for (int i = 0; i < quarter_turns; ++i) out = QuarterTurnClockwise(out);
     return mirror_after ? MirrorLeftRight(out) : std::move(out);
 }
@@ -34,7 +34,7 @@ inline TFastBMP Turns(const TFastBMP& p, int quarter_turns, bool mirror_after) {
 // The stored picture whose display, by EXIF orientation o, is `upright`. A viewer shows orientation 6 turned
 // a quarter clockwise, so it is stored turned a quarter counter-clockwise; 5 is the transpose, 7 the
 // transverse; 2 and 4 are mirrored.
-inline TFastBMP StoredFor(const TFastBMP& upright, int o) {
+inline Bitmap StoredFor(const Bitmap& upright, int o) {
     switch (o) {
         case 2: return Turns(upright, 0, true);
         case 3: return Turns(upright, 2, false);
@@ -43,7 +43,7 @@ inline TFastBMP StoredFor(const TFastBMP& upright, int o) {
         case 6: return Turns(upright, 3, false);
         case 7: return Turns(upright, 3, true);  // transverse
         case 8: return Turns(upright, 1, false);
-        default: return TFastBMP::CreateCopy(upright);
+        default: return Bitmap::CreateCopy(upright);
     }
 }
 
@@ -56,7 +56,7 @@ inline std::vector<uint8_t> OrientationExif(int o, bool big_endian = false) {
 }
 
 // A JPEG (quality 98) of `stored` with an APP1 EXIF segment holding `exif` right after the start marker.
-inline std::vector<uint8_t> JpegWithExif(const TFastBMP& stored, const std::vector<uint8_t>& exif) {
+inline std::vector<uint8_t> JpegWithExif(const Bitmap& stored, const std::vector<uint8_t>& exif) {
     codecs::JpegWriteParams p;
     const std::vector<uint8_t> plain = codecs::EncodeJpeg(stored, p);
     std::vector<uint8_t> out(plain.begin(), plain.begin() + 2);
@@ -70,13 +70,13 @@ inline std::vector<uint8_t> JpegWithExif(const TFastBMP& stored, const std::vect
 
 // A w × h upright picture of four flat quarters: red top left, green top right, blue bottom left, white
 // bottom right (sizes that are multiples of 32 keep JPEG's blocks inside one colour).
-inline TFastBMP FourQuarters(int w, int h) {
-    TFastBMP p(w, h);
+inline Bitmap FourQuarters(int w, int h) {
+    Bitmap p(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool right = x >= w / 2, bottom = y >= h / 2;
-            p.at(x, y) = !bottom ? (right ? TFColor{0, 255, 0} : TFColor{0, 0, 255})
-                                 : (right ? TFColor{255, 255, 255} : TFColor{255, 0, 0});
+            p.at(x, y) = !bottom ? (right ? Bgr{0, 255, 0} : Bgr{0, 0, 255})
+                                 : (right ? Bgr{255, 255, 255} : Bgr{255, 0, 0});
         }
     return p;
 }

@@ -44,7 +44,7 @@ std::string Fingerprint(FontLibrary& lib, const FontSpec& spec) {
     std::string print = font->FamilyName() + "|" + std::to_string(font->SyntheticBold()) +
                         std::to_string(font->SyntheticItalic()) + "|" + std::to_string(font->Ascent()) + "|" +
                         std::to_string(font->AverageCharWidth()) + "|";
-    TFastBMP pic(200, 40);
+    Bitmap pic(200, 40);
     font->DrawText(pic, 2, 2, "Ag\xE4\xB8\xAD", {255, 255, 255});  // "Ag中"
     print.append(reinterpret_cast<const char*>(pic.Bits), static_cast<size_t>(pic.Size));
     return print;

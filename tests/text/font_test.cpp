@@ -21,11 +21,11 @@ protected:
     }
 };
 
-int InkCount(const TFastBMP& b, TFColor background) {
+int InkCount(const Bitmap& b, Bgr background) {
     int n = 0;
     for (int y = 0; y < b.Height; ++y)
         for (int x = 0; x < b.Width; ++x) {
-            const TFColor c = b.at(x, y);
+            const Bgr c = b.at(x, y);
             n += c.r != background.r || c.g != background.g || c.b != background.b;
         }
     return n;
@@ -92,9 +92,9 @@ TEST_F(FontTest, BoldIsWiderWithARealOrASyntheticBoldFace) {
     auto cjk_bold = Make("WenQuanYi Micro Hei", 0, 40, 700);
     EXPECT_TRUE(cjk_bold->SyntheticBold());
     EXPECT_GT(cjk_bold->TextWidth(s), cjk->TextWidth(s));
-    TFastBMP a(400, 60), b(400, 60);
-    cjk->DrawText(a, 0, 0, s, TFColor{255, 255, 255});
-    cjk_bold->DrawText(b, 0, 0, s, TFColor{255, 255, 255});
+    Bitmap a(400, 60), b(400, 60);
+    cjk->DrawText(a, 0, 0, s, Bgr{255, 255, 255});
+    cjk_bold->DrawText(b, 0, 0, s, Bgr{255, 255, 255});
     EXPECT_GT(InkCount(b, {0, 0, 0}), InkCount(a, {0, 0, 0}) * 11 / 10);
 }
 
@@ -103,11 +103,11 @@ TEST_F(FontTest, ItalicIsSynthesisedWhenTheFamilyHasNone) {
     auto italic = Make("WenQuanYi Micro Hei", 0, 40, 400, true);
     EXPECT_TRUE(italic->SyntheticItalic());
     EXPECT_FALSE(Make("Liberation Serif", 0, 40, 400, true)->SyntheticItalic());
-    TFastBMP a(100, 50), b(100, 50);
+    Bitmap a(100, 50), b(100, 50);
     upright->DrawText(a, 10, 0, "l", {255, 255, 255});
     italic->DrawText(b, 10, 0, "l", {255, 255, 255});
     // The slant moves the top of the stroke right of its foot.
-    auto first_ink = [](const TFastBMP& bmp, int y) {
+    auto first_ink = [](const Bitmap& bmp, int y) {
         for (int x = 0; x < bmp.Width; ++x)
             if (bmp.at(x, y).r > 128) return x;
         return -1;
@@ -122,7 +122,7 @@ TEST_F(FontTest, MissingCharactersComeFromAFallbackFace) {
     auto cjk = Make("WenQuanYi Micro Hei", 0, 40);
     const std::string han = "\xE6\xBC\xA2\xE5\xAD\x97";  // 漢字
     EXPECT_EQ(latin->TextWidth(han), cjk->TextWidth(han));
-    TFastBMP a(200, 50);
+    Bitmap a(200, 50);
     latin->DrawText(a, 0, 0, han, {255, 255, 255});
     EXPECT_GT(InkCount(a, {0, 0, 0}), 200);
     // © ® ™ and accented letters are in the face itself and render without boxes.
@@ -133,13 +133,13 @@ TEST_F(FontTest, OpaqueDrawingFillsExactlyTheCell) {
     auto f = Make("Arial", 0, 30);
     const std::string s = "Hi, there";
     const int w = f->TextWidth(s);
-    TFastBMP b(w + 20, 50);
-    const TFColor back{10, 20, 30}, ink{200, 210, 220};
+    Bitmap b(w + 20, 50);
+    const Bgr back{10, 20, 30}, ink{200, 210, 220};
     f->DrawText(b, 5, 7, s, ink, &back);
     for (int y = 0; y < b.Height; ++y)
         for (int x = 0; x < b.Width; ++x) {
             const bool inside = x >= 5 && x < 5 + w && y >= 7 && y < 37;
-            const TFColor c = b.at(x, y);
+            const Bgr c = b.at(x, y);
             if (!inside) {
                 EXPECT_EQ(c.r + c.g + c.b, 0) << x << "," << y;
             }
@@ -147,7 +147,7 @@ TEST_F(FontTest, OpaqueDrawingFillsExactlyTheCell) {
     EXPECT_EQ(b.at(5, 7).b, back.b);
     EXPECT_GT(InkCount(b, {0, 0, 0}), w * 30 - 1);
     // Transparent drawing only touches glyph pixels, all inside the cell.
-    TFastBMP t(w + 20, 50);
+    Bitmap t(w + 20, 50);
     f->DrawText(t, 5, 7, s, ink);
     int ink_px = 0;
     for (int y = 0; y < t.Height; ++y)
@@ -164,7 +164,7 @@ TEST_F(FontTest, UnderlineDrawsAFullRowInsideTheCell) {
     auto plain = Make("Arial", 0, 30);
     auto under = Make("Arial", 0, 30, 400, false, true);
     EXPECT_EQ(plain->TextWidth("ab c"), under->TextWidth("ab c"));
-    TFastBMP b(100, 40);
+    Bitmap b(100, 40);
     under->DrawText(b, 0, 0, "ab c", {255, 255, 255});
     const int w = under->TextWidth("ab c");
     int full_rows = 0;
@@ -180,11 +180,11 @@ TEST_F(FontTest, UnderlineDrawsAFullRowInsideTheCell) {
 
 TEST_F(FontTest, DrawingClipsAndSurvivesHostileText) {
     auto f = Make("Arial", 0, 300);
-    TFastBMP small(20, 10);
+    Bitmap small(20, 10);
     const std::string hostile = std::string("\xFF\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80 A\xCC", 13) + "\xE2\x80";
     f->DrawText(small, -150, -100, hostile + "WWW", {255, 255, 255}, nullptr);
     f->DrawText(small, 15, 5, "WWW", {255, 255, 255}, nullptr);
-    const TFColor back{1, 2, 3};
+    const Bgr back{1, 2, 3};
     f->DrawText(small, -5000, 8, "x", {1, 1, 1}, &back);
     EXPECT_GE(f->TextWidth(hostile), 0);
     EXPECT_EQ(Make("Arial", 0, 0)->CellHeight(), 1);

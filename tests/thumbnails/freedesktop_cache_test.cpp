@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using lumetra::testing::TempDir;
 
-bool SamePixels(const TFastBMP& a, const TFastBMP& b) {
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;
     for (int y = 0; y < a.Height; ++y)
         if (std::memcmp(a.row(y), b.row(y), static_cast<size_t>(a.Width) * 3) != 0) return false;
@@ -75,7 +75,7 @@ TEST(FreedesktopCache, StoredSourceGivesTheSameCellAndOnlyWhileTheFileIsUnchange
     FreedesktopThumbnailCache cache(dir / "cache");
     EXPECT_TRUE(cache.Read(photo).empty());
 
-    const TFastBMP source = ReadGridThumbnailSource(photo);
+    const Bitmap source = ReadGridThumbnailSource(photo);
     ASSERT_FALSE(source.empty());
     ASSERT_TRUE(cache.Write(photo, source));
     const fs::path entry = dir / "cache" / FreedesktopThumbnailCache::FolderFor(source.Width, source.Height) /
@@ -91,7 +91,7 @@ TEST(FreedesktopCache, StoredSourceGivesTheSameCellAndOnlyWhileTheFileIsUnchange
     EXPECT_NE(bytes.find(std::string("Thumb::MTime") + '\0'), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), {}), 1) << "no temporary file left";
 
-    const TFastBMP stored = cache.Read(photo);
+    const Bitmap stored = cache.Read(photo);
     ASSERT_TRUE(SamePixels(stored, source));
     EXPECT_TRUE(SamePixels(BuildGridThumbnail(stored), MakeGridThumbnail(photo)));
 
@@ -112,7 +112,7 @@ TEST(FreedesktopCache, ThumbnailsReadThroughTheCacheAreTheDecodedOnes) {
     const fs::path unreadable = dir / "empty.jpg";
     std::ofstream(unreadable).put('x');
     FreedesktopThumbnailCache cache(dir / "cache");
-    const TFastBMP decoded = MakeGridThumbnail(photo);
+    const Bitmap decoded = MakeGridThumbnail(photo);
 
     EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(photo, &cache), decoded));  // decoded, then stored
     EXPECT_FALSE(cache.Read(photo).empty());
@@ -128,14 +128,14 @@ TEST(FreedesktopCache, AZoomedGridReplacesASmallEntryWithALargerOne) {
     FreedesktopThumbnailCache cache(dir / "cache");
     const ThumbnailSize zoomed = GridThumbnailSizeAt(200);
     ASSERT_FALSE(GridThumbnailThroughCache(photo, &cache).empty());  // the usual size stores the EXIF thumbnail
-    const TFastBMP small = cache.Read(photo);
+    const Bitmap small = cache.Read(photo);
     ASSERT_FALSE(SourceCoversThumbnail(small, zoomed));
 
-    const TFastBMP direct = MakeGridThumbnail(photo, zoomed);
+    const Bitmap direct = MakeGridThumbnail(photo, zoomed);
     ASSERT_EQ(direct.Width, 280);
     ASSERT_EQ(direct.Height, 210);
     EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(photo, &cache, zoomed), direct));
-    const TFastBMP large = cache.Read(photo);
+    const Bitmap large = cache.Read(photo);
     EXPECT_TRUE(SourceCoversThumbnail(large, zoomed));
     size_t entries = 0;
     for (const char* folder : {"large", "x-large", "xx-large"})
@@ -143,7 +143,7 @@ TEST(FreedesktopCache, AZoomedGridReplacesASmallEntryWithALargerOne) {
     EXPECT_EQ(entries, 1u) << "the smaller entry is gone";
     EXPECT_TRUE(SamePixels(GridThumbnailThroughCache(photo, &cache, zoomed), direct));  // from the larger entry
     // Back at the usual size the larger entry serves too: a full thumbnail of the usual size.
-    const TFastBMP usual = GridThumbnailThroughCache(photo, &cache);
+    const Bitmap usual = GridThumbnailThroughCache(photo, &cache);
     EXPECT_EQ(usual.Width, kGridThumbnailWidth);
     EXPECT_EQ(usual.Height, kGridThumbnailHeight);
 }
@@ -152,17 +152,17 @@ TEST(FreedesktopCache, ForeignDamagedAndOversizedEntries) {
     TempDir dir;
     const fs::path photo = dir / "wide.png";
     {
-        TFastBMP pic(2000, 100);
-        pic.Fill(TFColor{10, 20, 30});
+        Bitmap pic(2000, 100);
+        pic.Fill(Bgr{10, 20, 30});
         const auto png = codecs::EncodePng(pic, codecs::Depth::TrueColor, 0, 0);
         std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     }
     FreedesktopThumbnailCache cache(dir / "cache");
-    TFastBMP source(2000, 100);
-    source.Fill(TFColor{10, 20, 30});
+    Bitmap source(2000, 100);
+    source.Fill(Bgr{10, 20, 30});
     ASSERT_TRUE(cache.Write(photo, source));
     // Larger than the largest folder: fitted into 1024 × 1024.
-    const TFastBMP stored = cache.Read(photo);
+    const Bitmap stored = cache.Read(photo);
     EXPECT_EQ(stored.Width, 1024);
     EXPECT_EQ(stored.Height, 51);
     const fs::path entry = dir / "cache" / "xx-large" / FreedesktopThumbnailCache::EntryName(photo);
@@ -186,7 +186,7 @@ TEST(FreedesktopCache, ForeignDamagedAndOversizedEntries) {
             const auto c = TextChunk(key, bytes.substr(v, end - v));
             texts.insert(texts.end(), c.begin(), c.end());
         }
-        TFastBMP pic(256, 13);
+        Bitmap pic(256, 13);
         const auto png = source_edit::InsertPngChunks(codecs::EncodePng(pic, codecs::Depth::TrueColor, 0, 0), texts);
         fs::remove(entry);
         std::ofstream(dir / "cache" / "large" / FreedesktopThumbnailCache::EntryName(photo), std::ios::binary)

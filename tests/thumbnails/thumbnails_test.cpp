@@ -21,15 +21,15 @@ using lumetra::testing::JpegWithExif;
 using lumetra::testing::OrientationExif;
 using lumetra::testing::StoredFor;
 
-constexpr TFColor kWhite{255, 255, 255};
+constexpr Bgr kWhite{255, 255, 255};
 
-bool Is(TFColor c, TFColor want, int tolerance = 0) {
+bool Is(Bgr c, Bgr want, int tolerance = 0) {
     return std::abs(c.b - want.b) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
            std::abs(c.r - want.r) <= tolerance;
 }
 
-TFastBMP Flat(int w, int h, TFColor c) {
-    TFastBMP p(w, h);
+Bitmap Flat(int w, int h, Bgr c) {
+    Bitmap p(w, h);
     p.Fill(c);
     return p;
 }
@@ -39,7 +39,7 @@ void Save(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
 }
 
 // Counts the pixels of `thumb` inside [x0, x1) × [y0, y1) that are not within tolerance of `want`.
-int Misses(const TFastBMP& thumb, int x0, int y0, int x1, int y1, TFColor want, int tolerance = 0) {
+int Misses(const Bitmap& thumb, int x0, int y0, int x1, int y1, Bgr want, int tolerance = 0) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) n += !Is(thumb.at(x, y), want, tolerance);
@@ -68,8 +68,8 @@ TEST(GridThumbnail, PlacementFitsLandscapeToTheWidthAndEverythingElseToTheHeight
 }
 
 TEST(GridThumbnail, PictureIsFittedOnWhiteWithAWhiteOutline) {
-    const TFColor grey{90, 100, 110};
-    const TFastBMP landscape = BuildGridThumbnail(Flat(1600, 1200, grey));
+    const Bgr grey{90, 100, 110};
+    const Bitmap landscape = BuildGridThumbnail(Flat(1600, 1200, grey));
     ASSERT_EQ(landscape.Width, 140);
     ASSERT_EQ(landscape.Height, 105);
     EXPECT_EQ(Misses(landscape, 1, 1, 139, 104, grey), 0);
@@ -77,16 +77,16 @@ TEST(GridThumbnail, PictureIsFittedOnWhiteWithAWhiteOutline) {
                   Misses(landscape, 0, 0, 1, 105, kWhite) + Misses(landscape, 139, 0, 140, 105, kWhite),
               0);
 
-    const TFastBMP portrait = BuildGridThumbnail(Flat(1200, 1600, grey));
+    const Bitmap portrait = BuildGridThumbnail(Flat(1200, 1600, grey));
     EXPECT_EQ(Misses(portrait, 30, 1, 109, 104, grey), 0);
     EXPECT_EQ(Misses(portrait, 0, 0, 30, 105, kWhite), 0);
     EXPECT_EQ(Misses(portrait, 109, 0, 140, 105, kWhite), 0);
 
     // 5 : 4 overhangs: the top and bottom 3 rows of the fitted picture are cut, the rest fills the cell.
-    TFastBMP striped(1000, 800);
+    Bitmap striped(1000, 800);
     for (int y = 0; y < 800; ++y)
-        for (int x = 0; x < 1000; ++x) striped.at(x, y) = y < 400 ? TFColor{0, 0, 200} : TFColor{200, 0, 0};
-    const TFastBMP cut = BuildGridThumbnail(striped);
+        for (int x = 0; x < 1000; ++x) striped.at(x, y) = y < 400 ? Bgr{0, 0, 200} : Bgr{200, 0, 0};
+    const Bitmap cut = BuildGridThumbnail(striped);
     EXPECT_EQ(Misses(cut, 1, 1, 139, 50, {0, 0, 200}), 0);
     EXPECT_EQ(Misses(cut, 1, 55, 139, 104, {200, 0, 0}), 0);
 }
@@ -97,7 +97,7 @@ TEST(GridThumbnail, UnreadableFilesGiveABlankWhiteThumbnail) {
     std::string cut(reinterpret_cast<const char*>(JpegWithExif(Flat(64, 64, {1, 2, 3}), {}).data()), 300);
     lumetra::testing::WriteAll(dir / "cut.jpg", cut);
     for (const char* name : {"missing.jpg", "not_a_picture.jpg", "cut.jpg"}) {
-        const TFastBMP thumb = MakeGridThumbnail(dir / name);
+        const Bitmap thumb = MakeGridThumbnail(dir / name);
         ASSERT_EQ(thumb.Width, 140) << name;
         ASSERT_EQ(thumb.Height, 105) << name;
         EXPECT_EQ(Misses(thumb, 0, 0, 140, 105, kWhite), 0) << name;
@@ -105,7 +105,7 @@ TEST(GridThumbnail, UnreadableFilesGiveABlankWhiteThumbnail) {
 }
 
 // A JPEG of a grey photo whose EXIF holds Orientation 6 and a thumbnail stored sideways like the photo.
-std::vector<uint8_t> PhotoWithExifThumbnail(const TFastBMP& upright_thumbnail) {
+std::vector<uint8_t> PhotoWithExifThumbnail(const Bitmap& upright_thumbnail) {
     Exiv2::ExifData exif;
     exif["Exif.Image.Orientation"] = static_cast<uint16_t>(6);
     codecs::JpegWriteParams p;
@@ -124,7 +124,7 @@ TEST(GridThumbnail, ComesUprightFromTheExifThumbnailElseFromTheReducedPhoto) {
     Save(dir / "with_thumb.jpg", PhotoWithExifThumbnail(FourQuarters(48, 64)));
     Save(dir / "without.jpg", JpegWithExif(StoredFor(FourQuarters(192, 256), 6), OrientationExif(6)));
     for (const char* name : {"with_thumb.jpg", "without.jpg"}) {
-        const TFastBMP thumb = MakeGridThumbnail(dir / name);
+        const Bitmap thumb = MakeGridThumbnail(dir / name);
         EXPECT_TRUE(Is(thumb.at(45, 25), {0, 0, 255}, 40)) << name << ": red top left";
         EXPECT_TRUE(Is(thumb.at(95, 25), {0, 255, 0}, 40)) << name << ": green top right";
         EXPECT_TRUE(Is(thumb.at(45, 80), {255, 0, 0}, 40)) << name << ": blue bottom left";
@@ -140,7 +140,7 @@ TEST(GridThumbnail, AnimatedGifShowsItsFirstFrame) {
         GifFrameSpec{0, 0, 4, 3, std::vector<uint8_t>(12, 1), true, 10, 1, -1},
         GifFrameSpec{0, 0, 4, 3, std::vector<uint8_t>(12, 3), true, 10, 1, -1},
     }));
-    const TFastBMP thumb = MakeGridThumbnail(dir / "anim.gif");
+    const Bitmap thumb = MakeGridThumbnail(dir / "anim.gif");
     EXPECT_EQ(Misses(thumb, 1, 1, 139, 104, {0, 0, 255}), 0);
 }
 
@@ -171,7 +171,7 @@ TEST(GallerySquare, TransparentPicturesAreFlattenedOnWhiteAndCentred) {
     picture.alpha.assign(200 * 100, 255);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) picture.alpha[y * 200 + x] = 0;
-    const TFastBMP square = BuildGallerySquare(std::move(picture));
+    const Bitmap square = BuildGallerySquare(std::move(picture));
     ASSERT_EQ(square.Width, 66);
     ASSERT_EQ(square.Height, 66);
     EXPECT_EQ(Misses(square, 0, 0, 66, 16, kWhite), 0);   // above the 66 × 33 picture at y 16
@@ -181,24 +181,24 @@ TEST(GallerySquare, TransparentPicturesAreFlattenedOnWhiteAndCentred) {
 }
 
 TEST(EditorPictures, StripPictureIsTheGridThumbnailReducedBilinearly) {
-    const TFColor grey{90, 100, 110};
-    const TFastBMP strip = MakeStripPicture(BuildGridThumbnail(Flat(1600, 1200, grey)));
+    const Bgr grey{90, 100, 110};
+    const Bitmap strip = MakeStripPicture(BuildGridThumbnail(Flat(1600, 1200, grey)));
     ASSERT_EQ(strip.Width, 66);
     ASSERT_EQ(strip.Height, 50);
     EXPECT_TRUE(Is(strip.at(0, 0), kWhite));  // the outline's corner
     EXPECT_EQ(Misses(strip, 2, 2, 64, 48, grey), 0);
-    EXPECT_TRUE(MakeStripPicture(TFastBMP()).empty());
+    EXPECT_TRUE(MakeStripPicture(Bitmap()).empty());
 }
 
 TEST(EditorPictures, LayerRowLogoIsBlendedThroughItsMaskAt84By2) {
-    TFastBMP logo = Flat(78, 78, {0, 0, 255});
-    TFastBMP mask(78, 78);  // opaque left half, transparent right half
+    Bitmap logo = Flat(78, 78, {0, 0, 255});
+    Bitmap mask(78, 78);  // opaque left half, transparent right half
     for (int y = 0; y < 78; ++y)
         for (int x = 0; x < 39; ++x) mask.at(x, y) = kWhite;
     const LayerRowLogo small = MakeLayerRowLogo(logo, mask);
     ASSERT_EQ(small.logo.Width, 39);
     ASSERT_EQ(small.mask.Height, 39);
-    TFastBMP row = Flat(300, 44, {128, 128, 128});
+    Bitmap row = Flat(300, 44, {128, 128, 128});
     DrawLayerRowLogo(small, row);
     // Full mask: t + ⌊255 · (s − t) / 256⌋ → red 128 + 126, blue and green 128 − 128.
     EXPECT_TRUE(Is(row.at(84 + 5, 2 + 20), {0, 0, 254}));

@@ -20,7 +20,7 @@ void Save(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
     lumetra::testing::WriteAll(p, std::string(bytes.begin(), bytes.end()));
 }
 
-bool SamePixels(const TFastBMP& a, const TFastBMP& b) {
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;
     for (int y = 0; y < a.Height; ++y)
         if (std::memcmp(a.row(y), b.row(y), static_cast<size_t>(a.Width) * 3) != 0) return false;
@@ -102,7 +102,7 @@ TEST(ViewerPicture, AnimationFramesAreThePlayersCompositedFrames) {
 TEST(ViewerPicture, PhotosAreUprightAndFitted) {
     lumetra::testing::TempDir dir;
     // A 64 × 32 picture stored sideways (orientation 6): upright it is 64 × 32.
-    const TFastBMP upright = lumetra::testing::FourQuarters(64, 32);
+    const Bitmap upright = lumetra::testing::FourQuarters(64, 32);
     const auto sideways = dir.path() / "sideways.jpg";
     Save(sideways, lumetra::testing::JpegWithExif(lumetra::testing::StoredFor(upright, 6),
                                                   lumetra::testing::OrientationExif(6)));
@@ -111,7 +111,7 @@ TEST(ViewerPicture, PhotosAreUprightAndFitted) {
     EXPECT_EQ(p.frames[0].Width, 64);
     EXPECT_EQ(p.frames[0].Height, 32);
     EXPECT_FALSE(p.animated());
-    const TFColor top_left = p.frames[0].at(4, 4);  // red in the upright picture
+    const Bgr top_left = p.frames[0].at(4, 4);  // red in the upright picture
     EXPECT_GT(top_left.r, 200);
     EXPECT_LT(top_left.b, 60);
 

@@ -9,7 +9,7 @@ namespace lumetra::app {
 
 namespace fs = std::filesystem;
 
-QImage ReducedPreview(const TFastBMP& picture, QSize box) {
+QImage ReducedPreview(const Bitmap& picture, QSize box) {
     if (picture.empty() || box.isEmpty()) return {};
     const double scale = std::min({1.0, double(box.width()) / picture.Width, double(box.height()) / picture.Height});
     const int cx = std::max(1, int(picture.Width * scale));
@@ -113,7 +113,7 @@ batch::ClashAnswer BatchRunner::waitForAnswer(const fs::path& target) {
 
 batch::Encoder BatchRunner::previewingEncoder() {
     batch::Encoder encode = batch::MakeEncoder(setup_.options);
-    return [this, encode](const fs::path& target, const TFastBMP& composed, const batch::BatchPhoto& photo,
+    return [this, encode](const fs::path& target, const Bitmap& composed, const batch::BatchPhoto& photo,
                           const batch::FrameComposer& compose) {
         std::vector<uint8_t> bytes = encode(target, composed, photo, compose);
         // GIF output shows no preview: its frames are reduced to a palette of their own.

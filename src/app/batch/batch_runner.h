@@ -41,7 +41,7 @@ struct BatchRunSetup {
 inline constexpr QSize kPreviewSize(389, 291);
 
 // A picture reduced to fit `box` (never enlarged), as an independent QImage.
-QImage ReducedPreview(const TFastBMP& picture, QSize box = kPreviewSize);
+QImage ReducedPreview(const Bitmap& picture, QSize box = kPreviewSize);
 
 class BatchRunner : public QThread {
     Q_OBJECT

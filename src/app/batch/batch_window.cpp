@@ -341,7 +341,7 @@ void BatchWindow::startRun() {
     setup.options = formats_->options();
     setup.options.exif_text_enabled = context_.settings.ImageMemoCheck();
     setup.options.exif_text = context_.settings.ImageMemo();
-    setup.options.gif_ani_option = codecs::GifAniOption(std::clamp(context_.settings.GifAniOption(), 0, 2));
+    setup.options.gif_ani_option = codecs::GifAnimationOption(std::clamp(context_.settings.GifAnimationOption(), 0, 2));
     const codecs::OutputFormat format = setup.options.format;
     setup.job.output_extension = [format](const fs::path& source) { return codecs::OutputExtension(format, source); };
     setup.job.jobs = context_.settings.Workers();

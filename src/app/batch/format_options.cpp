@@ -333,7 +333,7 @@ void FormatOptionsPanel::setOptions(const codecs::OutputOptions& o) {
     jxl_lossless_->setChecked(o.jxl_lossless);
     jxl_effort_->setValue(o.jxl_effort);
     metadata_->setCurrentIndex(int(o.metadata));
-    convert_to_srgb_->setChecked(o.colour == codecs::ColourChoice::Srgb);
+    convert_to_srgb_->setChecked(o.color == codecs::ColorChoice::Srgb);
 }
 
 void FormatOptionsPanel::setRunning(bool running) {

@@ -109,7 +109,7 @@ void FormatOptionsPanel::webOptionsInto(codecs::OutputOptions& o) const {
     o.jxl_lossless = jxl_lossless_->isChecked();
     o.jxl_effort = jxl_effort_->value();
     o.metadata = codecs::MetadataChoice(metadata_->currentIndex());
-    o.colour = convert_to_srgb_->isChecked() ? codecs::ColourChoice::Srgb : codecs::ColourChoice::Keep;
+    o.color = convert_to_srgb_->isChecked() ? codecs::ColorChoice::Srgb : codecs::ColorChoice::Keep;
 }
 
 }  // namespace lumetra::app

@@ -5,19 +5,19 @@
 
 namespace lumetra::app {
 
-QImage WrapAsQImage(const TFastBMP& picture) {
+QImage WrapAsQImage(const Bitmap& picture) {
     if (picture.empty()) return {};
     return QImage(picture.Bits, picture.Width, picture.Height, picture.RowInc, QImage::Format_BGR888);
 }
 
-QImage ToQImage(const TFastBMP& picture) { return WrapAsQImage(picture).copy(); }
+QImage ToQImage(const Bitmap& picture) { return WrapAsQImage(picture).copy(); }
 
-QImage ToQImage(TFastBMP&& picture) {
+QImage ToQImage(Bitmap&& picture) {
     if (picture.empty()) return {};
-    auto* owned = new TFastBMP(std::move(picture));
+    auto* owned = new Bitmap(std::move(picture));
     return QImage(
         owned->Bits, owned->Width, owned->Height, owned->RowInc, QImage::Format_BGR888,
-        [](void* p) { delete static_cast<TFastBMP*>(p); }, owned);
+        [](void* p) { delete static_cast<Bitmap*>(p); }, owned);
 }
 
 QColor ToQColor(Color c) {

@@ -11,17 +11,17 @@
 #include <string>
 
 #include "core/imaging/color.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::app {
 
 // A picture as a QImage with its own copy of the pixels (null for an empty picture).
-QImage ToQImage(const TFastBMP& picture);
+QImage ToQImage(const Bitmap& picture);
 // A picture handed over without a copy: the QImage owns the buffer and frees it with its last copy.
-QImage ToQImage(TFastBMP&& picture);
+QImage ToQImage(Bitmap&& picture);
 // A QImage over the picture's own rows, no copy: valid only while `picture` lives unchanged. For a copy of
 // part of it or a conversion that makes its own pixels.
-QImage WrapAsQImage(const TFastBMP& picture);
+QImage WrapAsQImage(const Bitmap& picture);
 
 QColor ToQColor(Color c);
 Color FromQColor(const QColor& c);

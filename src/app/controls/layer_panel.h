@@ -36,15 +36,15 @@ public:
     virtual layers::LayerKind kind() const = 0;
 
     // Shows a layer's settings in the controls. Emits nothing and never changes the layer.
-    virtual void loadLayer(const layers::TLayer& layer) = 0;
+    virtual void loadLayer(const layers::Layer& layer) = 0;
     // Writes the panel's settings into a layer of the panel's kind. State the panel does not show (the
     // layer's visibility, what its last draw measured) is left as it is.
-    virtual void applyTo(layers::TLayer& layer) const = 0;
+    virtual void applyTo(layers::Layer& layer) const = 0;
     // A new layer holding the panel's settings (what the add button adds).
-    virtual std::unique_ptr<layers::TLayer> makeLayer() const = 0;
+    virtual std::unique_ptr<layers::Layer> makeLayer() const = 0;
     // The pending preview drawn on top of the stack while no layer of this kind is selected; null when the
     // panel previews nothing (its preview is off, or, for text, the text box is empty).
-    virtual std::unique_ptr<layers::TLayer> pendingLayer() const { return nullptr; }
+    virtual std::unique_ptr<layers::Layer> pendingLayer() const { return nullptr; }
 
     // The photo being previewed changed (a new photo, or the same one turned).
     virtual void setPhoto(const PanelPhoto& /*photo*/) {}

@@ -107,39 +107,39 @@ AnchorControls::AnchorControls(const QString& sizeCaption, double defaultSize, Q
     });
 
     // Automatic colour, shown in the panel's colour row.
-    colour_row_ = new QWidget(this);
-    colour_row_->setObjectName(QStringLiteral("autoColourControls"));
-    auto* colours = new QHBoxLayout(colour_row_);
-    colours->setContentsMargins(0, 0, 0, 0);
-    auto_colour_ = new QCheckBox(tr("Auto"), colour_row_);
-    auto_colour_->setObjectName(QStringLiteral("autoColourCheck"));
-    auto_colour_->setAccessibleName(tr("Auto colour"));
-    auto_colour_->setToolTip(tr("On each photo, use the light or the dark colour, whichever stands out more "
+    color_row_ = new QWidget(this);
+    color_row_->setObjectName(QStringLiteral("autoColourControls"));
+    auto* colors = new QHBoxLayout(color_row_);
+    colors->setContentsMargins(0, 0, 0, 0);
+    auto_color_ = new QCheckBox(tr("Auto"), color_row_);
+    auto_color_->setObjectName(QStringLiteral("autoColourCheck"));
+    auto_color_->setAccessibleName(tr("Auto colour"));
+    auto_color_->setToolTip(tr("On each photo, use the light or the dark colour, whichever stands out more "
                                 "(anchored layers)"));
-    light_ = new ColorSwatch(colour_row_);
+    light_ = new ColorSwatch(color_row_);
     light_->setObjectName(QStringLiteral("lightColourSwatch"));
     light_->setAccessibleName(tr("Light colour"));
     light_->setToolTip(tr("Light colour, for dark areas"));
-    dark_ = new ColorSwatch(colour_row_);
+    dark_ = new ColorSwatch(color_row_);
     dark_->setObjectName(QStringLiteral("darkColourSwatch"));
     dark_->setAccessibleName(tr("Dark colour"));
     dark_->setToolTip(tr("Dark colour, for light areas"));
-    colours->addWidget(auto_colour_);
-    colours->addWidget(light_);
-    colours->addWidget(dark_);
-    connect(auto_colour_, &QCheckBox::toggled, this, [this](bool on) {
+    colors->addWidget(auto_color_);
+    colors->addWidget(light_);
+    colors->addWidget(dark_);
+    connect(auto_color_, &QCheckBox::toggled, this, [this](bool on) {
         if (!placement_) return;
         if (on)
-            placement_->auto_colour = layers::AutoColour{};
+            placement_->auto_color = layers::AutoColor{};
         else
-            placement_->auto_colour.reset();
+            placement_->auto_color.reset();
         showControls();
         emit changed();
     });
     const auto pick = [this](bool light) {
         return [this, light](Color c) {
-            if (!placement_ || !placement_->auto_colour) return;
-            (light ? placement_->auto_colour->light : placement_->auto_colour->dark) = c;
+            if (!placement_ || !placement_->auto_color) return;
+            (light ? placement_->auto_color->light : placement_->auto_color->dark) = c;
             emit changed();
         };
     };
@@ -198,7 +198,7 @@ layers::AnchoredPlacement AnchorControls::asDrawn(const layers::AnchoredPlacemen
 }
 
 void AnchorControls::showControls() {
-    const QSignalBlocker b1(anchored_), b2(margin_), b3(size_), b4(auto_anchor_), b5(auto_colour_);
+    const QSignalBlocker b1(anchored_), b2(margin_), b3(size_), b4(auto_anchor_), b5(auto_color_);
     const bool on = placement_.has_value();
     anchored_->setChecked(on);
     margin_->setEnabled(on);
@@ -216,12 +216,12 @@ void AnchorControls::showControls() {
     }
     chosen_->setText(allowed && chosen_anchor_ ? tr("On this photo: %1").arg(AnchorText(*chosen_anchor_)) : QString());
 
-    const bool colour = on && placement_->auto_colour.has_value();
-    auto_colour_->setEnabled(on);
-    auto_colour_->setChecked(colour);
-    light_->setEnabled(colour);
-    dark_->setEnabled(colour);
-    const layers::AutoColour shown = colour ? *placement_->auto_colour : layers::AutoColour{};
+    const bool color = on && placement_->auto_color.has_value();
+    auto_color_->setEnabled(on);
+    auto_color_->setChecked(color);
+    light_->setEnabled(color);
+    dark_->setEnabled(color);
+    const layers::AutoColor shown = color ? *placement_->auto_color : layers::AutoColor{};
     light_->setColor(shown.light);
     dark_->setColor(shown.dark);
 }

@@ -33,7 +33,7 @@ public:
     void setMargin(double percent);
 
     // "Auto colour" with its light and dark swatches, for the panel's colour row.
-    QWidget* colourControls() const { return colour_row_; }
+    QWidget* colorControls() const { return color_row_; }
     // The anchor the preview's last draw chose (none without automatic anchors).
     void showChosenAnchor(std::optional<int> anchor);
     // The placement as the preview drew it: with automatic anchors, at the anchor it chose.
@@ -55,8 +55,8 @@ private:
     QWidget* allowed_grid_ = nullptr;
     QLabel* chosen_ = nullptr;
     std::optional<layers::Anchor> chosen_anchor_;
-    QWidget* colour_row_ = nullptr;
-    QCheckBox* auto_colour_ = nullptr;
+    QWidget* color_row_ = nullptr;
+    QCheckBox* auto_color_ = nullptr;
     ColorSwatch* light_ = nullptr;
     ColorSwatch* dark_ = nullptr;
 };

@@ -288,8 +288,8 @@ void CropPanel::setPhoto(const PanelPhoto& photo) {
     showEdges();
 }
 
-void CropPanel::loadLayer(const layers::TLayer& layer) {
-    const auto* c = dynamic_cast<const layers::TCropLayer*>(&layer);
+void CropPanel::loadLayer(const layers::Layer& layer) {
+    const auto* c = dynamic_cast<const layers::CropLayer*>(&layer);
     if (!c) return;
     const layers::TMyCrop_LAYER& r = c->Crop_layer;
     mode_percent_ = r.Mode_Bfb;
@@ -306,8 +306,8 @@ void CropPanel::loadLayer(const layers::TLayer& layer) {
     showEdges();
 }
 
-void CropPanel::applyTo(layers::TLayer& layer) const {
-    auto* c = dynamic_cast<layers::TCropLayer*>(&layer);
+void CropPanel::applyTo(layers::Layer& layer) const {
+    auto* c = dynamic_cast<layers::CropLayer*>(&layer);
     if (!c) return;
     layers::TMyCrop_LAYER& r = c->Crop_layer;
     r.Mode_Bfb = mode_percent_;
@@ -323,7 +323,7 @@ void CropPanel::applyTo(layers::TLayer& layer) const {
     r.trim_y1_old = pixels_.bottom;
 }
 
-std::unique_ptr<layers::TLayer> CropPanel::makeLayer() const {
+std::unique_ptr<layers::Layer> CropPanel::makeLayer() const {
     return editor::MakeCropLayer(pixels_, percent_, mode_percent_, constrain_proportion_->isChecked());
 }
 

@@ -27,9 +27,9 @@ public:
     explicit CropPanel(QWidget* parent = nullptr);
 
     layers::LayerKind kind() const override { return layers::kCropLayer; }
-    void loadLayer(const layers::TLayer& layer) override;
-    void applyTo(layers::TLayer& layer) const override;
-    std::unique_ptr<layers::TLayer> makeLayer() const override;
+    void loadLayer(const layers::Layer& layer) override;
+    void applyTo(layers::Layer& layer) const override;
+    std::unique_ptr<layers::Layer> makeLayer() const override;
     void setPhoto(const PanelPhoto& photo) override;
 
     // The edges in percent of the composed picture. Setting them runs each changed edge through its field's

@@ -12,7 +12,7 @@ QString Tr(const char* text) {
 }
 }  // namespace
 
-AddLayerCommand::AddLayerCommand(LayerListModel& model, std::unique_ptr<layers::TLayer> layer)
+AddLayerCommand::AddLayerCommand(LayerListModel& model, std::unique_ptr<layers::Layer> layer)
     : EditorCommand(model, Tr("Add %1 layer").arg(LayerKindName(layer->ID))),
       layer_(std::move(layer)),
       row_(model.count()) {}
@@ -68,8 +68,8 @@ void VisibilityCommand::undo() {
     redo();
 }
 
-EditLayerCommand::EditLayerCommand(LayerListModel& model, int row, std::unique_ptr<layers::TLayer> before,
-                                   std::unique_ptr<layers::TLayer> after, const void* control)
+EditLayerCommand::EditLayerCommand(LayerListModel& model, int row, std::unique_ptr<layers::Layer> before,
+                                   std::unique_ptr<layers::Layer> after, const void* control)
     : EditorCommand(model, Tr("Change %1 layer").arg(LayerKindName(after->ID))),
       row_(row),
       before_(std::move(before)),

@@ -24,12 +24,12 @@ protected:
 // Adds a layer at the top of the stack.
 class AddLayerCommand : public EditorCommand {
 public:
-    AddLayerCommand(LayerListModel& model, std::unique_ptr<layers::TLayer> layer);
+    AddLayerCommand(LayerListModel& model, std::unique_ptr<layers::Layer> layer);
     void redo() override;
     void undo() override;
 
 private:
-    std::unique_ptr<layers::TLayer> layer_;  // held while undone
+    std::unique_ptr<layers::Layer> layer_;  // held while undone
     int row_;
 };
 
@@ -41,7 +41,7 @@ public:
     void undo() override;
 
 private:
-    std::unique_ptr<layers::TLayer> layer_;  // held while done
+    std::unique_ptr<layers::Layer> layer_;  // held while done
     int row_;
 };
 
@@ -71,8 +71,8 @@ private:
 // edits of the same layer through the same control merge into one step.
 class EditLayerCommand : public EditorCommand {
 public:
-    EditLayerCommand(LayerListModel& model, int row, std::unique_ptr<layers::TLayer> before,
-                     std::unique_ptr<layers::TLayer> after, const void* control);
+    EditLayerCommand(LayerListModel& model, int row, std::unique_ptr<layers::Layer> before,
+                     std::unique_ptr<layers::Layer> after, const void* control);
     void redo() override;
     void undo() override;
     int id() const override { return 1; }
@@ -80,7 +80,7 @@ public:
 
 private:
     int row_;
-    std::unique_ptr<layers::TLayer> before_, after_;
+    std::unique_ptr<layers::Layer> before_, after_;
     const void* control_;
     bool from_panel_ = true;
 };

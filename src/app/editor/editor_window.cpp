@@ -497,7 +497,7 @@ void EditorWindow::panelAddRequested(LayerPanel* panel) {
     addLayer(panel->makeLayer());
 }
 
-void EditorWindow::addLayer(std::unique_ptr<layers::TLayer> layer) {
+void EditorWindow::addLayer(std::unique_ptr<layers::Layer> layer) {
     if (!layer) {
         status_->setText(tr("This panel cannot add a layer yet."));
         return;
@@ -510,9 +510,9 @@ void EditorWindow::addLayer(std::unique_ptr<layers::TLayer> layer) {
 }
 
 void EditorWindow::addTextLayer() {
-    std::unique_ptr<layers::TLayer> fromPanel = panels_[layers::kTextLayer]->makeLayer();
+    std::unique_ptr<layers::Layer> fromPanel = panels_[layers::kTextLayer]->makeLayer();
     const auto* text = fromPanel && fromPanel->ID == layers::kTextLayer
-                           ? static_cast<const layers::TTextLayer*>(fromPanel.get())
+                           ? static_cast<const layers::TextLayer*>(fromPanel.get())
                            : nullptr;
     std::random_device seed;
     std::mt19937 random(seed());
@@ -565,7 +565,7 @@ void EditorWindow::selectRow(int row, bool showPanel) {
 void EditorWindow::loadSelectedIntoPanel() {
     const int row = selectedRow();
     if (row < 0) return;
-    const layers::TLayer& layer = model_->layer(row);
+    const layers::Layer& layer = model_->layer(row);
     LayerPanel* panel = panels_[layer.ID];
     // Loading shows the values only: the panel emits nothing and the layer is not written.
     const QSignalBlocker block(panel);
@@ -639,7 +639,7 @@ void EditorWindow::composed(const ComposeResult& result) {
         if (const batch::PhotoEntry* photo = photos_.Find(current_)) {
             PanelPhoto p;
             p.facts = photo->Facts();
-            p.hasExif = photo->exif.exif_ishave;
+            p.hasExif = photo->exif.has_exif;
             p.width = result.photoWidth;
             p.height = result.photoHeight;
             p.previewWidth = result.image.width();

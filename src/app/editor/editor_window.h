@@ -107,7 +107,7 @@ private:
     void buildLayout();
     void panelEdited(LayerPanel* panel);
     void panelAddRequested(LayerPanel* panel);
-    void addLayer(std::unique_ptr<layers::TLayer> layer);
+    void addLayer(std::unique_ptr<layers::Layer> layer);
     void stackChanged();
     void updateButtons();
     void loadSelectedIntoPanel();

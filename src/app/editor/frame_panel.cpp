@@ -68,14 +68,14 @@ QIcon Stretched(const QImage& picture) {
 }
 
 // A pattern's colours laid onto white through its opacity, as the picture button shows it.
-QImage PatternShown(const TFastBMP& map, const TFastBMP& mask) {
+QImage PatternShown(const Bitmap& map, const Bitmap& mask) {
     if (map.empty() || mask.Width != map.Width || mask.Height != map.Height) return ToQImage(map);
     codecs::DecodedImage picture;
-    picture.bitmap = TFastBMP::CreateCopy(map);
+    picture.bitmap = Bitmap::CreateCopy(map);
     picture.alpha.resize(size_t(map.Width) * size_t(map.Height));
     for (int y = 0; y < map.Height; ++y)
         for (int x = 0; x < map.Width; ++x) picture.alpha[size_t(y) * size_t(map.Width) + size_t(x)] = mask.at(x, y).g;
-    return ToQImage(layers::FlattenedOnto(picture, TFColor{255, 255, 255}));
+    return ToQImage(layers::FlattenedOnto(picture, Bgr{255, 255, 255}));
 }
 
 }  // namespace
@@ -155,9 +155,9 @@ void FramePanel::buildControls() {
     innerWidth_ = MakeNumberBox(editor::kFrameLineWidthRange, 3, tr("Width:"), textureBox);
     innerWidth_->setObjectName(QStringLiteral("innerLineWidthBox"));
     tg->addWidget(innerWidth_, 5, 2);
-    innerColour_ = new ColorSwatch(tr("Color"), kWhiteColor, textureBox);
-    innerColour_->setObjectName(QStringLiteral("innerLineColour"));
-    tg->addWidget(innerColour_, 5, 3);
+    innerColor_ = new ColorSwatch(tr("Color"), kWhiteColor, textureBox);
+    innerColor_->setObjectName(QStringLiteral("innerLineColour"));
+    tg->addWidget(innerColor_, 5, 3);
     opacityRow_ = new QWidget(textureBox);
     auto* orow = new QHBoxLayout(opacityRow_);
     orow->setContentsMargins(0, 0, 0, 0);
@@ -203,9 +203,9 @@ void FramePanel::buildControls() {
     offsetY_->setObjectName(QStringLiteral("patternOffsetYBox"));
     pg->addWidget(offsetY_, 4, 2);
     pg->addWidget(new QLabel(tr("Background fill color:"), patternBox), 5, 0, 1, 2);
-    fillColour_ = new ColorSwatch(tr("Background fill color:"), RGBColor(0, 0, 0), patternBox);
-    fillColour_->setObjectName(QStringLiteral("patternFillColour"));
-    pg->addWidget(fillColour_, 5, 2);
+    fillColor_ = new ColorSwatch(tr("Background fill color:"), RGBColor(0, 0, 0), patternBox);
+    fillColor_->setObjectName(QStringLiteral("patternFillColour"));
+    pg->addWidget(fillColor_, 5, 2);
     // The pattern's opacity is kept with the layer but not offered.
     patternOpacity_ = MakeNumberBox(editor::kPatternOpacityPercentRange, 100, tr("Opacity:"), patternBox);
     patternOpacity_->setObjectName(QStringLiteral("patternOpacityBox"));
@@ -237,18 +237,18 @@ void FramePanel::buildControls() {
     background_ = new ColorSwatch(tr("Background"), RGBColor(0, 0, 0), outlineBox);
     background_->setObjectName(QStringLiteral("outlineBackgroundColour"));
     og->addWidget(background_, 1, 3);
-    auto* colours = new QHBoxLayout;
-    colour1_ = new ColorSwatch(tr("Outer colour"), RGBColor(255, 128, 64), outlineBox);
-    colour1_->setObjectName(QStringLiteral("outlineColour1"));
-    colour2_ = new ColorSwatch(tr("Middle colour"), RGBColor(255, 255, 0), outlineBox);
-    colour2_->setObjectName(QStringLiteral("outlineColour2"));
-    colour3_ = new ColorSwatch(tr("Inner colour"), RGBColor(128, 0, 64), outlineBox);
-    colour3_->setObjectName(QStringLiteral("outlineColour3"));
-    colours->addWidget(colour1_);
-    colours->addWidget(colour2_);
-    colours->addWidget(colour3_);
-    colours->addStretch(1);
-    og->addLayout(colours, 2, 2, 1, 2);
+    auto* colors = new QHBoxLayout;
+    color1_ = new ColorSwatch(tr("Outer colour"), RGBColor(255, 128, 64), outlineBox);
+    color1_->setObjectName(QStringLiteral("outlineColour1"));
+    color2_ = new ColorSwatch(tr("Middle colour"), RGBColor(255, 255, 0), outlineBox);
+    color2_->setObjectName(QStringLiteral("outlineColour2"));
+    color3_ = new ColorSwatch(tr("Inner colour"), RGBColor(128, 0, 64), outlineBox);
+    color3_->setObjectName(QStringLiteral("outlineColour3"));
+    colors->addWidget(color1_);
+    colors->addWidget(color2_);
+    colors->addWidget(color3_);
+    colors->addStretch(1);
+    og->addLayout(colors, 2, 2, 1, 2);
     layout->addWidget(outlineBox);
 
     // The size relative to each photo: one look on small and large, portrait and landscape photos.
@@ -286,7 +286,7 @@ void FramePanel::buildControls() {
     connect(shape_, &QComboBox::currentIndexChanged, this, edit);
     for (QSpinBox* s : {size_, innerWidth_, offsetX_, offsetY_, patternOpacity_, outlineWidth_, distance_})
         connect(s, &QSpinBox::valueChanged, this, edit);
-    for (ColorSwatch* s : {innerColour_, fillColour_, background_, colour1_, colour2_, colour3_})
+    for (ColorSwatch* s : {innerColor_, fillColor_, background_, color1_, color2_, color3_})
         connect(s, &ColorSwatch::colorChosen, this, edit);
     connect(high_, &QRadioButton::toggled, this, edit);
     connect(relativeSize_, &QDoubleSpinBox::valueChanged, this, edit);
@@ -305,21 +305,21 @@ void FramePanel::buildControls() {
 void FramePanel::updateEnabled() {
     const bool t = texture_->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(shape_), static_cast<QWidget*>(size_), static_cast<QWidget*>(innerLine_),
-                       static_cast<QWidget*>(textureGallery_), static_cast<QWidget*>(innerColour_),
+                       static_cast<QWidget*>(textureGallery_), static_cast<QWidget*>(innerColor_),
                        static_cast<QWidget*>(texturePicture_)})
         w->setEnabled(t);
     innerWidth_->setEnabled(t && innerLine_->isChecked());
     opacityRow_->setVisible(t);
     const bool p = pattern_->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(offsetX_), static_cast<QWidget*>(offsetY_),
-                       static_cast<QWidget*>(fillColour_), static_cast<QWidget*>(patternOpacity_),
+                       static_cast<QWidget*>(fillColor_), static_cast<QWidget*>(patternOpacity_),
                        static_cast<QWidget*>(high_), static_cast<QWidget*>(low_),
                        static_cast<QWidget*>(patternPicture_), static_cast<QWidget*>(patternGallery_)})
         w->setEnabled(p);
     const bool o = outline_->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(outlineWidth_), static_cast<QWidget*>(distance_),
-                       static_cast<QWidget*>(colour1_), static_cast<QWidget*>(colour2_),
-                       static_cast<QWidget*>(colour3_)})
+                       static_cast<QWidget*>(color1_), static_cast<QWidget*>(color2_),
+                       static_cast<QWidget*>(color3_)})
         w->setEnabled(o);
     // A relative size replaces the pixel widths.
     const bool relative = relative_->isChecked();
@@ -450,7 +450,7 @@ bool FramePanel::takeTexture(const QString& path) {
     }
     QImage picture;
     try {
-        picture = ToQImage(layers::FlattenedOnto(codecs::Decode(file), TFColor{255, 255, 255}));
+        picture = ToQImage(layers::FlattenedOnto(codecs::Decode(file), Bgr{255, 255, 255}));
     } catch (const std::exception&) {
     }
     if (picture.isNull()) {
@@ -466,9 +466,9 @@ void FramePanel::setPatternChoice(const fs::path& path, const codecs::DecodedIma
     patternFailed_ = false;
     patternChanged_ = true;
     if (picture) {
-        patternMap_ = TFastBMP::CreateCopy(picture->bitmap);
+        patternMap_ = Bitmap::CreateCopy(picture->bitmap);
         patternMask_ = layers::AlphaAsGrey(*picture);
-        patternPicture_->setIcon(Stretched(ToQImage(layers::FlattenedOnto(*picture, TFColor{255, 255, 255}))));
+        patternPicture_->setIcon(Stretched(ToQImage(layers::FlattenedOnto(*picture, Bgr{255, 255, 255}))));
     }
     patternPicture_->setAccessibleDescription(ToQString(path.filename()));
 }
@@ -542,24 +542,24 @@ void FramePanel::fillRecord(layers::TMyFrame_LAYER& rec) const {
     rec.Texture_line_Size = size_->value();
     rec.Texture_line = innerLine_->isChecked();
     rec.Texture_Line_Width = innerWidth_->value();
-    rec.Texture_line_color = innerColour_->color();
+    rec.Texture_line_color = innerColor_->color();
     rec.Texture_Opacity = textureOpacity_->value();
     rec.X = offsetX_->value();
     rec.Y = offsetY_->value();
-    rec.Frame_Color = fillColour_->color();
+    rec.Frame_Color = fillColor_->color();
     rec.Frame_Opacity = patternOpacity_->value();
     rec.Frame_High = high_->isChecked();
     rec.Frame_Low = low_->isChecked();
     rec.Outline_width = outlineWidth_->value();
     rec.Outline_Frame_width = distance_->value();
-    rec.Outline_Color1 = colour1_->color();
-    rec.Outline_Color2 = colour2_->color();
-    rec.Outline_Color3 = colour3_->color();
+    rec.Outline_Color1 = color1_->color();
+    rec.Outline_Color2 = color2_->color();
+    rec.Outline_Color3 = color3_->color();
 }
 
-void FramePanel::loadLayer(const layers::TLayer& layer) {
+void FramePanel::loadLayer(const layers::Layer& layer) {
     if (layer.ID != layers::kFrameLayer) return;
-    const auto& frame = static_cast<const layers::TFrameLayer&>(layer);
+    const auto& frame = static_cast<const layers::FrameLayer&>(layer);
     const layers::TMyFrame_LAYER& rec = frame.Frame_layer;
     layerLoaded_ = true;
     const QList<QObject*> controls{texture_, pattern_, outline_, shape_, size_, innerLine_, innerWidth_,
@@ -575,26 +575,26 @@ void FramePanel::loadLayer(const layers::TLayer& layer) {
     size_->setValue(rec.Texture_line_Size);
     innerLine_->setChecked(rec.Texture_line);
     innerWidth_->setValue(rec.Texture_Line_Width);
-    innerColour_->setColor(rec.Texture_line_color);
+    innerColor_->setColor(rec.Texture_line_color);
     textureOpacity_->setValue(rec.Texture_Opacity);
     offsetX_->setValue(rec.X);
     offsetY_->setValue(rec.Y);
-    fillColour_->setColor(rec.Frame_Color);
+    fillColor_->setColor(rec.Frame_Color);
     patternOpacity_->setValue(rec.Frame_Opacity);
     high_->setChecked(rec.Frame_High);
     low_->setChecked(rec.Frame_Low);
     outlineWidth_->setValue(rec.Outline_width);
     distance_->setValue(rec.Outline_Frame_width);
-    colour1_->setColor(rec.Outline_Color1);
-    colour2_->setColor(rec.Outline_Color2);
-    colour3_->setColor(rec.Outline_Color3);
+    color1_->setColor(rec.Outline_Color1);
+    color2_->setColor(rec.Outline_Color2);
+    color3_->setColor(rec.Outline_Color3);
     relative_->setChecked(frame.relative_size_percent.has_value());
     if (frame.relative_size_percent) relativeSize_->setValue(*frame.relative_size_percent);
     // The layer's own pictures become the panel's choice; the lists stay as they are.
     if (frame.Texture_Path != texturePath_) {
         QImage picture;
         try {
-            picture = ToQImage(layers::FlattenedOnto(codecs::Decode(frame.Texture_Path), TFColor{255, 255, 255}));
+            picture = ToQImage(layers::FlattenedOnto(codecs::Decode(frame.Texture_Path), Bgr{255, 255, 255}));
         } catch (const std::exception&) {
         }
         setTextureChoice(frame.Texture_Path, picture);
@@ -602,29 +602,29 @@ void FramePanel::loadLayer(const layers::TLayer& layer) {
     patternPath_ = frame.Frame_Path;
     patternFailed_ = false;
     patternChanged_ = false;
-    patternMap_ = TFastBMP::CreateCopy(frame.frame_map);
-    patternMask_ = TFastBMP::CreateCopy(frame.frame_mask);
+    patternMap_ = Bitmap::CreateCopy(frame.frame_map);
+    patternMask_ = Bitmap::CreateCopy(frame.frame_mask);
     patternPicture_->setIcon(Stretched(PatternShown(patternMap_, patternMask_)));
     patternPicture_->setAccessibleDescription(ToQString(patternPath_.filename()));
     updateEnabled();
 }
 
-void FramePanel::applyTo(layers::TLayer& layer) const {
+void FramePanel::applyTo(layers::Layer& layer) const {
     if (layer.ID != layers::kFrameLayer) return;
-    auto& frame = static_cast<layers::TFrameLayer&>(layer);
+    auto& frame = static_cast<layers::FrameLayer&>(layer);
     fillRecord(frame.Frame_layer);
     frame.relative_size_percent = relativeSize();
     frame.Texture_Path = texturePath_;
     frame.Frame_Path = patternPath_;
     if (patternChanged_) {
-        frame.frame_map = TFastBMP::CreateCopy(patternMap_);
-        frame.frame_mask = TFastBMP::CreateCopy(patternMask_);
+        frame.frame_map = Bitmap::CreateCopy(patternMap_);
+        frame.frame_mask = Bitmap::CreateCopy(patternMask_);
         frame.Frame_layer.frame_index_old = frame.Frame_layer.frame_index_new;
     }
 }
 
-std::unique_ptr<layers::TLayer> FramePanel::makeLayer() const {
-    auto layer = std::make_unique<layers::TFrameLayer>(patternMap_, patternMask_, 0, 0);
+std::unique_ptr<layers::Layer> FramePanel::makeLayer() const {
+    auto layer = std::make_unique<layers::FrameLayer>(patternMap_, patternMask_, 0, 0);
     layer->Texture_Path = texturePath_;
     layer->Frame_Path = patternPath_;
     layer->Frame_layer.Texture_index = std::max<int>(0, int(textures_.indexOf(ToQString(texturePath_))));
@@ -639,7 +639,7 @@ std::optional<double> FramePanel::relativeSize() const {
     return relativeSize_->value();
 }
 
-std::unique_ptr<layers::TLayer> FramePanel::pendingLayer() const { return makeLayer(); }
+std::unique_ptr<layers::Layer> FramePanel::pendingLayer() const { return makeLayer(); }
 
 QSize FramePanel::sizeHint() const {
     return content_ ? content_->sizeHint() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0)

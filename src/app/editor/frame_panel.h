@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/controls/layer_panel.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/frame_layer.h"
 
 class QCheckBox;
@@ -52,10 +52,10 @@ public:
     ~FramePanel() override;
 
     layers::LayerKind kind() const override { return layers::kFrameLayer; }
-    void loadLayer(const layers::TLayer& layer) override;
-    void applyTo(layers::TLayer& layer) const override;
-    std::unique_ptr<layers::TLayer> makeLayer() const override;
-    std::unique_ptr<layers::TLayer> pendingLayer() const override;
+    void loadLayer(const layers::Layer& layer) override;
+    void applyTo(layers::Layer& layer) const override;
+    std::unique_ptr<layers::Layer> makeLayer() const override;
+    std::unique_ptr<layers::Layer> pendingLayer() const override;
 
     // Builds the texture and pattern lists on a worker with the progress window (done once, when the panel
     // is first shown); listsBuilt() follows.
@@ -113,8 +113,8 @@ private:
 
     std::filesystem::path texturePath_;
     std::filesystem::path patternPath_;
-    TFastBMP patternMap_;
-    TFastBMP patternMask_;
+    Bitmap patternMap_;
+    Bitmap patternMask_;
     // A chosen file that is missing or unreadable is reported once and left out until another is chosen.
     bool textureFailed_ = false;
     bool patternFailed_ = false;
@@ -130,7 +130,7 @@ private:
     QSpinBox* size_;
     QCheckBox* innerLine_;
     QSpinBox* innerWidth_;
-    ColorSwatch* innerColour_;
+    ColorSwatch* innerColor_;
     QWidget* opacityRow_;
     SliderWithNumber* textureOpacity_;
 
@@ -141,7 +141,7 @@ private:
     QLabel* patternLink_;
     QSpinBox* offsetX_;
     QSpinBox* offsetY_;
-    ColorSwatch* fillColour_;
+    ColorSwatch* fillColor_;
     QSpinBox* patternOpacity_;
     QRadioButton* high_;
     QRadioButton* low_;
@@ -150,9 +150,9 @@ private:
     QSpinBox* outlineWidth_;
     QSpinBox* distance_;
     ColorSwatch* background_;
-    ColorSwatch* colour1_;
-    ColorSwatch* colour2_;
-    ColorSwatch* colour3_;
+    ColorSwatch* color1_;
+    ColorSwatch* color2_;
+    ColorSwatch* color3_;
     // Every border and line width as a share of each photo's shorter side instead of pixels.
     QCheckBox* relative_;
     QDoubleSpinBox* relativeSize_;

@@ -27,7 +27,7 @@ FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const std::fi
             return out;
         }
         r.Compose(worker->stack);
-        TFastBMP composed = std::move(r.ComposedImage);
+        Bitmap composed = std::move(r.ComposedImage);
         if (!composed.empty())
             out.image =
                 QImage(composed.Bits, composed.Width, composed.Height, composed.RowInc, QImage::Format_BGR888)

@@ -53,12 +53,12 @@ constexpr int kScaleMax = 500;
 codecs::DecodedImage FromQImage(const QImage& image) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     codecs::DecodedImage out;
-    out.bitmap = TFastBMP(argb.width(), argb.height());
+    out.bitmap = Bitmap(argb.width(), argb.height());
     out.alpha.resize(size_t(argb.width()) * size_t(argb.height()));
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x) {
-            out.bitmap.at(x, y) = TFColor{uint8_t(qBlue(line[x])), uint8_t(qGreen(line[x])), uint8_t(qRed(line[x]))};
+            out.bitmap.at(x, y) = Bgr{uint8_t(qBlue(line[x])), uint8_t(qGreen(line[x])), uint8_t(qRed(line[x]))};
             out.alpha[size_t(y) * size_t(argb.width()) + size_t(x)] = uint8_t(qAlpha(line[x]));
         }
     }
@@ -154,17 +154,17 @@ ImagePanel::ImagePanel(AppContext& context, QWidget* parent) : LayerPanel(parent
     setObjectName(QStringLiteral("imagePanel"));
     buildControls();
     // The logo chosen last, else our own.
-    const std::string remembered = context_.settings.logo();
+    const std::string remembered = context_.settings.LogoFile();
     bool loaded = false;
     if (!remembered.empty()) {
         try {
             const fs::path path(remembered);  // the setting holds the file name's bytes
             if (layers::FilePictureReader().Exists(path)) {
-                layers::TImageLayer probe{TFastBMP(), TFastBMP()};
+                layers::ImageLayer probe{Bitmap(), Bitmap()};
                 probe.Path = path;
                 if (probe.LoadLogo()) {
-                    logo_ = TFastBMP::CreateCopy(probe.logo_map_bak);
-                    mask_ = TFastBMP::CreateCopy(probe.logo_mask_bak);
+                    logo_ = Bitmap::CreateCopy(probe.logo_map_bak);
+                    mask_ = Bitmap::CreateCopy(probe.logo_mask_bak);
                     path_ = path;
                     loaded = true;
                 }
@@ -178,7 +178,7 @@ ImagePanel::ImagePanel(AppContext& context, QWidget* parent) : LayerPanel(parent
 
 void ImagePanel::setBuiltInLogo() {
     const codecs::DecodedImage picture = FromQImage(BuiltInLogo());
-    logo_ = layers::FlattenedOnto(picture, TFColor{255, 255, 255});
+    logo_ = layers::FlattenedOnto(picture, Bgr{255, 255, 255});
     mask_ = layers::AlphaAsGrey(picture);
     path_.clear();
 }
@@ -226,7 +226,7 @@ void ImagePanel::buildLogoGroup(QVBoxLayout* layout) {
     connect(openFile_, &QToolButton::clicked, this, &ImagePanel::chooseFile);
     connect(gallery_, &QPushButton::clicked, this, &ImagePanel::chooseFromGallery);
     connect(preview_, &LogoPreview::doubleClicked, this, &ImagePanel::chooseFromGallery);
-    connect(preview_, &LogoPreview::pressed, this, &ImagePanel::pickColour);
+    connect(preview_, &LogoPreview::pressed, this, &ImagePanel::pickColor);
     connect(preview_, &LogoPreview::resized, this, &ImagePanel::refreshPreview);
     connect(preview_, &LogoPreview::menuRequested, this, [this](QPoint at) {
         QMenu menu(this);
@@ -281,44 +281,44 @@ void ImagePanel::buildEffectsGroup(QVBoxLayout* layout) {
     shadowDistance_->setObjectName(QStringLiteral("logoShadowDistance"));
     shadowSoftness_ = MakeNumberBox(editor::kLogoShadowSoftnessRange, 2, tr("Softness:"), this);
     shadowSoftness_->setObjectName(QStringLiteral("logoShadowSoftness"));
-    shadowColour_ = new ColorSwatch(tr("Shadow colour"), RGBColor(0, 0, 0), this);
-    shadowColour_->setObjectName(QStringLiteral("logoShadowColour"));
+    shadowColor_ = new ColorSwatch(tr("Shadow colour"), RGBColor(0, 0, 0), this);
+    shadowColor_->setObjectName(QStringLiteral("logoShadowColour"));
     effects->addWidget(shadow_, 0, 0);
     effects->addWidget(new QLabel(tr("Distance:"), this), 0, 1);
     effects->addWidget(shadowDistance_, 0, 2);
     effects->addWidget(new QLabel(tr("Softness:"), this), 0, 3);
     effects->addWidget(shadowSoftness_, 0, 4);
-    effects->addWidget(shadowColour_, 0, 5);
+    effects->addWidget(shadowColor_, 0, 5);
     key_ = new QCheckBox(tr("Transparent Color"), this);
     key_->setObjectName(QStringLiteral("logoKeyCheck"));
     key_->setToolTip(tr("Press on the preview to pick the colour that becomes transparent"));
     tolerance_ = MakeNumberBox(editor::kLogoKeyToleranceRange, 10, tr("Tolerance:"), this);
     tolerance_->setObjectName(QStringLiteral("logoKeyTolerance"));
-    keyColour_ = new ColorSwatch(tr("Transparent colour"), kWhiteColor, this);
-    keyColour_->setObjectName(QStringLiteral("logoKeyColour"));
+    keyColor_ = new ColorSwatch(tr("Transparent colour"), kWhiteColor, this);
+    keyColor_->setObjectName(QStringLiteral("logoKeyColour"));
     effects->addWidget(key_, 1, 0);
     effects->addWidget(new QLabel(tr("Tolerance:"), this), 1, 1, 1, 2, Qt::AlignRight);
     effects->addWidget(tolerance_, 1, 3, 1, 2);
-    effects->addWidget(keyColour_, 1, 5);
+    effects->addWidget(keyColor_, 1, 5);
     layout->addLayout(effects);
     // Off until their check box is.
     for (QWidget* w : {shadowDistance_, shadowSoftness_}) w->setEnabled(false);
-    shadowColour_->setEnabled(false);
+    shadowColor_->setEnabled(false);
     tolerance_->setEnabled(false);
-    keyColour_->setEnabled(false);
+    keyColor_->setEnabled(false);
 
     connect(shadow_, &QCheckBox::toggled, this, [this](bool on) {
         shadowDistance_->setEnabled(on);
         shadowSoftness_->setEnabled(on);
-        shadowColour_->setEnabled(on);
+        shadowColor_->setEnabled(on);
         changed();
     });
     connect(shadowDistance_, &QSpinBox::valueChanged, this, &ImagePanel::changed);
     connect(shadowSoftness_, &QSpinBox::valueChanged, this, &ImagePanel::changed);
-    connect(shadowColour_, &ColorSwatch::colorChosen, this, &ImagePanel::changed);
+    connect(shadowColor_, &ColorSwatch::colorChosen, this, &ImagePanel::changed);
     connect(key_, &QCheckBox::toggled, this, [this](bool on) {
         tolerance_->setEnabled(on);
-        keyColour_->setEnabled(on);
+        keyColor_->setEnabled(on);
         preview_->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
         refreshPreview();
         changed();
@@ -327,7 +327,7 @@ void ImagePanel::buildEffectsGroup(QVBoxLayout* layout) {
         refreshPreview();
         changed();
     });
-    connect(keyColour_, &ColorSwatch::colorChosen, this, [this] {
+    connect(keyColor_, &ColorSwatch::colorChosen, this, [this] {
         refreshPreview();
         changed();
     });
@@ -432,9 +432,9 @@ void ImagePanel::buildLookGroup(QVBoxLayout* layout) {
     // The logo's tint: a single-colour logo drawn in the light or the dark colour.
     auto* tint_row = new QHBoxLayout;
     auto* tint_label = new QLabel(tr("Tint:"), this);
-    tint_label->setBuddy(anchorControls_->colourControls());
+    tint_label->setBuddy(anchorControls_->colorControls());
     tint_row->addWidget(tint_label);
-    tint_row->addWidget(anchorControls_->colourControls());
+    tint_row->addWidget(anchorControls_->colorControls());
     tint_row->addStretch(1);
     layout->addLayout(tint_row);
     connect(anchorControls_, &AnchorControls::changed, this, [this] {
@@ -587,7 +587,7 @@ void ImagePanel::presetChosen(PositionPreset preset) {
 
 void ImagePanel::applyPreset() {
     if (preset_ == PositionPreset::kNone || photo_.previewWidth <= 0) return;
-    auto layer = std::unique_ptr<layers::TImageLayer>(static_cast<layers::TImageLayer*>(makeLayer().release()));
+    auto layer = std::unique_ptr<layers::ImageLayer>(static_cast<layers::ImageLayer*>(makeLayer().release()));
     const layers::PreviewScales scales =
         editor::PreviewScalesOf(photo_.width, photo_.height, photo_.previewWidth, photo_.previewHeight);
     if (editor::ApplyPreset(*layer, preset_, photo_.previewWidth, photo_.previewHeight, scales)) {
@@ -628,23 +628,23 @@ void ImagePanel::setPosition(QPointF centre) {
 }
 
 void ImagePanel::refreshPreview() {
-    editor::LogoKey key{key_->isChecked(), keyColour_->color(), tolerance_->value()};
+    editor::LogoKey key{key_->isChecked(), keyColor_->color(), tolerance_->value()};
     preview_->setPicture(ToQImage(editor::ComposeLogoPreview(logo_, mask_, key, preview_->width(), preview_->height())));
     // Which logo is shown, for screen readers: its file, or that it has none.
     preview_->setAccessibleDescription(path_.empty() ? tr("Logo held in memory") : ToQString(path_.filename()));
 }
 
-void ImagePanel::pickColour(QPoint at) {
+void ImagePanel::pickColor(QPoint at) {
     if (!key_->isChecked()) return;
     const QImage& picture = preview_->picture();
     if (!picture.valid(at)) return;
-    keyColour_->setColor(FromQColor(picture.pixelColor(at)));
+    keyColor_->setColor(FromQColor(picture.pixelColor(at)));
     refreshPreview();
     changed();
 }
 
 bool ImagePanel::loadLogoFile(const QString& path) {
-    layers::TImageLayer probe{TFastBMP(), TFastBMP()};
+    layers::ImageLayer probe{Bitmap(), Bitmap()};
     probe.Path = ToPath(path);
     try {
         if (!probe.LoadLogo()) throw std::runtime_error("no file");
@@ -656,7 +656,7 @@ bool ImagePanel::loadLogoFile(const QString& path) {
     mask_ = std::move(probe.logo_mask_bak);
     path_ = probe.Path;
     logoChanged_ = true;
-    context_.settings.Setlogo(ToFileName(path));
+    context_.settings.SetLogoFile(ToFileName(path));
     recomputeRatios();
     refreshPreview();
     changed();
@@ -665,7 +665,7 @@ bool ImagePanel::loadLogoFile(const QString& path) {
 
 void ImagePanel::invertLogo() {
     if (logo_.empty()) return;
-    logo_ = editor::InvertedColours(logo_);
+    logo_ = editor::InvertedColors(logo_);
     // The inverted picture is no longer the file's: it lives in memory (and is written beside an exported
     // design).
     path_.clear();
@@ -704,18 +704,18 @@ void ImagePanel::fillRecord(layers::TMyImage_LAYER& rec) const {
     rec.isshadow = shadow_->isChecked();
     rec.shadowDis = shadowDistance_->value();
     rec.shadowSoft = shadowSoftness_->value();
-    rec.shadowColor = shadowColour_->color();
+    rec.shadowColor = shadowColor_->color();
     rec.isColor = key_->isChecked();
     rec.ColorSub = tolerance_->value();
-    rec.ColorValue = keyColour_->color();
+    rec.ColorValue = keyColor_->color();
 }
 
-void ImagePanel::loadLayer(const layers::TLayer& layer) {
+void ImagePanel::loadLayer(const layers::Layer& layer) {
     if (layer.ID != layers::kImageLayer) return;
-    const auto& image = static_cast<const layers::TImageLayer&>(layer);
+    const auto& image = static_cast<const layers::ImageLayer&>(layer);
     const layers::TMyImage_LAYER& rec = image.image_layer;
-    logo_ = TFastBMP::CreateCopy(image.logo_map_bak);
-    mask_ = TFastBMP::CreateCopy(image.logo_mask_bak);
+    logo_ = Bitmap::CreateCopy(image.logo_map_bak);
+    mask_ = Bitmap::CreateCopy(image.logo_mask_bak);
     path_ = image.Path;
     logoChanged_ = false;
     const QList<QObject*> controls{lock_, widthSlider_, heightSlider_, single_, tile_, xBox_, yBox_,
@@ -744,44 +744,44 @@ void ImagePanel::loadLayer(const layers::TLayer& layer) {
     shadow_->setChecked(rec.isshadow);
     shadowDistance_->setValue(rec.shadowDis);
     shadowSoftness_->setValue(rec.shadowSoft);
-    shadowColour_->setColor(rec.shadowColor);
+    shadowColor_->setColor(rec.shadowColor);
     shadowDistance_->setEnabled(rec.isshadow);
     shadowSoftness_->setEnabled(rec.isshadow);
-    shadowColour_->setEnabled(rec.isshadow);
+    shadowColor_->setEnabled(rec.isshadow);
     key_->setChecked(rec.isColor);
     tolerance_->setValue(rec.ColorSub);
-    keyColour_->setColor(rec.ColorValue);
+    keyColor_->setColor(rec.ColorValue);
     tolerance_->setEnabled(rec.isColor);
-    keyColour_->setEnabled(rec.isColor);
+    keyColor_->setEnabled(rec.isColor);
     preview_->setCursor(rec.isColor ? Qt::CrossCursor : Qt::ArrowCursor);
     anchored_ = image.anchored;
     showAnchor();
     refreshPreview();
 }
 
-void ImagePanel::applyTo(layers::TLayer& layer) const {
+void ImagePanel::applyTo(layers::Layer& layer) const {
     if (layer.ID != layers::kImageLayer) return;
-    auto& image = static_cast<layers::TImageLayer&>(layer);
+    auto& image = static_cast<layers::ImageLayer&>(layer);
     fillRecord(image.image_layer);
     image.anchored = anchored_;
     if (logoChanged_) {
         image.Path = path_;
-        image.logo_map = TFastBMP::CreateCopy(logo_);
-        image.logo_mask = TFastBMP::CreateCopy(mask_);
-        image.logo_map_bak = TFastBMP::CreateCopy(logo_);
-        image.logo_mask_bak = TFastBMP::CreateCopy(mask_);
+        image.logo_map = Bitmap::CreateCopy(logo_);
+        image.logo_mask = Bitmap::CreateCopy(mask_);
+        image.logo_map_bak = Bitmap::CreateCopy(logo_);
+        image.logo_mask_bak = Bitmap::CreateCopy(mask_);
     }
 }
 
-std::unique_ptr<layers::TLayer> ImagePanel::makeLayer() const {
-    auto layer = std::make_unique<layers::TImageLayer>(logo_, mask_);
+std::unique_ptr<layers::Layer> ImagePanel::makeLayer() const {
+    auto layer = std::make_unique<layers::ImageLayer>(logo_, mask_);
     layer->Path = path_;
     fillRecord(layer->image_layer);
     layer->anchored = anchored_;
     return layer;
 }
 
-std::unique_ptr<layers::TLayer> ImagePanel::pendingLayer() const {
+std::unique_ptr<layers::Layer> ImagePanel::pendingLayer() const {
     if (logo_.empty()) return nullptr;
     return makeLayer();
 }

@@ -12,7 +12,7 @@
 
 #include "app/controls/layer_panel.h"
 #include "core/editor/position_presets.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/image_layer.h"
 
 class QCheckBox;
@@ -67,10 +67,10 @@ public:
     explicit ImagePanel(AppContext& context, QWidget* parent = nullptr);
 
     layers::LayerKind kind() const override { return layers::kImageLayer; }
-    void loadLayer(const layers::TLayer& layer) override;
-    void applyTo(layers::TLayer& layer) const override;
-    std::unique_ptr<layers::TLayer> makeLayer() const override;
-    std::unique_ptr<layers::TLayer> pendingLayer() const override;
+    void loadLayer(const layers::Layer& layer) override;
+    void applyTo(layers::Layer& layer) const override;
+    std::unique_ptr<layers::Layer> makeLayer() const override;
+    std::unique_ptr<layers::Layer> pendingLayer() const override;
     void setPhoto(const PanelPhoto& photo) override;
     void showMeasurements(const layers::LayerMeasurements& measured) override;
     bool movable() const override { return true; }
@@ -82,8 +82,8 @@ public:
     bool loadLogoFile(const QString& path);
     // Turns every colour of the logo to its opposite; the logo then lives only in memory.
     void invertLogo();
-    const TFastBMP& logo() const { return logo_; }
-    const TFastBMP& logoMask() const { return mask_; }
+    const Bitmap& logo() const { return logo_; }
+    const Bitmap& logoMask() const { return mask_; }
     QString logoPath() const;
     const QImage& previewPicture() const;
 
@@ -115,15 +115,15 @@ private:
     void showAnchor();  // the anchor controls, the buttons' checked anchor and the X and Y boxes
     void applyPreset();
     void showPosition();
-    void pickColour(QPoint at);
+    void pickColor(QPoint at);
     void chooseFromGallery();
     void chooseFile();
     void changed();
 
     QWidget* content_ = nullptr;
     AppContext& context_;
-    TFastBMP logo_;
-    TFastBMP mask_;
+    Bitmap logo_;
+    Bitmap mask_;
     std::filesystem::path path_;  // empty for the built-in or an inverted logo
     // The logo changed since the last loadLayer: applyTo gives the layer this logo too.
     bool logoChanged_ = false;
@@ -144,10 +144,10 @@ private:
     QCheckBox* shadow_;
     QSpinBox* shadowDistance_;
     QSpinBox* shadowSoftness_;
-    ColorSwatch* shadowColour_;
+    ColorSwatch* shadowColor_;
     QCheckBox* key_;
     QSpinBox* tolerance_;
-    ColorSwatch* keyColour_;
+    ColorSwatch* keyColor_;
     QRadioButton* single_;
     QRadioButton* tile_;
     SliderWithNumber* spacing_;

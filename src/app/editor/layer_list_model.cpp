@@ -32,12 +32,12 @@ QString LayerKindName(int kind) {
 namespace {
 
 // The 39 × 39 logo of an image layer's row, blended on a light row background.
-QImage RowLogo(const layers::TImageLayer& layer) {
+QImage RowLogo(const layers::ImageLayer& layer) {
     if (layer.logo_map_bak.empty() || layer.logo_mask_bak.empty()) return {};
     const auto small = thumbnails::MakeLayerRowLogo(layer.logo_map_bak, layer.logo_mask_bak);
     const int side = thumbnails::kLayerRowLogoSide;
-    TFastBMP row(thumbnails::kLayerRowLogoX + side, thumbnails::kLayerRowLogoY + side);
-    row.Fill(TFColor{235, 235, 235});
+    Bitmap row(thumbnails::kLayerRowLogoX + side, thumbnails::kLayerRowLogoY + side);
+    row.Fill(Bgr{235, 235, 235});
     thumbnails::DrawLayerRowLogo(small, row);
     return WrapAsQImage(row).copy(thumbnails::kLayerRowLogoX, thumbnails::kLayerRowLogoY, side, side);
 }
@@ -53,7 +53,7 @@ int LayerListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant LayerListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count()) return {};
-    const layers::TLayer& l = layer(index.row());
+    const layers::Layer& l = layer(index.row());
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(editor::LayerRowCaption(l, caption_));
@@ -72,7 +72,7 @@ QVariant LayerListModel::data(const QModelIndex& index, int role) const {
             if (l.ID != layers::kImageLayer) return {};
             auto it = logos_.find(&l);
             if (it == logos_.end())
-                it = logos_.insert(&l, RowLogo(static_cast<const layers::TImageLayer&>(l)));
+                it = logos_.insert(&l, RowLogo(static_cast<const layers::ImageLayer&>(l)));
             return *it;
         }
         default:
@@ -85,7 +85,7 @@ void LayerListModel::changed(int first, int last) {
     emit stackChanged();
 }
 
-void LayerListModel::insertLayer(int row, std::unique_ptr<layers::TLayer> layer) {
+void LayerListModel::insertLayer(int row, std::unique_ptr<layers::Layer> layer) {
     row = std::clamp(row, 0, count());
     beginInsertRows({}, row, row);
     stack_.Insert(size_t(row), std::move(layer));
@@ -93,7 +93,7 @@ void LayerListModel::insertLayer(int row, std::unique_ptr<layers::TLayer> layer)
     emit stackChanged();
 }
 
-std::unique_ptr<layers::TLayer> LayerListModel::takeLayer(int row) {
+std::unique_ptr<layers::Layer> LayerListModel::takeLayer(int row) {
     if (row < 0 || row >= count()) return nullptr;
     beginRemoveRows({}, row, row);
     auto taken = stack_.Take(size_t(row));
@@ -103,7 +103,7 @@ std::unique_ptr<layers::TLayer> LayerListModel::takeLayer(int row) {
     return taken;
 }
 
-std::unique_ptr<layers::TLayer> LayerListModel::replaceLayer(int row, std::unique_ptr<layers::TLayer> layer) {
+std::unique_ptr<layers::Layer> LayerListModel::replaceLayer(int row, std::unique_ptr<layers::Layer> layer) {
     if (row < 0 || row >= count()) return nullptr;
     auto old = stack_.Replace(size_t(row), std::move(layer));
     logos_.remove(old.get());

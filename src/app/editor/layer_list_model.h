@@ -27,11 +27,11 @@ public:
     const layers::LayerList& stack() const { return stack_; }
     int count() const { return int(stack_.Count()); }
     int countOf(layers::LayerKind kind) const { return int(stack_.CountOf(kind)); }
-    const layers::TLayer& layer(int row) const { return stack_[size_t(row)]; }
+    const layers::Layer& layer(int row) const { return stack_[size_t(row)]; }
 
-    void insertLayer(int row, std::unique_ptr<layers::TLayer> layer);
-    std::unique_ptr<layers::TLayer> takeLayer(int row);
-    std::unique_ptr<layers::TLayer> replaceLayer(int row, std::unique_ptr<layers::TLayer> layer);
+    void insertLayer(int row, std::unique_ptr<layers::Layer> layer);
+    std::unique_ptr<layers::Layer> takeLayer(int row);
+    std::unique_ptr<layers::Layer> replaceLayer(int row, std::unique_ptr<layers::Layer> layer);
     void swapLayers(int a, int b);
     void setVisible(int row, bool visible);
     // Puts a whole stack in place of the current one and hands the old one over.
@@ -53,7 +53,7 @@ private:
     void changed(int first, int last);
     layers::LayerList& stack_;
     editor::RowCaptionContext caption_;
-    mutable QHash<const layers::TLayer*, QImage> logos_;
+    mutable QHash<const layers::Layer*, QImage> logos_;
 };
 
 // Paints a row: the eye (open or shut), the caption or an image layer's logo, the delete mark and the kind.

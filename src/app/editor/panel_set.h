@@ -57,9 +57,9 @@ class UnbuiltPanel : public LayerPanel {
 public:
     UnbuiltPanel(layers::LayerKind kind, const QString& title, QWidget* parent = nullptr);
     layers::LayerKind kind() const override { return kind_; }
-    void loadLayer(const layers::TLayer&) override {}
-    void applyTo(layers::TLayer&) const override {}
-    std::unique_ptr<layers::TLayer> makeLayer() const override { return nullptr; }
+    void loadLayer(const layers::Layer&) override {}
+    void applyTo(layers::Layer&) const override {}
+    std::unique_ptr<layers::Layer> makeLayer() const override { return nullptr; }
 
 private:
     layers::LayerKind kind_;

@@ -143,7 +143,7 @@ void PhotoStrip::requestPicture(batch::PhotoId id, const std::filesystem::path& 
     QPointer<PhotoStrip> self(this);
     std::weak_ptr<bool> alive = alive_;
     pool_.start([self, alive, id, path, cache = cache_] {
-        const TFastBMP small =
+        const Bitmap small =
             thumbnails::MakeStripPicture(thumbnails::GridThumbnailThroughCache(path, cache.get()));
         const QImage picture = ToQImage(small);
         if (alive.expired()) return;

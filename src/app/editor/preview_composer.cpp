@@ -14,11 +14,11 @@ namespace {
 class RequestPreviews : public render::PanelPreviews {
 public:
     explicit RequestPreviews(const ComposeRequest& r) : r_(r) {}
-    std::unique_ptr<layers::TLayer> PendingLayer(layers::LayerKind kind) override {
+    std::unique_ptr<layers::Layer> PendingLayer(layers::LayerKind kind) override {
         auto it = r_.pending.find(kind);
         return it == r_.pending.end() || !it->second ? nullptr : it->second->Clone();
     }
-    void ShowCropFrame(const TFastBMP&) override {}
+    void ShowCropFrame(const Bitmap&) override {}
     bool CropPreviewOn() const override { return r_.cropPreview; }
 
 private:
@@ -26,12 +26,12 @@ private:
 };
 
 // A picture handed to Qt without a copy: the QImage owns the buffer and frees it with its last copy.
-QImage Wrap(TFastBMP&& picture) {
+QImage Wrap(Bitmap&& picture) {
     if (picture.empty()) return {};
-    auto* owned = new TFastBMP(std::move(picture));
+    auto* owned = new Bitmap(std::move(picture));
     return QImage(
         owned->Bits, owned->Width, owned->Height, owned->RowInc, QImage::Format_BGR888,
-        [](void* p) { delete static_cast<TFastBMP*>(p); }, owned);
+        [](void* p) { delete static_cast<Bitmap*>(p); }, owned);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ struct PreviewComposer::Engine {
             if (!R.LoadPhoto(r.photo) || R.image_show.empty()) {
                 out.loadFailed = true;
                 out.loadError = QString::fromStdString(R.LastLoadError);
-                R.image_show = TFastBMP();
+                R.image_show = Bitmap();
                 return out;
             }
             loaded = r.photo;

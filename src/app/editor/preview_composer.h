@@ -26,7 +26,7 @@ struct ComposeRequest {
     bool reducePreview = true;  // the settings option that reduces large photos for the preview
     layers::PhotoFacts facts;
     layers::LayerList stack;                                               // a copy of the live stack
-    std::map<layers::LayerKind, std::shared_ptr<layers::TLayer>> pending;  // the panels' pending layers
+    std::map<layers::LayerKind, std::shared_ptr<layers::Layer>> pending;  // the panels' pending layers
     bool cropPreview = false;
     bool pointerDown = false;  // a drag is going on: layers take their quick path
 };

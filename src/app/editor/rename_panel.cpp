@@ -203,8 +203,8 @@ void RenamePanel::reset() {
     refreshList();
 }
 
-layers::TNameLayer RenamePanel::currentLayer() const {
-    layers::TNameLayer layer;
+layers::RenameLayer RenamePanel::currentLayer() const {
+    layers::RenameLayer layer;
     applyTo(layer);
     layer.name = pattern_->text().toStdString();  // the list shows what the pattern typed would give
     return layer;
@@ -280,9 +280,9 @@ void RenamePanel::stepStart(int delta) {
     settingsChanged();
 }
 
-void RenamePanel::loadLayer(const layers::TLayer& layer) {
+void RenamePanel::loadLayer(const layers::Layer& layer) {
     if (layer.ID != layers::kNameLayer) return;
-    const auto& name = static_cast<const layers::TNameLayer&>(layer);
+    const auto& name = static_cast<const layers::RenameLayer&>(layer);
     {
         const QSignalBlocker b1(pattern_), b2(numeric_), b3(letters_), b4(start_edit_), b5(step_), b6(case_);
         pattern_->setText(QString::fromStdString(name.name));
@@ -300,9 +300,9 @@ void RenamePanel::loadLayer(const layers::TLayer& layer) {
     refreshList();
 }
 
-void RenamePanel::applyTo(layers::TLayer& layer) const {
+void RenamePanel::applyTo(layers::Layer& layer) const {
     if (layer.ID != layers::kNameLayer) return;
-    auto& name = static_cast<layers::TNameLayer&>(layer);
+    auto& name = static_cast<layers::RenameLayer&>(layer);
     const std::string pattern = pattern_->text().toStdString();
     if (batch::RenamePatternProblem(pattern).empty()) name.name = pattern;
     name.ext = ext_pattern_->text().toStdString();
@@ -318,8 +318,8 @@ void RenamePanel::applyTo(layers::TLayer& layer) const {
     name.name_layer.option = case_->currentIndex();
 }
 
-std::unique_ptr<layers::TLayer> RenamePanel::makeLayer() const {
-    auto layer = std::make_unique<layers::TNameLayer>();
+std::unique_ptr<layers::Layer> RenamePanel::makeLayer() const {
+    auto layer = std::make_unique<layers::RenameLayer>();
     applyTo(*layer);
     return layer;
 }

@@ -27,9 +27,9 @@ public:
     explicit RenamePanel(const batch::PhotoList& photos, QWidget* parent = nullptr);
 
     layers::LayerKind kind() const override { return layers::kNameLayer; }
-    void loadLayer(const layers::TLayer& layer) override;
-    void applyTo(layers::TLayer& layer) const override;
-    std::unique_ptr<layers::TLayer> makeLayer() const override;
+    void loadLayer(const layers::Layer& layer) override;
+    void applyTo(layers::Layer& layer) const override;
+    std::unique_ptr<layers::Layer> makeLayer() const override;
 
     // Back to the defaults: the first photo's name with "###", numeric counter from 0, step 1, no case change.
     void reset();
@@ -53,7 +53,7 @@ private:
     void validateStart();
     void stepStart(int delta);
     void showStart();
-    layers::TNameLayer currentLayer() const;
+    layers::RenameLayer currentLayer() const;
 
     const batch::PhotoList& photos_;
     RenameModel* model_;

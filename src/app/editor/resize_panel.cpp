@@ -367,8 +367,8 @@ void ResizePanel::setPhoto(const PanelPhoto& photo) {
     updateCaption();
 }
 
-void ResizePanel::loadLayer(const layers::TLayer& layer) {
-    const auto* r = dynamic_cast<const layers::TResizeLayer*>(&layer);
+void ResizePanel::loadLayer(const layers::Layer& layer) {
+    const auto* r = dynamic_cast<const layers::ResizeLayer*>(&layer);
     if (!r) return;
     const layers::TMyResize_LAYER& rec = r->Resize_layer;
     // The layer's own settings, whole: nothing the panel held before stays (a percentage-mode layer of the
@@ -384,8 +384,8 @@ void ResizePanel::loadLayer(const layers::TLayer& layer) {
     showState();
 }
 
-void ResizePanel::applyTo(layers::TLayer& layer) const {
-    auto* r = dynamic_cast<layers::TResizeLayer*>(&layer);
+void ResizePanel::applyTo(layers::Layer& layer) const {
+    auto* r = dynamic_cast<layers::ResizeLayer*>(&layer);
     if (!r) return;
     layers::TMyResize_LAYER& rec = r->Resize_layer;
     if (state_.mode != layers::ResizeMode::kPanel) {
@@ -401,12 +401,12 @@ void ResizePanel::applyTo(layers::TLayer& layer) const {
     r->panel_state = state_;
 }
 
-std::unique_ptr<layers::TLayer> ResizePanel::makeLayer() const {
-    auto layer = std::make_unique<layers::TResizeLayer>();
+std::unique_ptr<layers::Layer> ResizePanel::makeLayer() const {
+    auto layer = std::make_unique<layers::ResizeLayer>();
     applyTo(*layer);
     return layer;
 }
 
-std::unique_ptr<layers::TLayer> ResizePanel::pendingLayer() const { return makeLayer(); }
+std::unique_ptr<layers::Layer> ResizePanel::pendingLayer() const { return makeLayer(); }
 
 }  // namespace lumetra::app

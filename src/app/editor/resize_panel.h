@@ -23,10 +23,10 @@ public:
     explicit ResizePanel(QWidget* parent = nullptr);
 
     layers::LayerKind kind() const override { return layers::kResizeLayer; }
-    void loadLayer(const layers::TLayer& layer) override;
-    void applyTo(layers::TLayer& layer) const override;
-    std::unique_ptr<layers::TLayer> makeLayer() const override;
-    std::unique_ptr<layers::TLayer> pendingLayer() const override;
+    void loadLayer(const layers::Layer& layer) override;
+    void applyTo(layers::Layer& layer) const override;
+    std::unique_ptr<layers::Layer> makeLayer() const override;
+    std::unique_ptr<layers::Layer> pendingLayer() const override;
     void setPhoto(const PanelPhoto& photo) override;
 
     const layers::ResizePanelState& state() const { return state_; }

@@ -256,7 +256,7 @@ void TextPanel::buildFontGroup(QVBoxLayout* root) {
     style_row->addWidget(color_label);
     style_row->addWidget(font_color_);
     anchor_controls_ = new AnchorControls(tr("Line height"), 5.0, this);
-    style_row->addWidget(anchor_controls_->colourControls());
+    style_row->addWidget(anchor_controls_->colorControls());
     style_row->addSpacing(8);
     bold_ = ToggleButton(tr("Bold"), QStringLiteral("B"), font_box);
     bold_->setObjectName(QStringLiteral("boldButton"));
@@ -786,8 +786,8 @@ void TextPanel::insertText(const QString& text) {
     text_edit_->setFocus();
 }
 
-void TextPanel::loadLayer(const layers::TLayer& layer) {
-    const auto* t = dynamic_cast<const layers::TTextLayer*>(&layer);
+void TextPanel::loadLayer(const layers::Layer& layer) {
+    const auto* t = dynamic_cast<const layers::TextLayer*>(&layer);
     if (!t) return;
     lines_ = t->text;
     settings_ = t->text_layer;
@@ -802,8 +802,8 @@ void TextPanel::loadLayer(const layers::TLayer& layer) {
     showAnchor();
 }
 
-void TextPanel::applyTo(layers::TLayer& layer) const {
-    auto* t = dynamic_cast<layers::TTextLayer*>(&layer);
+void TextPanel::applyTo(layers::Layer& layer) const {
+    auto* t = dynamic_cast<layers::TextLayer*>(&layer);
     if (!t) return;
     layers::TMyTEXT_LAYER record = settings_;
     // What the layer's last draw measured stays the layer's.
@@ -816,18 +816,18 @@ void TextPanel::applyTo(layers::TLayer& layer) const {
     t->anchored = anchored_;
 }
 
-std::unique_ptr<layers::TLayer> TextPanel::makeLayer() const {
+std::unique_ptr<layers::Layer> TextPanel::makeLayer() const {
     layers::TMyTEXT_LAYER record = settings_;
     record.true_width = 0;
     record.add_textwidth = 0;
     record.add_textheight = 0;
-    auto layer = std::make_unique<layers::TTextLayer>(lines_, record);
+    auto layer = std::make_unique<layers::TextLayer>(lines_, record);
     layer->Fontname = font_name_;
     layer->anchored = anchored_;
     return layer;
 }
 
-std::unique_ptr<layers::TLayer> TextPanel::pendingLayer() const {
+std::unique_ptr<layers::Layer> TextPanel::pendingLayer() const {
     if (lines_.empty()) return nullptr;
     return makeLayer();
 }

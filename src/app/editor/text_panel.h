@@ -41,10 +41,10 @@ public:
     explicit TextPanel(std::vector<std::string> families = {}, int sampleTextSize = 12, QWidget* parent = nullptr);
 
     layers::LayerKind kind() const override { return layers::kTextLayer; }
-    void loadLayer(const layers::TLayer& layer) override;
-    void applyTo(layers::TLayer& layer) const override;
-    std::unique_ptr<layers::TLayer> makeLayer() const override;
-    std::unique_ptr<layers::TLayer> pendingLayer() const override;
+    void loadLayer(const layers::Layer& layer) override;
+    void applyTo(layers::Layer& layer) const override;
+    std::unique_ptr<layers::Layer> makeLayer() const override;
+    std::unique_ptr<layers::Layer> pendingLayer() const override;
     void setPhoto(const PanelPhoto& photo) override;
     void showMeasurements(const layers::LayerMeasurements& measured) override;
     bool movable() const override { return true; }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/common/picture_choice.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 class QPushButton;
 class QScrollArea;

@@ -37,7 +37,7 @@ QThreadPool& ViewerPool() {
     return *pool;
 }
 
-QImage ToImage(const TFastBMP& bmp) {
+QImage ToImage(const Bitmap& bmp) {
     return WrapAsQImage(bmp).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -342,9 +342,9 @@ void PhotoViewer::request(batch::PhotoId id) {
             thumbnails::ViewerPicture picture = thumbnails::LoadViewerPicture(path, box.width(), box.height());
             loaded.interval_ms = picture.interval_ms;
             loaded.frames.reserve(picture.frames.size());
-            for (TFastBMP& frame : picture.frames) {
+            for (Bitmap& frame : picture.frames) {
                 loaded.frames.push_back(ToImage(frame));
-                frame = TFastBMP();
+                frame = Bitmap();
             }
         } catch (const std::exception& e) {
             loaded.error = QString::fromUtf8(e.what());

@@ -240,7 +240,7 @@ void SettingsWindow::readSettings() {
     const int size = NumberOr([&] { return s.DisplayTextSize(); }, 12);
     size_slider_->setValue(size);
     displaySizeChanged(size_slider_->value());
-    const int gif = NumberOr([&] { return s.GifAniOption(); }, 0);
+    const int gif = NumberOr([&] { return s.GifAnimationOption(); }, 0);
     if (gif >= 0 && gif <= 2) palette_radio_[gif]->setChecked(true);
     else if (!palette_group_->checkedButton()) palette_radio_[0]->setChecked(true);
     const int jpeg_turn = NumberOr([&] { return s.JpegPartialBlocks(); }, 0);
@@ -267,7 +267,7 @@ void SettingsWindow::writeSettings() {
     platform::Settings& s = context_.settings;
     // Failed writes (a read-only folder) are not reported.
     s.SetDisplayTextSize(size_edit_->text().toInt());
-    s.SetGifAniOption(std::max(0, palette_group_->checkedId()));
+    s.SetGifAnimationOption(std::max(0, palette_group_->checkedId()));
     // Written only when it changes, so a file that never had the key keeps its bytes.
     const int jpeg_turn = std::max(0, jpeg_turn_group_->checkedId());
     if (jpeg_turn != NumberOr([&] { return s.JpegPartialBlocks(); }, 0)) s.SetJpegPartialBlocks(jpeg_turn);

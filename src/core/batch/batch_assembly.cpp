@@ -77,13 +77,13 @@ std::vector<MissingPicture> FindMissingPictures(const layers::LayerList& stack, 
         const size_t i = index++;
         if (!layer->Visible) continue;
         if (layer->ID == layers::kImageLayer) {
-            const auto& l = static_cast<const layers::TImageLayer&>(*layer);
+            const auto& l = static_cast<const layers::ImageLayer&>(*layer);
             if (l.logo_map.empty()) {
                 std::string why = ReadProblem(l.Path, reader);
                 missing.push_back({i, "logo", l.Path, why.empty() ? "was not loaded" : why});
             }
         } else if (layer->ID == layers::kFrameLayer) {
-            const auto& f = static_cast<const layers::TFrameLayer&>(*layer);
+            const auto& f = static_cast<const layers::FrameLayer&>(*layer);
             // The texture is read while drawing, at the size of each photo: it must be readable now.
             if (f.Frame_layer.Texture) {
                 std::string why = ReadProblem(f.Texture_Path, reader);
@@ -116,8 +116,8 @@ WorkerFactory MakeWorkerFactory(const layers::LayerList& stack, WorkerOptions op
 
 WorkerOptions WorkerOptionsFor(const codecs::OutputOptions& options) {
     WorkerOptions w;
-    w.convert_to_srgb = options.colour == codecs::ColourChoice::Srgb;
-    w.watermark_in_photo_space = options.colour == codecs::ColourChoice::Keep;
+    w.convert_to_srgb = options.color == codecs::ColorChoice::Srgb;
+    w.watermark_in_photo_space = options.color == codecs::ColorChoice::Keep;
     return w;
 }
 
@@ -127,7 +127,7 @@ bool StoresAlpha(codecs::OutputFormat f) {
 }
 
 Encoder MakeEncoder(const codecs::OutputOptions& options) {
-    return [options](const fs::path& target, const TFastBMP& composed, const BatchPhoto& photo,
+    return [options](const fs::path& target, const Bitmap& composed, const BatchPhoto& photo,
                      const FrameComposer& compose) {
         const codecs::ImageInfo info = codecs::Probe(photo.path);
         codecs::GifAnimation animation;
@@ -138,7 +138,7 @@ Encoder MakeEncoder(const codecs::OutputOptions& options) {
         std::vector<uint8_t> alpha;
         if (info.has_alpha && !animated && StoresAlpha(options.format)) {
             const render::PhotoLoader load =
-                render::CodecPhotoLoader(render::kDefaultMaxPixels, options.colour == codecs::ColourChoice::Srgb);
+                render::CodecPhotoLoader(render::kDefaultMaxPixels, options.color == codecs::ColorChoice::Srgb);
             alpha = render::ComposedAlpha(photo.path, load(photo.path, {}), composed);
         }
         const codecs::WriteSource source{photo.path, &info, animated ? &animation : nullptr,

@@ -23,9 +23,9 @@ struct Prepared {
     std::string reason;
 };
 
-const layers::TNameLayer* FirstNameLayer(const layers::LayerList& stack) {
+const layers::RenameLayer* FirstNameLayer(const layers::LayerList& stack) {
     for (const auto& layer : stack)
-        if (layer->ID == layers::kNameLayer) return static_cast<const layers::TNameLayer*>(layer.get());
+        if (layer->ID == layers::kNameLayer) return static_cast<const layers::RenameLayer*>(layer.get());
     return nullptr;
 }
 
@@ -48,9 +48,9 @@ public:
             }
             Stage(i, PhotoStage::Composing);
             r.Compose(w.stack);
-            TFastBMP composed = std::move(r.ComposedImage);
-            const FrameComposer compose = [&](const TFastBMP& frame) {
-                r.image_show = TFastBMP::CreateCopy(frame);
+            Bitmap composed = std::move(r.ComposedImage);
+            const FrameComposer compose = [&](const Bitmap& frame) {
+                r.image_show = Bitmap::CreateCopy(frame);
                 r.Compose(w.stack);
                 return std::move(r.ComposedImage);
             };
@@ -138,11 +138,11 @@ private:
 }  // namespace
 
 bool RenameOn(const layers::LayerList& stack) {
-    const layers::TNameLayer* layer = FirstNameLayer(stack);
+    const layers::RenameLayer* layer = FirstNameLayer(stack);
     return layer && layer->Visible;
 }
 
-std::vector<RenameRow> RenameRowsFromLayer(const layers::TNameLayer& layer, const std::vector<std::string>& file_names) {
+std::vector<RenameRow> RenameRowsFromLayer(const layers::RenameLayer& layer, const std::vector<std::string>& file_names) {
     RenameOptions o;
     o.name_pattern = layer.name;
     o.ext_pattern = layer.ext;
@@ -155,7 +155,7 @@ std::vector<RenameRow> RenameRowsFromLayer(const layers::TNameLayer& layer, cons
 }
 
 std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const std::vector<BatchPhoto>& photos) {
-    const layers::TNameLayer* layer = FirstNameLayer(stack);
+    const layers::RenameLayer* layer = FirstNameLayer(stack);
     if (!layer || !layer->Visible) return {};
     std::vector<std::string> names;
     for (const auto& p : photos) names.push_back(p.path.filename().string());
@@ -214,7 +214,7 @@ BatchResult RunBatch(const BatchJob& job, const WorkerFactory& make_worker, cons
         workers.push_back(std::move(w));
     }
     // A rename that cannot give names stops the run here, before any photo is written.
-    if (const layers::TNameLayer* rename = FirstNameLayer(workers[0]->stack); rename && rename->Visible) {
+    if (const layers::RenameLayer* rename = FirstNameLayer(workers[0]->stack); rename && rename->Visible) {
         if (const std::string problem = RenamePatternProblem(rename->name); !problem.empty()) throw Error(problem);
     }
     std::vector<std::string> names = job.new_names;

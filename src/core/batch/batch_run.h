@@ -17,7 +17,7 @@
 
 #include "core/batch/output_paths.h"
 #include "core/batch/rename.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/name_layer.h"
 #include "core/layers/photo_facts.h"
@@ -75,11 +75,11 @@ struct Worker {
 using WorkerFactory = std::function<std::unique_ptr<Worker>()>;
 
 // Composes one frame of an animated source with the worker's stack.
-using FrameComposer = std::function<TFastBMP(const TFastBMP& frame)>;
+using FrameComposer = std::function<Bitmap(const Bitmap& frame)>;
 
 // The bytes of the output file for one photo: `target` gives the output type by its extension, `composed`
 // is the finished picture; animated sources use `compose` for every frame.
-using Encoder = std::function<std::vector<uint8_t>(const std::filesystem::path& target, const TFastBMP& composed,
+using Encoder = std::function<std::vector<uint8_t>(const std::filesystem::path& target, const Bitmap& composed,
                                                    const BatchPhoto& photo, const FrameComposer& compose)>;
 
 // The steps of one photo, for a progress display that shows what a long photo is doing.
@@ -156,7 +156,7 @@ std::vector<PlannedOutput> PlanJobOutputs(const BatchJob& job, const std::vector
 
 // The old and new name of each file as a rename layer names them (visible or not): the rename panel's list
 // and the batch run both come from here, so the list shows exactly the names the run writes.
-std::vector<RenameRow> RenameRowsFromLayer(const layers::TNameLayer& layer, const std::vector<std::string>& file_names);
+std::vector<RenameRow> RenameRowsFromLayer(const layers::RenameLayer& layer, const std::vector<std::string>& file_names);
 
 // The rename layer's new names for the photos, or an empty list when the stack has no visible rename layer.
 std::vector<std::string> NewNamesFromStack(const layers::LayerList& stack, const std::vector<BatchPhoto>& photos);

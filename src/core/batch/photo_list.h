@@ -42,7 +42,7 @@ struct PhotoEntry {
     std::string size_text;  // "4000 x 3000"
     std::filesystem::path path;
     std::string date_text;  // "yyyy-mm-dd hh:mm:ss"
-    codecs::TMyExif exif;
+    codecs::ExifRecord exif;
 
     layers::PhotoFacts Facts() const { return {name, size_text, date_text, exif}; }
 };

@@ -88,7 +88,7 @@ OutputOptions ReadSavedOutputOptions(const platform::Settings& settings) {
                          {codecs::MetadataChoice::Keep, codecs::MetadataChoice::NoGps,
                           codecs::MetadataChoice::CopyrightOnly, codecs::MetadataChoice::None},
                          d.metadata);
-    o.colour = r.OneOf("ColourConversion", {codecs::ColourChoice::Keep, codecs::ColourChoice::Srgb}, d.colour);
+    o.color = r.OneOf("ColourConversion", {codecs::ColorChoice::Keep, codecs::ColorChoice::Srgb}, d.color);
     o.new_dpi_enabled = r.Bool("NewDpiCheck", d.new_dpi_enabled);
     o.new_dpi = r.Range("NewDpi", 1, 10000, int(d.new_dpi));
     return o;
@@ -121,7 +121,7 @@ bool SaveOutputOptions(platform::Settings& settings, const OutputOptions& o) {
         {"JxlLossless", n(o.jxl_lossless)},
         {"JxlEffort", n(o.jxl_effort)},
         {"Metadata", n(o.metadata)},
-        {"ColourConversion", n(o.colour)},
+        {"ColourConversion", n(o.color)},
         {"NewDpiCheck", n(o.new_dpi_enabled)},
         {"NewDpi", n(o.new_dpi)},
     };

@@ -4,9 +4,9 @@
 
 namespace lumetra::codecs {
 
-void FlattenOnto(DecodedImage& image, TFColor background) {
+void FlattenOnto(DecodedImage& image, Bgr background) {
     if (!image.has_alpha()) return;
-    TFastBMP& bmp = image.bitmap;
+    Bitmap& bmp = image.bitmap;
     const int w = bmp.Width;
     const uint8_t bg[3] = {background.b, background.g, background.r};
     for (int y = 0; y < bmp.Height; ++y) {
@@ -20,15 +20,15 @@ void FlattenOnto(DecodedImage& image, TFColor background) {
     }
 }
 
-TFastBMP AlphaMask(const DecodedImage& image) {
-    TFastBMP mask(image.bitmap.Width, image.bitmap.Height);
+Bitmap AlphaMask(const DecodedImage& image) {
+    Bitmap mask(image.bitmap.Width, image.bitmap.Height);
     if (!image.has_alpha()) {
         mask.Fill({255, 255, 255});
         return mask;
     }
     const int w = mask.Width;
     for (int y = 0; y < mask.Height; ++y) {
-        PLine line = mask.Pixels[static_cast<size_t>(y)];
+        BgrRow line = mask.Pixels[static_cast<size_t>(y)];
         const uint8_t* a = image.alpha.data() + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) line[x] = {a[x], a[x], a[x]};
     }
@@ -43,7 +43,7 @@ LogoPicture MakeLogoPicture(DecodedImage image) {
     return logo;
 }
 
-bool ReadPatternPicture(DecodedImage&& image, TFastBMP& map, TFastBMP& mask) {
+bool ReadPatternPicture(DecodedImage&& image, Bitmap& map, Bitmap& mask) {
     if (!image.has_alpha()) return false;
     mask = AlphaMask(image);
     map = std::move(image.bitmap);

@@ -7,7 +7,7 @@
 
 namespace lumetra::codecs::detail {
 
-const std::vector<uint8_t>* AlphaToWrite(const TFastBMP& pic, const std::vector<uint8_t>* alpha, const char* format) {
+const std::vector<uint8_t>* AlphaToWrite(const Bitmap& pic, const std::vector<uint8_t>* alpha, const char* format) {
     if (!alpha || alpha->empty()) return nullptr;
     if (alpha->size() != static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height))
         throw Error(std::string("Cannot write the ") + format + " picture: its transparency does not match its size.");
@@ -15,7 +15,7 @@ const std::vector<uint8_t>* AlphaToWrite(const TFastBMP& pic, const std::vector<
     return opaque ? nullptr : alpha;
 }
 
-std::vector<uint8_t> PackedRows(const TFastBMP& pic, const std::vector<uint8_t>* alpha, ChannelOrder order) {
+std::vector<uint8_t> PackedRows(const Bitmap& pic, const std::vector<uint8_t>* alpha, ChannelOrder order) {
     const size_t channels = alpha ? 4 : 3;
     const int first = order == ChannelOrder::kBgr ? 0 : 2;  // the stored row is blue, green, red
     std::vector<uint8_t> out(static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height) * channels);

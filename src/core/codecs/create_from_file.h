@@ -1,14 +1,14 @@
 #pragma once
-// TFastBMP loaded from a BMP file, kept apart from the imaging library so that it needs no codecs.
+// Bitmap loaded from a BMP file, kept apart from the imaging library so that it needs no codecs.
 
 #include <filesystem>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::codecs {
 
 // The pixels of a BMP file, converted to 24-bit top-down. Throws lumetra::Error when the file is not a
 // readable BMP.
-TFastBMP CreateFromFile(const std::filesystem::path& path);
+Bitmap CreateFromFile(const std::filesystem::path& path);
 
 }  // namespace lumetra::codecs

@@ -18,8 +18,8 @@ namespace detail {
 void CheckPictureSize(int64_t width, int64_t height, const DecodeOptions& options) {
     if (width <= 0 || height <= 0) Fail("The picture has no pixels (its size is " + std::to_string(width) + " x " +
                                         std::to_string(height) + ").");
-    if (width > TFastBMP::kMaxSide || height > TFastBMP::kMaxSide || width * height > options.max_pixels ||
-        width * height > TFastBMP::kMaxPixels)
+    if (width > Bitmap::kMaxSide || height > Bitmap::kMaxSide || width * height > options.max_pixels ||
+        width * height > Bitmap::kMaxPixels)
         Fail("The picture is too large to open (" + std::to_string(width) + " x " + std::to_string(height) +
              " pixels).");
 }
@@ -27,7 +27,7 @@ void CheckPictureSize(int64_t width, int64_t height, const DecodeOptions& option
 DecodedImage NewPicture(int width, int height, bool with_alpha, const DecodeOptions& options) {
     CheckPictureSize(width, height, options);
     DecodedImage image;
-    image.bitmap = TFastBMP(width, height);
+    image.bitmap = Bitmap(width, height);
     if (with_alpha) image.alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
     return image;
 }

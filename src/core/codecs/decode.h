@@ -1,5 +1,5 @@
 #pragma once
-// Reading a picture file into a 24-bit TFastBMP plus an optional alpha plane. The format is found from the
+// Reading a picture file into a 24-bit Bitmap plus an optional alpha plane. The format is found from the
 // content, never from the name. Every decoder checks sizes and offsets before it uses them and refuses a
 // picture above DecodeOptions::max_pixels, so a hostile file costs an Error, not the machine's memory.
 

@@ -113,7 +113,7 @@ DecodedImage DecodeDibAt(std::span<const uint8_t> data, size_t header_at, uint64
     CheckPictureSize(h.width, height, options);
     const int w = static_cast<int>(h.width), ht = static_cast<int>(height);
 
-    std::vector<TFColor> palette;
+    std::vector<Bgr> palette;
     if (h.bpp <= 8) {
         uint64_t count = h.colors_used ? h.colors_used : (1u << h.bpp);
         if (count > 256) count = 256;
@@ -135,7 +135,7 @@ DecodedImage DecodeDibAt(std::span<const uint8_t> data, size_t header_at, uint64
     const bool alpha_channel = h.bpp == 32 && (in_icon || (h.has_masks && h.masks[3] != 0));
     DecodedImage image = NewPicture(w, ht, alpha_channel || in_icon, options);
     auto out_row = [&](int y) { return h.top_down ? y : ht - 1 - y; };  // file row y → picture row
-    auto color = [&](unsigned i) { return i < palette.size() ? palette[i] : TFColor{0, 0, 0}; };
+    auto color = [&](unsigned i) { return i < palette.size() ? palette[i] : Bgr{0, 0, 0}; };
 
     if (h.compression == 1 || h.compression == 2) {
         // RLE: pixels the stream skips stay black. A stream that runs past a row's end, moves outside the
@@ -148,7 +148,7 @@ DecodedImage DecodeDibAt(std::span<const uint8_t> data, size_t header_at, uint64
         while (y < ht && !r.at_end()) {
             const uint8_t n = r.u8(), v = r.u8();
             if (n > 0) {
-                PLine line = image.bitmap.Pixels[static_cast<size_t>(out_row(y))];
+                BgrRow line = image.bitmap.Pixels[static_cast<size_t>(out_row(y))];
                 past_edge |= x + n > w;
                 for (int i = 0; i < n && x < w; ++i, ++x) line[x] = color(rle4 ? ((i & 1) ? v & 15 : v >> 4) : v);
             } else if (v == 0) {
@@ -166,7 +166,7 @@ DecodedImage DecodeDibAt(std::span<const uint8_t> data, size_t header_at, uint64
                 auto run = r.bytes(static_cast<uint64_t>(bytes + (bytes & 1)));
                 past_edge |= x + v > w;
                 if (y < ht) {
-                    PLine line = image.bitmap.Pixels[static_cast<size_t>(out_row(y))];
+                    BgrRow line = image.bitmap.Pixels[static_cast<size_t>(out_row(y))];
                     for (int i = 0; i < v && x < w; ++i, ++x)
                         line[x] = color(rle4 ? ((i & 1) ? run[static_cast<size_t>(i / 2)] & 15 : run[static_cast<size_t>(i / 2)] >> 4)
                                              : run[static_cast<size_t>(i)]);
@@ -198,7 +198,7 @@ DecodedImage DecodeDibAt(std::span<const uint8_t> data, size_t header_at, uint64
     for (int y = 0; y < ht; ++y) {
         const uint8_t* s = data.data() + pixels_at + stride * static_cast<uint64_t>(y);
         const int oy = out_row(y);
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(oy)];
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(oy)];
         uint8_t* a = image.has_alpha() ? image.alpha.data() + static_cast<size_t>(oy) * w : nullptr;
         switch (h.bpp) {
             case 1: case 4: case 8: {
@@ -283,12 +283,12 @@ ArrayBitmap FirstArrayBitmap(std::span<const uint8_t> data) {
     ByteReader m(data, mask_at);
     const uint32_t mask_size = m.le32();
     if (mask_size < 12 || mask_size > 64) Fail("The OS/2 bitmap array is damaged (an unknown header).");
-    const size_t colour_file = mask_at + mask_size + 2 * (mask_size == 12 ? 3 : 4);
-    ByteReader c(data, colour_file);
-    const uint8_t* colour_type = c.need(2);
-    if (colour_type[0] != type[0] || colour_type[1] != type[1]) Fail("The OS/2 bitmap array is damaged (no colour bitmap).");
+    const size_t color_file = mask_at + mask_size + 2 * (mask_size == 12 ? 3 : 4);
+    ByteReader c(data, color_file);
+    const uint8_t* color_type = c.need(2);
+    if (color_type[0] != type[0] || color_type[1] != type[1]) Fail("The OS/2 bitmap array is damaged (no colour bitmap).");
     c.skip(8);
-    return {colour_file + kFileHeader, c.le32()};
+    return {color_file + kFileHeader, c.le32()};
 }
 
 std::string ArrayWarning(int count) {

@@ -6,7 +6,7 @@
 
 namespace lumetra::codecs {
 
-TFastBMP CreateFromFile(const std::filesystem::path& path) {
+Bitmap CreateFromFile(const std::filesystem::path& path) {
     FileBytes file(path);
     try {
         if (DetectFormat(file.bytes()) != ImageFormat::Bmp) detail::Fail("The file is not a BMP picture.");

@@ -79,7 +79,7 @@ DecodedImage DecodeGif(std::span<const uint8_t> data, const DecodeOptions& optio
     if (!covers) std::fill(image.alpha.begin(), image.alpha.end(), 0);
     for (int y = 0; y < f.height; ++y) {
         const uint8_t* idx = f.indexes.data() + static_cast<size_t>(y) * f.width;
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(f.top + y)] + f.left;
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(f.top + y)] + f.left;
         uint8_t* a = image.has_alpha() ? image.alpha.data() + static_cast<size_t>(f.top + y) * w + f.left : nullptr;
         for (int x = 0; x < f.width; ++x) {
             const uint8_t i = idx[x];

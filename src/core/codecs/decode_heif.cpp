@@ -56,7 +56,7 @@ struct HeifFile {
 
     explicit HeifFile(std::span<const uint8_t> data) {
         if (!ctx) Fail("The HEIF decoder could not start.");
-        Heif().heif_context_set_maximum_image_size_limit(ctx.get(), TFastBMP::kMaxSide);
+        Heif().heif_context_set_maximum_image_size_limit(ctx.get(), Bitmap::kMaxSide);
         Check(Heif().heif_context_read_from_memory_without_copy(ctx.get(), data.data(), data.size(), nullptr), "is damaged");
         heif_image_handle* h = nullptr;
         Check(Heif().heif_context_get_primary_image_handle(ctx.get(), &h), "has no primary image");
@@ -127,7 +127,7 @@ DecodedImage DecodeHeif(std::span<const uint8_t> data, const DecodeOptions& opti
     const int n = alpha ? 4 : 3;
     for (int y = 0; y < ht; ++y) {
         const uint8_t* s = plane + static_cast<size_t>(y) * static_cast<size_t>(stride);
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(y)];
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(y)];
         uint8_t* a = alpha ? image.alpha.data() + static_cast<size_t>(y) * w : nullptr;
         for (int x = 0; x < w; ++x, s += n) {
             line[x] = {s[2], s[1], s[0]};

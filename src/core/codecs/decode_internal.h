@@ -58,10 +58,10 @@ private:
     size_t pos_;
 };
 
-// Refuses a picture with no pixels, a side beyond what a TFastBMP can hold, or more pixels than allowed.
+// Refuses a picture with no pixels, a side beyond what a Bitmap can hold, or more pixels than allowed.
 void CheckPictureSize(int64_t width, int64_t height, const DecodeOptions& options);
 
-// A TFastBMP of the checked size and, when with_alpha, an opaque alpha plane beside it.
+// A Bitmap of the checked size and, when with_alpha, an opaque alpha plane beside it.
 DecodedImage NewPicture(int width, int height, bool with_alpha, const DecodeOptions& options);
 
 // Drops the alpha plane when every value in it is 255, so "has alpha" means the file really uses it.

@@ -1,5 +1,5 @@
 // JPEG: headers and metadata from our own marker walk (no entropy decoding), pixels through libjpeg-turbo
-// straight into the BGR rows of the TFastBMP, with DCT scaling for reduced decodes.
+// straight into the BGR rows of the Bitmap, with DCT scaling for reduced decodes.
 
 #include <turbojpeg.h>
 

@@ -124,9 +124,9 @@ DecodedImage DecodeJpeg2000(std::span<const uint8_t> data, const DecodeOptions& 
         if (!im->comps[c].data || im->comps[c].dx == 0 || im->comps[c].dy == 0 || im->comps[c].prec == 0 ||
             im->comps[c].prec > 31)
             Fail("The JPEG 2000 file is damaged (a component has no data).");
-    const bool colour = n >= 3;
+    const bool color = n >= 3;
     const bool alpha = n == 2 || n >= 4;
-    const unsigned alpha_comp = colour ? 3 : 1;
+    const unsigned alpha_comp = color ? 3 : 1;
     DecodedImage image = NewPicture(static_cast<int>(w), static_cast<int>(h), alpha, options);
     // Component samples at (x, y) of the full grid, with sub-sampled components stretched.
     auto sample = [&](unsigned c, int64_t x, int64_t y) -> uint8_t {
@@ -143,9 +143,9 @@ DecodedImage DecodeJpeg2000(std::span<const uint8_t> data, const DecodeOptions& 
         return static_cast<uint8_t>((v * 255 + max / 2) / max);
     };
     for (int64_t y = 0; y < h; ++y) {
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(y)];
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(y)];
         for (int64_t x = 0; x < w; ++x) {
-            if (colour) {
+            if (color) {
                 line[x] = {sample(2, x, y), sample(1, x, y), sample(0, x, y)};
             } else {
                 const uint8_t v = sample(0, x, y);

@@ -68,7 +68,7 @@ DecodedImage DecodePcx(std::span<const uint8_t> data, const DecodeOptions& optio
     const bool alpha = h.bits == 8 && h.planes == 4;
     DecodedImage image = NewPicture(h.width, h.height, alpha, options);
 
-    std::vector<TFColor> palette(256, TFColor{0, 0, 0});
+    std::vector<Bgr> palette(256, Bgr{0, 0, 0});
     if (h.bits == 8 && h.planes == 1) {
         // The 256-colour palette follows a 0x0C byte at the very end; without it the picture is grey.
         if (data.size() >= 128 + 769 && data[data.size() - 769] == 0x0C) {
@@ -114,7 +114,7 @@ DecodedImage DecodePcx(std::span<const uint8_t> data, const DecodeOptions& optio
             line[i] = run_value;
             --run_left;
         }
-        PLine out = image.bitmap.Pixels[static_cast<size_t>(y)];
+        BgrRow out = image.bitmap.Pixels[static_cast<size_t>(y)];
         const uint8_t* plane[4];
         for (int p = 0; p < h.planes; ++p) plane[p] = line.data() + static_cast<size_t>(p) * h.bytes_per_line;
         if (h.bits == 8 && h.planes >= 3) {

@@ -48,7 +48,7 @@ public:
             Fail("The PNG decoder could not start.");
         }
         png_set_read_fn(png_, &src_, ReadCallback);
-        png_set_user_limits(png_, TFastBMP::kMaxSide, TFastBMP::kMaxSide);
+        png_set_user_limits(png_, Bitmap::kMaxSide, Bitmap::kMaxSide);
         png_set_chunk_malloc_max(png_, 16u << 20);
         png_set_chunk_cache_max(png_, 1000);
         // Chunks we do not use are skipped unread: libpng would otherwise allocate a text chunk's declared

@@ -94,7 +94,7 @@ DecodedImage DecodePnm(std::span<const uint8_t> data, const DecodeOptions& optio
         if (need > r.remaining()) Fail("The PNM file is truncated.");
     }
     for (int y = 0; y < ht; ++y) {
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(y)];
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(y)];
         if (h.kind == 4) {
             auto row = r.bytes((static_cast<uint64_t>(w) + 7) / 8);
             for (int x = 0; x < w; ++x) {

@@ -19,7 +19,7 @@ struct PsdHeader {
     size_t image_at = 0;
 };
 
-int ColourChannels(int mode) {
+int ColorChannels(int mode) {
     switch (mode) {
         case 3: return 3;
         case 4: return 4;
@@ -39,7 +39,7 @@ PsdHeader ReadPsdHeader(std::span<const uint8_t> data) {
     if (!(h.depth == 1 || h.depth == 8 || h.depth == 16 || h.depth == 32)) Fail("The PSD file has an unsupported depth.");
     if (!(h.mode == 0 || h.mode == 1 || h.mode == 2 || h.mode == 3 || h.mode == 4 || h.mode == 7 || h.mode == 8))
         Fail("The PSD file uses an unsupported colour mode.");
-    if (h.channels < ColourChannels(h.mode)) Fail("The PSD file is damaged (too few channels for its colour mode).");
+    if (h.channels < ColorChannels(h.mode)) Fail("The PSD file is damaged (too few channels for its colour mode).");
     h.color_data = r.bytes(r.be32());
     auto resources = r.bytes(r.be32());
     ByteReader res(resources);
@@ -85,7 +85,7 @@ ImageInfo ProbePsd(std::span<const uint8_t> data) {
     info.height = static_cast<int>(std::min<uint32_t>(h.height, INT32_MAX));
     info.bits_per_sample = h.depth;
     info.samples_per_pixel = h.channels;
-    info.has_alpha = h.channels > ColourChannels(h.mode) && (h.merged_alpha || h.mode == 3);
+    info.has_alpha = h.channels > ColorChannels(h.mode) && (h.merged_alpha || h.mode == 3);
     info.dpi_x = h.dpi_x;
     info.dpi_y = h.dpi_y;
     return info;
@@ -95,9 +95,9 @@ DecodedImage DecodePsd(std::span<const uint8_t> data, const DecodeOptions& optio
     const PsdHeader h = ReadPsdHeader(data);
     CheckPictureSize(h.width, h.height, options);
     const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
-    const int colour = ColourChannels(h.mode);
-    const bool alpha = h.channels > colour && h.merged_alpha;
-    const int used = std::min(h.channels, colour + (alpha ? 1 : 0));
+    const int color = ColorChannels(h.mode);
+    const bool alpha = h.channels > color && h.merged_alpha;
+    const int used = std::min(h.channels, color + (alpha ? 1 : 0));
     const size_t row_bytes = h.depth == 1 ? (static_cast<size_t>(w) + 7) / 8 : static_cast<size_t>(w) * (h.depth / 8);
 
     ByteReader r(data, h.image_at);
@@ -164,7 +164,7 @@ DecodedImage DecodePsd(std::span<const uint8_t> data, const DecodeOptions& optio
     const size_t plane = static_cast<size_t>(w) * static_cast<size_t>(ht);
     const uint8_t* palette = h.mode == 2 && h.color_data.size() >= 768 ? h.color_data.data() : nullptr;
     for (int y = 0; y < ht; ++y) {
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(y)];
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(y)];
         const size_t at = static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const size_t i = at + static_cast<size_t>(x);
@@ -185,7 +185,7 @@ DecodedImage DecodePsd(std::span<const uint8_t> data, const DecodeOptions& optio
             }
         }
         if (!alpha) continue;
-        const uint8_t* a = planes.data() + static_cast<size_t>(colour) * plane + at;
+        const uint8_t* a = planes.data() + static_cast<size_t>(color) * plane + at;
         std::memcpy(image.alpha.data() + at, a, static_cast<size_t>(w));
         // Photoshop stores the merged picture of a transparent document matted with white:
         // c' = c·a + 255·(1 − a). Undo it so the colours are those of the document.

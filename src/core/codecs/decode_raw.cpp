@@ -58,9 +58,9 @@ DecodedImage FromProcessed(const libraw_processed_image_t* p, const DecodeOption
     DecodedImage image = NewPicture(p->width, p->height, false, options);
     for (int y = 0; y < p->height; ++y) {
         const uint8_t* s = p->data + static_cast<size_t>(y) * p->width * p->colors;
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(y)];
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < p->width; ++x, s += p->colors)
-            line[x] = p->colors == 3 ? TFColor{s[2], s[1], s[0]} : TFColor{s[0], s[0], s[0]};
+            line[x] = p->colors == 3 ? Bgr{s[2], s[1], s[0]} : Bgr{s[0], s[0], s[0]};
     }
     return image;
 }

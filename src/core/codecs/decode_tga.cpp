@@ -76,11 +76,11 @@ DecodedImage DecodeTga(std::span<const uint8_t> data, const DecodeOptions& optio
     const int base = h.type & 7;
     const bool rle = h.type >= 9;
 
-    std::vector<TFColor> palette;
+    std::vector<Bgr> palette;
     std::vector<uint8_t> palette_alpha;
     if (h.cmap_type == 1) {
         const int entry = (h.cmap_bits + 7) / 8;
-        palette.resize(static_cast<size_t>(h.cmap_first) + h.cmap_len, TFColor{0, 0, 0});
+        palette.resize(static_cast<size_t>(h.cmap_first) + h.cmap_len, Bgr{0, 0, 0});
         palette_alpha.resize(palette.size(), 255);
         for (size_t i = h.cmap_first; i < palette.size(); ++i) {
             const uint8_t* p = r.need(static_cast<uint64_t>(entry));
@@ -105,7 +105,7 @@ DecodedImage DecodeTga(std::span<const uint8_t> data, const DecodeOptions& optio
         const int row = static_cast<int>(n / h.width), col = static_cast<int>(n % h.width);
         const int y = top_down ? row : h.height - 1 - row;
         const int x = right_to_left ? h.width - 1 - col : col;
-        TFColor c{0, 0, 0};
+        Bgr c{0, 0, 0};
         uint8_t a = 255;
         if (base == 1) {
             const unsigned i = bpp == 1 ? p[0] : static_cast<unsigned>(p[0] | p[1] << 8);

@@ -140,16 +140,16 @@ DecodedImage DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& opti
     uint16_t *map_r = nullptr, *map_g = nullptr, *map_b = nullptr;
     const bool palette = photometric == PHOTOMETRIC_PALETTE && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8) &&
                          Tiff().TIFFGetField(t, TIFFTAG_COLORMAP, &map_r, &map_g, &map_b) && map_r && map_g && map_b;
-    const int colour = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_MINISBLACK || palette ? 1 : 0;
+    const int color = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_MINISBLACK || palette ? 1 : 0;
     const bool unassociated = alpha && extra[0] == EXTRASAMPLE_UNASSALPHA;
-    const bool samples_ok = palette || ((bps == 8 || bps == 16) && (spp == colour || (spp == colour + 1 && unassociated)));
-    if (planar == PLANARCONFIG_CONTIG && !Tiff().TIFFIsTiled(t) && orientation == ORIENTATION_TOPLEFT && colour && samples_ok) {
+    const bool samples_ok = palette || ((bps == 8 || bps == 16) && (spp == color || (spp == color + 1 && unassociated)));
+    if (planar == PLANARCONFIG_CONTIG && !Tiff().TIFFIsTiled(t) && orientation == ORIENTATION_TOPLEFT && color && samples_ok) {
         const tmsize_t line = Tiff().TIFFScanlineSize(t);
         if (line < static_cast<tmsize_t>((static_cast<uint64_t>(w) * spp * bps + 7) / 8))
             Fail("The TIFF file is damaged (short lines).");
         std::vector<uint8_t> buf(static_cast<size_t>(line));
-        DecodedImage image = NewPicture(static_cast<int>(w), static_cast<int>(h), spp > colour, options);
-        TFColor lut[256];
+        DecodedImage image = NewPicture(static_cast<int>(w), static_cast<int>(h), spp > color, options);
+        Bgr lut[256];
         if (palette)
             for (int i = 0; i < (1 << bps); ++i) {
                 // Colormap entries are truncated to 8 bits, as libtiff and the other readers do.
@@ -158,7 +158,7 @@ DecodedImage DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& opti
             }
         for (uint32_t y = 0; y < h; ++y) {
             if (Tiff().TIFFReadScanline(t, buf.data(), y, 0) < 0) Fail("The TIFF file is damaged (" + f.message() + ").");
-            PLine out = image.bitmap.Pixels[y];
+            BgrRow out = image.bitmap.Pixels[y];
             uint8_t* a = image.has_alpha() ? image.alpha.data() + static_cast<size_t>(y) * w : nullptr;
             if (palette) {
                 const int per_byte = 8 / bps, mask = (1 << bps) - 1;
@@ -175,9 +175,9 @@ DecodedImage DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& opti
             };
             for (uint32_t x = 0; x < w; ++x) {
                 const uint32_t s = x * spp;
-                out[x] = colour == 3 ? TFColor{sample(s + 2), sample(s + 1), sample(s)}
-                                     : TFColor{sample(s), sample(s), sample(s)};
-                if (a) a[x] = sample(s + static_cast<uint32_t>(colour));
+                out[x] = color == 3 ? Bgr{sample(s + 2), sample(s + 1), sample(s)}
+                                     : Bgr{sample(s), sample(s), sample(s)};
+                if (a) a[x] = sample(s + static_cast<uint32_t>(color));
             }
         }
         DropOpaqueAlpha(image);

@@ -55,7 +55,7 @@ DecodedImage DecodeWbmp(std::span<const uint8_t> data, const DecodeOptions& opti
     DecodedImage image = NewPicture(w, ht, false, options);
     for (int y = 0; y < ht; ++y) {
         auto row = r.bytes(stride);
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(y)];
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < w; ++x) {
             const uint8_t v = (row[static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1 ? 255 : 0;
             line[x] = {v, v, v};

@@ -21,7 +21,7 @@ void SplitBgra(const uint8_t* src, int stride, DecodedImage& image) {
     const int w = image.bitmap.Width;
     for (int y = 0; y < image.bitmap.Height; ++y) {
         const uint8_t* s = src + static_cast<size_t>(y) * static_cast<size_t>(stride);
-        PLine line = image.bitmap.Pixels[static_cast<size_t>(y)];
+        BgrRow line = image.bitmap.Pixels[static_cast<size_t>(y)];
         uint8_t* a = image.alpha.data() + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x, s += 4) {
             line[x] = {s[0], s[1], s[2]};

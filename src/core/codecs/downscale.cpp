@@ -33,10 +33,10 @@ void AddRow(uint32_t* totals, const uint8_t* bytes, size_t n) {
 
 }  // namespace
 
-TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<uint8_t>* alpha,
+Bitmap DownscaleArea(const Bitmap& src, int cx, int cy, const std::vector<uint8_t>* alpha,
                        std::vector<uint8_t>* alpha_out) {
     if (src.empty() || cx <= 0 || cy <= 0) throw Error("Cannot scale an empty picture.");
-    TFastBMP dst(cx, cy);
+    Bitmap dst(cx, cy);
     if (alpha_out) alpha_out->assign(static_cast<size_t>(cx) * cy, 255);
     // Source pixel x belongs to target pixel x·cx / Width (rounded down), so target t takes the source
     // pixels from ⌈t·Width / cx⌉ up to ⌈(t+1)·Width / cx⌉. When the target is larger, each target pixel
@@ -71,7 +71,7 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
             int rows = 0;
             for (; y < src.Height && static_cast<int64_t>(y) * cy / src.Height == ty; ++y, ++rows)
                 AddRow(totals.data(), reinterpret_cast<const uint8_t*>(src.Pixels[static_cast<size_t>(y)]), row_bytes);
-            TFColor* out = dst.Pixels[static_cast<size_t>(ty)];
+            Bgr* out = dst.Pixels[static_cast<size_t>(ty)];
             const uint32_t* t = totals.data();
             int x = 0;
             for (int tx = 0; tx < cx; ++tx) {
@@ -97,7 +97,7 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
             span(tx, cx, src.Width, x0, x1);
             uint64_t sb = 0, sg = 0, sr = 0, sa = 0, n = 0;
             for (int y = y0; y < y1; ++y) {
-                const TFColor* row = src.Pixels[static_cast<size_t>(y)];
+                const Bgr* row = src.Pixels[static_cast<size_t>(y)];
                 for (int x = x0; x < x1; ++x) {
                     const uint64_t a = alpha ? (*alpha)[static_cast<size_t>(y) * src.Width + x] : 255;
                     sb += row[x].b * a;
@@ -107,7 +107,7 @@ TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<ui
                     ++n;
                 }
             }
-            TFColor& out = dst.Pixels[static_cast<size_t>(ty)][tx];
+            Bgr& out = dst.Pixels[static_cast<size_t>(ty)][tx];
             if (sa == 0) {
                 out = {0, 0, 0};
             } else {

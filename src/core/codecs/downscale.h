@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::codecs {
 
 // src reduced (or enlarged by repetition) to cx × cy. With `alpha` (src.Width × src.Height bytes), the
 // colours are averaged weighted by alpha and the averaged alpha is stored in `alpha_out`.
-TFastBMP DownscaleArea(const TFastBMP& src, int cx, int cy, const std::vector<uint8_t>* alpha = nullptr,
+Bitmap DownscaleArea(const Bitmap& src, int cx, int cy, const std::vector<uint8_t>* alpha = nullptr,
                        std::vector<uint8_t>* alpha_out = nullptr);
 
 }  // namespace lumetra::codecs

@@ -8,7 +8,7 @@
 
 #include "core/codecs/image_data.h"
 #include "core/codecs/output_options.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::codecs {
 
@@ -24,19 +24,19 @@ struct JpegWriteParams {
     bool always_orientation = false;
 };
 // EXIF, when there is any to write, gets a thumbnail made from `pic` and pixel dimensions of `pic`.
-std::vector<uint8_t> EncodeJpeg(const TFastBMP& pic, const JpegWriteParams& params);
+std::vector<uint8_t> EncodeJpeg(const Bitmap& pic, const JpegWriteParams& params);
 
 // The EXIF block (TIFF structure, without the "Exif\0\0" prefix) to write with a picture of width × height:
 // `source` as read, with the pixel dimensions, an optional text and a thumbnail made from `pic`. Empty when
 // there is nothing to write.
-std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const TFastBMP& pic,
+std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const Bitmap& pic,
                                      const JpegWriteParams& params);
 
 // depth: Mono (1 bit, black and white), Colors16, Colors256 or TrueColor.
-std::vector<uint8_t> EncodeBmp(const TFastBMP& pic, Depth depth, double dpi_x, double dpi_y);
+std::vector<uint8_t> EncodeBmp(const Bitmap& pic, Depth depth, double dpi_x, double dpi_y);
 
 // depth: Mono (8-bit grey holding black and white only), Colors256 or TrueColor.
-std::vector<uint8_t> EncodeTga(const TFastBMP& pic, Depth depth, bool rle);
+std::vector<uint8_t> EncodeTga(const Bitmap& pic, Depth depth, bool rle);
 
 struct TiffWriteParams {
     Depth depth = Depth::TrueColor;  // Mono, Colors256 or TrueColor
@@ -45,18 +45,18 @@ struct TiffWriteParams {
     double dpi_x = 0, dpi_y = 0;
     const std::vector<uint8_t>* icc = nullptr;
 };
-std::vector<uint8_t> EncodeTiff(const TFastBMP& pic, const TiffWriteParams& params);
+std::vector<uint8_t> EncodeTiff(const Bitmap& pic, const TiffWriteParams& params);
 
 // A 256-colour palette file.
-std::vector<uint8_t> EncodePcx(const TFastBMP& pic, double dpi_x, double dpi_y);
+std::vector<uint8_t> EncodePcx(const Bitmap& pic, double dpi_x, double dpi_y);
 
 // depth: Mono, Colors16, Colors256 (palette files) or TrueColor.
-std::vector<uint8_t> EncodePng(const TFastBMP& pic, Depth depth, double dpi_x, double dpi_y,
+std::vector<uint8_t> EncodePng(const Bitmap& pic, Depth depth, double dpi_x, double dpi_y,
                                const std::vector<uint8_t>* icc = nullptr);
 
 // A picture with its opacity (a grey picture of the same size, white opaque) as 8-bit RGBA. The colours
 // are taken as given (straight, not premultiplied).
-std::vector<uint8_t> EncodePngWithAlpha(const TFastBMP& pic, const TFastBMP& opacity);
+std::vector<uint8_t> EncodePngWithAlpha(const Bitmap& pic, const Bitmap& opacity);
 
 struct IcoWriteParams {
     int size = 32;                   // 16, 32 or 64
@@ -64,14 +64,14 @@ struct IcoWriteParams {
     bool transparent = false;        // pixels of exactly `color` become fully transparent
     Color color = kWhite;
 };
-std::vector<uint8_t> EncodeIco(const TFastBMP& pic, const IcoWriteParams& params);
+std::vector<uint8_t> EncodeIco(const Bitmap& pic, const IcoWriteParams& params);
 
 struct GifWriteParams {
     Depth depth = Depth::Colors256;  // Mono, Colors16 or Colors256
     bool transparent = false;
     Color color = kWhite;
 };
-std::vector<uint8_t> EncodeGif(const TFastBMP& pic, const GifWriteParams& params);
+std::vector<uint8_t> EncodeGif(const Bitmap& pic, const GifWriteParams& params);
 
 // What the web formats carry besides the pixels, ready to store: the EXIF block (TIFF structure, no
 // prefix), the XMP packet and the ICC profile; each empty when there is none.
@@ -92,12 +92,12 @@ struct WebpWriteParams : WebWriteParams {
     bool lossless = false;
     int effort = 4;    // libwebp's method, 0..6
 };
-std::vector<uint8_t> EncodeWebp(const TFastBMP& pic, const WebpWriteParams& params);
+std::vector<uint8_t> EncodeWebp(const Bitmap& pic, const WebpWriteParams& params);
 
 // An animation: each picture shown for its delay in milliseconds, looping for ever. All pictures have the
 // same size.
 struct WebpFrame {
-    TFastBMP picture;
+    Bitmap picture;
     int delay_ms = 100;
 };
 std::vector<uint8_t> EncodeWebpAnimation(const std::vector<WebpFrame>& frames, const WebpWriteParams& params);
@@ -106,7 +106,7 @@ struct AvifWriteParams : WebWriteParams {
     int quality = 80;  // 1..100
     int speed = 6;     // 0 slowest .. 10 fastest
 };
-std::vector<uint8_t> EncodeAvif(const TFastBMP& pic, const AvifWriteParams& params);
+std::vector<uint8_t> EncodeAvif(const Bitmap& pic, const AvifWriteParams& params);
 // The AV1 quantiser (0 lossless .. 63) that a quality of 1..100 stands for.
 int AvifQuantizerForQuality(int quality);
 
@@ -116,7 +116,7 @@ struct JxlWriteParams : WebWriteParams {
     int effort = 7;    // 1..9
     int threads = 1;   // the library's worker threads for this picture; 1 encodes on the calling thread
 };
-std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params);
+std::vector<uint8_t> EncodeJxl(const Bitmap& pic, const JxlWriteParams& params);
 // The Butteraugli distance (0 lossless, 1 visually lossless .. 15) that a quality of 1..100 stands for.
 double JxlDistanceForQuality(int quality);
 

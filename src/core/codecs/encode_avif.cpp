@@ -59,7 +59,7 @@ int AvifQuantizerForQuality(int quality) {
     return ((100 - q) * AVIF_QUANTIZER_WORST_QUALITY + 50) / 100;
 }
 
-std::vector<uint8_t> EncodeAvif(const TFastBMP& pic, const AvifWriteParams& params) {
+std::vector<uint8_t> EncodeAvif(const Bitmap& pic, const AvifWriteParams& params) {
     if (pic.empty()) throw Error("Cannot write an empty picture as AVIF.");
     if (pic.Width > kMaxSide || pic.Height > kMaxSide)
         throw Error("The picture is too large for AVIF (" + std::to_string(pic.Width) + " x " +

@@ -26,7 +26,7 @@ int BitsOf(Depth d) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp(const TFastBMP& pic, Depth depth, double dpi_x, double dpi_y) {
+std::vector<uint8_t> EncodeBmp(const Bitmap& pic, Depth depth, double dpi_x, double dpi_y) {
     if (pic.empty()) throw Error("Cannot write an empty picture as BMP.");
     const int bits = BitsOf(depth);
     IndexedImage q;
@@ -67,7 +67,7 @@ std::vector<uint8_t> EncodeBmp(const TFastBMP& pic, Depth depth, double dpi_x, d
     for (int y = pic.Height - 1; y >= 0; --y) {
         std::fill(row.begin(), row.end(), 0);
         if (bits == 24) {
-            const TFColor* in = pic.Pixels[static_cast<size_t>(y)];
+            const Bgr* in = pic.Pixels[static_cast<size_t>(y)];
             for (int x = 0; x < pic.Width; ++x) {
                 row[3 * static_cast<size_t>(x)] = in[x].b;
                 row[3 * static_cast<size_t>(x) + 1] = in[x].g;

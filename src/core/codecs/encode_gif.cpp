@@ -95,7 +95,7 @@ std::vector<uint8_t> GifWriter::Finish() {
     return std::move(out_);
 }
 
-std::vector<uint8_t> EncodeGif(const TFastBMP& pic, const GifWriteParams& params) {
+std::vector<uint8_t> EncodeGif(const Bitmap& pic, const GifWriteParams& params) {
     if (pic.empty()) throw Error("Cannot write an empty picture as GIF.");
     GifWriter writer(pic.Width, pic.Height);
     IndexedImage q;
@@ -106,7 +106,7 @@ std::vector<uint8_t> EncodeGif(const TFastBMP& pic, const GifWriteParams& params
         if (params.transparent) {
             // Two colours leave no room for a colour of its own: the nearer of black and white is see-through.
             control.transparent = true;
-            control.transparent_index = NearestPaletteIndex(q.palette, TFColor{key.b, key.g, key.r});
+            control.transparent_index = NearestPaletteIndex(q.palette, Bgr{key.b, key.g, key.r});
         }
     } else {
         const int colors = params.depth == Depth::Colors16 ? 16 : 256;
@@ -118,7 +118,7 @@ std::vector<uint8_t> EncodeGif(const TFastBMP& pic, const GifWriteParams& params
             if (it == q.palette.end()) throw Error("Cannot give the transparent colour a palette entry.");
             const uint8_t tindex = static_cast<uint8_t>(it - q.palette.begin());
             for (int y = 0; y < pic.Height; ++y) {
-                const TFColor* row = pic.Pixels[static_cast<size_t>(y)];
+                const Bgr* row = pic.Pixels[static_cast<size_t>(y)];
                 for (int x = 0; x < pic.Width; ++x) {
                     uint8_t& v = q.indexes[static_cast<size_t>(y) * pic.Width + x];
                     const bool is_key = row[x].r == key.r && row[x].g == key.g && row[x].b == key.b;

@@ -14,7 +14,7 @@
 
 namespace lumetra::codecs {
 
-std::vector<uint8_t> EncodeIco(const TFastBMP& pic, const IcoWriteParams& params) {
+std::vector<uint8_t> EncodeIco(const Bitmap& pic, const IcoWriteParams& params) {
     if (pic.empty()) throw Error("Cannot write an empty picture as an icon.");
     if (params.size != 16 && params.size != 32 && params.size != 64)
         throw Error("Icons are written at 16, 32 or 64 pixels, not " + std::to_string(params.size) + ".");
@@ -26,7 +26,7 @@ std::vector<uint8_t> EncodeIco(const TFastBMP& pic, const IcoWriteParams& params
     if (params.transparent) {
         const PaletteColor key = ToPaletteColor(params.color);
         for (int y = 0; y < pic.Height; ++y) {
-            const TFColor* row = pic.Pixels[static_cast<size_t>(y)];
+            const Bgr* row = pic.Pixels[static_cast<size_t>(y)];
             for (int x = 0; x < pic.Width; ++x)
                 if (row[x].r == key.r && row[x].g == key.g && row[x].b == key.b)
                     alpha[static_cast<size_t>(y) * pic.Width + x] = 0;
@@ -36,8 +36,8 @@ std::vector<uint8_t> EncodeIco(const TFastBMP& pic, const IcoWriteParams& params
     const int cx = static_cast<int>(std::clamp<int64_t>(Round(pic.Width * scale), 1, s));
     const int cy = static_cast<int>(std::clamp<int64_t>(Round(pic.Height * scale), 1, s));
     std::vector<uint8_t> small_alpha;
-    const TFastBMP small = DownscaleArea(pic, cx, cy, &alpha, &small_alpha);
-    TFastBMP square(s, s);
+    const Bitmap small = DownscaleArea(pic, cx, cy, &alpha, &small_alpha);
+    Bitmap square(s, s);
     std::vector<uint8_t> a(static_cast<size_t>(s) * s, 0);
     const int ox = (s - cx) / 2, oy = (s - cy) / 2;
     small.CopyRect(square, ox, oy, 0, 0, cx, cy);
@@ -85,7 +85,7 @@ std::vector<uint8_t> EncodeIco(const TFastBMP& pic, const IcoWriteParams& params
     std::vector<uint8_t> row(xor_stride);
     for (int y = s - 1; y >= 0; --y) {
         std::fill(row.begin(), row.end(), 0);
-        const TFColor* in = square.Pixels[static_cast<size_t>(y)];
+        const Bgr* in = square.Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < s; ++x) {
             if (bits == 32) {
                 row[4 * static_cast<size_t>(x)] = in[x].b;

@@ -58,7 +58,7 @@ struct Marker {
 // Everything the compressor needs, in plain data: libjpeg reports errors by longjmp, so the frame that
 // calls it holds no object with a destructor.
 struct Job {
-    const TFastBMP* pic;
+    const Bitmap* pic;
     int quality;
     uint8_t density_unit;
     uint16_t x_density, y_density;
@@ -182,7 +182,7 @@ std::vector<uint8_t> PhotoshopIptc(const std::vector<uint8_t>& iptc) {
     return v;
 }
 
-std::vector<uint8_t> Thumbnail(const TFastBMP& pic) {
+std::vector<uint8_t> Thumbnail(const Bitmap& pic) {
     const double scale = std::min({1.0, static_cast<double>(kThumbWidth) / pic.Width,
                                    static_cast<double>(kThumbHeight) / pic.Height});
     const int cx = static_cast<int>(std::max<int64_t>(1, Round(pic.Width * scale)));
@@ -204,7 +204,7 @@ bool HoldsText(const Exiv2::Blob& blob, const std::string& text) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const TFastBMP& pic,
+std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const Bitmap& pic,
                                      const JpegWriteParams& params) {
     if (source.empty() && !params.set_exif_text) return {};
     Exiv2::ExifData exif;
@@ -267,7 +267,7 @@ std::vector<uint8_t> BuildOutputExif(const std::vector<uint8_t>& source, const T
     }
 }
 
-std::vector<uint8_t> EncodeJpeg(const TFastBMP& pic, const JpegWriteParams& params) {
+std::vector<uint8_t> EncodeJpeg(const Bitmap& pic, const JpegWriteParams& params) {
     if (pic.empty()) throw Error("Cannot write an empty picture as JPEG.");
     if (pic.Width > 65500 || pic.Height > 65500)
         throw Error("The picture is too large for JPEG (" + std::to_string(pic.Width) + " x " +

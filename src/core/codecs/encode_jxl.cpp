@@ -87,7 +87,7 @@ double JxlDistanceForQuality(int quality) {
     return 53.0 / 3000.0 * q * q - 23.0 / 20.0 * q + 25.0;
 }
 
-std::vector<uint8_t> EncodeJxl(const TFastBMP& pic, const JxlWriteParams& params) {
+std::vector<uint8_t> EncodeJxl(const Bitmap& pic, const JxlWriteParams& params) {
     if (pic.empty()) throw Error("Cannot write an empty picture as JPEG XL.");
     const size_t count = static_cast<size_t>(pic.Width) * static_cast<size_t>(pic.Height);
     const std::vector<uint8_t>* alpha = detail::AlphaToWrite(pic, params.alpha, "JPEG XL");

@@ -12,7 +12,7 @@
 
 namespace lumetra::codecs {
 
-std::vector<uint8_t> EncodePcx(const TFastBMP& pic, double dpi_x, double dpi_y) {
+std::vector<uint8_t> EncodePcx(const Bitmap& pic, double dpi_x, double dpi_y) {
     if (pic.empty()) throw Error("Cannot write an empty picture as PCX.");
     if (pic.Width > 0xFFFF || pic.Height > 0xFFFF)
         throw Error("The picture is too large for PCX (" + std::to_string(pic.Width) + " x " +

@@ -83,7 +83,7 @@ bool Write(const Job& job, Sink& sink) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const TFastBMP& pic, Depth depth, double dpi_x, double dpi_y,
+std::vector<uint8_t> EncodePng(const Bitmap& pic, Depth depth, double dpi_x, double dpi_y,
                                const std::vector<uint8_t>* icc) {
     if (pic.empty()) throw Error("Cannot write an empty picture as PNG.");
     Job job{};
@@ -100,7 +100,7 @@ std::vector<uint8_t> EncodePng(const TFastBMP& pic, Depth depth, double dpi_x, d
         const size_t stride = static_cast<size_t>(pic.Width) * 3;
         rgb.resize(stride * static_cast<size_t>(pic.Height));
         for (int y = 0; y < pic.Height; ++y) {
-            const TFColor* in = pic.Pixels[static_cast<size_t>(y)];
+            const Bgr* in = pic.Pixels[static_cast<size_t>(y)];
             uint8_t* out = rgb.data() + stride * static_cast<size_t>(y);
             for (int x = 0; x < pic.Width; ++x) {
                 out[3 * x] = in[x].r;
@@ -146,7 +146,7 @@ std::vector<uint8_t> EncodePng(const TFastBMP& pic, Depth depth, double dpi_x, d
     return out;
 }
 
-std::vector<uint8_t> EncodePngWithAlpha(const TFastBMP& pic, const TFastBMP& opacity) {
+std::vector<uint8_t> EncodePngWithAlpha(const Bitmap& pic, const Bitmap& opacity) {
     if (pic.empty()) throw Error("Cannot write an empty picture as PNG.");
     if (opacity.Width != pic.Width || opacity.Height != pic.Height)
         throw Error("The picture and its opacity differ in size.");
@@ -159,8 +159,8 @@ std::vector<uint8_t> EncodePngWithAlpha(const TFastBMP& pic, const TFastBMP& opa
     std::vector<uint8_t> rgba(stride * static_cast<size_t>(pic.Height));
     std::vector<png_bytep> rows(static_cast<size_t>(pic.Height));
     for (int y = 0; y < pic.Height; ++y) {
-        const TFColor* in = pic.Pixels[static_cast<size_t>(y)];
-        const TFColor* a = opacity.Pixels[static_cast<size_t>(y)];
+        const Bgr* in = pic.Pixels[static_cast<size_t>(y)];
+        const Bgr* a = opacity.Pixels[static_cast<size_t>(y)];
         uint8_t* out = rgba.data() + stride * static_cast<size_t>(y);
         for (int x = 0; x < pic.Width; ++x) {
             out[4 * x] = in[x].r;

@@ -41,7 +41,7 @@ void PutRleRow(ByteWriter& w, const uint8_t* px, int width, int bpp) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeTga(const TFastBMP& pic, Depth depth, bool rle) {
+std::vector<uint8_t> EncodeTga(const Bitmap& pic, Depth depth, bool rle) {
     if (pic.empty()) throw Error("Cannot write an empty picture as TGA.");
     if (pic.Width > 0xFFFF || pic.Height > 0xFFFF)
         throw Error("The picture is too large for TGA (" + std::to_string(pic.Width) + " x " +

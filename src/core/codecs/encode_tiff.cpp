@@ -73,7 +73,7 @@ struct TiffCloser {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeTiff(const TFastBMP& pic, const TiffWriteParams& params) {
+std::vector<uint8_t> EncodeTiff(const Bitmap& pic, const TiffWriteParams& params) {
     if (pic.empty()) throw Error("Cannot write an empty picture as TIFF.");
     const bool rgb = params.depth == Depth::TrueColor;
     const bool mono = params.depth == Depth::Mono;
@@ -152,7 +152,7 @@ std::vector<uint8_t> EncodeTiff(const TFastBMP& pic, const TiffWriteParams& para
     std::vector<uint8_t> row(stride);
     for (int y = 0; y < pic.Height; ++y) {
         if (rgb) {
-            const TFColor* in = pic.Pixels[static_cast<size_t>(y)];
+            const Bgr* in = pic.Pixels[static_cast<size_t>(y)];
             for (int x = 0; x < pic.Width; ++x) {
                 row[3 * static_cast<size_t>(x)] = in[x].r;
                 row[3 * static_cast<size_t>(x) + 1] = in[x].g;

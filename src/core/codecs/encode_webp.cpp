@@ -31,7 +31,7 @@ struct MuxDeleter {
 };
 using MuxPtr = std::unique_ptr<WebPMux, MuxDeleter>;
 
-void CheckSize(const TFastBMP& pic) {
+void CheckSize(const Bitmap& pic) {
     if (pic.empty()) throw Error("Cannot write an empty picture as WebP.");
     if (pic.Width > kMaxSide || pic.Height > kMaxSide)
         throw Error("The picture is too large for WebP (" + std::to_string(pic.Width) + " x " +
@@ -50,7 +50,7 @@ WebPConfig MakeConfig(const WebpWriteParams& params) {
 
 // Fills `pic` with the picture: BGR straight from the rows, or BGRA when it has transparency.
 // Lossless and animated pictures are encoded from ARGB; lossy ones from YUV, converted here in one pass.
-void Import(WebPPicture& pic, const TFastBMP& src, const std::vector<uint8_t>* alpha, bool argb) {
+void Import(WebPPicture& pic, const Bitmap& src, const std::vector<uint8_t>* alpha, bool argb) {
     pic.width = src.Width;
     pic.height = src.Height;
     pic.use_argb = argb ? 1 : 0;
@@ -100,7 +100,7 @@ std::vector<uint8_t> WithMetadata(const uint8_t* data, size_t size, const WebMet
 
 }  // namespace
 
-std::vector<uint8_t> EncodeWebp(const TFastBMP& src, const WebpWriteParams& params) {
+std::vector<uint8_t> EncodeWebp(const Bitmap& src, const WebpWriteParams& params) {
     CheckSize(src);
     WebPConfig config = MakeConfig(params);
     PictureGuard guard;
@@ -120,7 +120,7 @@ std::vector<uint8_t> EncodeWebp(const TFastBMP& src, const WebpWriteParams& para
 
 std::vector<uint8_t> EncodeWebpAnimation(const std::vector<WebpFrame>& frames, const WebpWriteParams& params) {
     if (frames.empty()) throw Error("Cannot write a WebP animation without frames.");
-    const TFastBMP& first = frames.front().picture;
+    const Bitmap& first = frames.front().picture;
     CheckSize(first);
     WebPConfig config = MakeConfig(params);
     WebPAnimEncoderOptions options;

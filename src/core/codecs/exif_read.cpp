@@ -135,8 +135,8 @@ std::string PhotoDateText(std::string_view exif_datetime, const std::filesystem:
     return FormatDateText(local);
 }
 
-TMyExif MakeExifRecord(const ImageInfo& info, const std::filesystem::path& path) {
-    TMyExif r;
+ExifRecord MakeExifRecord(const ImageInfo& info, const std::filesystem::path& path) {
+    ExifRecord r;
     r.EXIF_PixelXDimension = info.width;
     r.EXIF_PixelYDimension = info.height;
     std::string datetime;
@@ -147,7 +147,7 @@ TMyExif MakeExifRecord(const ImageInfo& info, const std::filesystem::path& path)
             Exiv2::ExifParser::decode(ed, info.metadata.exif.data(), static_cast<uint32_t>(info.metadata.exif.size()));
             if (!ed.empty()) {
                 const ExifFields f(ed);
-                r.exif_ishave = true;
+                r.has_exif = true;
                 r.exif_make = f.text("Exif.Image.Make");
                 r.exif_software = f.text("Exif.Image.Software");
                 r.exif_copyright = f.text("Exif.Image.Copyright");

@@ -1,5 +1,5 @@
 #pragma once
-// Filling the TMyExif record of a photo from what the probe read, and the photo's date text.
+// Filling the ExifRecord record of a photo from what the probe read, and the photo's date text.
 
 #include <ctime>
 #include <filesystem>
@@ -15,7 +15,7 @@ namespace lumetra::codecs {
 // Every field of the record from the EXIF block of `info` (numeric fields 0 where a tag is absent, texts
 // UTF-8); the pixel size from the header; exif_datetime from PhotoDateText. `path` gives the file time
 // used when the EXIF DateTime is absent.
-TMyExif MakeExifRecord(const ImageInfo& info, const std::filesystem::path& path);
+ExifRecord MakeExifRecord(const ImageInfo& info, const std::filesystem::path& path);
 
 // The date text of a photo, "yyyy-mm-dd hh:mm:ss" in local time:
 //  - EXIF DateTime present and a valid "YYYY:MM:DD HH:MM:SS" date: that date and time;

@@ -1,5 +1,5 @@
 #pragma once
-// TMyExif: the EXIF values of one photo that text placeholders and rename patterns read. Filled once when
+// ExifRecord: the EXIF values of one photo that text placeholders and rename patterns read. Filled once when
 // the photo is added or refreshed; every numeric field starts at 0, texts are UTF-8.
 
 #include <cstdint>
@@ -7,8 +7,8 @@
 
 namespace lumetra::codecs {
 
-struct TMyExif {
-    bool exif_ishave = false;
+struct ExifRecord {
+    bool has_exif = false;
     std::string exif_make;
     std::string exif_software;
     std::string exif_copyright;

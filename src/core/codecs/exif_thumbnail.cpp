@@ -8,7 +8,7 @@
 
 namespace lumetra::codecs {
 
-TFastBMP ExtractExifThumbnail(const Metadata& metadata) {
+Bitmap ExtractExifThumbnail(const Metadata& metadata) {
     if (metadata.exif.empty()) return {};
     InitExiv2();
     try {

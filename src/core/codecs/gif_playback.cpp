@@ -20,13 +20,13 @@ GifPlayer::GifPlayer(GifAnimation animation, int64_t max_pixels) : animation_(st
         if (f.width < 0 || f.height < 0 ||
             f.indexes.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
             throw Error("A frame of the GIF is damaged (its pixel data does not match its size).");
-    if (w <= 0 || h <= 0 || w > TFastBMP::kMaxSide || h > TFastBMP::kMaxSide ||
-        static_cast<int64_t>(w) * h > TFastBMP::kMaxPixels)
+    if (w <= 0 || h <= 0 || w > Bitmap::kMaxSide || h > Bitmap::kMaxSide ||
+        static_cast<int64_t>(w) * h > Bitmap::kMaxPixels)
         throw Error("The GIF has no usable picture area.");
     // The screen is allocated whole, however small the frames: a header claiming a huge screen is refused
     // like a huge picture.
     if (static_cast<int64_t>(w) * h > max_pixels) throw Error("The GIF's screen is larger than the picture size limit.");
-    screen_ = TFastBMP(w, h);
+    screen_ = Bitmap(w, h);
     alpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     Restart();
 }
@@ -51,7 +51,7 @@ void GifPlayer::Draw(const GifFrame& f) {
     const bool empty = r.x0 >= r.x1 || r.y0 >= r.y1;  // the frame lies outside the screen
     if (f.disposal == 3 && !empty) {
         // Keep the rectangle as it is now, to put it back after the frame.
-        saved_ = TFastBMP(r.x1 - r.x0, r.y1 - r.y0);
+        saved_ = Bitmap(r.x1 - r.x0, r.y1 - r.y0);
         saved_alpha_.resize(static_cast<size_t>(saved_.Width) * static_cast<size_t>(std::max(saved_.Height, 0)));
         for (int y = r.y0; y < r.y1; ++y) {
             std::memcpy(saved_.row(y - r.y0), screen_.row(y) + static_cast<size_t>(r.x0) * 3,
@@ -63,7 +63,7 @@ void GifPlayer::Draw(const GifFrame& f) {
     if (empty) return;
     for (int y = r.y0; y < r.y1; ++y) {
         const uint8_t* idx = f.indexes.data() + static_cast<size_t>(y - f.top) * f.width + (r.x0 - f.left);
-        PLine line = screen_.Pixels[static_cast<size_t>(y)];
+        BgrRow line = screen_.Pixels[static_cast<size_t>(y)];
         uint8_t* a = alpha_.data() + y * w;
         for (int x = r.x0; x < r.x1; ++x, ++idx) {
             if (f.transparent && *idx == f.transparent_index) continue;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/codecs/image_data.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::codecs {
 
@@ -31,7 +31,7 @@ public:
     // The frame shown now (0-based) and the screen as it shows: colours (black where transparent) and an
     // alpha plane of width × height bytes, 0 transparent and 255 drawn.
     int index() const { return index_; }
-    const TFastBMP& picture() const { return screen_; }
+    const Bitmap& picture() const { return screen_; }
     const std::vector<uint8_t>& alpha() const { return alpha_; }
     // The shown frame's delay in hundredths of a second as stored (0 when it has none), and whether it had
     // a graphic-control block at all.
@@ -52,11 +52,11 @@ private:
     Rect Clip(const GifFrame& frame) const;
 
     GifAnimation animation_;
-    TFastBMP screen_;
+    Bitmap screen_;
     std::vector<uint8_t> alpha_;
     int index_ = 0;
     // What the current frame's rectangle held before it was drawn (disposal 3 only).
-    TFastBMP saved_;
+    Bitmap saved_;
     std::vector<uint8_t> saved_alpha_;
 };
 

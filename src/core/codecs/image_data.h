@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::codecs {
 
@@ -66,7 +66,7 @@ struct ImageInfo {
 // A decoded picture: 24-bit BGR pixels plus an optional alpha plane of width × height bytes
 // (row-major, no padding; 255 opaque). `alpha` is empty when the file has no transparency.
 struct DecodedImage {
-    TFastBMP bitmap;
+    Bitmap bitmap;
     std::vector<uint8_t> alpha;
     ImageInfo info;
     // A reduced decode: the bitmap shows the whole picture at a smaller size; info.width × info.height is

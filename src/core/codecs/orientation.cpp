@@ -71,11 +71,11 @@ void Turn(int orientation, int W, int H, Put put) {
 
 }  // namespace
 
-TFastBMP OrientBitmap(const TFastBMP& stored, int orientation) {
-    if (orientation < 2 || orientation > 8) return TFastBMP::CreateCopy(stored);
+Bitmap OrientBitmap(const Bitmap& stored, int orientation) {
+    if (orientation < 2 || orientation > 8) return Bitmap::CreateCopy(stored);
     const int W = stored.Width, H = stored.Height;
     const bool swap = OrientationSwapsSides(orientation);
-    TFastBMP out(swap ? H : W, swap ? W : H);
+    Bitmap out(swap ? H : W, swap ? W : H);
     if (stored.empty()) return out;
     const Walk w = WalkFor(orientation, W, H);
     // Byte steps through the stored rows. A quarter turn reads the stored picture down its columns, so the

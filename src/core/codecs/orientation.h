@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/codecs/image_data.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::codecs {
 
@@ -25,7 +25,7 @@ bool ExifOrientationApplies(ImageFormat format);
 //   1 (X, Y)   2 (W−1−X, Y)   3 (W−1−X, H−1−Y)   4 (X, H−1−Y)
 //   5 (Y, X)   6 (Y, H−1−X)   7 (W−1−Y, H−1−X)   8 (W−1−Y, X)
 // where W × H is the stored size. Orientation 1 and values outside 1 … 8 return a copy.
-TFastBMP OrientBitmap(const TFastBMP& stored, int orientation);
+Bitmap OrientBitmap(const Bitmap& stored, int orientation);
 
 // The same for a decoded picture and its alpha plane, in place; info.width and info.height are exchanged
 // for orientations 5 … 8 and info.orientation becomes 1 (the pixels are now upright).

@@ -37,7 +37,7 @@ enum class MetadataChoice : int {
 };
 
 // How the colours of a photo with its own ICC profile are written.
-enum class ColourChoice : int {
+enum class ColorChoice : int {
     Keep = 0,  // the photo's profile, written with it
     Srgb = 1,  // converted to sRGB (perceptual intent) and tagged sRGB
 };
@@ -58,8 +58,8 @@ enum class BmpBlackWhite {
 
 enum class TiffCompression { Uncompressed, Lzw, Jpeg, Zip };
 
-// The palette of animated GIF output (setting `GifAniOption`).
-enum class GifAniOption : int {
+// The palette of animated GIF output (setting `GifAnimationOption`).
+enum class GifAnimationOption : int {
     AdaptivePalette = 0,  // optimal 256 colours per frame
     OptimizePalette = 1,  // optimal 256 colours that include the 20 system colours
     ColorJitter = 2,      // the 216-colour web palette with Floyd–Steinberg dithering
@@ -115,7 +115,7 @@ struct OutputOptions {
     int jxl_threads = 1;
 
     MetadataChoice metadata = MetadataChoice::Keep;
-    ColourChoice colour = ColourChoice::Keep;
+    ColorChoice color = ColorChoice::Keep;
 
     // "New DPI"
     bool new_dpi_enabled = false;  // newdpicheck
@@ -124,7 +124,7 @@ struct OutputOptions {
     // From the settings window: EXIF text for JPEG output and the animated GIF palette.
     bool exif_text_enabled = false;  // pic_memo_check
     std::string exif_text;           // Edit1, UTF-8
-    GifAniOption gif_ani_option = GifAniOption::AdaptivePalette;
+    GifAnimationOption gif_ani_option = GifAnimationOption::AdaptivePalette;
 };
 
 // TIFF JPEG compression is always written at this quality, whatever the JPEG slider says.

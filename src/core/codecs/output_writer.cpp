@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/base/atomic_file.h"
-#include "core/codecs/colour_profile.h"
+#include "core/codecs/color_profile.h"
 #include "core/codecs/encode.h"
 #include "core/codecs/gif_writer.h"
 #include "core/codecs/metadata_choice.h"
@@ -61,7 +61,7 @@ const char* FormatExtension(OutputFormat f) {
 Metadata OutputMetadata(const WriteSource& src, const OutputOptions& o) {
     if (!src.info) return {};
     Metadata m = ApplyMetadataChoice(src.info->metadata, o.metadata);
-    if (o.colour == codecs::ColourChoice::Srgb && NeedsSrgbConversion(m.icc)) m.icc = SrgbProfile();
+    if (o.color == codecs::ColorChoice::Srgb && NeedsSrgbConversion(m.icc)) m.icc = SrgbProfile();
     return m;
 }
 
@@ -86,14 +86,14 @@ codecs::JpegWriteParams ExifParams(const Metadata& meta, bool with_text, const O
     return p;
 }
 
-std::vector<uint8_t> WriteJpeg(const TFastBMP& pic, const Metadata& meta, int quality, bool with_text,
+std::vector<uint8_t> WriteJpeg(const Bitmap& pic, const Metadata& meta, int quality, bool with_text,
                                const OutputOptions& o, double dpi_x, double dpi_y) {
     codecs::JpegWriteParams p = ExifParams(meta, with_text, o, dpi_x, dpi_y);
     p.quality = quality;
     return codecs::EncodeJpeg(pic, p);
 }
 
-codecs::WebMetadata WebMetadataOf(const TFastBMP& pic, const Metadata& meta, const OutputOptions& o, double dpi_x,
+codecs::WebMetadata WebMetadataOf(const Bitmap& pic, const Metadata& meta, const OutputOptions& o, double dpi_x,
                                   double dpi_y) {
     codecs::WebMetadata w;
     w.exif = codecs::BuildOutputExif(meta.exif, pic, ExifParams(meta, true, o, dpi_x, dpi_y));
@@ -106,7 +106,7 @@ bool AnimatedGifSource(const WriteSource& src) {
     return Lower(src.path.extension().string()) == ".gif" && src.animation && src.animation->frames.size() >= 2;
 }
 
-std::vector<uint8_t> WriteWebp(const fs::path& target, const TFastBMP& composed, const WriteSource& src,
+std::vector<uint8_t> WriteWebp(const fs::path& target, const Bitmap& composed, const WriteSource& src,
                                const OutputOptions& o, const ComposeFrame& compose, const Metadata& meta,
                                double dpi_x, double dpi_y) {
     codecs::WebpWriteParams p;
@@ -118,7 +118,7 @@ std::vector<uint8_t> WriteWebp(const fs::path& target, const TFastBMP& composed,
     if (!AnimatedGifSource(src)) return codecs::EncodeWebp(composed, p);
     if (!compose) throw Error("Cannot write \"" + target.string() + "\": no way to compose the GIF's frames.");
     std::vector<codecs::WebpFrame> frames;
-    ForEachComposedGifFrame(*src.animation, compose, [&](TFastBMP&& picture, const GifControl& control) {
+    ForEachComposedGifFrame(*src.animation, compose, [&](Bitmap&& picture, const GifControl& control) {
         // GIF delays are hundredths of a second; browsers show 0 and 1 as 100 ms, and so do we.
         frames.push_back({std::move(picture), control.delay <= 1 ? 100 : control.delay * 10});
     });
@@ -126,7 +126,7 @@ std::vector<uint8_t> WriteWebp(const fs::path& target, const TFastBMP& composed,
     return codecs::EncodeWebpAnimation(frames, p);
 }
 
-std::vector<uint8_t> WriteGif(const fs::path& target, const TFastBMP& composed, const WriteSource& src,
+std::vector<uint8_t> WriteGif(const fs::path& target, const Bitmap& composed, const WriteSource& src,
                               const OutputOptions& o, const ComposeFrame& compose) {
     if (AnimatedGifSource(src)) {
         if (!compose) throw Error("Cannot write \"" + target.string() + "\": no way to compose the GIF's frames.");
@@ -149,7 +149,7 @@ std::string OutputExtension(OutputFormat format, const fs::path& source) {
     return FormatExtension(format);
 }
 
-std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& composed, const WriteSource& src,
+std::vector<uint8_t> EncodeOutput(const fs::path& target, const Bitmap& composed, const WriteSource& src,
                                   const OutputOptions& o, const ComposeFrame& compose) {
     const std::string ext = Lower(target.extension().string());
     if (ext == ".gif") return WriteGif(target, composed, src, o, compose);
@@ -212,7 +212,7 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
         case OutputFormat::Bmp: {
             if (o.bmp_black_white == codecs::BmpBlackWhite::Off)
                 return codecs::EncodeBmp(composed, o.bmp_depth, dpi_x, dpi_y);
-            TFastBMP bw = TFastBMP::CreateCopy(composed);
+            Bitmap bw = Bitmap::CreateCopy(composed);
             if (o.bmp_black_white == codecs::BmpBlackWhite::Nearest)
                 codecs::ReduceBlackWhiteNearest(bw);
             else
@@ -269,7 +269,7 @@ std::vector<uint8_t> EncodeOutput(const fs::path& target, const TFastBMP& compos
     throw Error("Cannot write \"" + target.string() + "\": unknown output format.");
 }
 
-void Write(const fs::path& target, const TFastBMP& composed, const WriteSource& source, const OutputOptions& options,
+void Write(const fs::path& target, const Bitmap& composed, const WriteSource& source, const OutputOptions& options,
            const ComposeFrame& compose) {
     // Encode fully before touching the disk: an encoder error then leaves nothing behind at all.
     const std::vector<uint8_t> bytes = EncodeOutput(target, composed, source, options, compose);
@@ -278,21 +278,21 @@ void Write(const fs::path& target, const TFastBMP& composed, const WriteSource& 
 }
 
 std::vector<uint8_t> ComposeGifAnimation(const codecs::GifAnimation& source, const ComposeFrame& compose,
-                                codecs::GifAniOption option) {
+                                codecs::GifAnimationOption option) {
     codecs::GifAnimationWriter writer(option);
     ForEachComposedGifFrame(source, compose,
-                            [&](TFastBMP&& picture, const GifControl& control) { writer.AddFrame(picture, control); });
+                            [&](Bitmap&& picture, const GifControl& control) { writer.AddFrame(picture, control); });
     return writer.Finish();
 }
 
 void ForEachComposedGifFrame(const codecs::GifAnimation& source, const ComposeFrame& compose,
-                             const std::function<void(TFastBMP&&, const GifControl&)>& take) {
+                             const std::function<void(Bitmap&&, const GifControl&)>& take) {
     if (source.screen_width <= 0 || source.screen_height <= 0)
         throw Error("The GIF has no picture area.");
     if (!compose) throw Error("No way to compose the GIF's frames.");
     // The screen is composited in true colour, so a frame with its own palette never changes the colours
     // of what earlier frames left on it. White is what "restore to background" leaves, and the start.
-    TFastBMP canvas(source.screen_width, source.screen_height);
+    Bitmap canvas(source.screen_width, source.screen_height);
     canvas.Fill({255, 255, 255});
 
     auto control_of = [](const codecs::GifFrame& f) -> std::optional<codecs::GifControl> {
@@ -314,7 +314,7 @@ void ForEachComposedGifFrame(const codecs::GifAnimation& source, const ComposeFr
         const int x1 = std::min(canvas.Width, frame.left + frame.width);
         const int y1 = std::min(canvas.Height, frame.top + frame.height);
         for (int y = y0; y < y1; ++y) {
-            TFColor* row = canvas.Pixels[static_cast<size_t>(y)];
+            Bgr* row = canvas.Pixels[static_cast<size_t>(y)];
             const uint8_t* in = &frame.indexes[static_cast<size_t>(y - frame.top) * frame.width];
             for (int x = x0; x < x1; ++x) {
                 const uint8_t v = in[x - frame.left];
@@ -326,7 +326,7 @@ void ForEachComposedGifFrame(const codecs::GifAnimation& source, const ComposeFr
             }
         }
 
-        TFastBMP composed = compose(canvas);
+        Bitmap composed = compose(canvas);
         if (!prev) prev = codecs::GifControl{1, 0, false, 0};
         take(std::move(composed), *prev);
     }

@@ -11,13 +11,13 @@
 #include "core/codecs/gif_writer.h"
 #include "core/codecs/image_data.h"
 #include "core/codecs/output_options.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::codecs {
 
 // Composes the layer stack onto one frame of an animated GIF (the frame as seen on the GIF's logical
 // screen) and returns the finished picture.
-using ComposeFrame = std::function<TFastBMP(const TFastBMP& frame)>;
+using ComposeFrame = std::function<Bitmap(const Bitmap& frame)>;
 
 // What is known about the photo being written.
 struct WriteSource {
@@ -41,14 +41,14 @@ std::string OutputExtension(codecs::OutputFormat format, const std::filesystem::
 // Format", the format). Throws Error when the target's type cannot be written. The metadata is reduced as
 // options.metadata says. With ColourChoice::Srgb a photo with another RGB profile is tagged sRGB: its
 // pixels must already be converted (the photo loader does it, before the watermark is drawn in sRGB).
-std::vector<uint8_t> EncodeOutput(const std::filesystem::path& target, const TFastBMP& composed,
+std::vector<uint8_t> EncodeOutput(const std::filesystem::path& target, const Bitmap& composed,
                                   const WriteSource& source, const codecs::OutputOptions& options,
                                   const ComposeFrame& compose = {});
 
 // EncodeOutput written to `target` through a temporary file renamed into place: on any failure an existing
 // file at the target is left as it was and no partial file remains. A symbolic link at the target is
 // replaced itself; the file it leads to is never written.
-void Write(const std::filesystem::path& target, const TFastBMP& composed, const WriteSource& source,
+void Write(const std::filesystem::path& target, const Bitmap& composed, const WriteSource& source,
            const codecs::OutputOptions& options, const ComposeFrame& compose = {});
 
 // Animated GIF output: every frame of `source` composited on the logical screen (disposal "restore to
@@ -58,9 +58,9 @@ void Write(const std::filesystem::path& target, const TFastBMP& composed, const 
 // Each frame of `source` composited on the logical screen as above and composed, handed to `take` with
 // the graphic control it is shown with.
 void ForEachComposedGifFrame(const codecs::GifAnimation& source, const ComposeFrame& compose,
-                             const std::function<void(TFastBMP&&, const GifControl&)>& take);
+                             const std::function<void(Bitmap&&, const GifControl&)>& take);
 
 std::vector<uint8_t> ComposeGifAnimation(const codecs::GifAnimation& source, const ComposeFrame& compose,
-                                codecs::GifAniOption option);
+                                codecs::GifAnimationOption option);
 
 }  // namespace lumetra::codecs

@@ -103,8 +103,8 @@ using LiqPtr = std::unique_ptr<T, LiqDeleter>;
 
 // libimagequant pulls RGBA rows on demand, so a large photo is never copied whole into RGBA.
 void BgrRowToRgba(liq_color row_out[], int row, int width, void* user_info) {
-    const auto* src = static_cast<const TFastBMP*>(user_info);
-    const TFColor* in = src->Pixels[static_cast<size_t>(row)];
+    const auto* src = static_cast<const Bitmap*>(user_info);
+    const Bgr* in = src->Pixels[static_cast<size_t>(row)];
     for (int x = 0; x < width; ++x) row_out[x] = liq_color{in[x].r, in[x].g, in[x].b, 255};
 }
 
@@ -112,7 +112,7 @@ void BgrRowToRgba(liq_color row_out[], int row, int width, void* user_info) {
     throw Error(std::string("Cannot reduce the colours of the picture (") + what + ").");
 }
 
-uint8_t NearestIndex(const std::vector<PaletteColor>& palette, TFColor c, int exclude) {
+uint8_t NearestIndex(const std::vector<PaletteColor>& palette, Bgr c, int exclude) {
     int best = 0;
     int best_d = 1 << 30;
     for (size_t i = 0; i < palette.size(); ++i) {
@@ -129,7 +129,7 @@ uint8_t NearestIndex(const std::vector<PaletteColor>& palette, TFColor c, int ex
 
 }  // namespace
 
-std::optional<IndexedImage> ExactPalette(const TFastBMP& src, int max_colors) {
+std::optional<IndexedImage> ExactPalette(const Bitmap& src, int max_colors) {
     if (src.empty()) return std::nullopt;
     max_colors = std::clamp(max_colors, 1, 256);
     IndexedImage out;
@@ -141,7 +141,7 @@ std::optional<IndexedImage> ExactPalette(const TFastBMP& src, int max_colors) {
     uint8_t last_index = 0;
     size_t i = 0;
     for (int y = 0; y < src.Height; ++y) {
-        const TFColor* row = src.Pixels[static_cast<size_t>(y)];
+        const Bgr* row = src.Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < src.Width; ++x, ++i) {
             const uint32_t key = uint32_t{row[x].r} << 16 | uint32_t{row[x].g} << 8 | row[x].b;
             if (key != last_key) {
@@ -162,7 +162,7 @@ std::optional<IndexedImage> ExactPalette(const TFastBMP& src, int max_colors) {
     return out;
 }
 
-IndexedImage Quantize(const TFastBMP& src, int max_colors, float dither, std::span<const PaletteColor> fixed) {
+IndexedImage Quantize(const Bitmap& src, int max_colors, float dither, std::span<const PaletteColor> fixed) {
     if (src.empty()) throw Error("Cannot reduce the colours of an empty picture.");
     max_colors = std::clamp(max_colors, 2, 256);
     if (std::optional<IndexedImage> exact = ExactPalette(src, max_colors)) {
@@ -183,7 +183,7 @@ IndexedImage Quantize(const TFastBMP& src, int max_colors, float dither, std::sp
     if (!attr) Fail("out of memory");
     if (liq.liq_set_max_colors(attr.get(), max_colors) != LIQ_OK) Fail("palette size");
     LiqPtr<liq_image> image(
-        liq.liq_image_create_custom(attr.get(), BgrRowToRgba, const_cast<TFastBMP*>(&src), src.Width, src.Height, 0));
+        liq.liq_image_create_custom(attr.get(), BgrRowToRgba, const_cast<Bitmap*>(&src), src.Width, src.Height, 0));
     if (!image) Fail("picture too large");
     for (const PaletteColor& c : fixed)
         if (liq.liq_image_add_fixed_color(image.get(), liq_color{c.r, c.g, c.b, 255}) != LIQ_OK) Fail("fixed colour");
@@ -204,7 +204,7 @@ IndexedImage Quantize(const TFastBMP& src, int max_colors, float dither, std::sp
     return out;
 }
 
-IndexedImage QuantizeBlackWhite(const TFastBMP& src) {
+IndexedImage QuantizeBlackWhite(const Bitmap& src) {
     static constexpr PaletteColor kBlackWhite[2] = {{0, 0, 0}, {255, 255, 255}};
     IndexedImage q = Quantize(src, 2, 1.0f, kBlackWhite);
     // The library orders its palette as it likes; callers rely on 0 black, 1 white.
@@ -215,7 +215,7 @@ IndexedImage QuantizeBlackWhite(const TFastBMP& src) {
     return q;
 }
 
-IndexedImage QuantizeToDepth(const TFastBMP& src, Depth depth) {
+IndexedImage QuantizeToDepth(const Bitmap& src, Depth depth) {
     switch (depth) {
         case Depth::Mono: {
             if (std::optional<IndexedImage> exact = ExactPalette(src, 2)) return std::move(*exact);
@@ -260,7 +260,7 @@ struct Tap {
 };
 
 template <typename Choose>
-void Diffuse(const TFastBMP& src, std::span<const Tap> taps, int divisor, int rows_ahead, Choose&& choose) {
+void Diffuse(const Bitmap& src, std::span<const Tap> taps, int divisor, int rows_ahead, Choose&& choose) {
     const int w = src.Width;
     const int margin = 2;
     const size_t stride = static_cast<size_t>(w + 2 * margin) * 3;
@@ -268,7 +268,7 @@ void Diffuse(const TFastBMP& src, std::span<const Tap> taps, int divisor, int ro
     std::vector<std::vector<int64_t>> err(static_cast<size_t>(rows_ahead + 1), std::vector<int64_t>(stride, 0));
     for (int y = 0; y < src.Height; ++y) {
         std::vector<int64_t>& cur = err[static_cast<size_t>(y % (rows_ahead + 1))];
-        const TFColor* in = src.Pixels[static_cast<size_t>(y)];
+        const Bgr* in = src.Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < w; ++x) {
             int64_t* e = &cur[static_cast<size_t>(x + margin) * 3];
             int v[3] = {in[x].b + static_cast<int>(Round(static_cast<double>(e[0]) / divisor)),
@@ -296,7 +296,7 @@ bool NearerWhite(const int v[3]) { return 2 * (v[0] + v[1] + v[2]) > 765; }
 
 }  // namespace
 
-IndexedImage DitherWebPalette(const TFastBMP& src) {
+IndexedImage DitherWebPalette(const Bitmap& src) {
     if (src.empty()) throw Error("Cannot reduce the colours of an empty picture.");
     IndexedImage out;
     out.width = src.Width;
@@ -315,9 +315,9 @@ IndexedImage DitherWebPalette(const TFastBMP& src) {
     return out;
 }
 
-void ReduceBlackWhiteNearest(TFastBMP& pic) {
+void ReduceBlackWhiteNearest(Bitmap& pic) {
     for (int y = 0; y < pic.Height; ++y) {
-        TFColor* row = pic.Pixels[static_cast<size_t>(y)];
+        Bgr* row = pic.Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < pic.Width; ++x) {
             const int v[3] = {row[x].b, row[x].g, row[x].r};
             const uint8_t o = NearerWhite(v) ? 255 : 0;
@@ -326,7 +326,7 @@ void ReduceBlackWhiteNearest(TFastBMP& pic) {
     }
 }
 
-void ReduceBlackWhiteStucki(TFastBMP& pic) {
+void ReduceBlackWhiteStucki(Bitmap& pic) {
     if (pic.empty()) return;
     // The choice for a pixel only depends on pixels before it, so the picture can be overwritten as we go:
     // Diffuse reads a pixel once, before its choice is stored.
@@ -338,7 +338,7 @@ void ReduceBlackWhiteStucki(TFastBMP& pic) {
 }
 
 // Used by the writers that put an exact colour into a palette (transparency).
-uint8_t NearestPaletteIndex(const std::vector<PaletteColor>& palette, TFColor c, int exclude) {
+uint8_t NearestPaletteIndex(const std::vector<PaletteColor>& palette, Bgr c, int exclude) {
     return NearestIndex(palette, c, exclude);
 }
 

@@ -126,7 +126,7 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
         frame.height = desc.Height;
         frame.palette = desc.ColorMap ? ToPalette(desc.ColorMap) : anim.global_palette;
         const int64_t area = static_cast<int64_t>(frame.width) * frame.height;
-        if (frame.width < 0 || frame.height < 0 || frame.width > TFastBMP::kMaxSide || frame.height > TFastBMP::kMaxSide) {
+        if (frame.width < 0 || frame.height < 0 || frame.width > Bitmap::kMaxSide || frame.height > Bitmap::kMaxSide) {
             broken("a frame is too large");
             break;
         }

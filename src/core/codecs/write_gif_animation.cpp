@@ -7,14 +7,14 @@
 
 namespace lumetra::codecs {
 
-IndexedImage ReduceAnimationFrame(const TFastBMP& picture, GifAniOption option, int reserved) {
+IndexedImage ReduceAnimationFrame(const Bitmap& picture, GifAnimationOption option, int reserved) {
     const bool reserve = reserved >= 0 && reserved < 256;
     IndexedImage q;
     switch (option) {
-        case GifAniOption::ColorJitter:
+        case GifAnimationOption::ColorJitter:
             q = DitherWebPalette(picture);
             break;
-        case GifAniOption::OptimizePalette:
+        case GifAnimationOption::OptimizePalette:
             q = Quantize(picture, reserve ? 255 : 256, 0.0f,
                          std::span<const PaletteColor>(SystemColors().data(), SystemColors().size()));
             break;
@@ -35,10 +35,10 @@ IndexedImage ReduceAnimationFrame(const TFastBMP& picture, GifAniOption option, 
     return q;
 }
 
-GifAnimationWriter::GifAnimationWriter(GifAniOption option) : option_(option) {}
+GifAnimationWriter::GifAnimationWriter(GifAnimationOption option) : option_(option) {}
 GifAnimationWriter::~GifAnimationWriter() = default;
 
-void GifAnimationWriter::AddFrame(const TFastBMP& picture, const GifControl& control) {
+void GifAnimationWriter::AddFrame(const Bitmap& picture, const GifControl& control) {
     if (picture.empty()) throw Error("Cannot add an empty frame to an animated GIF.");
     if (!writer_) {
         writer_ = std::make_unique<GifWriter>(picture.Width, picture.Height);

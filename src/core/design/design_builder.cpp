@@ -58,7 +58,7 @@ ProjectTextEntry TextEntry(const TextWatermark& text) {
     e.record.rotate = text.rotate < 0 ? text.rotate + 360 : text.rotate;
     e.record.isTile = text.tile;
     e.record.isShadow = text.shadow;
-    e.record.FontColor = text.colour;
+    e.record.FontColor = text.color;
     ApproximateCentre(text.placement.anchor, e.record.X, e.record.Y);
     e.Fontname = text.font;
     for (const auto& line : lines) e.text += line + "\r\n";

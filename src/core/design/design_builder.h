@@ -18,7 +18,7 @@ struct TextWatermark {
     std::string text;  // lines separated by line breaks
     layers::AnchoredPlacement placement{layers::Anchor::kBottomRight, 3.0, 5.0};
     int opacity_percent = 100;
-    Color colour = 0xFFFFFF;  // 0x00BBGGRR
+    Color color = 0xFFFFFF;  // 0x00BBGGRR
     std::string font = "Arial";
     bool shadow = false;
     bool tile = false;

@@ -29,11 +29,11 @@ ProjectImportContext MakeImportContext(const fs::path& program_folder) {
     ctx.program_folder = program_folder;
     ctx.texture_list = FilesIn(program_folder / "Texture");
     ctx.pattern_list = FilesIn(program_folder / kPatternFolder);
-    ctx.load_logo = [](layers::TImageLayer& layer) {
+    ctx.load_logo = [](layers::ImageLayer& layer) {
         if (!layer.LoadLogo()) throw Error("the logo \"" + layer.Path.string() + "\" was not found");
     };
     // The texture is read at every draw, at the size of the picture it is drawn on.
-    ctx.load_pattern = [](layers::TFrameLayer& layer) {
+    ctx.load_pattern = [](layers::FrameLayer& layer) {
         if (layer.Frame_layer.Frame && !layer.LoadPattern())
             throw Error("the pattern frame \"" + layer.Frame_Path.string() +
                         "\" was not found or has no transparency");

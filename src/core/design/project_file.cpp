@@ -46,9 +46,9 @@ enum ExtRecordType : uint32_t {
     kExtAnchored = 4,         // the anchored placement of a text or image layer
     kExtRelativeFrame = 5,    // the relative size of a frame layer
     kExtAutoAnchor = 6,       // the anchors an anchored text or image layer chooses from per photo
-    kExtAutoColour = 7,       // the light and dark colours an anchored text or image layer chooses from
+    kExtAutoColor = 7,       // the light and dark colours an anchored text or image layer chooses from
 };
-constexpr uint32_t kExtLastKnown = kExtAutoColour;
+constexpr uint32_t kExtLastKnown = kExtAutoColor;
 constexpr size_t kResizePanelFixedBytes = 20;
 constexpr size_t kResizeModeBytes = 16;
 constexpr size_t kAnchoredBytes = 24;
@@ -227,7 +227,7 @@ void DecodeAutoChoice(bool anchors, std::span<const uint8_t> payload, size_t lay
     if ((static_cast<uint32_t>(light) | static_cast<uint32_t>(dark)) > 0xFFFFFFu) {
         throw Damaged("the automatic colours of " + name + " are not colours");
     }
-    into.auto_colour = AutoColour{light, dark};
+    into.auto_color = AutoColor{light, dark};
 }
 
 bool UsableRelativeSize(double v) { return std::isfinite(v) && v > 0.0 && v <= kMaxAnchoredSize; }
@@ -268,11 +268,11 @@ void WriteExtensionBlock(ByteWriter& out, const ProjectData& project) {
                 wtl::PutI32(b, 0, anchored->auto_anchors);
                 record(kExtAutoAnchor, i, b);
             }
-            if (anchored->auto_colour) {
+            if (anchored->auto_color) {
                 uint8_t b[8];
-                wtl::PutI32(b, 0, anchored->auto_colour->light);
-                wtl::PutI32(b, 4, anchored->auto_colour->dark);
-                record(kExtAutoColour, i, b);
+                wtl::PutI32(b, 0, anchored->auto_color->light);
+                wtl::PutI32(b, 4, anchored->auto_color->dark);
+                record(kExtAutoColor, i, b);
             }
         }
         if (const auto* f = std::get_if<ProjectFrameEntry>(&e); f && f->relative_size_percent) {
@@ -343,7 +343,7 @@ void ReadExtensionBlock(ByteReader& in, ProjectData& project) {
             } else {
                 throw Damaged("the extension block anchors a layer that is neither text nor image");
             }
-        } else if (type == kExtAutoAnchor || type == kExtAutoColour) {
+        } else if (type == kExtAutoAnchor || type == kExtAutoColor) {
             std::optional<AnchoredPlacement>* anchored = nullptr;
             if (auto* t = std::get_if<ProjectTextEntry>(&e)) anchored = &t->anchored;
             if (auto* m = std::get_if<ProjectImageEntry>(&e)) anchored = &m->anchored;
@@ -381,8 +381,8 @@ int32_t PositionIn(const std::vector<std::filesystem::path>& list, const std::fi
     return it == list.end() ? -1 : static_cast<int32_t>(it - list.begin());
 }
 
-const TFastBMP& OrEmpty(const TFastBMP* p) {
-    static const TFastBMP kEmpty;
+const Bitmap& OrEmpty(const Bitmap* p) {
+    static const Bitmap kEmpty;
     return p ? *p : kEmpty;
 }
 
@@ -401,22 +401,22 @@ void RunLoader(const Fn& loader, auto& layer, size_t index, std::vector<std::str
 ProjectData CaptureProject(const LayerList& stack) {
     ProjectData project;
     for (const auto& holder : stack) {
-        const TLayer* layer = holder.get();
-        if (const auto* t = dynamic_cast<const TTextLayer*>(layer)) {
+        const Layer* layer = holder.get();
+        if (const auto* t = dynamic_cast<const TextLayer*>(layer)) {
             ProjectTextEntry e{t->text_layer, t->Fontname, {}, t->scale, t->anchored};
             for (const auto& line : t->text) e.text += line + "\r\n";
             project.entries.emplace_back(std::move(e));
-        } else if (const auto* m = dynamic_cast<const TImageLayer*>(layer)) {
+        } else if (const auto* m = dynamic_cast<const ImageLayer*>(layer)) {
             project.entries.emplace_back(ProjectImageEntry{m->image_layer, m->Path.string(), m->scale, m->anchored});
-        } else if (const auto* f = dynamic_cast<const TFrameLayer*>(layer)) {
+        } else if (const auto* f = dynamic_cast<const FrameLayer*>(layer)) {
             project.entries.emplace_back(
                 ProjectFrameEntry{f->Frame_layer, f->Texture_Path.string(), f->Frame_Path.string(),
                                   f->relative_size_percent});
-        } else if (const auto* c = dynamic_cast<const TCropLayer*>(layer)) {
+        } else if (const auto* c = dynamic_cast<const CropLayer*>(layer)) {
             project.entries.emplace_back(ProjectCropEntry{c->Crop_layer});
-        } else if (const auto* r = dynamic_cast<const TResizeLayer*>(layer)) {
+        } else if (const auto* r = dynamic_cast<const ResizeLayer*>(layer)) {
             project.entries.emplace_back(ProjectResizeEntry{r->Resize_layer, r->panel_state});
-        } else if (const auto* n = dynamic_cast<const TNameLayer*>(layer)) {
+        } else if (const auto* n = dynamic_cast<const RenameLayer*>(layer)) {
             project.entries.emplace_back(ProjectNameEntry{n->name_layer, n->name, n->ext});
         } else {
             throw Error("A layer of kind " + std::to_string(layer->ID) + " cannot be saved in a watermark template.");
@@ -619,14 +619,14 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
             [&](const auto& e) {
                 using T = std::decay_t<decltype(e)>;
                 if constexpr (std::is_same_v<T, ProjectTextEntry>) {
-                    auto layer = std::make_unique<TTextLayer>(ctx.memo_lines, e.record);
+                    auto layer = std::make_unique<TextLayer>(ctx.memo_lines, e.record);
                     layer->Fontname = e.Fontname;
                     layer->text = SplitProjectText(e.text);
                     layer->scale = e.scale;
                     layer->anchored = e.anchored;
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectImageEntry>) {
-                    auto layer = std::make_unique<TImageLayer>(OrEmpty(ctx.logo_map), OrEmpty(ctx.logo_mask));
+                    auto layer = std::make_unique<ImageLayer>(OrEmpty(ctx.logo_map), OrEmpty(ctx.logo_mask));
                     layer->image_layer = e.record;
                     layer->Path = ResolveStoredPath(e.Path, "Example", 2, ctx.program_folder);
                     if (!ctx.design_folder.empty()) layer->Path = BesideDesign(layer->Path, e.Path, ctx.design_folder);
@@ -635,7 +635,7 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     RunLoader(ctx.load_logo, *layer, i, warnings);
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectFrameEntry>) {
-                    auto layer = std::make_unique<TFrameLayer>(OrEmpty(ctx.frame_map), OrEmpty(ctx.frame_mask),
+                    auto layer = std::make_unique<FrameLayer>(OrEmpty(ctx.frame_map), OrEmpty(ctx.frame_mask),
                                                                ctx.frame_index_old, ctx.frame_index);
                     layer->Frame_layer = e.record;
                     layer->relative_size_percent = e.relative_size_percent;
@@ -650,18 +650,18 @@ LayerList BuildLayers(const ProjectData& project, const ProjectImportContext& ct
                     RunLoader(ctx.load_pattern, *layer, i, warnings);
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectCropEntry>) {
-                    auto layer = std::make_unique<TCropLayer>(ctx.crop_px[0], ctx.crop_px[1],
+                    auto layer = std::make_unique<CropLayer>(ctx.crop_px[0], ctx.crop_px[1],
                                                               ctx.crop_px[2], ctx.crop_px[3], ctx.crop_pct[0],
                                                               ctx.crop_pct[1], ctx.crop_pct[2], ctx.crop_pct[3]);
                     layer->Crop_layer = e.record;
                     stack.Add(std::move(layer));
                 } else if constexpr (std::is_same_v<T, ProjectResizeEntry>) {
-                    auto layer = std::make_unique<TResizeLayer>();
+                    auto layer = std::make_unique<ResizeLayer>();
                     layer->Resize_layer = e.record;
                     layer->panel_state = e.panel;
                     stack.Add(std::move(layer));
                 } else {
-                    auto layer = std::make_unique<TNameLayer>();
+                    auto layer = std::make_unique<RenameLayer>();
                     layer->name_layer = e.record;
                     layer->name = e.name;
                     layer->ext = e.ext;

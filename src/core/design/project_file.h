@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/crop_layer.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
@@ -110,10 +110,10 @@ struct ProjectImportContext {
     // Constructor arguments of the new layers. The file overwrites all of them except the pictures, which the
     // loaders below replace.
     std::vector<std::string> memo_lines;
-    const TFastBMP* logo_map = nullptr;
-    const TFastBMP* logo_mask = nullptr;
-    const TFastBMP* frame_map = nullptr;
-    const TFastBMP* frame_mask = nullptr;
+    const Bitmap* logo_map = nullptr;
+    const Bitmap* logo_mask = nullptr;
+    const Bitmap* frame_map = nullptr;
+    const Bitmap* frame_mask = nullptr;
     int32_t frame_index_old = -1;
     int32_t frame_index = 0;
     int32_t crop_px[4] = {0, 0, 0, 0};          // crop panel: left, top, right, bottom in pixels
@@ -121,9 +121,9 @@ struct ProjectImportContext {
 
     // Loaders, called once each layer's record and paths are in place. A loader that throws lumetra::Error
     // (a logo that no longer exists, say) does not stop the import: the layer is kept and a warning noted.
-    std::function<void(layers::TImageLayer&)> load_logo;
-    std::function<void(layers::TFrameLayer&)> load_texture;
-    std::function<void(layers::TFrameLayer&)> load_pattern;
+    std::function<void(layers::ImageLayer&)> load_logo;
+    std::function<void(layers::FrameLayer&)> load_texture;
+    std::function<void(layers::FrameLayer&)> load_pattern;
 };
 
 // Re-roots a path stored by another installation under program_folder when the folder `levels_up` above the

@@ -217,9 +217,9 @@ CropReset CropPanelReset(int Wc, int Hc) {
     return r;
 }
 
-std::unique_ptr<TCropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
+std::unique_ptr<CropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
                                           bool percentage_mode, bool lock) {
-    auto layer = std::make_unique<TCropLayer>(pixels.left, pixels.top, pixels.right, pixels.bottom,
+    auto layer = std::make_unique<CropLayer>(pixels.left, pixels.top, pixels.right, pixels.bottom,
                                               percent.left, percent.top, percent.right, percent.bottom);
     layer->Crop_layer.Mode_pels = !percentage_mode;
     layer->Crop_layer.Mode_Bfb = percentage_mode;

@@ -12,7 +12,7 @@
 namespace lumetra::editor {
 
 // The panel works on these records of the layers.
-using layers::TCropLayer;
+using layers::CropLayer;
 using layers::TMyCrop_LAYER;
 
 // Shown (OK only) when an edge field holds something that is not a number.
@@ -72,7 +72,7 @@ CropReset CropPanelReset(int Wc, int Hc);
 
 // The crop layer the panel's add button makes: pixel edges and percentages both kept, the mode chosen by
 // percentage_mode.
-std::unique_ptr<TCropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
+std::unique_ptr<CropLayer> MakeCropLayer(const CropPixels& pixels, const CropPercent& percent,
                                           bool percentage_mode, bool lock);
 
 }  // namespace lumetra::editor

@@ -31,13 +31,13 @@ int64_t ToPhoto(double v, double scale) {
     return scale > 0 ? Round(v / scale) : Round(v);
 }
 
-std::string TextCaption(const layers::TTextLayer& layer) {
+std::string TextCaption(const layers::TextLayer& layer) {
     if (layer.text.empty()) return {};
     const std::string& first = layer.text.front();
     return first.substr(0, first.find_first_of("\r\n"));
 }
 
-std::string FrameCaption(const layers::TFrameLayer& layer) {
+std::string FrameCaption(const layers::FrameLayer& layer) {
     std::string caption;
     if (layer.Frame_layer.Texture) caption += "Texture ";
     if (layer.Frame_layer.Frame) caption += "Pattern ";
@@ -45,7 +45,7 @@ std::string FrameCaption(const layers::TFrameLayer& layer) {
     return caption;
 }
 
-std::string CropCaption(const layers::TCropLayer& layer, const RowCaptionContext& c) {
+std::string CropCaption(const layers::CropLayer& layer, const RowCaptionContext& c) {
     const double W = c.composed_width, H = c.composed_height;
     std::string first = Size(ToPhoto(W, c.preview_scale_x), ToPhoto(H, c.preview_scale_y)) + " -->";
     const auto& r = layer.Crop_layer;
@@ -62,7 +62,7 @@ std::string CropCaption(const layers::TCropLayer& layer, const RowCaptionContext
     return first + "\n" + Size(a, b);
 }
 
-std::string ResizeCaption(const layers::TResizeLayer& layer, const RowCaptionContext& c) {
+std::string ResizeCaption(const layers::ResizeLayer& layer, const RowCaptionContext& c) {
     std::string first = Size(c.photo_width, c.photo_height) + " -->";
     const layers::ResizePanelState p = layer.EffectivePanel();
     if (p.pixel_mode) {
@@ -74,16 +74,16 @@ std::string ResizeCaption(const layers::TResizeLayer& layer, const RowCaptionCon
 
 }  // namespace
 
-std::string LayerRowCaption(const layers::TLayer& layer, const RowCaptionContext& context) {
+std::string LayerRowCaption(const layers::Layer& layer, const RowCaptionContext& context) {
     switch (layer.ID) {
         case layers::kTextLayer:
-            return TextCaption(static_cast<const layers::TTextLayer&>(layer));
+            return TextCaption(static_cast<const layers::TextLayer&>(layer));
         case layers::kFrameLayer:
-            return FrameCaption(static_cast<const layers::TFrameLayer&>(layer));
+            return FrameCaption(static_cast<const layers::FrameLayer&>(layer));
         case layers::kCropLayer:
-            return CropCaption(static_cast<const layers::TCropLayer&>(layer), context);
+            return CropCaption(static_cast<const layers::CropLayer&>(layer), context);
         case layers::kResizeLayer:
-            return ResizeCaption(static_cast<const layers::TResizeLayer&>(layer), context);
+            return ResizeCaption(static_cast<const layers::ResizeLayer&>(layer), context);
         case layers::kNameLayer:
             return "Rename...";
         default:

@@ -38,6 +38,6 @@ struct RowCaptionContext {
 
 // The caption of a row: one line, or two separated by '\n' (crop and resize). Image rows have none: they
 // show their logo.
-std::string LayerRowCaption(const layers::TLayer& layer, const RowCaptionContext& context);
+std::string LayerRowCaption(const layers::Layer& layer, const RowCaptionContext& context);
 
 }  // namespace lumetra::editor

@@ -6,36 +6,36 @@
 
 namespace lumetra::editor {
 
-TFastBMP ComposeLogoPreview(const TFastBMP& logo, const TFastBMP& mask, const LogoKey& key, int pw, int ph) {
-    TFastBMP preview(pw, ph);
-    preview.Fill(TFColor{255, 255, 255});
+Bitmap ComposeLogoPreview(const Bitmap& logo, const Bitmap& mask, const LogoKey& key, int pw, int ph) {
+    Bitmap preview(pw, ph);
+    preview.Fill(Bgr{255, 255, 255});
     if (logo.empty() || preview.empty()) return preview;
     const IntRect r = LogoPreviewRect(pw, ph, logo.Width, logo.Height);
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return preview;
-    TFastBMP opacity;
+    Bitmap opacity;
     if (key.on) {
-        opacity = TFastBMP::CreateCopy(logo);
-        layers::KeyColorToMask(opacity, key.colour, key.tolerance);
+        opacity = Bitmap::CreateCopy(logo);
+        layers::KeyColorToMask(opacity, key.color, key.tolerance);
     } else if (mask.Width == logo.Width && mask.Height == logo.Height) {
-        opacity = TFastBMP::CreateCopy(mask);
+        opacity = Bitmap::CreateCopy(mask);
     } else {
-        opacity = TFastBMP(logo.Width, logo.Height);
-        opacity.Fill(TFColor{255, 255, 255});
+        opacity = Bitmap(logo.Width, logo.Height);
+        opacity.Fill(Bgr{255, 255, 255});
     }
-    TFastBMP fitted(w, h), fitted_mask(w, h);
+    Bitmap fitted(w, h), fitted_mask(w, h);
     logo.SmoothResize(fitted);
     opacity.SmoothResize(fitted_mask);
     BlendMasked(fitted, fitted_mask, preview, r.left, r.top, 255);
     return preview;
 }
 
-TFastBMP InvertedColours(const TFastBMP& picture) {
-    TFastBMP out = TFastBMP::CreateCopy(picture);
+Bitmap InvertedColors(const Bitmap& picture) {
+    Bitmap out = Bitmap::CreateCopy(picture);
     for (int y = 0; y < out.Height; ++y)
         for (int x = 0; x < out.Width; ++x) {
-            TFColor& c = out.at(x, y);
-            c = TFColor{uint8_t(255 - c.b), uint8_t(255 - c.g), uint8_t(255 - c.r)};
+            Bgr& c = out.at(x, y);
+            c = Bgr{uint8_t(255 - c.b), uint8_t(255 - c.g), uint8_t(255 - c.r)};
         }
     return out;
 }

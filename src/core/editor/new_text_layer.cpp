@@ -4,7 +4,7 @@
 
 namespace lumetra::editor {
 
-std::unique_ptr<layers::TTextLayer> NewTextLayer(const layers::TTextLayer* panel, int rx, int ry) {
+std::unique_ptr<layers::TextLayer> NewTextLayer(const layers::TextLayer* panel, int rx, int ry) {
     layers::TMyTEXT_LAYER r{};
     r.opacity = 255;
     r.X = (std::clamp(rx, 0, 59) + 1) / 100.0;
@@ -29,7 +29,7 @@ std::unique_ptr<layers::TTextLayer> NewTextLayer(const layers::TTextLayer* panel
         r.FontHeight = 56;
         r.line_number = 30;
     }
-    auto layer = std::make_unique<layers::TTextLayer>(std::vector<std::string>{"New Text Layer"}, r);
+    auto layer = std::make_unique<layers::TextLayer>(std::vector<std::string>{"New Text Layer"}, r);
     layer->Fontname = face;
     return layer;
 }

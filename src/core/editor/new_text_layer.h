@@ -13,7 +13,7 @@ namespace lumetra::editor {
 // `panel` is the text panel's current settings (its face, sizes, pitch, colour and lock are taken), or
 // null for the defaults (Arial, 28 × 56, pitch 30, black). rx in 0 … 59 and ry in 0 … 69 place the
 // centre at ((rx + 1) %, (ry + 1) %); values outside are brought into those ranges.
-std::unique_ptr<layers::TTextLayer> NewTextLayer(const layers::TTextLayer* panel, int rx, int ry);
+std::unique_ptr<layers::TextLayer> NewTextLayer(const layers::TextLayer* panel, int rx, int ry);
 
 // A random rx, ry for NewTextLayer, each equally likely within its range.
 struct NewTextSpot {

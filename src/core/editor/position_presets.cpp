@@ -36,7 +36,7 @@ double Clamp(double v, double lo, double hi) { return std::isnan(v) ? lo : std::
 double ClampTextPosition(double v) { return Clamp(v, -0.5, 1.5); }
 double ClampImagePosition(double v) { return Clamp(v, -0.1, 1.1); }
 
-bool ApplyPreset(layers::TTextLayer& layer, PositionPreset preset, int W, int H, const layers::PreviewScales& scales,
+bool ApplyPreset(layers::TextLayer& layer, PositionPreset preset, int W, int H, const layers::PreviewScales& scales,
                  const layers::RenderContext& ctx) {
     if (preset == PositionPreset::kNone) return false;
     const layers::BoxSize box = layer.MeasureBox(W, H, scales, ctx);
@@ -47,7 +47,7 @@ bool ApplyPreset(layers::TTextLayer& layer, PositionPreset preset, int W, int H,
     return true;
 }
 
-bool ApplyPreset(layers::TImageLayer& layer, PositionPreset preset, int W, int H,
+bool ApplyPreset(layers::ImageLayer& layer, PositionPreset preset, int W, int H,
                  const layers::PreviewScales& scales) {
     if (preset == PositionPreset::kNone) return false;
     const layers::BoxSize box = layer.MeasureBox(W, H, scales);

@@ -39,9 +39,9 @@ double ClampImagePosition(double v);
 // Places a layer by a preset on a W × H working image at the given preview scales: its box is measured as
 // drawing would measure it, and X and Y become the preset's centre within the field limits. Returns false
 // (and changes nothing) for kNone.
-bool ApplyPreset(layers::TTextLayer& layer, PositionPreset preset, int W, int H, const layers::PreviewScales& scales,
+bool ApplyPreset(layers::TextLayer& layer, PositionPreset preset, int W, int H, const layers::PreviewScales& scales,
                  const layers::RenderContext& ctx);
-bool ApplyPreset(layers::TImageLayer& layer, PositionPreset preset, int W, int H,
+bool ApplyPreset(layers::ImageLayer& layer, PositionPreset preset, int W, int H,
                  const layers::PreviewScales& scales);
 
 }  // namespace lumetra::editor

@@ -18,7 +18,7 @@ using layers::ResizeMode;
 using layers::ResizePanelState;
 using layers::SmoothIndex;
 using layers::TMyResize_LAYER;
-using layers::TResizeLayer;
+using layers::ResizeLayer;
 
 // Largest width and height the pixel fields accept.
 inline constexpr int kMaxResizeWidth = kResizeWidthRange.maximum;

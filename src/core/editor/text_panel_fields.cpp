@@ -94,7 +94,7 @@ std::optional<AutoSizeRatios> AutoSizeRatiosOf(int drawn_width, int drawn_height
 Color ReadableSampleBackground(Color text, Color back) {
     const auto luminance = [](Color c) {
         const auto v = static_cast<uint32_t>(c);
-        return RelativeLuminance(TFColor{uint8_t((v >> 16) & 0xFF), uint8_t((v >> 8) & 0xFF), uint8_t(v & 0xFF)});
+        return RelativeLuminance(Bgr{uint8_t((v >> 16) & 0xFF), uint8_t((v >> 8) & 0xFF), uint8_t(v & 0xFF)});
     };
     const double ink = luminance(text);
     if (ContrastRatio(ink, luminance(back)) >= 2.0) return back;

@@ -26,7 +26,7 @@ const std::array<double, 256>& LinearTable() {
     return table;
 }
 
-double Luminance(const std::array<double, 256>& lin, TFColor p) {
+double Luminance(const std::array<double, 256>& lin, Bgr p) {
     return 0.2126 * lin[p.r] + 0.7152 * lin[p.g] + 0.0722 * lin[p.b];
 }
 
@@ -38,14 +38,14 @@ int SampleAt(int start, int length, int k, int n) { return start + ((2 * k + 1) 
 
 int MeasureCellSide(int W, int H) { return std::max(1, std::min(W, H) / 256); }
 
-double RelativeLuminance(TFColor colour) { return Luminance(LinearTable(), colour); }
+double RelativeLuminance(Bgr color) { return Luminance(LinearTable(), color); }
 
 double ContrastRatio(double a, double b) {
     const double lighter = std::max(a, b), darker = std::min(a, b);
     return (lighter + 0.05) / (darker + 0.05);
 }
 
-AreaMeasure MeasureArea(const TFastBMP& picture, int x, int y, int width, int height) {
+AreaMeasure MeasureArea(const Bitmap& picture, int x, int y, int width, int height) {
     const int left = std::clamp(x, 0, picture.Width), top = std::clamp(y, 0, picture.Height);
     const int right = std::clamp(x + std::max(width, 0), left, picture.Width);
     const int bottom = std::clamp(y + std::max(height, 0), top, picture.Height);
@@ -64,9 +64,9 @@ AreaMeasure MeasureArea(const TFastBMP& picture, int x, int y, int width, int he
             const int cx = left + c * cell, cw = std::min(cell, right - cx), nx = std::min(kSamplesPerSide, cw);
             long long weighted = 0;
             for (int j = 0; j < ny; ++j) {
-                const TFColor* row = picture.Pixels[SampleAt(cy, ch, j, ny)];
+                const Bgr* row = picture.Pixels[SampleAt(cy, ch, j, ny)];
                 for (int i = 0; i < nx; ++i) {
-                    const TFColor p = row[SampleAt(cx, cw, i, nx)];
+                    const Bgr p = row[SampleAt(cx, cw, i, nx)];
                     weighted += 54 * p.r + 183 * p.g + 19 * p.b;
                     luminance_sum += Luminance(lin, p);
                 }

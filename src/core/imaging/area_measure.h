@@ -4,7 +4,7 @@
 // detail is lowest; the automatic colour picks the light or dark variant by the mean luminance. See
 // docs/auto-placement.md for the exact definitions.
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra {
 
@@ -19,10 +19,10 @@ struct AreaMeasure {
 int MeasureCellSide(int W, int H);
 
 // The rectangle (x, y, width, height) is clipped to the picture; an empty one measures as all zero.
-AreaMeasure MeasureArea(const TFastBMP& picture, int x, int y, int width, int height);
+AreaMeasure MeasureArea(const Bitmap& picture, int x, int y, int width, int height);
 
 // WCAG 2 relative luminance of an sRGB colour, and the contrast ratio of two luminances (1 … 21).
-double RelativeLuminance(TFColor colour);
+double RelativeLuminance(Bgr color);
 double ContrastRatio(double luminance_a, double luminance_b);
 
 }  // namespace lumetra

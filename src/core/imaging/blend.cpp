@@ -59,9 +59,9 @@ struct Rotation {
     double du, dv;        // extra source offsets when tiled: (x − f, y − g)
 };
 
-// Src is a TFastBMP or a SampleGrid: only its Width and Height are read.
+// Src is a Bitmap or a SampleGrid: only its Width and Height are read.
 template <class Src>
-Rotation MakeRotation(const Src& src, const TFastBMP& dst, double angle, bool tiled) {
+Rotation MakeRotation(const Src& src, const Bitmap& dst, double angle, bool tiled) {
     const double theta = -angle * std::numbers::pi / 180.0;
     Rotation rot{std::sin(theta), std::cos(theta), 0, 0};
     if (tiled) {
@@ -79,7 +79,7 @@ Rotation MakeRotation(const Src& src, const TFastBMP& dst, double angle, bool ti
 // Columns of row Y whose sample position can fall inside src. u(X) = (C·l − S·k − 1)/2 and
 // t(X) = (S·l + C·k − 1)/2 with l = 2X − 2x + 1 are linear in X.
 template <class Src>
-RowSpan CandidateColumns(const Rotation& rot, const Src& src, const TFastBMP& dst, int x, double k) {
+RowSpan CandidateColumns(const Rotation& rot, const Src& src, const Bitmap& dst, int x, double k) {
     // u = C·X + (C·(1 − 2x) − S·k − 1)/2 + du
     const double ub = (rot.C * (1 - 2.0 * x) - rot.S * k - 1) / 2 + rot.du;
     const double tb = (rot.S * (1 - 2.0 * x) + rot.C * k - 1) / 2 + rot.dv;
@@ -105,7 +105,7 @@ struct SampleGrid {
 };
 
 // Fills grid.peak with the channel maxima of `mask`, mask.Width bytes a row, and returns its base.
-uint8_t* FillPeaks(SampleGrid& grid, const TFastBMP& mask) {
+uint8_t* FillPeaks(SampleGrid& grid, const Bitmap& mask) {
     grid.peak.assign(static_cast<size_t>(mask.Width) * static_cast<size_t>(mask.Height), 0);
     grid.peak_width = mask.Width;
     grid.peak_height = mask.Height;
@@ -191,7 +191,7 @@ void IntersectRuns(const std::vector<RowSpan>& a, const std::vector<RowSpan>& b,
     }
 }
 
-void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, int opacity, double angle,
+void BlendRotatedSmoothGrid(const SampleGrid& src, Bitmap& dst, int x, int y, int opacity, double angle,
                             bool tiled) {
     const auto cut = CutTable(opacity);
     const Rotation rot = MakeRotation(src, dst, angle, tiled);
@@ -265,7 +265,7 @@ void BlendRotatedSmoothGrid(const SampleGrid& src, TFastBMP& dst, int x, int y, 
 
 }  // namespace
 
-void BlendMasked(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity) {
+void BlendMasked(const Bitmap& src, const Bitmap& mask, Bitmap& dst, int x, int y, int opacity) {
     if (opacity <= 0) return;
     const auto cut = CutTable(opacity);
     const int i0 = std::max(0, -x);
@@ -282,7 +282,7 @@ void BlendMasked(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x
     }
 }
 
-void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
+void BlendRotatedSmooth(const Bitmap& src, const Bitmap& mask, Bitmap& dst, int x, int y, int opacity,
                         double angle, bool tiled) {
     if (opacity <= 0 || src.empty() || dst.empty()) return;
     SampleGrid grid;
@@ -302,12 +302,12 @@ void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst
     BlendRotatedSmoothGrid(grid, dst, x, y, opacity, angle, tiled);
 }
 
-void BlendRotatedSmoothTiled(const TFastBMP& src, const TFastBMP& mask, int space, int side, TFastBMP& dst, int x,
+void BlendRotatedSmoothTiled(const Bitmap& src, const Bitmap& mask, int space, int side, Bitmap& dst, int x,
                              int y, int opacity, double angle) {
     if (opacity <= 0 || src.empty() || dst.empty() || side <= 0) return;
     if (space < 0) throw Error("BlendRotatedSmoothTiled needs a spacing of 0 or more.");
     // One copy with a black row and column beyond it: every spacing pixel of the square reads those.
-    TFastBMP pic(src.Width + 1, src.Height + 1), msk(src.Width + 1, src.Height + 1);
+    Bitmap pic(src.Width + 1, src.Height + 1), msk(src.Width + 1, src.Height + 1);
     src.CopyRect(pic, 0, 0, 0, 0, src.Width, src.Height);
     mask.CopyRect(msk, 0, 0, 0, 0, src.Width, src.Height);
     const int64_t pitch_x = int64_t{src.Width} + space, pitch_y = int64_t{src.Height} + space;
@@ -331,7 +331,7 @@ void BlendRotatedSmoothTiled(const TFastBMP& src, const TFastBMP& mask, int spac
     BlendRotatedSmoothGrid(grid, dst, x, y, opacity, angle, true);
 }
 
-void BlendRotatedFast(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
+void BlendRotatedFast(const Bitmap& src, const Bitmap& mask, Bitmap& dst, int x, int y, int opacity,
                       double angle, bool tiled) {
     if (opacity <= 0 || src.empty() || dst.empty()) return;
     const auto cut = CutTable(opacity);

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra {
 
@@ -19,22 +19,22 @@ inline uint8_t BlendByte(uint8_t t, uint8_t s, int a) {
 }
 
 // src through mask onto dst with src's top-left at (x, y); src and mask have the same size.
-void BlendMasked(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity);
+void BlendMasked(const Bitmap& src, const Bitmap& mask, Bitmap& dst, int x, int y, int opacity);
 
 // src through mask onto dst, turned clockwise by angle degrees, bilinear sampling. Untiled, (x, y) is where
 // src's top-left corner lands and src turns about it; tiled, src's centre lands on (x, y) (dst's centre for
 // the picture itself, a shadow's offset from it) and src turns about it. Every dst pixel is visited once.
-void BlendRotatedSmooth(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
+void BlendRotatedSmooth(const Bitmap& src, const Bitmap& mask, Bitmap& dst, int x, int y, int opacity,
                         double angle, bool tiled);
 
 // BlendRotatedSmooth, tiled, of a side × side square covered with src and mask the way src.Tile(square, space)
 // covers a fresh (black) square, without building the square: a photo's diagonal squared is hundreds of
 // megabytes per picture. space must be 0 or more.
-void BlendRotatedSmoothTiled(const TFastBMP& src, const TFastBMP& mask, int space, int side, TFastBMP& dst, int x,
+void BlendRotatedSmoothTiled(const Bitmap& src, const Bitmap& mask, int space, int side, Bitmap& dst, int x,
                              int y, int opacity, double angle);
 
 // The same with nearest-neighbour sampling.
-void BlendRotatedFast(const TFastBMP& src, const TFastBMP& mask, TFastBMP& dst, int x, int y, int opacity,
+void BlendRotatedFast(const Bitmap& src, const Bitmap& mask, Bitmap& dst, int x, int y, int opacity,
                       double angle, bool tiled);
 
 }  // namespace lumetra

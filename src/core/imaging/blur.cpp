@@ -35,7 +35,7 @@ void BlurSpan(const uint8_t* a, const uint8_t* b, uint8_t* out, int begin, int e
 
 }  // namespace
 
-void BlurStep(TFastBMP& bmp, int r) {
+void BlurStep(Bitmap& bmp, int r) {
     if (bmp.empty()) return;
     const int w = bmp.Width, h = bmp.Height;
     // Column offsets (in bytes) of the two horizontal neighbours, the same for every row.
@@ -65,11 +65,11 @@ void BlurStep(TFastBMP& bmp, int r) {
     }
 }
 
-void Blur(TFastBMP& bmp, int amount) {
+void Blur(Bitmap& bmp, int amount) {
     for (int i = 0; i < amount; ++i) BlurStep(bmp, amount - i);
 }
 
-void OffsetChannels(TFastBMP& bmp, int dR, int dG, int dB) {
+void OffsetChannels(Bitmap& bmp, int dR, int dG, int dB) {
     std::array<uint8_t, 256> lb{}, lg{}, lr{};
     for (int i = 0; i < 256; ++i) {
         lb[static_cast<size_t>(i)] = ClampByte(i + dB);

@@ -1,10 +1,10 @@
 #pragma once
 // Color: a colour as layer records, project files, settings and output options store it, 0x00BBGGRR (red in
-// the low byte). TFColor is the same colour as a pixel of a picture.
+// the low byte). Bgr is the same colour as a pixel of a picture.
 
 #include <cstdint>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra {
 
@@ -12,9 +12,9 @@ using Color = int32_t;
 
 inline constexpr Color kWhiteColor = 0x00FFFFFF;
 
-inline TFColor ToFColor(Color c) {
+inline Bgr ToFColor(Color c) {
     const auto v = static_cast<uint32_t>(c);
-    return TFColor{static_cast<uint8_t>((v >> 16) & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
+    return Bgr{static_cast<uint8_t>((v >> 16) & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
                    static_cast<uint8_t>(v & 0xFF)};
 }
 

@@ -6,11 +6,11 @@
 
 namespace lumetra {
 
-PixelView ViewOf(TFastBMP& bmp) { return {bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, 3}; }
+PixelView ViewOf(Bitmap& bmp) { return {bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, 3}; }
 
-void color_mask(const TFastBMP& bmps, const TFastBMP& bmps_mask, PixelView bmpt, int x, int y, int power) {
+void color_mask(const Bitmap& bmps, const Bitmap& bmps_mask, PixelView bmpt, int x, int y, int power) {
     if (bmps.empty() || bmps_mask.empty() || !bmpt.bits) return;
-    TFastBMP mask(bmps.Width, bmps.Height);
+    Bitmap mask(bmps.Width, bmps.Height);
     bmps_mask.Resize(mask);
     const double cut = 255 - 2.55 * power;
     for (int j = 0; j < bmps.Height; ++j) {

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra {
 
-// A plain top-down BGR(A) surface owned by someone else: a TFastBMP or a 32-bit display image.
+// A plain top-down BGR(A) surface owned by someone else: a Bitmap or a 32-bit display image.
 struct PixelView {
     uint8_t* bits = nullptr;
     int width = 0;
@@ -16,12 +16,12 @@ struct PixelView {
     int bytes_per_pixel = 3;  // 3 (BGR) or 4 (BGRA/BGRX; the fourth byte is left alone)
 };
 
-PixelView ViewOf(TFastBMP& bmp);
+PixelView ViewOf(Bitmap& bmp);
 
 // bmps through bmps_mask (resized to bmps's size first, nearest neighbour) onto bmpt with bmps's top-left at
 // (x, y), power 0 … 100. A mask pixel that is exactly black leaves the target unchanged; otherwise
 // a = max(0, (mean of the mask's channels − (255 − 2.55·power)) / 255) and each target channel becomes
 // min(255, Round(source·a) + Round((1 − a)·target)).
-void color_mask(const TFastBMP& bmps, const TFastBMP& bmps_mask, PixelView bmpt, int x, int y, int power);
+void color_mask(const Bitmap& bmps, const Bitmap& bmps_mask, PixelView bmpt, int x, int y, int power);
 
 }  // namespace lumetra

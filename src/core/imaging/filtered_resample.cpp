@@ -108,7 +108,7 @@ inline uint8_t ToByte(int32_t sum) {
 
 }  // namespace
 
-void FilteredResize(const TFastBMP& src, TFastBMP& dst, ResampleFilter filter) {
+void FilteredResize(const Bitmap& src, Bitmap& dst, ResampleFilter filter) {
     if (src.empty() || dst.empty()) return;
     if (src.Width == dst.Width && src.Height == dst.Height) {
         std::memcpy(dst.Bits, src.Bits, static_cast<size_t>(src.Size));
@@ -116,7 +116,7 @@ void FilteredResize(const TFastBMP& src, TFastBMP& dst, ResampleFilter filter) {
     }
     // Horizontal pass: src.Height rows of dst.Width pixels.
     const Contributors cx = BuildContributors(src.Width, dst.Width, filter);
-    TFastBMP work(dst.Width, src.Height);
+    Bitmap work(dst.Width, src.Height);
     for (int y = 0; y < src.Height; ++y) {
         const uint8_t* in = src.row(y);
         uint8_t* out = work.row(y);

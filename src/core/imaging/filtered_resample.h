@@ -4,7 +4,7 @@
 // source pixel contributes. Weights are normalised per destination pixel and applied in fixed point, so
 // results are exact and identical on every machine.
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra {
 
@@ -15,6 +15,6 @@ enum class ResampleFilter {
 };
 
 // Resamples the whole of src into dst at dst's size. A zero-sized src or dst does nothing.
-void FilteredResize(const TFastBMP& src, TFastBMP& dst, ResampleFilter filter);
+void FilteredResize(const Bitmap& src, Bitmap& dst, ResampleFilter filter);
 
 }  // namespace lumetra

@@ -70,10 +70,10 @@ PlacedBox PlaceAnchored(Anchor anchor, int margin, int W, int H, int width, int 
     return box;
 }
 
-std::optional<PixelRect> InkBounds(const TFastBMP& mask) {
+std::optional<PixelRect> InkBounds(const Bitmap& mask) {
     int left = mask.Width, right = -1, top = mask.Height, bottom = -1;
     for (int y = 0; y < mask.Height; ++y) {
-        const TFColor* row = mask.Pixels[y];
+        const Bgr* row = mask.Pixels[y];
         int first = -1, last = -1;
         for (int x = 0; x < mask.Width; ++x) {
             if (row[x].r | row[x].g | row[x].b) {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/imaging/color.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::layers {
 
@@ -37,10 +37,10 @@ inline constexpr AnchorSet kCornerAnchors = AnchorBit(Anchor::kTopLeft) | Anchor
 
 // The two variants of an automatic colour, 0x00BBGGRR: per photo the one that stands out more from what lies
 // under the watermark is drawn.
-struct AutoColour {
+struct AutoColor {
     Color light = 0x00FFFFFF;
     Color dark = 0x00202020;
-    bool operator==(const AutoColour&) const = default;
+    bool operator==(const AutoColor&) const = default;
 };
 
 struct AnchoredPlacement {
@@ -54,7 +54,7 @@ struct AnchoredPlacement {
     // used instead of `anchor` (which stays as the choice to go back to).
     AnchorSet auto_anchors = 0;
     // Set: per photo, the text (or a single-colour logo) takes the light or the dark colour.
-    std::optional<AutoColour> auto_colour = std::nullopt;
+    std::optional<AutoColor> auto_color = std::nullopt;
     bool operator==(const AnchoredPlacement&) const = default;
 };
 
@@ -94,6 +94,6 @@ struct PixelRect {
     int width = 0;
     int height = 0;
 };
-std::optional<PixelRect> InkBounds(const TFastBMP& mask);
+std::optional<PixelRect> InkBounds(const Bitmap& mask);
 
 }  // namespace lumetra::layers

@@ -6,7 +6,7 @@
 
 namespace lumetra::layers {
 
-AnchorChoice ChooseAnchor(const TFastBMP& picture, const AnchoredPlacement& placement, int width, int height) {
+AnchorChoice ChooseAnchor(const Bitmap& picture, const AnchoredPlacement& placement, int width, int height) {
     const int W = picture.Width, H = picture.Height;
     const int margin = ShortSideShare(placement.margin_percent, W, H);
     const auto place = [&](Anchor anchor) { return PlaceAnchored(anchor, margin, W, H, width, height); };
@@ -28,17 +28,17 @@ AnchorChoice ChooseAnchor(const TFastBMP& picture, const AnchoredPlacement& plac
     return best;
 }
 
-double ColourThreshold(const AutoColour& colours) {
-    const double light = RelativeLuminance(ToFColor(colours.light));
-    const double dark = RelativeLuminance(ToFColor(colours.dark));
+double ColorThreshold(const AutoColor& colors) {
+    const double light = RelativeLuminance(ToFColor(colors.light));
+    const double dark = RelativeLuminance(ToFColor(colors.dark));
     return std::sqrt((light + 0.05) * (dark + 0.05)) - 0.05;
 }
 
-Color ChooseColour(const TFastBMP& picture, const AutoColour& colours, int x, int y, int width, int height) {
+Color ChooseColor(const Bitmap& picture, const AutoColor& colors, int x, int y, int width, int height) {
     const double background = MeasureArea(picture, x, y, width, height).luminance;
-    const double light = ContrastRatio(RelativeLuminance(ToFColor(colours.light)), background);
-    const double dark = ContrastRatio(RelativeLuminance(ToFColor(colours.dark)), background);
-    return dark > light ? colours.dark : colours.light;
+    const double light = ContrastRatio(RelativeLuminance(ToFColor(colors.light)), background);
+    const double dark = ContrastRatio(RelativeLuminance(ToFColor(colors.dark)), background);
+    return dark > light ? colors.dark : colors.light;
 }
 
 }  // namespace lumetra::layers

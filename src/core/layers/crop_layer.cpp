@@ -8,9 +8,9 @@
 
 namespace lumetra::layers {
 
-TCropLayer::TCropLayer(int32_t left, int32_t top, int32_t right, int32_t bottom, double left_percent,
+CropLayer::CropLayer(int32_t left, int32_t top, int32_t right, int32_t bottom, double left_percent,
                        double top_percent, double right_percent, double bottom_percent)
-    : TLayer(kCropLayer) {
+    : Layer(kCropLayer) {
     Crop_layer.trim_x_old = left;
     Crop_layer.trim_y_old = top;
     Crop_layer.trim_x1_old = right;
@@ -21,9 +21,9 @@ TCropLayer::TCropLayer(int32_t left, int32_t top, int32_t right, int32_t bottom,
     Crop_layer.rect_y1 = bottom_percent;
 }
 
-std::unique_ptr<TLayer> TCropLayer::Clone() const { return std::make_unique<TCropLayer>(*this); }
+std::unique_ptr<Layer> CropLayer::Clone() const { return std::make_unique<CropLayer>(*this); }
 
-CropEdges TCropLayer::Edges(int W, int H, const PreviewScales& scales) const {
+CropEdges CropLayer::Edges(int W, int H, const PreviewScales& scales) const {
     const TMyCrop_LAYER& c = Crop_layer;
     CropEdges e;
     if (c.Mode_Bfb) {
@@ -47,7 +47,7 @@ CropEdges TCropLayer::Edges(int W, int H, const PreviewScales& scales) const {
     return e;
 }
 
-DrawResult TCropLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
+DrawResult CropLayer::Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const {
     // In the editor the crop is shown as a frame on the canvas; only output cuts the picture.
     if (!ctx.BatchRunning || image.empty()) return {std::move(image), {}};
     const CropEdges e = Edges(image.Width, image.Height, scales);
@@ -60,7 +60,7 @@ DrawResult TCropLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     if (right <= left || bottom <= top)
         throw Error("The crop area lies outside the picture (" + std::to_string(image.Width) + " x " +
                     std::to_string(image.Height) + ").");
-    TFastBMP out(int(right - left), int(bottom - top));
+    Bitmap out(int(right - left), int(bottom - top));
     image.CopyRect(out, 0, 0, int(left), int(top), out.Width, out.Height);
     return {std::move(out), {}};
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TCropLayer: crops the composed picture; the renderer applies it after every other layer.
+// CropLayer: crops the composed picture; the renderer applies it after every other layer.
 
 #include <cstdint>
 
@@ -26,16 +26,16 @@ struct CropEdges {
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-class TCropLayer : public TLayer {
+class CropLayer : public Layer {
 public:
     // Pixel edges (left, top, right, bottom) and percentage edges of the photo.
-    TCropLayer(int32_t left, int32_t top, int32_t right, int32_t bottom, double left_percent, double top_percent,
+    CropLayer(int32_t left, int32_t top, int32_t right, int32_t bottom, double left_percent, double top_percent,
                double right_percent, double bottom_percent);
 
     // Cuts the picture when composing for output (ctx.BatchRunning); in the editor the picture passes
     // through and the canvas draws the crop frame instead.
-    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
-    std::unique_ptr<TLayer> Clone() const override;
+    DrawResult Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<Layer> Clone() const override;
 
     // The edges on a W × H working image: the percentages when Mode_Bfb is set, otherwise the pixel edges
     // scaled to the preview. The canvas draws its crop frame from these.

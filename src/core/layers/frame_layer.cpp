@@ -17,8 +17,8 @@ namespace lumetra::layers {
 
 namespace {
 
-constexpr TFColor kWhite{255, 255, 255};
-constexpr TFColor kBlack{0, 0, 0};
+constexpr Bgr kWhite{255, 255, 255};
+constexpr Bgr kBlack{0, 0, 0};
 
 // Limits of the outer lines: the band is 1 … 1000 lines, the margin at most 1000 pixels either way.
 constexpr int kMaxOutlineWidth = 1000;
@@ -27,16 +27,16 @@ constexpr int kMaxOutlineDistance = 1000;
 uint8_t Channel(Color c, int shift) { return uint8_t((uint32_t(c) >> shift) & 0xFF); }
 
 // c1 + k · (c2 − c1) / d per channel, rounded to a byte.
-TFColor Between(Color c1, Color c2, int k, int d) {
+Bgr Between(Color c1, Color c2, int k, int d) {
     auto mix = [&](int shift) {
         const int a = Channel(c1, shift), b = Channel(c2, shift);
         return ClampByte(static_cast<int>(Round(a + double(k) * (b - a) / d)));
     };
-    return TFColor{mix(16), mix(8), mix(0)};
+    return Bgr{mix(16), mix(8), mix(0)};
 }
 
 // src drawn onto dst with its top-left at (dx, dy), which may be negative; what falls outside is lost.
-void DrawShifted(const TFastBMP& src, TFastBMP& dst, int dx, int dy) {
+void DrawShifted(const Bitmap& src, Bitmap& dst, int dx, int dy) {
     const int sx = std::max(0, -dx), sy = std::max(0, -dy);
     const int x = std::max(0, dx), y = std::max(0, dy);
     const int cx = src.Width - sx, cy = src.Height - sy;
@@ -46,8 +46,8 @@ void DrawShifted(const TFastBMP& src, TFastBMP& dst, int dx, int dy) {
 
 }  // namespace
 
-std::vector<TFColor> OutlineStrip(int n, Color c1, Color c2, Color c3) {
-    std::vector<TFColor> strip;
+std::vector<Bgr> OutlineStrip(int n, Color c1, Color c2, Color c3) {
+    std::vector<Bgr> strip;
     if (n <= 0) return strip;
     if (n <= 3) {
         const Color three[3] = {c1, c2, c3};
@@ -60,25 +60,25 @@ std::vector<TFColor> OutlineStrip(int n, Color c1, Color c2, Color c3) {
     return strip;
 }
 
-TFrameLayer::TFrameLayer(const TFastBMP& pattern, const TFastBMP& pattern_opacity, int32_t pattern_index_loaded,
+FrameLayer::FrameLayer(const Bitmap& pattern, const Bitmap& pattern_opacity, int32_t pattern_index_loaded,
                          int32_t pattern_index)
-    : TLayer(kFrameLayer), frame_map(TFastBMP::CreateCopy(pattern)), frame_mask(TFastBMP::CreateCopy(pattern_opacity)) {
+    : Layer(kFrameLayer), frame_map(Bitmap::CreateCopy(pattern)), frame_mask(Bitmap::CreateCopy(pattern_opacity)) {
     Frame_layer.frame_index_old = pattern_index_loaded;
     Frame_layer.frame_index_new = pattern_index;
 }
 
-TFrameLayer::TFrameLayer(const TFrameLayer& other)
-    : TLayer(other),
+FrameLayer::FrameLayer(const FrameLayer& other)
+    : Layer(other),
       Frame_layer(other.Frame_layer),
       Texture_Path(other.Texture_Path),
       Frame_Path(other.Frame_Path),
-      frame_map(TFastBMP::CreateCopy(other.frame_map)),
-      frame_mask(TFastBMP::CreateCopy(other.frame_mask)),
+      frame_map(Bitmap::CreateCopy(other.frame_map)),
+      frame_mask(Bitmap::CreateCopy(other.frame_mask)),
       relative_size_percent(other.relative_size_percent) {}
 
-std::unique_ptr<TLayer> TFrameLayer::Clone() const { return std::make_unique<TFrameLayer>(*this); }
+std::unique_ptr<Layer> FrameLayer::Clone() const { return std::make_unique<FrameLayer>(*this); }
 
-void TFrameLayer::KeepMeasurements(const LayerMeasurements& measured) {
+void FrameLayer::KeepMeasurements(const LayerMeasurements& measured) {
     if (measured.texture_diamond) Frame_layer.texture_point = *measured.texture_diamond;
 }
 
@@ -86,7 +86,7 @@ namespace {
 
 // The texture picture flattened onto white, scaled to the preview; through the context's cache when it has
 // one.
-std::shared_ptr<const TFastBMP> ScaledTexture(const PictureReader& reader, const std::filesystem::path& path,
+std::shared_ptr<const Bitmap> ScaledTexture(const PictureReader& reader, const std::filesystem::path& path,
                                               const PreviewScales& scales, const RenderContext& ctx) {
     if (ctx.picture_cache) return ctx.picture_cache->Texture(reader, path, scales.x, scales.y);
     PictureCache once;
@@ -102,14 +102,14 @@ std::shared_ptr<const PatternPicture> ReadPattern(const PictureReader& reader, c
 
 }  // namespace
 
-TFastBMP TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScales& scales,
+Bitmap TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScales& scales,
                      std::array<IntPoint, 5>* diamond) {
     const double pws = scales.x;
     const int size = rec.Texture_line_Size;
     const int s = RoundSat(size * pws);
     const int r = RoundSat(W - size * pws);
     const int b = RoundSat(H - size * pws);
-    TFastBMP mask(W, H);
+    Bitmap mask(W, H);
     mask.Fill(kWhite);
     switch (rec.Texture_line_Type) {
         case 1:
@@ -129,17 +129,17 @@ TFastBMP TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScale
     return mask;
 }
 
-bool TFrameLayer::LoadPattern(const PictureReader& reader) {
+bool FrameLayer::LoadPattern(const PictureReader& reader) {
     if (Frame_layer.frame_index_old == Frame_layer.frame_index_new) return false;
     if (!reader.Exists(Frame_Path)) return false;
     return SetPattern(reader.Read(Frame_Path));
 }
 
-bool TFrameLayer::SetPattern(const codecs::DecodedImage& picture) {
+bool FrameLayer::SetPattern(const codecs::DecodedImage& picture) {
     // A pattern frame without transparency would hide the whole photo; such files are not patterns.
     if (!picture.has_alpha()) return false;
-    TFastBMP map = TFastBMP::CreateCopy(picture.bitmap);
-    TFastBMP mask = AlphaAsGrey(picture);
+    Bitmap map = Bitmap::CreateCopy(picture.bitmap);
+    Bitmap mask = AlphaAsGrey(picture);
     frame_map = std::move(map);
     frame_mask = std::move(mask);
     Frame_layer.frame_index_old = Frame_layer.frame_index_new;
@@ -150,12 +150,12 @@ namespace {
 
 // The texture part laid out for one image size: the tiled texture with its lines, and its mask.
 struct TexturePlate {
-    TFastBMP textured;  // empty when the texture is
-    TFastBMP mask;
+    Bitmap textured;  // empty when the texture is
+    Bitmap mask;
     std::optional<std::array<IntPoint, 5>> diamond;
 };
 
-TexturePlate BuildTexturePlate(const TMyFrame_LAYER& rec, const TFastBMP& texture, int W, int H,
+TexturePlate BuildTexturePlate(const TMyFrame_LAYER& rec, const Bitmap& texture, int W, int H,
                                const PreviewScales& scales) {
     const double pws = scales.x;
     TexturePlate plate;
@@ -163,10 +163,10 @@ TexturePlate BuildTexturePlate(const TMyFrame_LAYER& rec, const TFastBMP& textur
     plate.mask = TextureMask(rec, W, H, scales, &diamond);
     if (rec.Texture_line_Type == 2) plate.diamond = diamond;
     if (texture.empty()) return plate;
-    TFastBMP textured(W, H);
+    Bitmap textured(W, H);
     texture.Tile(textured, 0);
     if (rec.Texture_line) {
-        const TFColor lc = ToFColor(rec.Texture_line_color);
+        const Bgr lc = ToFColor(rec.Texture_line_color);
         const int size = rec.Texture_line_Size;
         if (rec.Texture_line_Type == 0) {
             // A band of 1-pixel rectangles just outside the shape.
@@ -212,7 +212,7 @@ TMyFrame_LAYER RelativeFrameRecord(const TMyFrame_LAYER& rec, double size_percen
     return out;
 }
 
-DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
+DrawResult FrameLayer::Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const {
     DrawResult result;
     const TMyFrame_LAYER rec = relative_size_percent
                                    ? RelativeFrameRecord(Frame_layer, *relative_size_percent, image.Width,
@@ -243,8 +243,8 @@ DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
 
     if (rec.Frame && !image.empty()) {
         // Another pattern than the one loaded is read for this draw.
-        const TFastBMP* pattern = &frame_map;
-        const TFastBMP* pattern_mask = &frame_mask;
+        const Bitmap* pattern = &frame_map;
+        const Bitmap* pattern_mask = &frame_mask;
         std::shared_ptr<const PatternPicture> wanted;
         if (rec.frame_index_old != rec.frame_index_new && reader.Exists(Frame_Path)) {
             wanted = ReadPattern(reader, Frame_Path, ctx);
@@ -256,14 +256,14 @@ DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
         const int W = image.Width, H = image.Height;
         const int dx = RoundSat(rec.X * pws), dy = RoundSat(rec.Y * pws);
         if (dx != 0 || dy != 0) {
-            TFastBMP moved(W, H);
+            Bitmap moved(W, H);
             moved.Fill(ToFColor(rec.Frame_Color));
             DrawShifted(image, moved, dx, dy);
             image = std::move(moved);
         }
         if ((rec.Frame_High || rec.Frame_Low) && !pattern->empty() && pattern->Width == pattern_mask->Width &&
             pattern->Height == pattern_mask->Height) {
-            TFastBMP map(W, H), mask(W, H);
+            Bitmap map(W, H), mask(W, H);
             if (rec.Frame_High) {
                 FilteredResize(*pattern, map, ResampleFilter::Lanczos3);
                 FilteredResize(*pattern_mask, mask, ResampleFilter::Lanczos3);
@@ -283,9 +283,9 @@ DrawResult TFrameLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
         }
         n = ClampRange(n, 1, kMaxOutlineWidth);
         if (m < -kMaxOutlineDistance || m > kMaxOutlineDistance) m = 0;
-        const std::vector<TFColor> strip = OutlineStrip(n, rec.Outline_Color1, rec.Outline_Color2, rec.Outline_Color3);
+        const std::vector<Bgr> strip = OutlineStrip(n, rec.Outline_Color1, rec.Outline_Color2, rec.Outline_Color3);
         if (m >= 1) {
-            TFastBMP grown(image.Width + 2 * m, image.Height + 2 * m);
+            Bitmap grown(image.Width + 2 * m, image.Height + 2 * m);
             grown.Fill(ToFColor(rec.OutlineColor));
             image.CopyRect(grown, m, m, 0, 0, image.Width, image.Height);
             image = std::move(grown);

@@ -1,5 +1,5 @@
 #pragma once
-// TFrameLayer: texture, pattern frame and outer lines around or over the photo.
+// FrameLayer: texture, pattern frame and outer lines around or over the photo.
 
 #include <array>
 #include <cstdint>
@@ -45,12 +45,12 @@ struct TMyFrame_LAYER {
 
 // The n colours of the outer lines, outermost first: a gradient from just after c1 through c2 (at the middle)
 // to c3; for n ≤ 3 the three colours themselves.
-std::vector<TFColor> OutlineStrip(int n, Color c1, Color c2, Color c3);
+std::vector<Bgr> OutlineStrip(int n, Color c1, Color c2, Color c3);
 
 // The texture's mask for a W × H image: white in the border, black inside the shape of Texture_line_Type inset
 // by Texture_line_Size (scaled to the preview). `diamond` receives the diamond's corners (first repeated)
 // when the shape is one.
-TFastBMP TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScales& scales,
+Bitmap TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScales& scales,
                      std::array<IntPoint, 5>* diamond);
 
 // The record as drawn with a relative size: the texture's border and line, the band of outer lines and
@@ -58,18 +58,18 @@ TFastBMP TextureMask(const TMyFrame_LAYER& rec, int W, int H, const PreviewScale
 TMyFrame_LAYER RelativeFrameRecord(const TMyFrame_LAYER& rec, double size_percent, int W, int H,
                                    const PreviewScales& scales);
 
-class TFrameLayer : public TLayer {
+class FrameLayer : public Layer {
 public:
     // The pattern frame picture already loaded (colours and opacity) and which pattern it is.
-    TFrameLayer(const TFastBMP& pattern, const TFastBMP& pattern_opacity, int32_t pattern_index_loaded,
+    FrameLayer(const Bitmap& pattern, const Bitmap& pattern_opacity, int32_t pattern_index_loaded,
                 int32_t pattern_index);
-    TFrameLayer(const TFrameLayer& other);
+    FrameLayer(const FrameLayer& other);
 
     // The texture is read from Texture_Path at every draw (a missing file leaves the texture part out); the
     // pattern is frame_map unless another one is wanted (frame_index_old ≠ frame_index_new), which is then
     // read from Frame_Path.
-    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
-    std::unique_ptr<TLayer> Clone() const override;
+    DrawResult Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<Layer> Clone() const override;
     void KeepMeasurements(const LayerMeasurements& measured) override;
 
     // Reads Frame_Path into frame_map and frame_mask when another pattern is wanted (frame_index_old differs
@@ -81,8 +81,8 @@ public:
     TMyFrame_LAYER Frame_layer;
     std::filesystem::path Texture_Path;
     std::filesystem::path Frame_Path;
-    TFastBMP frame_map;
-    TFastBMP frame_mask;
+    Bitmap frame_map;
+    Bitmap frame_mask;
     // Set: every border and line width is this percent of the photo's shorter side (RelativeFrameRecord)
     // instead of the record's pixels.
     std::optional<double> relative_size_percent;

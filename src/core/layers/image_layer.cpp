@@ -19,8 +19,8 @@ constexpr int kShadowMargin = 30;
 
 }  // namespace
 
-void KeyColorToMask(TFastBMP& mask_pic, Color srgb, int value) {
-    const TFColor key = ToFColor(srgb);
+void KeyColorToMask(Bitmap& mask_pic, Color srgb, int value) {
+    const Bgr key = ToFColor(srgb);
     // One lookup per largest channel difference (0 … 255).
     uint8_t grey[256];
     for (int d = 0; d < 256; ++d) {
@@ -40,47 +40,47 @@ void KeyColorToMask(TFastBMP& mask_pic, Color srgb, int value) {
         grey[d] = g;
     }
     for (int y = 0; y < mask_pic.Height; ++y) {
-        TFColor* row = mask_pic.Pixels[y];
+        Bgr* row = mask_pic.Pixels[y];
         for (int x = 0; x < mask_pic.Width; ++x) {
             const int d = std::max({std::abs(row[x].r - key.r), std::abs(row[x].g - key.g),
                                     std::abs(row[x].b - key.b)});
             const uint8_t g = grey[d];
-            row[x] = TFColor{g, g, g};
+            row[x] = Bgr{g, g, g};
         }
     }
 }
 
-TImageLayer::TImageLayer(const TFastBMP& logo, const TFastBMP& logo_opacity)
-    : TLayer(kImageLayer),
-      logo_map(TFastBMP::CreateCopy(logo)),
-      logo_mask(TFastBMP::CreateCopy(logo_opacity)),
-      logo_map_bak(TFastBMP::CreateCopy(logo_map)),
-      logo_mask_bak(TFastBMP::CreateCopy(logo_mask)) {}
+ImageLayer::ImageLayer(const Bitmap& logo, const Bitmap& logo_opacity)
+    : Layer(kImageLayer),
+      logo_map(Bitmap::CreateCopy(logo)),
+      logo_mask(Bitmap::CreateCopy(logo_opacity)),
+      logo_map_bak(Bitmap::CreateCopy(logo_map)),
+      logo_mask_bak(Bitmap::CreateCopy(logo_mask)) {}
 
-TImageLayer::TImageLayer(const TImageLayer& other)
-    : TLayer(other),
+ImageLayer::ImageLayer(const ImageLayer& other)
+    : Layer(other),
       Path(other.Path),
-      logo_map(TFastBMP::CreateCopy(other.logo_map)),
-      logo_mask(TFastBMP::CreateCopy(other.logo_mask)),
-      logo_map_bak(TFastBMP::CreateCopy(other.logo_map_bak)),
-      logo_mask_bak(TFastBMP::CreateCopy(other.logo_mask_bak)),
+      logo_map(Bitmap::CreateCopy(other.logo_map)),
+      logo_mask(Bitmap::CreateCopy(other.logo_mask)),
+      logo_map_bak(Bitmap::CreateCopy(other.logo_map_bak)),
+      logo_mask_bak(Bitmap::CreateCopy(other.logo_mask_bak)),
       image_layer(other.image_layer),
       scale(other.scale),
       anchored(other.anchored) {}
 
-std::unique_ptr<TLayer> TImageLayer::Clone() const { return std::make_unique<TImageLayer>(*this); }
+std::unique_ptr<Layer> ImageLayer::Clone() const { return std::make_unique<ImageLayer>(*this); }
 
-void TImageLayer::RememberPreviewScale(double scale_x) {
+void ImageLayer::RememberPreviewScale(double scale_x) {
     if (scale_x != 1.0 && scale_x != 0.0) scale = scale_x;
 }
 
-void TImageLayer::KeepMeasurements(const LayerMeasurements& measured) {
+void ImageLayer::KeepMeasurements(const LayerMeasurements& measured) {
     if (!measured.drawn_size) return;
     image_layer.add_ImageWidth = measured.drawn_size->width;
     image_layer.add_ImageHeight = measured.drawn_size->height;
 }
 
-BoxSize TImageLayer::MeasureBox(int W, int H, const PreviewScales& scales) const {
+BoxSize ImageLayer::MeasureBox(int W, int H, const PreviewScales& scales) const {
     const TMyImage_LAYER& rec = image_layer;
     if (anchored) return AnchoredLogoSize(W, H);
     if (rec.autosize) {
@@ -91,37 +91,37 @@ BoxSize TImageLayer::MeasureBox(int W, int H, const PreviewScales& scales) const
             RoundSat(logo_map_bak.Height * (rec.height_scale / 100.0) * scales.y)};
 }
 
-BoxSize TImageLayer::AnchoredLogoSize(int W, int H) const {
-    const TFastBMP& logo = logo_map_bak;
+BoxSize ImageLayer::AnchoredLogoSize(int W, int H) const {
+    const Bitmap& logo = logo_map_bak;
     const int longer = std::max(logo.Width, logo.Height);
     if (!anchored || longer <= 0) return {};
     const double side = ShortSideShare(anchored->size_percent, W, H);
     return {std::max(1, RoundSat(logo.Width * side / longer)), std::max(1, RoundSat(logo.Height * side / longer))};
 }
 
-bool TImageLayer::LoadLogo(const PictureReader& reader) {
+bool ImageLayer::LoadLogo(const PictureReader& reader) {
     if (!reader.Exists(Path)) return false;
     SetLogo(reader.Read(Path));
     return true;
 }
 
-void TImageLayer::SetLogo(const codecs::DecodedImage& picture) {
+void ImageLayer::SetLogo(const codecs::DecodedImage& picture) {
     // Build everything first so that a failure leaves the layer as it was.
-    TFastBMP map = FlattenedOnto(picture, TFColor{255, 255, 255});
-    TFastBMP mask = AlphaAsGrey(picture);
-    TFastBMP map_bak = TFastBMP::CreateCopy(map);
-    TFastBMP mask_bak = TFastBMP::CreateCopy(mask);
+    Bitmap map = FlattenedOnto(picture, Bgr{255, 255, 255});
+    Bitmap mask = AlphaAsGrey(picture);
+    Bitmap map_bak = Bitmap::CreateCopy(map);
+    Bitmap mask_bak = Bitmap::CreateCopy(mask);
     logo_map = std::move(map);
     logo_mask = std::move(mask);
     logo_map_bak = std::move(map_bak);
     logo_mask_bak = std::move(mask_bak);
 }
 
-DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
+DrawResult ImageLayer::Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const {
     DrawResult result;
     // Drawing reads the unscaled logo; the mask is its own alpha, or with the colour key one made from its
     // colours alone.
-    const TFastBMP& logo = logo_map_bak;
+    const Bitmap& logo = logo_map_bak;
     if (image.empty() || logo.empty()) {
         result.image = std::move(image);
         return result;
@@ -131,12 +131,12 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
     const double pws = scales.x, phs = scales.y, s = scale;
     const bool batch = ctx.BatchRunning;
     const double wsc = rec.width_scale / 100.0, hsc = rec.height_scale / 100.0;
-    TFastBMP keyed;
+    Bitmap keyed;
     if (rec.isColor) {
-        keyed = TFastBMP::CreateCopy(logo_map_bak);
+        keyed = Bitmap::CreateCopy(logo_map_bak);
         KeyColorToMask(keyed, rec.ColorValue, rec.ColorSub);
     }
-    const TFastBMP& opacity_mask = rec.isColor ? keyed : logo_mask_bak;
+    const Bitmap& opacity_mask = rec.isColor ? keyed : logo_mask_bak;
     BoxSize box = MeasureBox(W, H, scales);
 
     // Size: a share of the photo's width, or the logo's percentages in preview pixels (so at output size
@@ -159,16 +159,16 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
     }
     h = std::max(h, 1);
     l = std::max(l, 1);
-    TFastBMP pic = SmoothResized(logo, h, l);
-    TFastBMP mask = SmoothResized(opacity_mask, h, l);
+    Bitmap pic = SmoothResized(logo, h, l);
+    Bitmap mask = SmoothResized(opacity_mask, h, l);
     BoxSize drawn{h, l};
 
     // A single-colour logo in the automatic colour: its pixels take the chosen variant and its opacity
     // keeps the shape, so the tint does not depend on how the logo was resampled.
-    const std::optional<AutoColour> tint = anchored ? anchored->auto_colour : std::nullopt;
+    const std::optional<AutoColor> tint = anchored ? anchored->auto_color : std::nullopt;
     int p = 0, q = 0;
     if (rec.isTile) {
-        if (tint) pic.Fill(ToFColor(ChooseColour(image, *tint, 0, 0, W, H)));
+        if (tint) pic.Fill(ToFColor(ChooseColor(image, *tint, 0, 0, W, H)));
         const int D = DiagonalSide(W, H);
         const int space = RoundSat(rec.tile_space * pws);
         pic = TileSquare(pic, D, space);
@@ -189,7 +189,7 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
             pic = SmoothResized(logo, fit.width, fit.height);
             mask = SmoothResized(opacity_mask, fit.width, fit.height);
         }
-        if (tint) pic.Fill(ToFColor(ChooseColour(image, *tint, fit.p, fit.q, fit.width, fit.height)));
+        if (tint) pic.Fill(ToFColor(ChooseColor(image, *tint, fit.p, fit.q, fit.width, fit.height)));
         p = fit.p;
         q = fit.q;
         drawn = BoxSize{RoundSat(pic.Width * pws), RoundSat(pic.Height * phs)};
@@ -212,10 +212,10 @@ DrawResult TImageLayer::Draw(TFastBMP image, const PreviewScales& scales, const 
         const int m = batch ? RoundSat(kShadowMargin / s) : kShadowMargin;
         const int m2 = batch ? RoundSat(2 * kShadowMargin / s) : 2 * kShadowMargin;
         const int sw = pic.Width + m2, sh = pic.Height + m2;
-        const TFColor sc = ToFColor(rec.shadowColor);
-        TFastBMP shadow(sw, sh);
+        const Bgr sc = ToFColor(rec.shadowColor);
+        Bitmap shadow(sw, sh);
         OffsetChannels(shadow, sc.r, sc.g, sc.b);
-        TFastBMP shadow_mask(sw, sh);
+        Bitmap shadow_mask(sw, sh);
         mask.CopyRect(shadow_mask, m, m, 0, 0, mask.Width, mask.Height);
         // A blur distance past the buffer's size only averages its corners again, so passes stop there.
         const int soft = batch ? RoundSat(rec.shadowSoft / s) : rec.shadowSoft;

@@ -1,5 +1,5 @@
 #pragma once
-// TImageLayer: a logo picture laid onto the photo through its opacity mask.
+// ImageLayer: a logo picture laid onto the photo through its opacity mask.
 
 #include <cstdint>
 #include <filesystem>
@@ -40,16 +40,16 @@ struct TMyImage_LAYER {
 // The colour key (KeyColorToMask): every pixel of mask_pic becomes a grey opacity by how far its red, green and blue all lie
 // from those of srgb: within value → 0 (transparent), then 20, 40, 60, 80, 100 for each further two levels,
 // and 255 (opaque) beyond value + 9.
-void KeyColorToMask(TFastBMP& mask_pic, Color srgb, int value);
+void KeyColorToMask(Bitmap& mask_pic, Color srgb, int value);
 
-class TImageLayer : public TLayer {
+class ImageLayer : public Layer {
 public:
     // The logo's colours (flattened onto white) and its opacity as grey (white opaque); both are copied.
-    TImageLayer(const TFastBMP& logo, const TFastBMP& logo_opacity);
-    TImageLayer(const TImageLayer& other);
+    ImageLayer(const Bitmap& logo, const Bitmap& logo_opacity);
+    ImageLayer(const ImageLayer& other);
 
-    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
-    std::unique_ptr<TLayer> Clone() const override;
+    DrawResult Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<Layer> Clone() const override;
     void RememberPreviewScale(double scale_x) override;
     void KeepMeasurements(const LayerMeasurements& measured) override;
 
@@ -70,10 +70,10 @@ public:
     std::filesystem::path Path;
     // The logo as last loaded, and the unscaled logo that drawing reads (the editor's "Invert" replaces only
     // the latter).
-    TFastBMP logo_map;
-    TFastBMP logo_mask;
-    TFastBMP logo_map_bak;
-    TFastBMP logo_mask_bak;
+    Bitmap logo_map;
+    Bitmap logo_mask;
+    Bitmap logo_map_bak;
+    Bitmap logo_mask_bak;
     TMyImage_LAYER image_layer;
     double scale = 1.0;
     // Set: the logo stands at an anchor with a margin and a longer side that are shares of the picture's

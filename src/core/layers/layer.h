@@ -1,5 +1,5 @@
 #pragma once
-// TLayer: one layer of a watermark design. A layer is a function of its inputs: Draw receives the working
+// Layer: one layer of a watermark design. A layer is a function of its inputs: Draw receives the working
 // image, the preview scales and the render context, and returns the image for the next layer together with
 // the sizes the editor's panels read. Drawing never changes the layer, so one stack can be copied (Clone) and
 // composed on several threads.
@@ -9,13 +9,13 @@
 #include <memory>
 #include <optional>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/imaging/geometry.h"
 #include "core/layers/render_context.h"
 
 namespace lumetra::layers {
 
-// Layer kinds, the values of TLayer::ID and of the project file.
+// Layer kinds, the values of Layer::ID and of the project file.
 enum LayerKind : int32_t {
     kTextLayer = 0,
     kImageLayer = 1,
@@ -58,21 +58,21 @@ struct LayerMeasurements {
 };
 
 struct DrawResult {
-    TFastBMP image;  // the working image for the next layer
+    Bitmap image;  // the working image for the next layer
     LayerMeasurements measured;
 };
 
-class TLayer {
+class Layer {
 public:
-    virtual ~TLayer() = default;
-    TLayer& operator=(const TLayer&) = delete;
+    virtual ~Layer() = default;
+    Layer& operator=(const Layer&) = delete;
 
     // Applies the layer to `image` (taken over: in-place kinds return the same pixels, kinds that replace the
     // picture return a new one) at the given preview scales.
-    virtual DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const = 0;
+    virtual DrawResult Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const = 0;
 
     // A deep copy, pictures included (a logo held only in memory survives it).
-    virtual std::unique_ptr<TLayer> Clone() const = 0;
+    virtual std::unique_ptr<Layer> Clone() const = 0;
 
     // Text and image layers keep the last preview scale that was neither 1 nor 0: their preview-pixel lengths
     // are divided by it at output size. The renderer calls this before drawing at a preview scale.
@@ -89,8 +89,8 @@ public:
     bool follows_preview_scale = false;
 
 protected:
-    explicit TLayer(int32_t id) : ID(id) {}
-    TLayer(const TLayer&) = default;
+    explicit Layer(int32_t id) : ID(id) {}
+    Layer(const Layer&) = default;
 };
 
 }  // namespace lumetra::layers

@@ -7,26 +7,26 @@
 
 namespace lumetra::layers {
 
-TLayer& LayerList::Add(std::unique_ptr<TLayer> layer) {
+Layer& LayerList::Add(std::unique_ptr<Layer> layer) {
     if (!layer) throw Error("Cannot add an empty layer.");
     layers_.push_back(std::move(layer));
     return *layers_.back();
 }
 
-TLayer& LayerList::Insert(size_t index, std::unique_ptr<TLayer> layer) {
+Layer& LayerList::Insert(size_t index, std::unique_ptr<Layer> layer) {
     if (!layer) throw Error("Cannot add an empty layer.");
     index = std::min(index, layers_.size());
     return **layers_.insert(layers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(layer));
 }
 
-std::unique_ptr<TLayer> LayerList::Take(size_t index) {
+std::unique_ptr<Layer> LayerList::Take(size_t index) {
     if (index >= layers_.size()) return nullptr;
-    std::unique_ptr<TLayer> taken = std::move(layers_[index]);
+    std::unique_ptr<Layer> taken = std::move(layers_[index]);
     layers_.erase(layers_.begin() + static_cast<std::ptrdiff_t>(index));
     return taken;
 }
 
-std::unique_ptr<TLayer> LayerList::Replace(size_t index, std::unique_ptr<TLayer> layer) {
+std::unique_ptr<Layer> LayerList::Replace(size_t index, std::unique_ptr<Layer> layer) {
     if (!layer) throw Error("Cannot add an empty layer.");
     if (index >= layers_.size()) return nullptr;
     std::swap(layers_[index], layer);

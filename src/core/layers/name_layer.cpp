@@ -2,12 +2,12 @@
 
 namespace lumetra::layers {
 
-TNameLayer::TNameLayer() : TLayer(kNameLayer) {}
+RenameLayer::RenameLayer() : Layer(kNameLayer) {}
 
-std::unique_ptr<TLayer> TNameLayer::Clone() const { return std::make_unique<TNameLayer>(*this); }
+std::unique_ptr<Layer> RenameLayer::Clone() const { return std::make_unique<RenameLayer>(*this); }
 
 // The rename settings act on file names only (the batch run reads them); the pixels pass through.
-DrawResult TNameLayer::Draw(TFastBMP image, const PreviewScales& /*scales*/, const RenderContext& /*ctx*/) const {
+DrawResult RenameLayer::Draw(Bitmap image, const PreviewScales& /*scales*/, const RenderContext& /*ctx*/) const {
     return {std::move(image), {}};
 }
 

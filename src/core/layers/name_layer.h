@@ -1,5 +1,5 @@
 #pragma once
-// TNameLayer: carries the batch run's rename settings; it never changes the pixels.
+// RenameLayer: carries the batch run's rename settings; it never changes the pixels.
 
 #include <cstdint>
 #include <string>
@@ -17,12 +17,12 @@ struct TMyNAMe_LAYER {
     int32_t option = 0;           // case option of the rename panel
 };
 
-class TNameLayer : public TLayer {
+class RenameLayer : public Layer {
 public:
-    TNameLayer();
+    RenameLayer();
 
-    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
-    std::unique_ptr<TLayer> Clone() const override;
+    DrawResult Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<Layer> Clone() const override;
 
     TMyNAMe_LAYER name_layer;
     std::string name;  // rename pattern

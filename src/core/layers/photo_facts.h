@@ -11,7 +11,7 @@ struct PhotoFacts {
     std::string name;       // file name with its extension
     std::string size_text;  // "1600 x 1200"
     std::string date_text;  // EXIF date or file date, "yyyy-mm-dd hh:mm:ss"
-    codecs::TMyExif exif;
+    codecs::ExifRecord exif;
 };
 
 }  // namespace lumetra::layers

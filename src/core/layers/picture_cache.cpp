@@ -26,20 +26,20 @@ void PictureCache::MakeRoom() {
     derived_.clear();
 }
 
-std::shared_ptr<const TFastBMP> PictureCache::Texture(const PictureReader& reader, const std::filesystem::path& path,
+std::shared_ptr<const Bitmap> PictureCache::Texture(const PictureReader& reader, const std::filesystem::path& path,
                                                       double scale_x, double scale_y) {
     const Key key = MakeKey(reader, 0, path.string(), scale_x, scale_y);
     {
         std::lock_guard lock(mutex_);
         if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     }
-    TFastBMP tex = FlattenedOnto(reader.Read(path), TFColor{255, 255, 255});
+    Bitmap tex = FlattenedOnto(reader.Read(path), Bgr{255, 255, 255});
     if (scale_x != 1.0 || scale_y != 1.0) {
-        TFastBMP scaled(RoundSat(tex.Width * scale_x), RoundSat(tex.Height * scale_y));
+        Bitmap scaled(RoundSat(tex.Width * scale_x), RoundSat(tex.Height * scale_y));
         tex.SmoothResize(scaled);
         tex = std::move(scaled);
     }
-    auto picture = std::make_shared<const TFastBMP>(std::move(tex));
+    auto picture = std::make_shared<const Bitmap>(std::move(tex));
     std::lock_guard lock(mutex_);
     MakeRoom();
     textures_[key] = picture;
@@ -56,7 +56,7 @@ std::shared_ptr<const PatternPicture> PictureCache::Pattern(const PictureReader&
     const codecs::DecodedImage read = reader.Read(path);
     std::shared_ptr<const PatternPicture> picture;
     if (read.has_alpha())
-        picture = std::make_shared<const PatternPicture>(PatternPicture{TFastBMP::CreateCopy(read.bitmap), AlphaAsGrey(read)});
+        picture = std::make_shared<const PatternPicture>(PatternPicture{Bitmap::CreateCopy(read.bitmap), AlphaAsGrey(read)});
     std::lock_guard lock(mutex_);
     MakeRoom();
     patterns_[key] = picture;

@@ -10,21 +10,21 @@
 #include <string>
 #include <tuple>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/picture_reader.h"
 
 namespace lumetra::layers {
 
 // A pattern frame: its colours and its opacity as grey (white opaque).
 struct PatternPicture {
-    TFastBMP map;
-    TFastBMP mask;
+    Bitmap map;
+    Bitmap mask;
 };
 
 class PictureCache {
 public:
     // The texture at `path` flattened onto white and scaled by (scale_x, scale_y). Throws like the reader.
-    std::shared_ptr<const TFastBMP> Texture(const PictureReader& reader, const std::filesystem::path& path,
+    std::shared_ptr<const Bitmap> Texture(const PictureReader& reader, const std::filesystem::path& path,
                                             double scale_x, double scale_y);
     // The pattern at `path`, or null when the picture has no transparency (such files are not patterns).
     std::shared_ptr<const PatternPicture> Pattern(const PictureReader& reader, const std::filesystem::path& path);
@@ -60,7 +60,7 @@ private:
     void MakeRoom();
 
     mutable std::mutex mutex_;
-    std::map<Key, std::shared_ptr<const TFastBMP>> textures_;
+    std::map<Key, std::shared_ptr<const Bitmap>> textures_;
     std::map<Key, std::shared_ptr<const PatternPicture>> patterns_;
     std::map<Key, std::shared_ptr<const void>> derived_;
 };

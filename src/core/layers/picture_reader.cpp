@@ -28,15 +28,15 @@ const PictureReader& FilePictureReader() {
     return reader;
 }
 
-TFastBMP FlattenedOnto(const codecs::DecodedImage& image, TFColor background) {
-    codecs::DecodedImage copy{TFastBMP::CreateCopy(image.bitmap), image.alpha, {}};
+Bitmap FlattenedOnto(const codecs::DecodedImage& image, Bgr background) {
+    codecs::DecodedImage copy{Bitmap::CreateCopy(image.bitmap), image.alpha, {}};
     if (copy.has_alpha() && copy.alpha.size() < size_t(copy.bitmap.Width) * size_t(copy.bitmap.Height))
         throw Error("The picture's transparency is incomplete.");
     codecs::FlattenOnto(copy, background);
     return std::move(copy.bitmap);
 }
 
-TFastBMP AlphaAsGrey(const codecs::DecodedImage& image) {
+Bitmap AlphaAsGrey(const codecs::DecodedImage& image) {
     if (image.has_alpha() && image.alpha.size() < size_t(image.bitmap.Width) * size_t(image.bitmap.Height))
         throw Error("The picture's transparency is incomplete.");
     return codecs::AlphaMask(image);

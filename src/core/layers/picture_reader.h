@@ -24,9 +24,9 @@ const PictureReader& FilePictureReader();
 
 // The picture's colours laid over `background` through its alpha: c = (c·a + bg·(255 − a) + 127) div 255.
 // A picture without alpha is copied as it is.
-TFastBMP FlattenedOnto(const codecs::DecodedImage& image, TFColor background);
+Bitmap FlattenedOnto(const codecs::DecodedImage& image, Bgr background);
 
 // The alpha plane as a 24-bit grey picture (white opaque); all white when the picture has none.
-TFastBMP AlphaAsGrey(const codecs::DecodedImage& image);
+Bitmap AlphaAsGrey(const codecs::DecodedImage& image);
 
 }  // namespace lumetra::layers

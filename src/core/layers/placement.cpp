@@ -16,8 +16,8 @@ int DiagonalSide(int W, int H) {
     return RoundSat((std::sqrt(double(W) * W + double(H) * H)));
 }
 
-TFastBMP TileSquare(const TFastBMP& pic, int side, int space) {
-    TFastBMP out(side, side);
+Bitmap TileSquare(const Bitmap& pic, int side, int space) {
+    Bitmap out(side, side);
     if (!pic.empty()) pic.Tile(out, space);
     return out;
 }
@@ -99,9 +99,9 @@ IntPoint TurnedCorner(int p, int q, int width, int height, double angle) {
     return RotateCorner(p, q, cx, cy, angle);
 }
 
-TFastBMP SmoothResized(const TFastBMP& src, int w, int h) {
-    if (src.Width == w && src.Height == h) return TFastBMP::CreateCopy(src);
-    TFastBMP out(w, h);
+Bitmap SmoothResized(const Bitmap& src, int w, int h) {
+    if (src.Width == w && src.Height == h) return Bitmap::CreateCopy(src);
+    Bitmap out(w, h);
     src.SmoothResize(out);
     return out;
 }

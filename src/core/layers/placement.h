@@ -3,7 +3,7 @@
 // the image's diagonal square, keeping a single copy inside the image, and where its corner lands when it is
 // turned. The text layer follows the same rules; the two are meant to share these helpers.
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/imaging/geometry.h"
 
 namespace lumetra::layers {
@@ -14,7 +14,7 @@ int DiagonalSide(int W, int H);
 
 // A new side × side buffer covered with copies of pic at the given spacing (the strips between copies stay
 // black, which keeps them transparent when the same is done to the mask).
-TFastBMP TileSquare(const TFastBMP& pic, int side, int space);
+Bitmap TileSquare(const Bitmap& pic, int side, int space);
 
 // Where a single copy goes and whether it has to shrink to stay inside the W × H image.
 struct Fit {
@@ -39,6 +39,6 @@ IntPoint TurnedCorner(int p, int q, int width, int height, double angle);
 inline bool IsTurned(int rotate) { return rotate != 0 && rotate != 360; }
 
 // Resamples src bilinearly to w × h (a plain copy when the size is already that).
-TFastBMP SmoothResized(const TFastBMP& src, int w, int h);
+Bitmap SmoothResized(const Bitmap& src, int w, int h);
 
 }  // namespace lumetra::layers

@@ -10,7 +10,7 @@ namespace lumetra::layers {
 namespace {
 
 ResizeSize Capped(int64_t w, int64_t h) {
-    return {int(std::clamp<int64_t>(w, 1, TFastBMP::kMaxSide)), int(std::clamp<int64_t>(h, 1, TFastBMP::kMaxSide))};
+    return {int(std::clamp<int64_t>(w, 1, Bitmap::kMaxSide)), int(std::clamp<int64_t>(h, 1, Bitmap::kMaxSide))};
 }
 
 // The proportional modes: both sides scale by num ÷ den, the side that sets the scale lands exactly on its
@@ -70,7 +70,7 @@ ResizeSize ResizeTarget(const ResizePanelState& panel, int W, int H, bool keep_p
         w = std::min<int64_t>(w, W);
         h = std::min<int64_t>(h, H);
     }
-    return {int(std::min<int64_t>(w, TFastBMP::kMaxSide)), int(std::min<int64_t>(h, TFastBMP::kMaxSide))};
+    return {int(std::min<int64_t>(w, Bitmap::kMaxSide)), int(std::min<int64_t>(h, Bitmap::kMaxSide))};
 }
 
 ResizeSize ResizeTargetAtScale(const ResizePanelState& panel, int W, int H, bool keep_proportions,
@@ -91,25 +91,25 @@ int32_t SmoothIndex(const std::string& filter) {
     return 0;
 }
 
-bool ResizeImage(TFastBMP& image, int w, int h, int32_t smooth) {
+bool ResizeImage(Bitmap& image, int w, int h, int32_t smooth) {
     if (image.empty() || (w == image.Width && h == image.Height)) return false;
     if (smooth == 1 || smooth == 2) {
         // The filtered resamplers need more than one pixel on each side.
         if (w <= 1 || h <= 1) return false;
-        TFastBMP out(w, h);
+        Bitmap out(w, h);
         FilteredResize(image, out, smooth == 1 ? ResampleFilter::Lanczos3 : ResampleFilter::Box);
         image = std::move(out);
         return true;
     }
-    TFastBMP out(w, h);
+    Bitmap out(w, h);
     image.SmoothResize(out);
     image = std::move(out);
     return true;
 }
 
-TResizeLayer::TResizeLayer() : TLayer(kResizeLayer) {}
+ResizeLayer::ResizeLayer() : Layer(kResizeLayer) {}
 
-std::unique_ptr<TLayer> TResizeLayer::Clone() const { return std::make_unique<TResizeLayer>(*this); }
+std::unique_ptr<Layer> ResizeLayer::Clone() const { return std::make_unique<ResizeLayer>(*this); }
 
 ResizePanelState PanelFromRecord(const TMyResize_LAYER& record) {
     ResizePanelState state;
@@ -122,12 +122,12 @@ ResizePanelState PanelFromRecord(const TMyResize_LAYER& record) {
     return state;
 }
 
-ResizePanelState TResizeLayer::EffectivePanel() const {
+ResizePanelState ResizeLayer::EffectivePanel() const {
     if (panel_state) return *panel_state;
     return PanelFromRecord(Resize_layer);
 }
 
-DrawResult TResizeLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& /*ctx*/) const {
+DrawResult ResizeLayer::Draw(Bitmap image, const PreviewScales& scales, const RenderContext& /*ctx*/) const {
     if (image.empty()) return {std::move(image), {}};
     const ResizeSize target =
         ResizeTargetAtScale(EffectivePanel(), image.Width, image.Height, Resize_layer.lock, scales);

@@ -1,5 +1,5 @@
 #pragma once
-// TResizeLayer: resizes the composed picture.
+// ResizeLayer: resizes the composed picture.
 
 #include <cstdint>
 #include <optional>
@@ -40,17 +40,17 @@ int32_t SmoothIndex(const std::string& filter);
 
 // image resampled to w × h with the filter of smooth (0 bilinear, 1 Lanczos-3, 2 box); the filtered ones
 // leave the image as it is unless both sides stay above 1. Returns true when the image was replaced.
-bool ResizeImage(TFastBMP& image, int w, int h, int32_t smooth);
+bool ResizeImage(Bitmap& image, int w, int h, int32_t smooth);
 
 // The panel a record stands for when no panel was saved: its pixel size, or 100 % for −1, −1.
 ResizePanelState PanelFromRecord(const TMyResize_LAYER& record);
 
-class TResizeLayer : public TLayer {
+class ResizeLayer : public Layer {
 public:
-    TResizeLayer();
+    ResizeLayer();
 
-    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
-    std::unique_ptr<TLayer> Clone() const override;
+    DrawResult Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<Layer> Clone() const override;
 
     // The panel state this layer resizes by: its own, else the one its record implies. Nothing outside the
     // layer (an editor panel, an earlier design) takes part: the layer alone decides the size.

@@ -14,12 +14,12 @@ __extension__ typedef __int128 i128;
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
-void Span(TFastBMP& bmp, int y, int64_t x0, int64_t x1, TFColor c) {
+void Span(Bitmap& bmp, int y, int64_t x0, int64_t x1, Bgr c) {
     // Columns x0 … x1 − 1 of row y, clipped.
     if (y < 0 || y >= bmp.Height) return;
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, bmp.Width);
-    TFColor* row = bmp.Pixels[y];
+    Bgr* row = bmp.Pixels[y];
     for (int64_t x = x0; x < x1; ++x) row[x] = c;
 }
 
@@ -62,7 +62,7 @@ struct Ellipse2 {
 };
 
 // Fills the pixels of `outer` that are not inside `inner` (inner may be empty).
-void FillEllipseRing(TFastBMP& bmp, const Ellipse2& outer, const Ellipse2& inner, TFColor c) {
+void FillEllipseRing(Bitmap& bmp, const Ellipse2& outer, const Ellipse2& inner, Bgr c) {
     if (outer.Empty()) return;
     const int64_t y0 = std::max<int64_t>(FloorDiv(outer.t2, 2) - 1, 0);
     const int64_t y1 = std::min<int64_t>(CeilDiv(outer.b2, 2) + 1, bmp.Height);
@@ -83,11 +83,11 @@ void FillEllipseRing(TFastBMP& bmp, const Ellipse2& outer, const Ellipse2& inner
 
 }  // namespace
 
-void FillRect(TFastBMP& bmp, int l, int t, int r, int b, TFColor c) {
+void FillRect(Bitmap& bmp, int l, int t, int r, int b, Bgr c) {
     for (int y = std::max(t, 0); y < std::min(b, bmp.Height); ++y) Span(bmp, y, l, r, c);
 }
 
-void FrameRect(TFastBMP& bmp, int l, int t, int r, int b, TFColor c) {
+void FrameRect(Bitmap& bmp, int l, int t, int r, int b, Bgr c) {
     if (r <= l || b <= t) return;
     Span(bmp, t, l, r, c);
     Span(bmp, b - 1, l, r, c);
@@ -97,12 +97,12 @@ void FrameRect(TFastBMP& bmp, int l, int t, int r, int b, TFColor c) {
     }
 }
 
-void FillEllipse(TFastBMP& bmp, int l, int t, int r, int b, TFColor c) {
+void FillEllipse(Bitmap& bmp, int l, int t, int r, int b, Bgr c) {
     FillEllipseRing(bmp, Ellipse2{2 * int64_t(l), 2 * int64_t(t), 2 * int64_t(r), 2 * int64_t(b)},
                     Ellipse2{0, 0, 0, 0}, c);
 }
 
-void FrameEllipse(TFastBMP& bmp, int l, int t, int r, int b, int width, TFColor c) {
+void FrameEllipse(Bitmap& bmp, int l, int t, int r, int b, int width, Bgr c) {
     if (width < 1 || r <= l || b <= t) return;
     const Ellipse2 outer{2 * int64_t(l) - width, 2 * int64_t(t) - width, 2 * int64_t(r) + width,
                          2 * int64_t(b) + width};
@@ -111,7 +111,7 @@ void FrameEllipse(TFastBMP& bmp, int l, int t, int r, int b, int width, TFColor 
     FillEllipseRing(bmp, outer, inner, c);
 }
 
-void FillPolygon(TFastBMP& bmp, std::span<const IntPoint> points, TFColor c) {
+void FillPolygon(Bitmap& bmp, std::span<const IntPoint> points, Bgr c) {
     const size_t n = points.size();
     if (n < 3) return;
     int ymin = points[0].y, ymax = points[0].y;
@@ -145,7 +145,7 @@ void FillPolygon(TFastBMP& bmp, std::span<const IntPoint> points, TFColor c) {
     }
 }
 
-void FramePolyline(TFastBMP& bmp, std::span<const IntPoint> points, int width, TFColor c) {
+void FramePolyline(Bitmap& bmp, std::span<const IntPoint> points, int width, Bgr c) {
     if (width < 1 || points.empty()) return;
     // Doubled coordinates: pixel centres are odd, the pen's half width is `width`. An odd pen runs through the
     // centres of the pixels named by the points and an even one along their corners, so a straight pen
@@ -164,7 +164,7 @@ void FramePolyline(TFastBMP& bmp, std::span<const IntPoint> points, int width, T
         const int64_t y0 = std::max<int64_t>(FloorDiv(std::min(ay, by) - width, 2) - 1, 0);
         const int64_t y1 = std::min<int64_t>(CeilDiv(std::max(ay, by) + width, 2) + 1, bmp.Height);
         for (int64_t y = y0; y < y1; ++y) {
-            TFColor* row = bmp.Pixels[size_t(y)];
+            Bgr* row = bmp.Pixels[size_t(y)];
             const int64_t py = 2 * y + 1 - ay;
             for (int64_t x = x0; x < x1; ++x) {
                 const int64_t px = 2 * x + 1 - ax;

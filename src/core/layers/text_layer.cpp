@@ -22,16 +22,16 @@ namespace lumetra::layers {
 
 namespace {
 
-constexpr TFColor kWhite{255, 255, 255};
+constexpr Bgr kWhite{255, 255, 255};
 
 // Sizes come from stored records: computed in 64 bits and refused when no picture could hold them.
 int PictureSide(int64_t v) {
-    if (v > TFastBMP::kMaxSide) throw Error("The text is too large to draw.");
+    if (v > Bitmap::kMaxSide) throw Error("The text is too large to draw.");
     return static_cast<int>(std::max<int64_t>(v, 1));
 }
 
-TFastBMP Resampled(const TFastBMP& src, int w, int h) {
-    TFastBMP out(std::max(w, 1), std::max(h, 1));
+Bitmap Resampled(const Bitmap& src, int w, int h) {
+    Bitmap out(std::max(w, 1), std::max(h, 1));
     src.SmoothResize(out);
     return out;
 }
@@ -50,16 +50,16 @@ void SetAlignment(TMyTEXT_LAYER& record, TextAlignment alignment) {
     record.isRight = alignment == TextAlignment::kRight;
 }
 
-TTextLayer::TTextLayer(std::vector<std::string> lines, const TMyTEXT_LAYER& settings)
-    : TLayer(kTextLayer), text(std::move(lines)), text_layer(settings) {}
+TextLayer::TextLayer(std::vector<std::string> lines, const TMyTEXT_LAYER& settings)
+    : Layer(kTextLayer), text(std::move(lines)), text_layer(settings) {}
 
-std::unique_ptr<TLayer> TTextLayer::Clone() const { return std::make_unique<TTextLayer>(*this); }
+std::unique_ptr<Layer> TextLayer::Clone() const { return std::make_unique<TextLayer>(*this); }
 
-void TTextLayer::RememberPreviewScale(double scale_x) {
+void TextLayer::RememberPreviewScale(double scale_x) {
     if (scale_x != 1.0 && scale_x != 0.0) scale = scale_x;
 }
 
-void TTextLayer::KeepMeasurements(const LayerMeasurements& measured) {
+void TextLayer::KeepMeasurements(const LayerMeasurements& measured) {
     if (measured.true_width) text_layer.true_width = *measured.true_width;
     if (measured.drawn_size) {
         text_layer.add_textwidth = measured.drawn_size->width;
@@ -81,7 +81,7 @@ struct TextLayout {
     BoxSize box;    // after auto-size
 };
 
-TextLayout LayOut(const TTextLayer& layer, int W, int H, const PreviewScales& scales, const RenderContext& ctx) {
+TextLayout LayOut(const TextLayer& layer, int W, int H, const PreviewScales& scales, const RenderContext& ctx) {
     if (!ctx.fonts) throw Error("Text cannot be drawn: no fonts are available.");
     TMyTEXT_LAYER t = layer.text_layer;
     double pws = scales.x, phs = scales.y;
@@ -161,11 +161,11 @@ TextLayout LayOut(const TTextLayer& layer, int W, int H, const PreviewScales& sc
 
 }  // namespace
 
-BoxSize TTextLayer::MeasureBox(int W, int H, const PreviewScales& scales, const RenderContext& ctx) const {
+BoxSize TextLayer::MeasureBox(int W, int H, const PreviewScales& scales, const RenderContext& ctx) const {
     return LayOut(*this, W, H, scales, ctx).box;
 }
 
-DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const {
+DrawResult TextLayer::Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const {
     DrawResult result;
     if (image.empty()) {
         result.image = std::move(image);
@@ -184,11 +184,11 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     int64_t A = layout.A, B = layout.B;
     result.measured.true_width = layout.true_width;
     result.measured.drawn_size = BoxSize{static_cast<int>(A), static_cast<int>(B)};
-    TFastBMP pic, mask(static_cast<int>(A), static_cast<int>(B));
+    Bitmap pic, mask(static_cast<int>(A), static_cast<int>(B));
 
     const TextAlignment alignment = AlignmentOf(t);
     // Every line (or, vertically, every character) at its place, moved by (dx, dy).
-    auto draw_lines = [&](TFastBMP& dst, int dx, int dy, TFColor color, const TFColor* back) {
+    auto draw_lines = [&](Bitmap& dst, int dx, int dy, Bgr color, const Bgr* back) {
         for (int i = 0; i < count; ++i) {
             const std::string& line = lines[static_cast<size_t>(i)];
             if (t.is90) {
@@ -210,9 +210,9 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
             }
         }
     };
-    const TFColor back_color = ToFColor(t.BackColor);
-    const TFColor* mask_back = t.BackOpen ? &kWhite : nullptr;
-    const TFColor* pic_back = t.BackOpen ? &back_color : nullptr;
+    const Bgr back_color = ToFColor(t.BackColor);
+    const Bgr* mask_back = t.BackOpen ? &kWhite : nullptr;
+    const Bgr* pic_back = t.BackOpen ? &back_color : nullptr;
 
     // Shadow pass.
     if (t.isShadow) {
@@ -226,9 +226,9 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     // pixel off would cover the glyphs drawn before them.
     draw_lines(mask, 0, 0, kWhite, mask_back);
     // The colour picture; with an automatic colour it waits until the text's place on the photo is known.
-    auto paint = [&](Color colour) {
-        const TFColor font_color = ToFColor(colour);
-        pic = TFastBMP(static_cast<int>(A), static_cast<int>(B));
+    auto paint = [&](Color color) {
+        const Bgr font_color = ToFColor(color);
+        pic = Bitmap(static_cast<int>(A), static_cast<int>(B));
         if (t.isShadow) pic.Fill(ToFColor(t.ShadowColor));
         draw_lines(pic, 0, 0, font_color, pic_back);
         if (!quick) {
@@ -238,15 +238,15 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
             draw_lines(pic, 0, -1, font_color, nullptr);
         }
     };
-    const std::optional<AutoColour> auto_colour = anchored ? anchored->auto_colour : std::nullopt;
-    if (!auto_colour) paint(t.FontColor);
+    const std::optional<AutoColor> auto_color = anchored ? anchored->auto_color : std::nullopt;
+    if (!auto_color) paint(t.FontColor);
 
     // The pictures as drawn stay the source of every later resampling.
-    const TFastBMP& drawn_pic = pic;
-    const TFastBMP& drawn_mask = mask;
-    TFastBMP sized_pic, sized_mask;
-    const TFastBMP* cur_pic = &drawn_pic;
-    const TFastBMP* cur_mask = &drawn_mask;
+    const Bitmap& drawn_pic = pic;
+    const Bitmap& drawn_mask = mask;
+    Bitmap sized_pic, sized_mask;
+    const Bitmap* cur_pic = &drawn_pic;
+    const Bitmap* cur_mask = &drawn_mask;
     auto resample_drawn = [&](int w, int h) {
         sized_pic = Resampled(drawn_pic, w, h);
         sized_mask = Resampled(drawn_mask, w, h);
@@ -270,15 +270,15 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
     const bool tile_virtually = t.isTile && t.rotate != 0 && t.rotate != 360 && !quick &&
                                 tile_space >= 0;
     // Tiles cover the whole photo, so the whole photo decides their colour.
-    if (t.isTile && auto_colour) paint(ChooseColour(image, *auto_colour, 0, 0, W, H));
+    if (t.isTile && auto_color) paint(ChooseColor(image, *auto_color, 0, 0, W, H));
     if (tile_virtually) {
         // Blended below.
     } else if (t.isTile) {
         const int D = tiled_side;
         const int space = tile_space;
-        TFastBMP tiled_pic(D, D);
+        Bitmap tiled_pic(D, D);
         cur_pic->Tile(tiled_pic, space);
-        TFastBMP tiled_mask(D, D);
+        Bitmap tiled_mask(D, D);
         cur_mask->Tile(tiled_mask, space);
         sized_pic = std::move(tiled_pic);
         sized_mask = std::move(tiled_mask);
@@ -290,12 +290,12 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
         const int ink_w = ink ? ink->width : cur_mask->Width, ink_h = ink ? ink->height : cur_mask->Height;
         const AnchorChoice choice = ChooseAnchor(image, *anchored, ink_w, ink_h);
         if (anchored->auto_anchors) result.measured.chosen_anchor = static_cast<int>(choice.anchor);
-        if (auto_colour) {
+        if (auto_color) {
             const PlacedBox& at = choice.box;
-            paint(ChooseColour(image, *auto_colour, at.x, at.y, at.width, at.height));
+            paint(ChooseColor(image, *auto_color, at.x, at.y, at.width, at.height));
         }
         if (ink) {
-            TFastBMP ink_pic(ink->width, ink->height), ink_mask(ink->width, ink->height);
+            Bitmap ink_pic(ink->width, ink->height), ink_mask(ink->width, ink->height);
             cur_pic->CopyRect(ink_pic, 0, 0, ink->x, ink->y, ink->width, ink->height);
             cur_mask->CopyRect(ink_mask, 0, 0, ink->x, ink->y, ink->width, ink->height);
             sized_pic = std::move(ink_pic);
@@ -306,8 +306,8 @@ DrawResult TTextLayer::Draw(TFastBMP image, const PreviewScales& scales, const R
         const PlacedBox& box = choice.box;
         if (box.resized) {
             // Resampled from the trimmed pictures: the untrimmed ones would bring the padding back.
-            TFastBMP pic_fit = Resampled(*cur_pic, box.width, box.height);
-            TFastBMP mask_fit = Resampled(*cur_mask, box.width, box.height);
+            Bitmap pic_fit = Resampled(*cur_pic, box.width, box.height);
+            Bitmap mask_fit = Resampled(*cur_mask, box.width, box.height);
             sized_pic = std::move(pic_fit);
             sized_mask = std::move(mask_fit);
             cur_pic = &sized_pic;

@@ -1,5 +1,5 @@
 #pragma once
-// TTextLayer: a block of text in one font, colour and style, horizontal or vertical, with an optional soft
+// TextLayer: a block of text in one font, colour and style, horizontal or vertical, with an optional soft
 // shadow and background boxes, placed by its centre, optionally auto-sized, rotated, faded and tiled.
 
 #include <cstdint>
@@ -57,12 +57,12 @@ enum class TextAlignment { kLeft, kCenter, kRight };
 TextAlignment AlignmentOf(const TMyTEXT_LAYER& record);
 void SetAlignment(TMyTEXT_LAYER& record, TextAlignment alignment);
 
-class TTextLayer : public TLayer {
+class TextLayer : public Layer {
 public:
-    TTextLayer(std::vector<std::string> lines, const TMyTEXT_LAYER& settings);
+    TextLayer(std::vector<std::string> lines, const TMyTEXT_LAYER& settings);
 
-    DrawResult Draw(TFastBMP image, const PreviewScales& scales, const RenderContext& ctx) const override;
-    std::unique_ptr<TLayer> Clone() const override;
+    DrawResult Draw(Bitmap image, const PreviewScales& scales, const RenderContext& ctx) const override;
+    std::unique_ptr<Layer> Clone() const override;
     void RememberPreviewScale(double scale_x) override;
     void KeepMeasurements(const LayerMeasurements& measured) override;
 

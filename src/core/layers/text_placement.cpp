@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::layers {

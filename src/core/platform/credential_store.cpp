@@ -80,7 +80,7 @@ std::string ReadFtpPassword(const Settings& settings, CredentialStore& store) {
         // Fall through to what an older settings file may hold.
     }
     try {
-        return DecodeLegacyFtpPassword(settings.Ftppassword());
+        return DecodeLegacyFtpPassword(settings.ScrambledFtpPassword());
     } catch (const Error&) {
         return {};
     }
@@ -90,7 +90,7 @@ FtpAccountFields ReadFtpAccountFields(const Settings& settings) {
     FtpAccountFields f;
     f.host = settings.FtpHostname();
     f.port = settings.FtpPort();
-    f.user = settings.Ftpusername();
+    f.user = settings.FtpUserName();
     f.dir = settings.FtpDir();
     f.tls = settings.FtpTls();
     return f;
@@ -100,11 +100,11 @@ PasswordSaved SaveFtpAccount(Settings& settings, CredentialStore& store, const F
                              std::string_view password) {
     const auto write_fields = [&] {
         const bool written = settings.SetFtpHostname(fields.host) && settings.SetFtpPort(fields.port) &&
-                             settings.SetFtpusername(fields.user) && settings.SetFtpDir(fields.dir) &&
+                             settings.SetFtpUserName(fields.user) && settings.SetFtpDir(fields.dir) &&
                              settings.SetFtpTls(fields.tls);
         if (!written) throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
     };
-    const bool same_login = settings.FtpHostname() == fields.host && settings.Ftpusername() == fields.user;
+    const bool same_login = settings.FtpHostname() == fields.host && settings.FtpUserName() == fields.user;
     // The scrambled password of an older settings file is the only working password where no keyring is
     // reachable: it goes only once the new one is safely in the keyring.
     try {
@@ -112,12 +112,12 @@ PasswordSaved SaveFtpAccount(Settings& settings, CredentialStore& store, const F
     } catch (const KeyringUnavailable&) {
         write_fields();
         if (same_login) return PasswordSaved::kNoKeyring;
-        if (!settings.ClearFtppassword())
+        if (!settings.ClearScrambledFtpPassword())
             throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
         return PasswordSaved::kNoKeyringOtherLogin;
     }
     write_fields();
-    if (!settings.ClearFtppassword())
+    if (!settings.ClearScrambledFtpPassword())
         throw Error("Cannot write the settings file \"" + settings.path().string() + "\".");
     return PasswordSaved::kStored;
 }

@@ -55,7 +55,7 @@ private:
 };
 
 // The password for the account window and the batch run: the keyring's, or when it holds none (or cannot
-// be reached) the unscrambled `Ftppassword` of an older settings file, or "".
+// be reached) the unscrambled `ScrambledFtpPassword` of an older settings file, or "".
 std::string ReadFtpPassword(const Settings& settings, CredentialStore& store);
 
 struct FtpAccountFields {
@@ -73,7 +73,7 @@ enum class PasswordSaved {
 };
 
 // What the account window's OK does: the four fields into the settings, the password into the keyring, and
-// `Ftppassword` emptied once the new password is stored. When the password cannot be stored it is kept
+// `ScrambledFtpPassword` emptied once the new password is stored. When the password cannot be stored it is kept
 // nowhere; a password stored before stays as it was when the account keeps its host and user, and is dropped
 // when they change, so it is never sent to a server it was not meant for.
 // Throws Error when the settings file cannot be written.

@@ -124,14 +124,14 @@ bool TakeIntroPending(Settings& settings) {
 }
 
 bool DailyUpdateCheckDue(Settings& settings, std::string_view today) {
-    long long count = settings.Date_count();
+    long long count = settings.UpdateCheckCount();
     if (settings.Date() != today) {
         ++count;
-        settings.SetDate_count(count);
+        settings.SetUpdateCheckCount(count);
         settings.SetDate(std::string(today));
     }
     if (count <= 0) return false;
-    settings.SetDate_count(0);
+    settings.SetUpdateCheckCount(0);
     return true;
 }
 

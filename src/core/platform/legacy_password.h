@@ -1,5 +1,5 @@
 #pragma once
-// The FTP password as older settings files kept it in `Ftppassword`: one leading marker character ("P")
+// The FTP password as older settings files kept it in `ScrambledFtpPassword`: one leading marker character ("P")
 // followed by the password exclusive-or'ed UTF-16 code unit by code unit with a fixed key text. This is
 // scrambling, not protection; it is only ever read, so that an upgrade does not lose a working account.
 // New passwords go to the keyring (credential_store.h).
@@ -16,7 +16,7 @@ inline constexpr std::u16string_view kLegacyPasswordKey = u"73519046";
 // printable after scrambling.
 inline constexpr char16_t kLegacyPasswordFiller = u'\u0100';
 
-// Restores the password from a stored `Ftppassword` value (UTF-8): its first character, whatever it is, is
+// Restores the password from a stored `ScrambledFtpPassword` value (UTF-8): its first character, whatever it is, is
 // dropped and the rest unscrambled. "" and "P" give "". Throws Error when the result is not valid text.
 std::string DecodeLegacyFtpPassword(std::string_view stored);
 

@@ -96,8 +96,8 @@ int Settings::GetNumber(std::string_view key, int def) const {
 
 int Settings::DisplayTextSize() const { return GetNumber("DisplayTextSize", 12); }
 bool Settings::SetDisplayTextSize(int v) { return Put("DisplayTextSize", std::to_string(v)); }
-int Settings::GifAniOption() const { return GetNumber("GifAniOption", 0); }
-bool Settings::SetGifAniOption(int v) { return Put("GifAniOption", std::to_string(v)); }
+int Settings::GifAnimationOption() const { return GetNumber("GifAniOption", 0); }
+bool Settings::SetGifAnimationOption(int v) { return Put("GifAniOption", std::to_string(v)); }
 int Settings::JpegPartialBlocks() const { return GetNumber("JpegPartialBlocks", 0); }
 bool Settings::SetJpegPartialBlocks(int v) { return Put("JpegPartialBlocks", std::to_string(v)); }
 int Settings::DefaultWorkers() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxWorkers))); }
@@ -143,20 +143,20 @@ std::string Settings::FtpHostname() const { return Get("FtpHostname", ""); }
 bool Settings::SetFtpHostname(std::string_view v) { return Put("FtpHostname", v); }
 std::string Settings::FtpPort() const { return Get("FtpPort", "21"); }
 bool Settings::SetFtpPort(std::string_view v) { return Put("FtpPort", v); }
-std::string Settings::Ftpusername() const { return Get("Ftpusername", ""); }
-bool Settings::SetFtpusername(std::string_view v) { return Put("Ftpusername", v); }
+std::string Settings::FtpUserName() const { return Get("Ftpusername", ""); }
+bool Settings::SetFtpUserName(std::string_view v) { return Put("Ftpusername", v); }
 std::string Settings::FtpDir() const { return Get("FtpDir", ""); }
 bool Settings::SetFtpDir(std::string_view v) { return Put("FtpDir", v); }
 bool Settings::FtpTls() const { return ini().ReadBool(kSetupSection, "FtpTls", false); }
 bool Settings::SetFtpTls(bool v) { return Put("FtpTls", v ? "1" : "0"); }
-std::string Settings::Ftppassword() const { return Get("Ftppassword", ""); }
-bool Settings::ClearFtppassword() {
+std::string Settings::ScrambledFtpPassword() const { return Get("Ftppassword", ""); }
+bool Settings::ClearScrambledFtpPassword() {
     if (!ini().Find(kSetupSection, "Ftppassword")) return true;
     return Put("Ftppassword", "");
 }
 
-std::string Settings::logo() const { return Get("logo", ""); }
-bool Settings::Setlogo(std::string_view v) { return Put("logo", v); }
+std::string Settings::LogoFile() const { return Get("logo", ""); }
+bool Settings::SetLogoFile(std::string_view v) { return Put("logo", v); }
 std::string Settings::OpenPicDir() const { return Get("OpenPicDir", ""); }
 bool Settings::SetOpenPicDir(std::string_view v) { return Put("OpenPicDir", v); }
 std::string Settings::Directory() const { return Get("Directory", ""); }
@@ -169,8 +169,8 @@ bool Settings::SetMainWindowGeometry(std::string_view v) { return Put("MainWindo
 
 std::string Settings::Date() const { return Get("Date", "2010-02-02"); }
 bool Settings::SetDate(std::string_view v) { return Put("Date", v); }
-long long Settings::Date_count() const { return ini().ReadInteger(kSetupSection, "Date_count", 0); }
-bool Settings::SetDate_count(long long v) { return Put("Date_count", std::to_string(v)); }
+long long Settings::UpdateCheckCount() const { return ini().ReadInteger(kSetupSection, "Date_count", 0); }
+bool Settings::SetUpdateCheckCount(long long v) { return Put("Date_count", std::to_string(v)); }
 
 std::string Settings::UpdateServer() const { return Get("UpdateServer", kDefaultUpdateServer); }
 bool Settings::SetUpdateServer(std::string_view v) { return Put("UpdateServer", v); }

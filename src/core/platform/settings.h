@@ -50,8 +50,8 @@ public:
 
     int DisplayTextSize() const;  // "12"
     bool SetDisplayTextSize(int v);
-    int GifAniOption() const;  // "0": 0 Adaptive, 1 Optimize, 2 Color Jitter
-    bool SetGifAniOption(int v);
+    int GifAnimationOption() const;  // "0": 0 Adaptive, 1 Optimize, 2 Color Jitter
+    bool SetGifAnimationOption(int v);
     // What turning a JPEG photo does when its size does not allow a lossless turn: 0 encode it again,
     // 1 change only its EXIF orientation, 2 drop the partial edge blocks. Not in older files.
     int JpegPartialBlocks() const;  // "0"
@@ -86,18 +86,18 @@ public:
     bool SetFtpHostname(std::string_view v);
     std::string FtpPort() const;  // "21"
     bool SetFtpPort(std::string_view v);
-    std::string Ftpusername() const;  // ""
-    bool SetFtpusername(std::string_view v);
+    std::string FtpUserName() const;  // ""
+    bool SetFtpUserName(std::string_view v);
     std::string FtpDir() const;  // ""
     bool SetFtpDir(std::string_view v);
     // FTP over explicit TLS (FTPS) with verified certificates. Off for accounts stored before it existed.
     bool FtpTls() const;  // false
     bool SetFtpTls(bool v);
-    std::string Ftppassword() const;  // "": the scrambled password of older files (legacy_password.h)
-    bool ClearFtppassword();
+    std::string ScrambledFtpPassword() const;  // "": the scrambled password of older files (legacy_password.h)
+    bool ClearScrambledFtpPassword();
 
-    std::string logo() const;  // ""
-    bool Setlogo(std::string_view v);
+    std::string LogoFile() const;  // ""
+    bool SetLogoFile(std::string_view v);
     std::string OpenPicDir() const;  // ""
     bool SetOpenPicDir(std::string_view v);
     std::string Directory() const;  // ""
@@ -115,8 +115,8 @@ public:
 
     std::string Date() const;  // "2010-02-02"
     bool SetDate(std::string_view v);
-    long long Date_count() const;  // 0; text that is not a number reads as 0
-    bool SetDate_count(long long v);
+    long long UpdateCheckCount() const;  // 0; text that is not a number reads as 0
+    bool SetUpdateCheckCount(long long v);
 
     std::string UpdateServer() const;  // kDefaultUpdateServer
     bool SetUpdateServer(std::string_view v);

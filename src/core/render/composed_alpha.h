@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/codecs/image_data.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::render {
 
@@ -19,6 +19,6 @@ bool ShowsTransparency(const std::filesystem::path& photo);
 // photo has no transparency, or when the composition changed the picture's size (a crop or resize: the
 // photo's alpha no longer lines up, and the result is written opaque).
 std::vector<uint8_t> ComposedAlpha(const std::filesystem::path& photo, codecs::DecodedImage source,
-                                   const TFastBMP& composed);
+                                   const Bitmap& composed);
 
 }  // namespace lumetra::render

@@ -10,7 +10,7 @@
 // would). The preview is only shown: the batch run and the full-size view load the photo at full size, so
 // no written file depends on it.
 
-#include "core/codecs/colour_profile.h"
+#include "core/codecs/color_profile.h"
 #include "core/codecs/decode.h"
 #include "core/codecs/orientation.h"
 #include "core/codecs/probe.h"

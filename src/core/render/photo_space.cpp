@@ -6,16 +6,16 @@
 
 namespace lumetra::render {
 
-void ConvertIntoPhotoSpace(layers::TLayer& layer, const codecs::SrgbToPhotoSpace& to_photo) {
-    if (auto* text = dynamic_cast<layers::TTextLayer*>(&layer)) {
+void ConvertIntoPhotoSpace(layers::Layer& layer, const codecs::SrgbToPhotoSpace& to_photo) {
+    if (auto* text = dynamic_cast<layers::TextLayer*>(&layer)) {
         auto& t = text->text_layer;
         t.FontColor = to_photo(t.FontColor);
         t.ShadowColor = to_photo(t.ShadowColor);
         t.BackColor = to_photo(t.BackColor);
-    } else if (auto* image = dynamic_cast<layers::TImageLayer*>(&layer)) {
+    } else if (auto* image = dynamic_cast<layers::ImageLayer*>(&layer)) {
         auto& rec = image->image_layer;
         if (rec.isColor && !image->logo_map_bak.empty()) {
-            TFastBMP keyed = TFastBMP::CreateCopy(image->logo_map_bak);
+            Bitmap keyed = Bitmap::CreateCopy(image->logo_map_bak);
             layers::KeyColorToMask(keyed, rec.ColorValue, rec.ColorSub);
             image->logo_mask_bak = std::move(keyed);
             rec.isColor = false;
@@ -23,7 +23,7 @@ void ConvertIntoPhotoSpace(layers::TLayer& layer, const codecs::SrgbToPhotoSpace
         rec.shadowColor = to_photo(rec.shadowColor);
         to_photo.Convert(image->logo_map);
         to_photo.Convert(image->logo_map_bak);
-    } else if (auto* frame = dynamic_cast<layers::TFrameLayer*>(&layer)) {
+    } else if (auto* frame = dynamic_cast<layers::FrameLayer*>(&layer)) {
         auto& rec = frame->Frame_layer;
         for (Color* c : {&rec.OutlineColor, &rec.Texture_line_color, &rec.Frame_Color, &rec.Outline_Color1,
                          &rec.Outline_Color2, &rec.Outline_Color3})

@@ -5,7 +5,7 @@
 // colours and their logo, texture and pattern pictures — so a white logo stays white and a brand red stays
 // that red. The photo's own pixels are never touched.
 
-#include "core/codecs/colour_profile.h"
+#include "core/codecs/color_profile.h"
 #include "core/layers/layer.h"
 #include "core/layers/picture_reader.h"
 
@@ -13,7 +13,7 @@ namespace lumetra::render {
 
 // Converts the colours and the pictures a layer holds into the photo's space. A logo's colour key is
 // turned into the opacity mask it gives on the logo's own colours first, so the same pixels are keyed out.
-void ConvertIntoPhotoSpace(layers::TLayer& layer, const codecs::SrgbToPhotoSpace& to_photo);
+void ConvertIntoPhotoSpace(layers::Layer& layer, const codecs::SrgbToPhotoSpace& to_photo);
 
 // Reads pictures through `inner` with their colours (not their alpha) converted into the photo's space: the
 // textures and patterns the frame layer reads while drawing.

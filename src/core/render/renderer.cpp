@@ -87,14 +87,14 @@ bool Renderer::LoadPhoto(const std::filesystem::path& path) {
     const bool keep = !photo.reduced &&
                       (BatchRunning || static_cast<int64_t>(W) * H < kPreviewPixelLimit + 1 || !ReduceLargePreviews);
     // Pictures whose transparency the editor shows are laid on black; other formats ignore their alpha.
-    if (ShowsTransparency(path)) codecs::FlattenOnto(photo, TFColor{0, 0, 0});
+    if (ShowsTransparency(path)) codecs::FlattenOnto(photo, Bgr{0, 0, 0});
     if (keep) {
         image_show = std::move(photo.bitmap);
     } else {
         const PreviewSize size = ReducedPreviewSize(W, H);
         scale_x = static_cast<double>(size.width) / W;
         scale_y = static_cast<double>(size.height) / H;
-        TFastBMP reduced(size.width, size.height);
+        Bitmap reduced(size.width, size.height);
         photo.bitmap.SmoothResize(reduced);
         image_show = std::move(reduced);
     }
@@ -122,13 +122,13 @@ void Renderer::Compose(layers::LayerList& stack, PanelPreviews* previews) {
 }
 
 void Renderer::ComposeLayers(layers::LayerList& stack, PanelPreviews* previews, const PhotoSpace* space) {
-    ComposedImage = ComposeInPlace ? std::move(image_show) : TFastBMP::CreateCopy(image_show);
+    ComposedImage = ComposeInPlace ? std::move(image_show) : Bitmap::CreateCopy(image_show);
     context.BatchRunning = BatchRunning;
     context.PointerDown = PointerDown;
     context.picture_cache = &pictures_;
     const layers::PreviewScales scales{PreviewScaleX, PreviewScaleY};
 
-    auto apply = [&](layers::TLayer& layer) {
+    auto apply = [&](layers::Layer& layer) {
         layers::DrawResult drawn = layer.Draw(std::move(ComposedImage), scales, context);
         ComposedImage = std::move(drawn.image);
         layer.KeepMeasurements(drawn.measured);
@@ -142,7 +142,7 @@ void Renderer::ComposeLayers(layers::LayerList& stack, PanelPreviews* previews, 
     // comes last, wherever it stands in the stack.
     size_t first = stack.Count();
     for (size_t i = 0; i < stack.Count(); ++i) {
-        const auto* resize = dynamic_cast<const layers::TResizeLayer*>(&stack[i]);
+        const auto* resize = dynamic_cast<const layers::ResizeLayer*>(&stack[i]);
         if (resize && resize->Visible && resize->EffectivePanel().resize_first) {
             first = i;
             Measurements[i] = apply(stack[i]);
@@ -151,7 +151,7 @@ void Renderer::ComposeLayers(layers::LayerList& stack, PanelPreviews* previews, 
     }
     size_t crop = stack.Count();
     for (size_t i = 0; i < stack.Count(); ++i) {
-        layers::TLayer& layer = stack[i];
+        layers::Layer& layer = stack[i];
         if (layer.ID == layers::kCropLayer)
             crop = i;
         else if (layer.Visible && i != first)

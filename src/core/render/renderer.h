@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/codecs/image_data.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/layers/layer_list.h"
 #include "core/layers/picture_cache.h"
 #include "core/layers/render_context.h"
@@ -42,9 +42,9 @@ public:
     virtual ~PanelPreviews() = default;
     // A layer holding the pending settings of the panel of that kind, or null when the panel's preview flag
     // is off (or, for text, its text box is empty). Asked in the order text, image, frame, resize.
-    virtual std::unique_ptr<layers::TLayer> PendingLayer(layers::LayerKind kind) = 0;
+    virtual std::unique_ptr<layers::Layer> PendingLayer(layers::LayerKind kind) = 0;
     // The crop panel draws nothing; it gets the composed picture to place its crop frame on.
-    virtual void ShowCropFrame(const TFastBMP& composed) = 0;
+    virtual void ShowCropFrame(const Bitmap& composed) = 0;
     virtual bool CropPreviewOn() const = 0;
 };
 
@@ -75,8 +75,8 @@ public:
     void Compose(layers::LayerList& stack, PanelPreviews* previews = nullptr);
 
     // The renderer state.
-    TFastBMP image_show;     // the source picture
-    TFastBMP ComposedImage;  // the composed result of the last Compose
+    Bitmap image_show;     // the source picture
+    Bitmap ComposedImage;  // the composed result of the last Compose
     // What each layer of the stack measured in the last Compose (by stack index; empty for hidden layers),
     // and what the pending layers of the panel previews measured, by kind.
     std::vector<layers::LayerMeasurements> Measurements;

@@ -183,8 +183,8 @@ JpegHeader HeaderOf(const jpeg_decompress_struct& cinfo) {
 }
 
 void CheckSize(int width, int height) {
-    if (width <= 0 || height <= 0 || width > TFastBMP::kMaxSide || height > TFastBMP::kMaxSide ||
-        static_cast<int64_t>(width) * height > TFastBMP::kMaxPixels)
+    if (width <= 0 || height <= 0 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide ||
+        static_cast<int64_t>(width) * height > Bitmap::kMaxPixels)
         throw Error("The photo is too large to process: " + std::to_string(width) + " x " + std::to_string(height) +
                     " pixels.");
 }
@@ -376,7 +376,7 @@ JpegTransformResult TransformJpegTrimmed(std::span<const uint8_t> jpeg, PixelOp 
     return result;
 }
 
-TFastBMP DecodeJpegReduced(std::span<const uint8_t> jpeg, int min_side) {
+Bitmap DecodeJpegReduced(std::span<const uint8_t> jpeg, int min_side) {
     if (!LooksLikeJpeg(jpeg)) throw Error("The file is not a JPEG file.");
     Decoder d;
     if (!StartRead(d, jpeg.data(), jpeg.size(), false)) Fail("The JPEG file cannot be read", d.err);
@@ -390,12 +390,12 @@ TFastBMP DecodeJpegReduced(std::span<const uint8_t> jpeg, int min_side) {
     d.cinfo.scale_num = 1;
     d.cinfo.scale_denom = denom;
     if (!CalcOutput(d)) Fail("The JPEG file cannot be read", d.err);
-    TFastBMP bmp(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+    Bitmap bmp(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
     if (!ReadPixels(d, bmp.Bits, bmp.RowInc)) Fail("The JPEG file cannot be decoded", d.err);
     return bmp;
 }
 
-std::vector<uint8_t> EncodeJpeg(const TFastBMP& bmp, int quality) {
+std::vector<uint8_t> EncodeJpeg(const Bitmap& bmp, int quality) {
     if (bmp.empty()) throw Error("An empty picture cannot be written as JPEG.");
     tjhandle handle = tjInitCompress();
     if (!handle) throw Error("The JPEG encoder cannot be started.");

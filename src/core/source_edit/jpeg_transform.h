@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/source_edit/rotation.h"
 
 namespace lumetra::source_edit {
@@ -58,10 +58,10 @@ JpegTransformResult TransformJpegTrimmed(std::span<const uint8_t> jpeg, PixelOp 
 // A small decode for thumbnails: the file scaled down by libjpeg's DCT scaling to the smallest size whose
 // sides are both at least min_side (or the full size), as 24-bit BGR. Throws Error on damaged data and for
 // CMYK files, which have no faithful RGB form without a colour profile.
-TFastBMP DecodeJpegReduced(std::span<const uint8_t> jpeg, int min_side);
+Bitmap DecodeJpegReduced(std::span<const uint8_t> jpeg, int min_side);
 
 // A baseline 4:2:0 JPEG of a 24-bit buffer.
-std::vector<uint8_t> EncodeJpeg(const TFastBMP& bmp, int quality);
+std::vector<uint8_t> EncodeJpeg(const Bitmap& bmp, int quality);
 
 // A quick test on the first bytes.
 bool LooksLikeJpeg(std::span<const uint8_t> data);

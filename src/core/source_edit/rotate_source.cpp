@@ -34,12 +34,12 @@ constexpr int kThumbSide = 160;
 constexpr int kThumbQuality = 75;
 
 std::vector<uint8_t> MakeThumbnail(std::span<const uint8_t> jpeg) {
-    TFastBMP reduced = DecodeJpegReduced(jpeg, kThumbSide);
+    Bitmap reduced = DecodeJpegReduced(jpeg, kThumbSide);
     const int long_side = std::max(reduced.Width, reduced.Height);
     if (long_side <= kThumbSide) return EncodeJpeg(reduced, kThumbQuality);
     const int w = std::max<int>(1, static_cast<int>(int64_t{reduced.Width} * kThumbSide / long_side));
     const int h = std::max<int>(1, static_cast<int>(int64_t{reduced.Height} * kThumbSide / long_side));
-    TFastBMP thumb(w, h);
+    Bitmap thumb(w, h);
     reduced.SmoothResize(thumb);
     return EncodeJpeg(thumb, kThumbQuality);
 }
@@ -225,13 +225,13 @@ std::vector<uint8_t> WithSourceChunks(std::vector<uint8_t> png, std::span<const 
     bool has_background = false;
     for (const PngChunk& c : ReadPngChunks(source)) has_background |= c.type == "bKGD";
     if (!has_background) return png;
-    const auto colour = PngBackground(source);
-    const std::vector<uint8_t> background = colour ? PngBackgroundChunk(png, *colour) : std::vector<uint8_t>{};
+    const auto color = PngBackground(source);
+    const std::vector<uint8_t> background = color ? PngBackgroundChunk(png, *color) : std::vector<uint8_t>{};
     if (background.empty()) Refuse(path, "has a background colour (bKGD) that cannot be written back");
     return InsertPngChunksBeforeData(png, background);
 }
 
-std::vector<uint8_t> EncodeKeepingType(const TFastBMP& pic, const codecs::ImageInfo& info, double dpi_x,
+std::vector<uint8_t> EncodeKeepingType(const Bitmap& pic, const codecs::ImageInfo& info, double dpi_x,
                                        double dpi_y, std::span<const uint8_t> source, const fs::path& path) {
     using codecs::Depth;
     const Depth depth = DepthOf(info);
@@ -266,11 +266,11 @@ std::vector<uint8_t> EncodeKeepingType(const TFastBMP& pic, const codecs::ImageI
     Refuse(path, "is of a type that cannot be written back");
 }
 
-bool SamePixels(const TFastBMP& a, const TFastBMP& b) {
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;
     for (int y = 0; y < a.Height; ++y)
         for (int x = 0; x < a.Width; ++x) {
-            const TFColor p = a.Pixels[y][x], q = b.Pixels[y][x];
+            const Bgr p = a.Pixels[y][x], q = b.Pixels[y][x];
             if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
         }
     return true;
@@ -296,7 +296,7 @@ std::vector<uint8_t> TurnByRewriting(std::span<const uint8_t> bytes, const codec
     codecs::DecodedImage image = codecs::DecodeMemory(bytes, info, {});
     RefuseUnclean(path, image.info.warnings);
     if (SeeThrough(image)) Refuse(path, "has transparency, which turning would lose");
-    const TFastBMP turned = Apply(image.bitmap, t);
+    const Bitmap turned = Apply(image.bitmap, t);
     image = {};
     const bool quarter = IsQuarterTurn(t);
     const double dpi_x = quarter ? info.dpi_y : info.dpi_x;

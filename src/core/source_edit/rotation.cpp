@@ -95,8 +95,8 @@ void CheckBitmap(const RawBitmap& bmp) {
 OwnedBitmap::OwnedBitmap(int w, int h, int bpp) : width(w), height(h), bits_per_pixel(bpp) {
     if (!ValidDepth(bpp))
         throw Error("Unsupported pixel depth: " + std::to_string(bpp) + " bits per pixel.");
-    if (w < 0 || h < 0 || w > TFastBMP::kMaxSide || h > TFastBMP::kMaxSide ||
-        static_cast<int64_t>(w) * h > TFastBMP::kMaxPixels)
+    if (w < 0 || h < 0 || w > Bitmap::kMaxSide || h > Bitmap::kMaxSide ||
+        static_cast<int64_t>(w) * h > Bitmap::kMaxPixels)
         throw Error("The picture is too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels.");
     stride = static_cast<std::ptrdiff_t>((RowBytes(w, bpp) + 3) & ~std::size_t{3});
     data.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
@@ -151,8 +151,8 @@ void Mirror(const RawBitmap& bmp, bool vertical) {
     }
 }
 
-TFastBMP QuarterTurn(const TFastBMP& src, bool clockwise) {
-    TFastBMP out(src.Height, src.Width);
+Bitmap QuarterTurn(const Bitmap& src, bool clockwise) {
+    Bitmap out(src.Height, src.Width);
     if (src.empty()) return out;
     RawBitmap from{const_cast<uint8_t*>(src.Bits), src.Width, src.Height, src.RowInc, 24};
     RawBitmap to{out.Bits, out.Width, out.Height, out.RowInc, 24};
@@ -160,7 +160,7 @@ TFastBMP QuarterTurn(const TFastBMP& src, bool clockwise) {
     return out;
 }
 
-void Mirror(TFastBMP& bmp, bool vertical) {
+void Mirror(Bitmap& bmp, bool vertical) {
     if (bmp.empty()) return;
     Mirror(RawBitmap{bmp.Bits, bmp.Width, bmp.Height, bmp.RowInc, 24}, vertical);
 }
@@ -176,9 +176,9 @@ OwnedBitmap Apply(const RawBitmap& src, Transform t) {
     return out;
 }
 
-TFastBMP Apply(const TFastBMP& src, Transform t) {
+Bitmap Apply(const Bitmap& src, Transform t) {
     if (IsQuarterTurn(t)) return QuarterTurn(src, t == Transform::RotateClockwise);
-    TFastBMP out = TFastBMP::CreateCopy(src);
+    Bitmap out = Bitmap::CreateCopy(src);
     Mirror(out, t == Transform::FlipVertical);
     return out;
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::source_edit {
 
@@ -83,12 +83,12 @@ OwnedBitmap QuarterTurn(const RawBitmap& src, bool clockwise);
 void Mirror(const RawBitmap& bmp, bool vertical);
 
 // The same on the engine's 24-bit buffer.
-TFastBMP QuarterTurn(const TFastBMP& src, bool clockwise);
-void Mirror(TFastBMP& bmp, bool vertical);
+Bitmap QuarterTurn(const Bitmap& src, bool clockwise);
+void Mirror(Bitmap& bmp, bool vertical);
 
 // One of the four commands applied to a whole bitmap: the turned or mirrored result.
 OwnedBitmap Apply(const RawBitmap& src, Transform t);
-TFastBMP Apply(const TFastBMP& src, Transform t);
+Bitmap Apply(const Bitmap& src, Transform t);
 OwnedBitmap Apply(const RawBitmap& src, PixelOp op);
 
 }  // namespace lumetra::source_edit

@@ -91,7 +91,7 @@ bool JoinsPrevious(char32_t cp) {
     }
 }
 
-inline void BlendPixel(TFColor& d, TFColor c, int cov) {
+inline void BlendPixel(Bgr& d, Bgr c, int cov) {
     if (cov >= 255) {
         d = c;
         return;
@@ -101,11 +101,11 @@ inline void BlendPixel(TFColor& d, TFColor c, int cov) {
     d.r = static_cast<uint8_t>(d.r + (static_cast<int>(c.r) - d.r) * cov / 255);
 }
 
-void FillRect(TFastBMP& dst, int x, int y, int w, int h, TFColor c) {
+void FillRect(Bitmap& dst, int x, int y, int w, int h, Bgr c) {
     const int x0 = std::max(x, 0), x1 = std::min(x + w, dst.Width);
     const int y0 = std::max(y, 0), y1 = std::min(y + h, dst.Height);
     for (int yy = y0; yy < y1; ++yy) {
-        TFColor* row = dst.Pixels[static_cast<size_t>(yy)];
+        Bgr* row = dst.Pixels[static_cast<size_t>(yy)];
         std::fill(row + x0, row + std::max(x0, x1), c);
     }
 }
@@ -287,7 +287,7 @@ int Font::TextWidth(std::string_view s) {
     return static_cast<int>((advance + 32) >> 6);
 }
 
-void Font::DrawText(TFastBMP& dst, int x, int y, std::string_view s, TFColor color, const TFColor* back) {
+void Font::DrawText(Bitmap& dst, int x, int y, std::string_view s, Bgr color, const Bgr* back) {
     FT_Pos advance = 0;
     const std::vector<PlacedGlyph> placed = impl_->Layout(s, advance);
     const int width = static_cast<int>((advance + 32) >> 6);
@@ -302,7 +302,7 @@ void Font::DrawText(TFastBMP& dst, int x, int y, std::string_view s, TFColor col
         const int r0 = std::max(0, -gy), r1 = std::min(g.rows, dst.Height - gy);
         for (int r = r0; r < r1; ++r) {
             const uint8_t* cov = &g.coverage[static_cast<size_t>(r) * static_cast<size_t>(g.width)];
-            TFColor* row = dst.Pixels[static_cast<size_t>(gy + r)] + gx;
+            Bgr* row = dst.Pixels[static_cast<size_t>(gy + r)] + gx;
             for (int c = c0; c < c1; ++c)
                 if (cov[c]) BlendPixel(row[c], color, cov[c]);
         }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::text {
 
@@ -45,7 +45,7 @@ public:
 
     // Draws s with the top of its cell at (x, y), anti-aliased, clipped to dst. With back, the cell
     // (TextWidth × CellHeight) is first filled with that colour; otherwise only the glyphs are drawn.
-    void DrawText(TFastBMP& dst, int x, int y, std::string_view s, TFColor color, const TFColor* back = nullptr);
+    void DrawText(Bitmap& dst, int x, int y, std::string_view s, Bgr color, const Bgr* back = nullptr);
 
 private:
     friend class FontLibrary;

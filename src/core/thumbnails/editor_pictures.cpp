@@ -4,24 +4,24 @@
 
 namespace lumetra::thumbnails {
 
-TFastBMP MakeStripPicture(const TFastBMP& grid_thumbnail) {
+Bitmap MakeStripPicture(const Bitmap& grid_thumbnail) {
     if (grid_thumbnail.empty()) return {};
-    TFastBMP strip(kStripPictureWidth, kStripPictureHeight);
+    Bitmap strip(kStripPictureWidth, kStripPictureHeight);
     grid_thumbnail.SmoothResize(strip);
     return strip;
 }
 
-LayerRowLogo MakeLayerRowLogo(const TFastBMP& logo, const TFastBMP& mask) {
+LayerRowLogo MakeLayerRowLogo(const Bitmap& logo, const Bitmap& mask) {
     LayerRowLogo row;
     if (logo.empty() || mask.empty()) return row;
-    row.logo = TFastBMP(kLayerRowLogoSide, kLayerRowLogoSide);
-    row.mask = TFastBMP(kLayerRowLogoSide, kLayerRowLogoSide);
+    row.logo = Bitmap(kLayerRowLogoSide, kLayerRowLogoSide);
+    row.mask = Bitmap(kLayerRowLogoSide, kLayerRowLogoSide);
     logo.SmoothResize(row.logo);
     mask.SmoothResize(row.mask);
     return row;
 }
 
-void DrawLayerRowLogo(const LayerRowLogo& logo, TFastBMP& row) {
+void DrawLayerRowLogo(const LayerRowLogo& logo, Bitmap& row) {
     if (logo.logo.empty() || logo.mask.empty()) return;
     BlendMasked(logo.logo, logo.mask, row, kLayerRowLogoX, kLayerRowLogoY, 255);
 }

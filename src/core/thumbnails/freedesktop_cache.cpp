@@ -237,7 +237,7 @@ const char* FreedesktopThumbnailCache::FolderFor(int w, int h) {
     return "xx-large";
 }
 
-TFastBMP FreedesktopThumbnailCache::Read(const fs::path& photo) const {
+Bitmap FreedesktopThumbnailCache::Read(const fs::path& photo) const {
     if (root_.empty()) return {};
     const auto stamp = StampOf(photo);
     if (!stamp) return {};
@@ -266,17 +266,17 @@ TFastBMP FreedesktopThumbnailCache::Read(const fs::path& photo) const {
     return {};
 }
 
-bool FreedesktopThumbnailCache::Write(const fs::path& photo, const TFastBMP& source) const {
+bool FreedesktopThumbnailCache::Write(const fs::path& photo, const Bitmap& source) const {
     if (root_.empty() || source.empty()) return false;
     const auto stamp = StampOf(photo);
     if (!stamp) return false;
     try {
-        TFastBMP fitted;
-        const TFastBMP* picture = &source;
+        Bitmap fitted;
+        const Bitmap* picture = &source;
         if (std::max(source.Width, source.Height) > 1024) {
             // Too large for the largest folder: fitted into 1024 × 1024.
             const double scale = 1024.0 / std::max(source.Width, source.Height);
-            fitted = TFastBMP(std::max(1, static_cast<int>(source.Width * scale)), std::max(1, static_cast<int>(source.Height * scale)));
+            fitted = Bitmap(std::max(1, static_cast<int>(source.Width * scale)), std::max(1, static_cast<int>(source.Height * scale)));
             FilteredResize(source, fitted, ResampleFilter::Hermite);
             picture = &fitted;
         }
@@ -305,13 +305,13 @@ bool FreedesktopThumbnailCache::Write(const fs::path& photo, const TFastBMP& sou
     }
 }
 
-TFastBMP GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache,
+Bitmap GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache,
                                    ThumbnailSize size) {
-    TFastBMP source;
+    Bitmap source;
     if (cache) source = cache->Read(photo);
     if (!source.empty() && size.width > kGridThumbnailWidth && !SourceCoversThumbnail(source, size)) {
         // Stored for a smaller grid: read the photo again for this size, unless it has no more to give.
-        TFastBMP larger = ReadGridThumbnailSource(photo, size);
+        Bitmap larger = ReadGridThumbnailSource(photo, size);
         if (larger.Width > source.Width || larger.Height > source.Height) {
             cache->Write(photo, larger);
             source = std::move(larger);

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 #include "core/thumbnails/grid_thumbnail.h"
 
 namespace lumetra::thumbnails {
@@ -58,12 +58,12 @@ public:
 
     // The stored source picture for the photo, when an entry of ours exists whose URI, MTime and Size agree
     // with the photo as it is now. Empty otherwise (no entry, another program's, a stale or damaged one).
-    TFastBMP Read(const std::filesystem::path& photo) const;
+    Bitmap Read(const std::filesystem::path& photo) const;
 
     // Stores the source picture for the photo: written to a temporary file in the folder and renamed into
     // place, readable by the user only (0600; folders 0700). False when it could not be written (the photo
     // is gone, the cache is not writable); nothing half-written stays behind.
-    bool Write(const std::filesystem::path& photo, const TFastBMP& source) const;
+    bool Write(const std::filesystem::path& photo, const Bitmap& source) const;
 
 private:
     std::filesystem::path root_;
@@ -73,7 +73,7 @@ private:
 // photo is current and large enough, else read from the photo and stored. The main window's grid and the editor's strip both read
 // through here, so a photo is decoded once for both and for the next start. Without a cache (null), straight
 // from the photo. A blank white picture for a file that cannot be read, like MakeGridThumbnail.
-TFastBMP GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache,
+Bitmap GridThumbnailThroughCache(const std::filesystem::path& photo, const FreedesktopThumbnailCache* cache,
                                    ThumbnailSize size = {});
 
 }  // namespace lumetra::thumbnails

@@ -30,20 +30,20 @@ GalleryFit GalleryThumbnailFit(int w, int h) {
     return fit;
 }
 
-TFastBMP BuildGallerySquare(codecs::DecodedImage picture) {
-    TFastBMP square(kGallerySquare, kGallerySquare);
+Bitmap BuildGallerySquare(codecs::DecodedImage picture) {
+    Bitmap square(kGallerySquare, kGallerySquare);
     square.Fill({255, 255, 255});
     if (picture.bitmap.empty()) return square;
     codecs::FlattenOnto(picture, {255, 255, 255});
     const GalleryFit fit = GalleryThumbnailFit(picture.bitmap.Width, picture.bitmap.Height);
     if (fit.width <= 0 || fit.height <= 0) return square;
-    TFastBMP small(fit.width, fit.height);
+    Bitmap small(fit.width, fit.height);
     picture.bitmap.SmoothResize(small);
     small.CopyRect(square, fit.x, fit.y, 0, 0, fit.width, fit.height);
     return square;
 }
 
-TFastBMP MakeGallerySquare(const std::filesystem::path& path) {
+Bitmap MakeGallerySquare(const std::filesystem::path& path) {
     codecs::DecodedImage picture = codecs::Decode(path);
     if (picture.bitmap.empty()) throw Error("Cannot read \"" + path.string() + "\": the picture is empty.");
     return BuildGallerySquare(std::move(picture));

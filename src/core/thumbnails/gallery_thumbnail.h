@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/codecs/image_data.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::thumbnails {
 
@@ -21,10 +21,10 @@ struct GalleryFit {
 GalleryFit GalleryThumbnailFit(int w, int h);
 
 // The 66 × 66 white square with the picture drawn in it. An empty picture gives the white square.
-TFastBMP BuildGallerySquare(codecs::DecodedImage picture);
+Bitmap BuildGallerySquare(codecs::DecodedImage picture);
 
 // The square of a picture file (decoded in full, format from the content). Throws lumetra::Error when the
 // file cannot be decoded; the gallery stops drawing there.
-TFastBMP MakeGallerySquare(const std::filesystem::path& path);
+Bitmap MakeGallerySquare(const std::filesystem::path& path);
 
 }  // namespace lumetra::thumbnails

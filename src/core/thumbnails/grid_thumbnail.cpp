@@ -17,14 +17,14 @@ namespace lumetra::thumbnails {
 
 namespace {
 
-constexpr TFColor kWhite{255, 255, 255};
+constexpr Bgr kWhite{255, 255, 255};
 
 int Scaled(int side, int numerator, int denominator) {
     return static_cast<int>(std::max<int64_t>(1, Round(static_cast<double>(side) * numerator / denominator)));
 }
 
 // Copies src onto dst with src's top-left at (x, y), clipped on every side.
-void DrawClipped(const TFastBMP& src, TFastBMP& dst, int x, int y) {
+void DrawClipped(const Bitmap& src, Bitmap& dst, int x, int y) {
     const int x0 = std::max(0, x), y0 = std::max(0, y);
     const int x1 = std::min(dst.Width, x + src.Width), y1 = std::min(dst.Height, y + src.Height);
     if (x0 >= x1 || y0 >= y1) return;
@@ -55,17 +55,17 @@ Placement GridThumbnailPlacement(int w, int h, ThumbnailSize size) {
     return p;
 }
 
-bool SourceCoversThumbnail(const TFastBMP& source, ThumbnailSize size) {
+bool SourceCoversThumbnail(const Bitmap& source, ThumbnailSize size) {
     const Placement fit = GridThumbnailPlacement(source.Width, source.Height, size);
     return !source.empty() && source.Width >= fit.width && source.Height >= fit.height;
 }
 
-TFastBMP ReadGridThumbnailSource(const std::filesystem::path& path, ThumbnailSize size) {
+Bitmap ReadGridThumbnailSource(const std::filesystem::path& path, ThumbnailSize size) {
     try {
         codecs::FileBytes file(path);
         codecs::ImageInfo info = codecs::ProbeMemory(file.bytes());
         if (!info.metadata.exif.empty()) {
-            TFastBMP thumb = codecs::ExtractExifThumbnail(info.metadata);
+            Bitmap thumb = codecs::ExtractExifThumbnail(info.metadata);
             // The camera's thumbnail is stored the way the photo is. It was made for about the usual size;
             // a zoomed grid takes it only when it is large enough.
             if (!thumb.empty()) {
@@ -88,12 +88,12 @@ TFastBMP ReadGridThumbnailSource(const std::filesystem::path& path, ThumbnailSiz
     return {};
 }
 
-TFastBMP BuildGridThumbnail(const TFastBMP& picture, ThumbnailSize size) {
-    TFastBMP thumb(size.width, size.height);
+Bitmap BuildGridThumbnail(const Bitmap& picture, ThumbnailSize size) {
+    Bitmap thumb(size.width, size.height);
     thumb.Fill(kWhite);
     if (!picture.empty()) {
         const Placement fit = GridThumbnailPlacement(picture.Width, picture.Height, size);
-        TFastBMP fitted(fit.width, fit.height);
+        Bitmap fitted(fit.width, fit.height);
         FilteredResize(picture, fitted, ResampleFilter::Hermite);
         DrawClipped(fitted, thumb, fit.x, fit.y);
     }
@@ -102,7 +102,7 @@ TFastBMP BuildGridThumbnail(const TFastBMP& picture, ThumbnailSize size) {
     return thumb;
 }
 
-TFastBMP MakeGridThumbnail(const std::filesystem::path& path, ThumbnailSize size) {
+Bitmap MakeGridThumbnail(const std::filesystem::path& path, ThumbnailSize size) {
     return BuildGridThumbnail(ReadGridThumbnailSource(path, size), size);
 }
 

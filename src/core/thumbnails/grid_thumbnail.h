@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::thumbnails {
 
@@ -38,18 +38,18 @@ Placement GridThumbnailPlacement(int w, int h, ThumbnailSize size = {});
 
 // Whether a source picture has at least the pixels its place in a thumbnail of this size needs (a smaller
 // one would be enlarged, and look soft).
-bool SourceCoversThumbnail(const TFastBMP& source, ThumbnailSize size);
+bool SourceCoversThumbnail(const Bitmap& source, ThumbnailSize size);
 
 // The picture a thumbnail is built from, upright: the EXIF thumbnail, else a decode reduced for the size.
 // Above the usual size the EXIF thumbnail serves only when it covers the size. Empty when the file cannot
 // be read.
-TFastBMP ReadGridThumbnailSource(const std::filesystem::path& path, ThumbnailSize size = {});
+Bitmap ReadGridThumbnailSource(const std::filesystem::path& path, ThumbnailSize size = {});
 
 // The thumbnail of a picture: white, the picture fitted in with the Hermite filter, a white outline around
 // the edge. An empty picture gives the blank white thumbnail.
-TFastBMP BuildGridThumbnail(const TFastBMP& picture, ThumbnailSize size = {});
+Bitmap BuildGridThumbnail(const Bitmap& picture, ThumbnailSize size = {});
 
 // ReadGridThumbnailSource followed by BuildGridThumbnail: what the grid shows for a file.
-TFastBMP MakeGridThumbnail(const std::filesystem::path& path, ThumbnailSize size = {});
+Bitmap MakeGridThumbnail(const std::filesystem::path& path, ThumbnailSize size = {});
 
 }  // namespace lumetra::thumbnails

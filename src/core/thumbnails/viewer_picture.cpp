@@ -15,16 +15,16 @@ namespace lumetra::thumbnails {
 
 namespace {
 
-TFastBMP Shrunk(TFastBMP picture, int box_w, int box_h) {
+Bitmap Shrunk(Bitmap picture, int box_w, int box_h) {
     const FitSize fit = ShrinkToFit(picture.Width, picture.Height, box_w, box_h);
     if (fit.width == picture.Width && fit.height == picture.Height) return picture;
-    TFastBMP out(fit.width, fit.height);
+    Bitmap out(fit.width, fit.height);
     FilteredResize(picture, out, ResampleFilter::Hermite);
     return out;
 }
 
 // Transparent pixels over the view's black background.
-void OverBlack(TFastBMP& bmp, const std::vector<uint8_t>& alpha) {
+void OverBlack(Bitmap& bmp, const std::vector<uint8_t>& alpha) {
     if (alpha.size() != static_cast<size_t>(bmp.Width) * static_cast<size_t>(bmp.Height)) return;
     for (int y = 0; y < bmp.Height; ++y) {
         uint8_t* p = bmp.row(y);
@@ -73,7 +73,7 @@ ViewerPicture LoadViewerPicture(const std::filesystem::path& path, int box_w, in
         result.frames.reserve(static_cast<size_t>(count));
         for (int k = 0; k < count; ++k) {
             if (k > 0) player.Advance();
-            result.frames.push_back(Shrunk(TFastBMP::CreateCopy(player.picture()), box_w, box_h));
+            result.frames.push_back(Shrunk(Bitmap::CreateCopy(player.picture()), box_w, box_h));
         }
         player.Restart();
         result.interval_ms = all_frames ? AnimationInterval(player.frame_count(), player.delay()) : 0;
@@ -95,9 +95,9 @@ ViewerPicture LoadViewerPicture(const std::filesystem::path& path, int box_w, in
     result.height = image.info.height;
     OverBlack(image.bitmap, image.alpha);
     // A reduced decode is at least the fitted size; the filter takes it the rest of the way.
-    TFastBMP picture = std::move(image.bitmap);
+    Bitmap picture = std::move(image.bitmap);
     if (picture.Width != fit.width || picture.Height != fit.height) {
-        TFastBMP out(fit.width, fit.height);
+        Bitmap out(fit.width, fit.height);
         FilteredResize(picture, out, ResampleFilter::Hermite);
         picture = std::move(out);
     }

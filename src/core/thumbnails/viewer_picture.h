@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::thumbnails {
 
@@ -25,7 +25,7 @@ FitSize ShrinkToFit(int w, int h, int box_w, int box_h);
 int AnimationInterval(int frame_count, int first_frame_delay);
 
 struct ViewerPicture {
-    std::vector<TFastBMP> frames;  // one for a still picture; what is drawn where a GIF is transparent is black
+    std::vector<Bitmap> frames;  // one for a still picture; what is drawn where a GIF is transparent is black
     int interval_ms = 0;           // 0: shown still
     int width = 0;                 // the photo's own upright size
     int height = 0;

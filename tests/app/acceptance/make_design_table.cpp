@@ -25,7 +25,7 @@ namespace {
 // Pictures are stored as the Windows program stored them; import finds them in the program's folders.
 constexpr const char* kProgram = "C:\\Program Files\\Lumetra Studio\\";
 
-std::unique_ptr<TTextLayer> Text(std::string line, bool tiled) {
+std::unique_ptr<TextLayer> Text(std::string line, bool tiled) {
     TMyTEXT_LAYER t;
     t.opacity = 200;
     SetAlignment(t, TextAlignment::kCenter);
@@ -44,15 +44,15 @@ std::unique_ptr<TTextLayer> Text(std::string line, bool tiled) {
         t.tile_space = 50;
         t.rotate = 20;
     }
-    auto layer = std::make_unique<TTextLayer>(std::vector<std::string>{std::move(line)}, t);
+    auto layer = std::make_unique<TextLayer>(std::vector<std::string>{std::move(line)}, t);
     layer->Fontname = "DejaVu Sans";
     layer->scale = 0.4;  // the preview the design was made on: lengths in preview pixels grow by 1 / 0.4
     return layer;
 }
 
-std::unique_ptr<TImageLayer> Logo(bool colour_key) {
-    TFastBMP none(1, 1);
-    auto logo = std::make_unique<TImageLayer>(none, none);
+std::unique_ptr<ImageLayer> Logo(bool color_key) {
+    Bitmap none(1, 1);
+    auto logo = std::make_unique<ImageLayer>(none, none);
     logo->Path = std::string(kProgram) + "Example\\Logos\\lumetra-logo.png";
     TMyImage_LAYER& l = logo->image_layer;
     l.Lock = true;
@@ -63,7 +63,7 @@ std::unique_ptr<TImageLayer> Logo(bool colour_key) {
     l.isshadow = true;
     l.shadowDis = 3;
     l.shadowSoft = 2;
-    if (colour_key) {
+    if (color_key) {
         l.isColor = true;
         l.ColorValue = RGBColor(255, 255, 255);
         l.ColorSub = 30;
@@ -72,9 +72,9 @@ std::unique_ptr<TImageLayer> Logo(bool colour_key) {
     return logo;
 }
 
-std::unique_ptr<TFrameLayer> Frame() {
-    TFastBMP none(1, 1);
-    auto frame = std::make_unique<TFrameLayer>(none, none, -1, 0);
+std::unique_ptr<FrameLayer> Frame() {
+    Bitmap none(1, 1);
+    auto frame = std::make_unique<FrameLayer>(none, none, -1, 0);
     TMyFrame_LAYER& f = frame->Frame_layer;
     f.Texture = true;
     f.Texture_line_Type = 1;
@@ -97,8 +97,8 @@ std::unique_ptr<TFrameLayer> Frame() {
     return frame;
 }
 
-std::unique_ptr<TCropLayer> Crop(bool percent) {
-    auto crop = std::make_unique<TCropLayer>(0, 0, 0, 0, 0, 0, 0, 0);
+std::unique_ptr<CropLayer> Crop(bool percent) {
+    auto crop = std::make_unique<CropLayer>(0, 0, 0, 0, 0, 0, 0, 0);
     TMyCrop_LAYER& c = crop->Crop_layer;
     if (percent) {
         c.Mode_Bfb = true;
@@ -116,16 +116,16 @@ std::unique_ptr<TCropLayer> Crop(bool percent) {
     return crop;
 }
 
-std::unique_ptr<TResizeLayer> Resize(int width, int height, std::optional<ResizePanelState> panel, bool lock,
+std::unique_ptr<ResizeLayer> Resize(int width, int height, std::optional<ResizePanelState> panel, bool lock,
                                      int smooth) {
-    auto resize = std::make_unique<TResizeLayer>();
+    auto resize = std::make_unique<ResizeLayer>();
     resize->Resize_layer = {.width = width, .height = height, .lock = lock, .smooth = smooth};
     resize->panel_state = std::move(panel);
     return resize;
 }
 
-std::unique_ptr<TNameLayer> Rename(std::string pattern, bool letters, int start, int step) {
-    auto name = std::make_unique<TNameLayer>();
+std::unique_ptr<RenameLayer> Rename(std::string pattern, bool letters, int start, int step) {
+    auto name = std::make_unique<RenameLayer>();
     name->name = std::move(pattern);
     name->ext = "*";
     name->name_layer.by_123 = !letters;

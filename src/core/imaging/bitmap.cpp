@@ -1,4 +1,4 @@
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 #include <sys/mman.h>
 
@@ -69,7 +69,7 @@ private:
 
 }  // namespace
 
-void TFastBMP::FreeDeleter::operator()(uint8_t* p) const noexcept {
+void Bitmap::FreeDeleter::operator()(uint8_t* p) const noexcept {
     if (mapped > 0)
         SpareMappings::Get().Give(p, mapped);
     else
@@ -127,7 +127,7 @@ uint8_t* MapHugeBuffer(size_t bytes, size_t& mapped) {
 
 }  // namespace
 
-void TFastRGB::SetGeometry(int32_t cx, int32_t cy, uint8_t* bits) {
+void BitmapRows::SetGeometry(int32_t cx, int32_t cy, uint8_t* bits) {
     Width = cx;
     Height = cy;
     Gap = cx % 4;
@@ -136,10 +136,10 @@ void TFastRGB::SetGeometry(int32_t cx, int32_t cy, uint8_t* bits) {
     Bits = bits;
     Pixels.resize(static_cast<size_t>(cy));
     for (int32_t i = 0; i < cy; ++i)
-        Pixels[static_cast<size_t>(i)] = reinterpret_cast<PLine>(bits + static_cast<std::ptrdiff_t>(i) * RowInc);
+        Pixels[static_cast<size_t>(i)] = reinterpret_cast<BgrRow>(bits + static_cast<std::ptrdiff_t>(i) * RowInc);
 }
 
-TFastBMP::TFastBMP(int cx, int cy) {
+Bitmap::Bitmap(int cx, int cy) {
     if (cx < 0) cx = 0;
     if (cy < 0) cy = 0;
     if (cx > kMaxSide || cy > kMaxSide || static_cast<int64_t>(cx) * cy > kMaxPixels)
@@ -158,15 +158,15 @@ TFastBMP::TFastBMP(int cx, int cy) {
     SetGeometry(cx, cy, p);
 }
 
-TFastBMP TFastBMP::CreateCopy(const TFastBMP& src) {
-    TFastBMP copy(src.Width, src.Height);
+Bitmap Bitmap::CreateCopy(const Bitmap& src) {
+    Bitmap copy(src.Width, src.Height);
     if (src.Size > 0) std::memcpy(copy.Bits, src.Bits, static_cast<size_t>(src.Size));
     return copy;
 }
 
-TFastBMP::TFastBMP(TFastBMP&& other) noexcept { *this = std::move(other); }
+Bitmap::Bitmap(Bitmap&& other) noexcept { *this = std::move(other); }
 
-TFastBMP& TFastBMP::operator=(TFastBMP&& other) noexcept {
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     if (this != &other) {
         storage_ = std::move(other.storage_);
         Gap = std::exchange(other.Gap, 0);
@@ -181,14 +181,14 @@ TFastBMP& TFastBMP::operator=(TFastBMP&& other) noexcept {
     return *this;
 }
 
-void TFastBMP::Fill(TFColor c) {
+void Bitmap::Fill(Bgr c) {
     for (int y = 0; y < Height; ++y) {
-        PLine line = Pixels[static_cast<size_t>(y)];
+        BgrRow line = Pixels[static_cast<size_t>(y)];
         for (int x = 0; x < Width; ++x) line[x] = c;
     }
 }
 
-void TFastBMP::Resize(TFastBMP& Dst) const {
+void Bitmap::Resize(Bitmap& Dst) const {
     if (Dst.Width == 0 || Dst.Height == 0 || Width == 0 || Height == 0) return;
     if (Dst.Width == Width && Dst.Height == Height) {
         std::memcpy(Dst.Bits, Bits, static_cast<size_t>(Size));
@@ -210,8 +210,8 @@ void TFastBMP::Resize(TFastBMP& Dst) const {
         }
         acc = 0;
         for (int i = 0; i < Dst.Height; ++i, acc += step_y) {
-            const PLine src = Pixels[static_cast<size_t>(acc >> 16)];
-            PLine dst = Dst.Pixels[static_cast<size_t>(i)];
+            const BgrRow src = Pixels[static_cast<size_t>(acc >> 16)];
+            BgrRow dst = Dst.Pixels[static_cast<size_t>(i)];
             for (int j = 0; j < Dst.Width; ++j) dst[j] = src[column[static_cast<size_t>(j)]];
         }
         return;
@@ -221,9 +221,9 @@ void TFastBMP::Resize(TFastBMP& Dst) const {
     // overwrite earlier ones where they overlap.
     const int64_t nx = Round(static_cast<double>(xs) + 0.5);
     const int64_t ny = Round(static_cast<double>(ys) + 0.5);
-    std::vector<TFColor> line(static_cast<size_t>(Dst.Width));
+    std::vector<Bgr> line(static_cast<size_t>(Dst.Width));
     for (int i = 0; i < Height; ++i) {
-        const PLine src = Pixels[static_cast<size_t>(i)];
+        const BgrRow src = Pixels[static_cast<size_t>(i)];
         for (int j = 0; j < Width; ++j) {
             const int64_t c = Trunc(static_cast<double>(j) * static_cast<double>(xs));
             for (int64_t k = c; k < c + nx && k < Dst.Width; ++k) line[static_cast<size_t>(k)] = src[j];
@@ -234,7 +234,7 @@ void TFastBMP::Resize(TFastBMP& Dst) const {
     }
 }
 
-void TFastBMP::SmoothResize(TFastBMP& Dst) const {
+void Bitmap::SmoothResize(Bitmap& Dst) const {
     if (Dst.Width <= 0 || Dst.Height <= 0 || Width <= 0 || Height <= 0) return;
     if (Width == 1) {
         Resize(Dst);
@@ -277,7 +277,7 @@ void TFastBMP::SmoothResize(TFastBMP& Dst) const {
     }
 }
 
-void TFastBMP::CopyRect(TFastBMP& Dst, int x, int y, int sx, int sy, int cx, int cy) const {
+void Bitmap::CopyRect(Bitmap& Dst, int x, int y, int sx, int sy, int cx, int cy) const {
     if (sy + cy > Height) cy = Height - sy;
     if (sx + cx > Width) cx = Width - sx;
     if (y + cy > Dst.Height) cy = Dst.Height - y;
@@ -293,7 +293,7 @@ void TFastBMP::CopyRect(TFastBMP& Dst, int x, int y, int sx, int sy, int cx, int
                      row(sy + k) + 3 * static_cast<std::ptrdiff_t>(sx), static_cast<size_t>(cx) * 3);
 }
 
-void TFastBMP::Tile(TFastBMP& Dst, int space) const {
+void Bitmap::Tile(Bitmap& Dst, int space) const {
     CopyRect(Dst, 0, 0, 0, 0, Width + space, Height + space);
     // Double the covered area until it spans Dst: a logarithmic number of block copies.
     int64_t w = static_cast<int64_t>(Width) + space;

@@ -1,4 +1,4 @@
-#include "core/codecs/colour_profile.h"
+#include "core/codecs/color_profile.h"
 
 #include <lcms2.h>
 
@@ -61,7 +61,7 @@ bool NeedsSrgbConversion(const std::vector<uint8_t>& icc) {
     return !IsSrgb(p.get());
 }
 
-void ConvertToSrgb(TFastBMP& pic, const std::vector<uint8_t>& icc) {
+void ConvertToSrgb(Bitmap& pic, const std::vector<uint8_t>& icc) {
     const ProfilePtr in = Open(icc);
     if (!in || cmsGetColorSpace(in.get()) != cmsSigRgbData)
         throw Error("The photo's colour profile cannot be read as an RGB profile.");
@@ -83,20 +83,20 @@ SrgbToPhotoSpace::SrgbToPhotoSpace(const std::vector<uint8_t>& icc) {
     transform_ = std::shared_ptr<void>(t, TransformDeleter());
 }
 
-TFColor SrgbToPhotoSpace::operator()(TFColor c) const {
-    TFColor out;
+Bgr SrgbToPhotoSpace::operator()(Bgr c) const {
+    Bgr out;
     cmsDoTransform(transform_.get(), &c, &out, 1);
     return out;
 }
 
 Color SrgbToPhotoSpace::operator()(Color c) const {
-    const TFColor out = (*this)(ToFColor(c));
+    const Bgr out = (*this)(ToFColor(c));
     // The byte above the colour is kept: records use it for nothing, but it is theirs.
     return static_cast<Color>((static_cast<uint32_t>(c) & 0xFF000000u) |
                               static_cast<uint32_t>(RGBColor(out.r, out.g, out.b)));
 }
 
-void SrgbToPhotoSpace::Convert(TFastBMP& pic) const {
+void SrgbToPhotoSpace::Convert(Bitmap& pic) const {
     for (int y = 0; y < pic.Height; ++y)
         cmsDoTransform(transform_.get(), pic.row(y), pic.row(y), static_cast<cmsUInt32Number>(pic.Width));
 }

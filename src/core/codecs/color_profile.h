@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/imaging/color.h"
-#include "core/imaging/fast_bmp.h"
+#include "core/imaging/bitmap.h"
 
 namespace lumetra::codecs {
 
@@ -18,7 +18,7 @@ bool NeedsSrgbConversion(const std::vector<uint8_t>& icc);
 
 // Converts the pixels in place from `icc` to sRGB with the perceptual intent. Throws Error when the
 // profile cannot be used for a conversion.
-void ConvertToSrgb(TFastBMP& pic, const std::vector<uint8_t>& icc);
+void ConvertToSrgb(Bitmap& pic, const std::vector<uint8_t>& icc);
 
 // Converts sRGB colours into the space of an RGB profile, for watermarks drawn on a photo that keeps its own
 // profile. The intent is relative colorimetric: the wide spaces photos come in (Adobe RGB, Display P3,
@@ -29,9 +29,9 @@ public:
     // Throws Error when `icc` is not a usable RGB profile.
     explicit SrgbToPhotoSpace(const std::vector<uint8_t>& icc);
 
-    TFColor operator()(TFColor c) const;
+    Bgr operator()(Bgr c) const;
     Color operator()(Color c) const;
-    void Convert(TFastBMP& pic) const;
+    void Convert(Bitmap& pic) const;
 
 private:
     std::shared_ptr<void> transform_;
