@@ -26,7 +26,8 @@
 
 #include <fstream>
 
-#include "../support/server_process.h"
+#include "fixtures/ftp_scene.h"
+#include "fixtures/widgets.h"
 #include "app/batch/batch_runner.h"
 #include "app/batch/batch_window.h"
 #include "app/batch/completion_window.h"
@@ -45,6 +46,7 @@
 
 using namespace lumetra;
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,25 +69,6 @@ std::vector<std::string> FileNames(const fs::path& folder) {
 void Screenshot(QWidget* w, const QString& name) {
     w->grab().save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/batch_") + name + QStringLiteral(".png"));
 }
-
-// A keyring held in memory; `reachable` false behaves as a desktop without a Secret Service.
-class MemoryKeyring : public platform::CredentialStore {
-public:
-    explicit MemoryKeyring(bool reachable = true) : reachable_(reachable) {}
-    std::optional<std::string> LoadFtpPassword() override {
-        if (!reachable_) throw platform::KeyringUnavailable("no keyring");
-        return password;
-    }
-    void StoreFtpPassword(std::string_view p, std::string_view) override {
-        if (!reachable_) throw platform::KeyringUnavailable("no keyring");
-        password = std::string(p);
-    }
-    void ClearFtpPassword() override { password.reset(); }
-    std::optional<std::string> password;
-
-private:
-    bool reachable_;
-};
 
 // A scratch folder with a data folder, photos copied in, and a design of one text layer.
 struct Scene {
@@ -127,7 +110,7 @@ struct Scene {
 QPushButton* RunButton(BatchWindow& w) { return w.findChild<QPushButton*>(QStringLiteral("runButton")); }
 
 void SetOutput(BatchWindow& w, const fs::path& folder) {
-    w.findChild<QLineEdit*>(QStringLiteral("outputFolderEdit"))->setText(ToQString(folder));
+    Child<QLineEdit>(&w, "outputFolderEdit")->setText(ToQString(folder));
 }
 
 // Presses Run and waits until the run has ended.
@@ -237,7 +220,7 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
-        w.findChild<QCheckBox*>(QStringLiteral("openWhenDoneCheck"))->setChecked(true);
+        Child<QCheckBox>(&w, "openWhenDoneCheck")->setChecked(true);
         opened_.clear();
         QVERIFY(RunToEnd(w));
         QTRY_COMPARE_WITH_TIMEOUT(opened_, QList<QUrl>{QUrl::fromLocalFile(ToQString(s.out()))}, 10000);
@@ -293,8 +276,8 @@ private slots:
         QVERIFY(RunToEnd(w));
         QTRY_VERIFY(w.completionWindow()->isVisible());
         w.completionWindow()->findChild<QPushButton*>(QStringLiteral("openOutputFolderButton"))->click();
-        MessageWindow* message = nullptr;
-        QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
+        MessageWindow* message = WaitForModalMessage();
+        QVERIFY(message);
         QVERIFY2(message->shownLines().first().startsWith(QStringLiteral("Nothing on this computer could open ")),
                  qPrintable(message->shownLines().join('|')));
         QVERIFY(message->shownLines().first().contains(ToQString(s.out())));
@@ -320,10 +303,10 @@ private slots:
         QTRY_VERIFY(ask->isVisible());
         QCOMPARE(ask->fileName(), QStringLiteral("p01.jpg"));
         Screenshot(ask, QStringLiteral("clash"));
-        ask->findChild<QPushButton*>(QStringLiteral("saveAsCopyButton"))->click();
+        Child<QPushButton>(ask, "saveAsCopyButton")->click();
         // The next clash is asked again.
         QTRY_VERIFY(ask->isVisible() && ask->fileName() == QStringLiteral("p02.jpg"));
-        ask->findChild<QPushButton*>(QStringLiteral("cancelRunButton"))->click();
+        Child<QPushButton>(ask, "cancelRunButton")->click();
         QVERIFY(finished.wait(60000));
         QCOMPARE(FileNames(s.out()), (std::vector<std::string>{"p01.jpg", "p01_Copy1.jpg", "p02.jpg", "p03.jpg"}));
         QTRY_VERIFY(w.completionWindow()->isVisible());
@@ -335,7 +318,7 @@ private slots:
         const auto before = fs::last_write_time(s.out() / "p03.jpg");
         RunButton(w)->click();
         QTRY_VERIFY(ask->isVisible());
-        ask->findChild<QPushButton*>(QStringLiteral("overwriteAllButton"))->click();
+        Child<QPushButton>(ask, "overwriteAllButton")->click();
         QVERIFY(finished.wait(60000));
         QVERIFY(!ask->isVisible());
         QCOMPARE(FileNames(s.out()).size(), size_t(4));
@@ -390,27 +373,20 @@ private slots:
     void uploadsEveryWrittenFile() {
         Scene s;
         s.AddPhotos(3);
-        const fs::path server_root = s.root / "server";
-        fs::create_directories(server_root / "inbox");
-        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
-                                       server_root.string(), "--user", "photo", "--password", "s3cret"});
+        FtpServer server(s.root / "server", "s3cret", {"inbox"});
         QVERIFY(server.ready());
         auto& settings = s.context->settings;
-        settings.SetFtpHostname("127.0.0.1");
-        settings.SetFtpPort(server.first_line());
-        settings.SetFtpUserName("photo");
-        settings.SetFtpDir("/inbox");
-        settings.SetFtpTls(false);
+        server.useIn(settings, "/inbox");
         BatchWindow w(*s.context, s.photos, s.stack);
         auto keyring = std::make_unique<MemoryKeyring>();
-        keyring->password = "s3cret";
+        keyring->password = server.password;
         w.setCredentialStore(std::move(keyring));
         SetOutput(w, s.out());
-        w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
+        Child<QCheckBox>(&w, "uploadCheck")->setChecked(true);
         w.show();
         QVERIFY(RunToEnd(w));
         for (const char* name : {"p01.jpg", "p02.jpg", "p03.jpg"})
-            QVERIFY2(ReadBytes(server_root / "inbox" / name) == ReadBytes(s.out() / name), name);
+            QVERIFY2(ReadBytes(server.root / "inbox" / name) == ReadBytes(s.out() / name), name);
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines().value(1),
                  QStringLiteral("FTP: 3 image(s) has been uploaded successfully, 0 image(s) failed."));
@@ -436,23 +412,15 @@ private slots:
         const std::vector<uint8_t> jpeg = codecs::EncodeJpeg(grain, {});
         std::ofstream(s.root / "in" / "p01.jpg", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
-        const fs::path server_root = s.root / "server";
-        fs::create_directories(server_root);
-        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
-                                       server_root.string(), "--user", "photo", "--password", "s3cret",
-                                       "--throttle", "400000"});
+        FtpServer server(s.root / "server", "s3cret", {}, {"--throttle", "400000"});
         QVERIFY(server.ready());
-        auto& settings = s.context->settings;
-        settings.SetFtpHostname("127.0.0.1");
-        settings.SetFtpPort(server.first_line());
-        settings.SetFtpUserName("photo");
-        settings.SetFtpTls(false);
+        server.useIn(s.context->settings);
         BatchWindow w(*s.context, s.photos, s.stack);
         auto keyring = std::make_unique<MemoryKeyring>();
-        keyring->password = "s3cret";
+        keyring->password = server.password;
         w.setCredentialStore(std::move(keyring));
         SetOutput(w, s.out());
-        w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
+        Child<QCheckBox>(&w, "uploadCheck")->setChecked(true);
         w.show();
         auto* gauge = w.findChild<QProgressBar*>(QStringLiteral("runProgress"));
         QStringList shown;
@@ -489,8 +457,8 @@ private slots:
         QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack));  // no photos: nothing
         s.AddPhotos(1);
         QVERIFY(!OpenBatchWindowFrom(&editor, *s.context, s.photos, empty));
-        MessageWindow* message = nullptr;
-        QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
+        MessageWindow* message = WaitForModalMessage();
+        QVERIFY(message);
         QCOMPARE(message->shownLines(), (QStringList{"Nothing has changed yet.", "Click \"Apply\" to use your settings."}));
         message->close();
         QPointer<BatchWindow> w = OpenBatchWindowFrom(&editor, *s.context, s.photos, s.stack);
@@ -511,7 +479,7 @@ private slots:
         upload->setChecked(true);
         FtpAccountWindow* account = nullptr;
         QTRY_VERIFY((account = w.findChild<FtpAccountWindow*>()) && account->isVisible());
-        account->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        Child<QPushButton>(account, "cancelButton")->click();
         QTRY_VERIFY(!upload->isChecked());
     }
 
@@ -600,18 +568,14 @@ private slots:
         RenamePanel other(s.photos);
         QSignalSpy other_edited(&other, &LayerPanel::edited);
         other.loadLayer(s.stack[1]);
-        QCOMPARE(other.findChild<QLineEdit*>(QStringLiteral("renamePatternEdit"))->text(), QStringLiteral("trip/*"));
+        QCOMPARE(Child<QLineEdit>(&other, "renamePatternEdit")->text(), QStringLiteral("trip/*"));
         QCOMPARE(other_edited.size(), 0);
         QCOMPARE(other.model()->rows().back().new_name, std::string("TRIP_P03.JPG"));
     }
 
     void ftpAccountWindowBrowsesAndSaves() {
         Scene s;
-        const fs::path server_root = s.root / "server";
-        fs::create_directories(server_root / "inbox" / "2026");
-        fs::create_directories(server_root / "public");
-        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
-                                       server_root.string(), "--user", "photo", "--password", "s3cret"});
+        FtpServer server(s.root / "server", "s3cret", {"inbox/2026", "public"});
         QVERIFY(server.ready());
         MemoryKeyring keyring;
         FtpAccountWindow w(*s.context, keyring);
@@ -622,15 +586,12 @@ private slots:
         QVERIFY(!warning->isVisible());
         tls->setChecked(false);
         QVERIFY(warning->isVisible());
-        w.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("127.0.0.1"));
-        w.findChild<QLineEdit*>(QStringLiteral("ftpPortEdit"))->setText(QString::fromStdString(server.first_line()));
-        w.findChild<QLineEdit*>(QStringLiteral("ftpUserEdit"))->setText(QStringLiteral("photo"));
+        server.typeInto(w);
         auto* password = w.findChild<QLineEdit*>(QStringLiteral("ftpPasswordEdit"));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
-        password->setText(QStringLiteral("s3cret"));
 
         QSignalSpy idle(&w, &FtpAccountWindow::idle);
-        w.findChild<QPushButton*>(QStringLiteral("verifyButton"))->click();
+        Child<QPushButton>(&w, "verifyButton")->click();
         QVERIFY(idle.wait(30000));
         QStringList items = w.folderItems();
         items.sort();
@@ -642,13 +603,13 @@ private slots:
         QCOMPARE(w.remoteFolder(), QStringLiteral("/inbox"));
         QCOMPARE(w.folderItems(), QStringList{"<2026>"});
         Screenshot(&w, QStringLiteral("ftp_account"));
-        w.findChild<QPushButton*>(QStringLiteral("parentFolderButton"))->click();
+        Child<QPushButton>(&w, "parentFolderButton")->click();
         QVERIFY(idle.wait(30000));
         QCOMPARE(w.remoteFolder(), QStringLiteral("/"));
         emit list->itemActivated(list->findItems(QStringLiteral("<inbox>"), Qt::MatchExactly).value(0));
         QVERIFY(idle.wait(30000));
 
-        w.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        Child<QPushButton>(&w, "okButton")->click();
         QVERIFY(!w.isVisible());
         QCOMPARE(s.context->settings.FtpHostname(), std::string("127.0.0.1"));
         QCOMPARE(s.context->settings.FtpDir(), std::string("/inbox"));
@@ -659,7 +620,7 @@ private slots:
         // A wrong password: the connection message, and the window stays usable.
         password->setText(QStringLiteral("wrong"));
         w.show();
-        w.findChild<QPushButton*>(QStringLiteral("verifyButton"))->click();
+        Child<QPushButton>(&w, "verifyButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() && QApplication::activeModalWidget() != &w, 30000);
         QCOMPARE(QApplication::activeModalWidget()->windowTitle(), QStringLiteral("Tips"));
         QApplication::activeModalWidget()->close();
@@ -673,21 +634,21 @@ private slots:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         MemoryKeyring keyring;
         FtpAccountWindow w(*s.context, keyring);
-        w.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("127.0.0.1"));
-        w.findChild<QLineEdit*>(QStringLiteral("ftpPortEdit"))->setText(QString::number(silent.serverPort()));
+        Child<QLineEdit>(&w, "ftpHostEdit")->setText(QStringLiteral("127.0.0.1"));
+        Child<QLineEdit>(&w, "ftpPortEdit")->setText(QString::number(silent.serverPort()));
         w.show();
         auto* verify = w.findChild<QPushButton*>(QStringLiteral("verifyButton"));
         verify->click();
         QVERIFY(w.busy());
         QCOMPARE(verify->text(), QStringLiteral("Cancel"));
         QCOMPARE(w.folderItems(), QStringList{"Loading..."});
-        QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled());
+        QVERIFY(!Child<QPushButton>(&w, "okButton")->isEnabled());
         QTest::qWait(300);
         verify->click();
         QVERIFY(!w.busy());
         QCOMPARE(verify->text(), QStringLiteral("Verify FTP Account"));
         QVERIFY(w.folderItems().isEmpty());
-        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled());
+        QVERIFY(Child<QPushButton>(&w, "okButton")->isEnabled());
         silent.close();
     }
 
@@ -695,15 +656,15 @@ private slots:
         Scene s;
         MemoryKeyring keyring(false);
         FtpAccountWindow w(*s.context, keyring);
-        w.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("ftp.example.org"));
-        w.findChild<QLineEdit*>(QStringLiteral("ftpPasswordEdit"))->setText(QStringLiteral("s3cret"));
+        Child<QLineEdit>(&w, "ftpHostEdit")->setText(QStringLiteral("ftp.example.org"));
+        Child<QLineEdit>(&w, "ftpPasswordEdit")->setText(QStringLiteral("s3cret"));
         w.show();
         QStringList said;
-        w.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-        MessageWindow* message = nullptr;
-        QTRY_VERIFY((message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())));
+        Child<QPushButton>(&w, "okButton")->click();
+        MessageWindow* message = WaitForModalMessage();
+        QVERIFY(message);
         said = message->shownLines();
-        message->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        Child<QPushButton>(message, "okButton")->click();
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(s.context->settings.FtpHostname(), std::string("ftp.example.org"));
         QCOMPARE(said.value(0), QStringLiteral("The account was saved, but not its password: no keyring could be reached."));
@@ -731,31 +692,25 @@ private slots:
             QSKIP("the private keyring did not start");
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(keyring_session.first_line()));
         s.AddPhotos(2);
-        const fs::path server_root = s.root / "server";
-        fs::create_directories(server_root / "inbox");
-        testing::ServerProcess server({"/usr/bin/python3", LUMETRA_SOURCE_DIR "/tests/batch/ftp_server.py", "--root",
-                                       server_root.string(), "--user", "photo", "--password", "k3yring"});
+        FtpServer server(s.root / "server", "k3yring", {"inbox"});
         QVERIFY(server.ready());
 
         platform::SecretServiceStore store;
         FtpAccountWindow account(*s.context, store);
-        account.findChild<QLineEdit*>(QStringLiteral("ftpHostEdit"))->setText(QStringLiteral("127.0.0.1"));
-        account.findChild<QLineEdit*>(QStringLiteral("ftpPortEdit"))->setText(QString::fromStdString(server.first_line()));
-        account.findChild<QLineEdit*>(QStringLiteral("ftpUserEdit"))->setText(QStringLiteral("photo"));
-        account.findChild<QLineEdit*>(QStringLiteral("ftpPasswordEdit"))->setText(QStringLiteral("k3yring"));
-        account.findChild<QCheckBox*>(QStringLiteral("ftpTlsCheck"))->setChecked(false);
+        server.typeInto(account);
+        Child<QCheckBox>(&account, "ftpTlsCheck")->setChecked(false);
         account.show();
-        account.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        Child<QPushButton>(&account, "okButton")->click();
         QVERIFY(!account.isVisible());
         QVERIFY(ReadBytes(s.context->settings.path()).find("k3yring") == std::string::npos);
         s.context->settings.SetFtpDir("/inbox");
 
         BatchWindow w(*s.context, s.photos, s.stack);
         SetOutput(w, s.out());
-        w.findChild<QCheckBox*>(QStringLiteral("uploadCheck"))->setChecked(true);
+        Child<QCheckBox>(&w, "uploadCheck")->setChecked(true);
         QVERIFY(RunToEnd(w));
         for (const char* name : {"p01.jpg", "p02.jpg"})
-            QVERIFY2(ReadBytes(server_root / "inbox" / name) == ReadBytes(s.out() / name), name);
+            QVERIFY2(ReadBytes(server.root / "inbox" / name) == ReadBytes(s.out() / name), name);
         QTRY_VERIFY(w.completionWindow()->isVisible());
         QCOMPARE(w.completionWindow()->shownLines().value(1),
                  QStringLiteral("FTP: 2 image(s) has been uploaded successfully, 0 image(s) failed."));
@@ -792,12 +747,12 @@ private slots:
         auto* webp_quality = formats->findChild<QSpinBox*>(QStringLiteral("webpQualitySpin"));
         QVERIFY(webp_quality->isVisible());
         webp_quality->setValue(70);
-        formats->findChild<QCheckBox*>(QStringLiteral("webpLosslessCheck"))->setChecked(true);
+        Child<QCheckBox>(formats, "webpLosslessCheck")->setChecked(true);
         QVERIFY(!webp_quality->isEnabled());
         combo->setCurrentIndex(int(codecs::OutputFormat::Jxl));
-        formats->findChild<QSpinBox*>(QStringLiteral("jxlEffortSpin"))->setValue(3);
-        formats->findChild<QComboBox*>(QStringLiteral("metadataCombo"))->setCurrentIndex(1);
-        formats->findChild<QCheckBox*>(QStringLiteral("convertToSrgbCheck"))->setChecked(true);
+        Child<QSpinBox>(formats, "jxlEffortSpin")->setValue(3);
+        Child<QComboBox>(formats, "metadataCombo")->setCurrentIndex(1);
+        Child<QCheckBox>(formats, "convertToSrgbCheck")->setChecked(true);
         const codecs::OutputOptions web = formats->options();
         QCOMPARE(web.webp_quality, 70);
         QVERIFY(web.webp_lossless);
@@ -808,7 +763,7 @@ private slots:
 
         // A cancelled colour dialog leaves the swatch as it was.
         combo->setCurrentIndex(2);
-        formats->findChild<QCheckBox*>(QStringLiteral("gifTransparentCheck"))->setChecked(true);
+        Child<QCheckBox>(formats, "gifTransparentCheck")->setChecked(true);
         auto* swatch = formats->findChild<ColorSwatch*>(QStringLiteral("gifColorButton"));
         swatch->setColor(RGBColor(10, 20, 30));
         swatch->click();
@@ -818,7 +773,7 @@ private slots:
         QCOMPARE(formats->options().gif_color, codecs::Color(0x001E140A));
 
         // Closed and opened again (a new session reads the same settings): every choice comes back.
-        formats->findChild<QSlider*>(QStringLiteral("jpegQualitySlider"))->setValue(61);
+        Child<QSlider>(formats, "jpegQualitySlider")->setValue(61);
         const codecs::OutputOptions chosen = formats->options();
         w.close();
         BatchWindow again(*s.context, s.photos, s.stack);

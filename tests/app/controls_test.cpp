@@ -13,8 +13,10 @@
 #include "app/controls/picture_button.h"
 #include "app/controls/picture_control.h"
 #include "app/controls/toggle_button.h"
+#include "fixtures/dark_palette.h"
 
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 
 namespace {
 
@@ -178,9 +180,9 @@ private slots:
     // enlarged) and in the palette's text colour of the moment, so a dark theme gets a light glyph.
     void glyphIconsAreDrawnAtTheirScaleInThePalettesColor() {
         const QIcon icon = GlyphIcon(glyphs::Folder);
-        const QPalette original = QApplication::palette();
+        const ScopedApplicationPalette original;
         for (const QColor text : {QColor(Qt::black), QColor(Qt::white)}) {
-            QPalette palette = original;
+            QPalette palette = original.saved();
             palette.setColor(QPalette::ButtonText, text);
             QApplication::setPalette(palette);
             for (const qreal scale : {1.0, 2.0, 3.0}) {
@@ -200,7 +202,6 @@ private slots:
                 QVERIFY2(opaque >= 10 * scale, qPrintable(QString::number(opaque)));
             }
         }
-        QApplication::setPalette(original);
     }
 
     void pictureControlReportsThePointer() {

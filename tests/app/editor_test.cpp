@@ -32,9 +32,12 @@
 #include "core/editor/crop_panel.h"
 #include "core/layers/resize_layer.h"
 #include "core/layers/text_layer.h"
+#include "fixtures/dark_palette.h"
+#include "fixtures/widgets.h"
 
 using namespace lumetra;
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 
 namespace {
 
@@ -156,33 +159,7 @@ struct Fixture {
     }
 };
 
-template <class T>
-T* FindTopLevel(const char* name = nullptr) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w);
-            t && t->isVisible() && (!name || t->objectName() == QLatin1String(name)))
-            return t;
-    return nullptr;
-}
-
 }  // namespace
-
-QAbstractButton* Button(QWidget* root, const char* name) {
-    return root->findChild<QAbstractButton*>(QLatin1String(name));
-}
-
-// Answers the message window that is open (OK or Cancel) and returns its lines.
-QStringList AnswerMessage(bool ok) {
-    auto* m = FindTopLevel<MessageWindow>();
-    if (!m) return {};
-    const QStringList lines = m->shownLines();
-    for (auto* b : m->findChildren<QPushButton*>())
-        if (b->isVisible() && (b->objectName() == (ok ? "okButton" : "cancelButton"))) {
-            b->click();
-            break;
-        }
-    return lines;
-}
 
 // Imports a design and waits until its read has ended.
 bool Imported(EditorWindow& e, const QString& path) {
@@ -206,20 +183,20 @@ private slots:
     void stackChangesAreUndoneAndRedone() {
         Fixture f;
         EditorWindow& e = f.open();
-        QCOMPARE(Button(&e, "deleteLayerButton")->isEnabled(), false);
+        QCOMPARE(Child<QAbstractButton>(&e, "deleteLayerButton")->isEnabled(), false);
         e.addTextLayer();
         QCOMPARE(Texts(e.stack()), QStringList{"New Text Layer"});
         QCOMPARE(f.text->text, std::string("New Text Layer"));  // the new layer is loaded into its panel
         f.text->text = "second";
         emit f.text->addRequested();
         QCOMPARE(e.selectedRow(), 1);
-        QVERIFY(Button(&e, "moveUpButton")->isEnabled());
+        QVERIFY(Child<QAbstractButton>(&e, "moveUpButton")->isEnabled());
         e.moveSelected(-1);
         QCOMPARE(e.selectedRow(), 0);
         e.toggleVisible(0);
         e.deleteSelected();
         QCOMPARE(Texts(e.stack()), QStringList{"New Text Layer"});
-        QCOMPARE(Button(&e, "moveUpButton")->isEnabled(), false);
+        QCOMPARE(Child<QAbstractButton>(&e, "moveUpButton")->isEnabled(), false);
 
         const QList<QStringList> before = {
             {"second (hidden)", "New Text Layer"},
@@ -233,7 +210,7 @@ private slots:
             QCOMPARE(Texts(e.stack()), want);
             QCOMPARE(e.layerModel()->rowCount(), int(want.size()));
         }
-        QCOMPARE(Button(&e, "exportProjectButton")->isEnabled(), false);
+        QCOMPARE(Child<QAbstractButton>(&e, "exportProjectButton")->isEnabled(), false);
         while (e.undoStack().canRedo()) e.undoStack().redo();
         QCOMPARE(Texts(e.stack()), QStringList{"New Text Layer"});
     }
@@ -310,32 +287,23 @@ private slots:
         EditorWindow& e = f.open();
         QSignalSpy closed(&e, &EditorWindow::closed);
         emit f.text->addRequested();
-        auto answer = [](const char* button) {
-            auto* box = FindTopLevel<QMessageBox>("closeQuestion");
-            QVERIFY(box);
-            QCOMPARE(box->text(), QStringLiteral("Would you like to save current settings?"));
-            box->findChild<QAbstractButton*>(QLatin1String(button))->click();
-        };
-        e.close();
-        answer("cancelButton");
+        QCOMPARE(CloseEditorAnswering(e, "cancelButton"), kCloseQuestion);
         QVERIFY(e.isVisible());
         QCOMPARE(e.stack().Count(), size_t(1));
         QCOMPARE(closed.count(), 0);
-        e.close();
-        answer("keepButton");
+        QCOMPARE(CloseEditorAnswering(e, "keepButton"), kCloseQuestion);
         QVERIFY(!e.isVisible());
         QCOMPARE(closed.count(), 1);
         QCOMPARE(e.stack().Count(), size_t(1));
         e.show();
-        e.close();
-        answer("discardButton");
+        QCOMPARE(CloseEditorAnswering(e, "discardButton"), kCloseQuestion);
         QVERIFY(!e.isVisible());
         QCOMPARE(e.stack().Count(), size_t(0));
         // With no layers there is nothing to ask.
         e.show();
         e.close();
         QVERIFY(!e.isVisible());
-        QVERIFY(!FindTopLevel<QMessageBox>("closeQuestion"));
+        QVERIFY(!ShownWindow<QMessageBox>("closeQuestion"));
     }
 
     void designFilesAreAllOrNothing() {
@@ -469,8 +437,7 @@ private slots:
         {
             EditorWindow& e = f.open();
             emit f.text->addRequested();
-            e.close();
-            FindTopLevel<QMessageBox>("closeQuestion")->findChild<QAbstractButton*>("keepButton")->click();
+            QCOMPARE(CloseEditorAnswering(e, "keepButton"), kCloseQuestion);
         }
         f.editor.reset();  // the program ends (Ctrl+Q, the session's end) without asking anything more
         QVERIFY(!QFileInfo::exists(ToQString(Autosave::FileIn(f.context->dataDir))));
@@ -478,8 +445,7 @@ private slots:
             EditorWindow& e = f.open();
             QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
             QCOMPARE(e.undoStack().count(), 0);  // they are where the last visit left them, not an edit
-            e.close();
-            FindTopLevel<QMessageBox>("closeQuestion")->findChild<QAbstractButton*>("discardButton")->click();
+            QCOMPARE(CloseEditorAnswering(e, "discardButton"), kCloseQuestion);
         }
         f.editor.reset();
         QCOMPARE(f.open().stack().Count(), size_t(0));
@@ -494,8 +460,8 @@ private slots:
         QVERIFY(f.waitForPreview());
         e.switchPanel(layers::kResizeLayer);
         auto* resize = e.panels()[layers::kResizeLayer];
-        resize->findChild<QSpinBox*>(QStringLiteral("resizeWidthSpin"))->setValue(1600);
-        resize->findChild<QSpinBox*>(QStringLiteral("resizeHeightSpin"))->setValue(1600);
+        Child<QSpinBox>(resize, "resizeWidthSpin")->setValue(1600);
+        Child<QSpinBox>(resize, "resizeHeightSpin")->setValue(1600);
 
         layers::LayerList made;
         layers::TMyTEXT_LAYER t{};
@@ -622,11 +588,11 @@ private slots:
         QVERIFY(f.waitForPreview());
         const auto first = f.photos.entries()[0].id, second = f.photos.entries()[1].id;
         QSignalSpy changed(&e, &EditorWindow::photoChanged);
-        Button(&e, "previousButton")->click();  // no wrap at the first photo
+        Child<QAbstractButton>(&e, "previousButton")->click();  // no wrap at the first photo
         QCOMPARE(e.currentPhoto(), first);
-        Button(&e, "nextButton")->click();
+        Child<QAbstractButton>(&e, "nextButton")->click();
         QCOMPARE(e.currentPhoto(), second);
-        QVERIFY(!Button(&e, "nextButton")->isEnabled());
+        QVERIFY(!Child<QAbstractButton>(&e, "nextButton")->isEnabled());
         QCOMPARE(changed.count(), 1);
         QVERIFY(f.waitForPreview());
         QCOMPARE(e.canvas()->composed().size(), QSize(640, 480));  // small enough: not reduced
@@ -639,14 +605,14 @@ private slots:
         auto* zoom = e.findChild<QLabel*>(QStringLiteral("zoomLabel"));
         QVERIFY(zoom);
         QCOMPARE(zoom->text(), QStringLiteral("Zoom 100 %"));
-        Button(&e, "previousButton")->click();
+        Child<QAbstractButton>(&e, "previousButton")->click();
         QVERIFY(f.waitForPreview());
         PreviewCanvas* canvas = e.canvas();
         QCOMPARE(canvas->viewMode(), editor::ViewMode::kFit);
         QVERIFY(canvas->layout().picture.width() <= cs.width() && canvas->layout().picture.height() <= cs.height());
         QCOMPARE(zoom->text(), QStringLiteral("Zoom %1 %").arg(canvas->zoomPercent()));
         QVERIFY(canvas->zoomPercent() < 100);
-        e.findChild<QToolButton*>(QStringLiteral("zoomActualButton"))->click();
+        Child<QToolButton>(&e, "zoomActualButton")->click();
         QCOMPARE(canvas->viewMode(), editor::ViewMode::kTrueSize);
         QVERIFY(canvas->layout().scroll_x || canvas->layout().scroll_y);
         const QPoint mid = canvas->rect().center();
@@ -660,14 +626,14 @@ private slots:
 
         // The full-screen view composes at output size and leaves the layer where it was.
         const double x = f.textLayer(0).text_layer.X;
-        Button(&e, "fullScreenButton")->click();
-        auto* view = FindTopLevel<FullScreenView>();
+        Child<QAbstractButton>(&e, "fullScreenButton")->click();
+        auto* view = ShownWindow<FullScreenView>();
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(!view->composing(), 10000);
         QCOMPARE(view->image().size(), QSize(1600, 1200));
         QCOMPARE(f.textLayer(0).text_layer.X, x);
         QTest::keyClick(view, Qt::Key_Escape);
-        QTRY_VERIFY(!FindTopLevel<FullScreenView>());
+        QTRY_VERIFY(!ShownWindow<FullScreenView>());
         // The press that closed it (from the button) does not reach the canvas.
         QSignalSpy pressed(e.canvas(), &PreviewCanvas::pointerPressed);
         QTest::mouseClick(e.canvas(), Qt::LeftButton, {}, e.canvas()->rect().center());
@@ -692,23 +658,14 @@ private slots:
         QVERIFY(f.waitForPreview());
         QVERIFY(e.grab().save(dir + "/editor-crop.png"));
         // The list and its marks follow a dark system palette too.
-        const QPalette light = QApplication::palette();
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(45, 45, 48));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Base, QColor(30, 30, 32));
-        dark.setColor(QPalette::Text, QColor(230, 230, 230));
-        dark.setColor(QPalette::Button, QColor(55, 55, 58));
-        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Highlight, QColor(38, 110, 190));
-        dark.setColor(QPalette::HighlightedText, Qt::white);
-        QApplication::setPalette(dark);
-        QTest::qWait(50);
-        e.switchPanel(layers::kTextLayer);
-        QVERIFY(e.grab().save(dir + "/editor-dark.png"));
-        QApplication::setPalette(light);
+        {
+            const ScopedApplicationPalette dark(DarkPalette());
+            QTest::qWait(50);
+            e.switchPanel(layers::kTextLayer);
+            QVERIFY(e.grab().save(dir + "/editor-dark.png"));
+        }
         e.openFullScreen();
-        auto* view = FindTopLevel<FullScreenView>();
+        auto* view = ShownWindow<FullScreenView>();
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(!view->composing(), 10000);
         QVERIFY(view->grab().save(dir + "/editor-full-screen.png"));

@@ -17,9 +17,11 @@
 #include "app/common/message_window.h"
 #include "core/codecs/decode.h"
 #include "core/platform/data_dir.h"
+#include "fixtures/widgets.h"
 #include "named_pipe.h"
 
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 
 namespace {
 
@@ -89,7 +91,7 @@ private slots:
         // A click on the second square and OK choose it.
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->squareRect(1).center());
         QCOMPARE(grid->selected(), 1);
-        g.findChild<QPushButton*>(QStringLiteral("galleryOkButton"))->click();
+        Child<QPushButton>(&g, "galleryOkButton")->click();
         QCOMPARE(g.result(), int(QDialog::Accepted));
         QCOMPARE(g.choice(), dir.filePath(QStringLiteral("program/c.png")));
     }

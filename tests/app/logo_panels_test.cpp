@@ -27,10 +27,13 @@
 #include "core/editor/position_presets.h"
 #include "core/layers/frame_layer.h"
 #include "core/layers/image_layer.h"
+#include "fixtures/scratch_folders.h"
+#include "fixtures/widgets.h"
 #include "named_pipe.h"
 
 using namespace lumetra;
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 
 namespace {
 
@@ -42,19 +45,6 @@ QString WriteLogo(const QString& path, QColor plate, QColor ring, int margin = 0
     p.fillRect(QRect(margin, margin, 100 - 2 * margin, 60 - 2 * margin), ring);
     p.fillRect(QRect(margin + 10, margin + 10, 80 - 2 * margin, 40 - 2 * margin), plate);
     p.end();
-    image.save(path);
-    return path;
-}
-
-QString WritePicture(const QString& path, QColor color, bool transparentMiddle, QSize size = {60, 40}) {
-    // Without a transparent middle the file has no alpha channel at all.
-    QImage image(size, transparentMiddle ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    image.fill(color);
-    if (transparentMiddle) {
-        QPainter p(&image);
-        p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.fillRect(QRect(10, 10, size.width() - 20, size.height() - 20), Qt::transparent);
-    }
     image.save(path);
     return path;
 }
@@ -134,12 +124,11 @@ class LogoPanelsTest : public QObject {
     Q_OBJECT
 private slots:
     void anchoredLogo() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        ImagePanel logo(context);
+        DataFolder data;
+        ImagePanel logo(data.context);
         logo.show();
         QSignalSpy edited(&logo, &LayerPanel::edited);
-        logo.findChild<QCheckBox*>(QStringLiteral("anchoredCheck"))->click();
+        Child<QCheckBox>(&logo, "anchoredCheck")->click();
         auto* bottom = logo.findChild<QToolButton*>(QStringLiteral("logoBottomButton"));
         bottom->click();
         QVERIFY(bottom->isChecked());
@@ -150,26 +139,25 @@ private slots:
         QCOMPARE(image.anchored->size_percent, 20.0);
         QCOMPARE(edited.count(), 2);
         // Off again: the layer places itself by X and Y as before.
-        logo.findChild<QCheckBox*>(QStringLiteral("anchoredCheck"))->click();
+        Child<QCheckBox>(&logo, "anchoredCheck")->click();
         QVERIFY(!static_cast<layers::ImageLayer&>(*logo.makeLayer()).anchored);
     }
 
     void anOpenedLogoIsShownRememberedAndPreloaded() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        ImagePanel panel(context);
+        DataFolder data;
+        ImagePanel panel(data.context);
         panel.show();
         // Without a remembered logo the built-in one is there.
         QVERIFY(!panel.logo().empty());
         QVERIFY(panel.logoPath().isEmpty());
         Save(panel, "image_panel_built_in_logo");
 
-        const QString file = WriteLogo(dir.filePath(QStringLiteral("red.png")), Qt::red, Qt::red, 5);
+        const QString file = WriteLogo(data.path(QStringLiteral("red.png")), Qt::red, Qt::red, 5);
         QSignalSpy edited(&panel, &LayerPanel::edited);
         QVERIFY(LoadLogo(panel, file));
         QCOMPARE(edited.count(), 1);
         QCOMPARE(panel.logo().Width, 100);
-        QCOMPARE(QString::fromStdString(context.settings.LogoFile()), file);
+        QCOMPARE(QString::fromStdString(data.context.settings.LogoFile()), file);
         // The preview shows it: red in the middle, white beside the fitted logo's transparent margin.
         const QImage& preview = panel.previewPicture();
         QCOMPARE(preview.pixelColor(preview.width() / 2, preview.height() / 2), QColor(Qt::red));
@@ -177,29 +165,28 @@ private slots:
         Save(panel, "image_panel");
 
         // The remembered logo is read on a worker: our own shows until it arrives.
-        ImagePanel again(context);
+        ImagePanel again(data.context);
         QTRY_COMPARE(again.logoPath(), file);
         QCOMPARE(again.logo().Width, 100);
 
         // A file that cannot be read changes nothing.
-        QFile bad(dir.filePath(QStringLiteral("bad.png")));
+        QFile bad(data.path(QStringLiteral("bad.png")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture");
         bad.close();
         QVERIFY(!LoadLogo(again, bad.fileName()));
         QCOMPARE(again.logoPath(), file);
-        QCOMPARE(QString::fromStdString(context.settings.LogoFile()), file);
+        QCOMPARE(QString::fromStdString(data.context.settings.LogoFile()), file);
     }
 
     void scaleBoxesMoveTheSlidersWithTheLock() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        ImagePanel panel(context);
+        DataFolder data;
+        ImagePanel panel(data.context);
         panel.show();
-        auto* widthBox = Find<QLineEdit>(panel, "logoWidthBox");
-        auto* width = Find<QSlider>(panel, "logoWidthSlider");
-        auto* height = Find<QSlider>(panel, "logoHeightSlider");
-        QVERIFY(Find<QCheckBox>(panel, "logoLockCheck")->isChecked());
+        auto* widthBox = Child<QLineEdit>(&panel, "logoWidthBox");
+        auto* width = Child<QSlider>(&panel, "logoWidthSlider");
+        auto* height = Child<QSlider>(&panel, "logoHeightSlider");
+        QVERIFY(Child<QCheckBox>(&panel, "logoLockCheck")->isChecked());
         const QColor orange(255, 150, 0);
         QCOMPARE(widthBox->palette().color(QPalette::Text), orange);
 
@@ -210,7 +197,7 @@ private slots:
         QTest::keyClick(widthBox, Qt::Key_Return);
         QCOMPARE(width->value(), 200);
         QCOMPARE(height->value(), 200);
-        QCOMPARE(Find<QLineEdit>(panel, "logoHeightBox")->text(), QStringLiteral("2"));
+        QCOMPARE(Child<QLineEdit>(&panel, "logoHeightBox")->text(), QStringLiteral("2"));
         QVERIFY(widthBox->palette().color(QPalette::Text) != orange);
 
         auto layer = panel.makeLayer();
@@ -220,31 +207,30 @@ private slots:
         QVERIFY(rec.Lock);
 
         // Unlocked, the height stays.
-        Find<QCheckBox>(panel, "logoLockCheck")->setChecked(false);
+        Child<QCheckBox>(&panel, "logoLockCheck")->setChecked(false);
         width->setValue(150);
         QCOMPARE(height->value(), 200);
         QCOMPARE(widthBox->text(), QStringLiteral("1.5"));
     }
 
     void tilePresetsAndDraggingKeepThePositionInItsLimits() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        ImagePanel panel(context);
+        DataFolder data;
+        ImagePanel panel(data.context);
         panel.setPhoto(Photo(400, 300));
-        QVERIFY(LoadLogo(panel, WriteLogo(dir.filePath(QStringLiteral("l.png")), Qt::white, Qt::black)));
-        Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
-        auto* x = Find<QSpinBox>(panel, "logoXBox");
-        auto* y = Find<QSpinBox>(panel, "logoYBox");
+        QVERIFY(LoadLogo(panel, WriteLogo(data.path(QStringLiteral("l.png")), Qt::white, Qt::black)));
+        Child<QCheckBox>(&panel, "logoAutoSizeCheck")->setChecked(false);
+        auto* x = Child<QSpinBox>(&panel, "logoXBox");
+        auto* y = Child<QSpinBox>(&panel, "logoYBox");
 
         // The bottom-right button puts the 100 × 60 logo against that corner.
         QSignalSpy edited(&panel, &LayerPanel::edited);
-        Find<QToolButton>(panel, "logoBottomRightButton")->click();
+        Child<QToolButton>(&panel, "logoBottomRightButton")->click();
         QCOMPARE(edited.count(), 1);
         const auto expected = editor::PresetPosition(editor::PositionPreset::kBottomRight, 400, 300, 100, 60, {});
         QCOMPARE(panel.position()->x(), expected.x);
         QCOMPARE(panel.position()->y(), expected.y);
         // The preset holds while the logo grows.
-        Find<QSlider>(panel, "logoWidthSlider")->setValue(200);
+        Child<QSlider>(&panel, "logoWidthSlider")->setValue(200);
         const auto grown = editor::PresetPosition(editor::PositionPreset::kBottomRight, 400, 300, 200, 120, {});
         QCOMPARE(panel.position()->x(), grown.x);
 
@@ -255,32 +241,31 @@ private slots:
         QCOMPARE(y->value(), -10);
 
         // Tiling starts at the corner and hides the position buttons; the spacing is offered.
-        Find<QRadioButton>(panel, "logoTileRadio")->setChecked(true);
+        Child<QRadioButton>(&panel, "logoTileRadio")->setChecked(true);
         QCOMPARE(*panel.position(), QPointF(-0.1, -0.1));
         QCOMPARE(x->value(), -10);
-        QVERIFY(Find<QWidget>(panel, "logoPresets")->isHidden());
-        QVERIFY(Find<QSlider>(panel, "logoSpacingSlider")->isEnabled());
+        QVERIFY(Child<QWidget>(&panel, "logoPresets")->isHidden());
+        QVERIFY(Child<QSlider>(&panel, "logoSpacingSlider")->isEnabled());
         const auto layer = panel.makeLayer();
         QVERIFY(static_cast<layers::ImageLayer&>(*layer).image_layer.isTile);
     }
 
     void aColorPickedOnThePreviewIsKeyedOut() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        ImagePanel panel(context);
+        DataFolder data;
+        ImagePanel panel(data.context);
         panel.show();
         panel.setPhoto(Photo(400, 300));
         // An opaque logo: white plate, black ring.
-        QVERIFY(LoadLogo(panel, WriteLogo(dir.filePath(QStringLiteral("plate.png")), Qt::white, Qt::black)));
-        Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
-        auto* swatch = Find<ColorSwatch>(panel, "logoKeyColour");
+        QVERIFY(LoadLogo(panel, WriteLogo(data.path(QStringLiteral("plate.png")), Qt::white, Qt::black)));
+        Child<QCheckBox>(&panel, "logoAutoSizeCheck")->setChecked(false);
+        auto* swatch = Child<ColorSwatch>(&panel, "logoKeyColour");
         swatch->setColor(RGBColor(255, 0, 0));
-        Find<QCheckBox>(panel, "logoKeyCheck")->setChecked(true);
+        Child<QCheckBox>(&panel, "logoKeyCheck")->setChecked(true);
         // Keyed on red, the plate stays white in the drawing (the logo's centre lands on the photo's).
         QVERIFY(DrawnOnGrey(*panel.pendingLayer()).at(200, 150).r >= 250);
 
         // A press on the plate's white in the preview makes white the key colour.
-        auto* preview = Find<LogoPreview>(panel, "logoPreview");
+        auto* preview = Child<LogoPreview>(&panel, "logoPreview");
         QTest::mousePress(preview, Qt::LeftButton, {}, QPoint(preview->width() / 2, preview->height() / 2));
         QCOMPARE(swatch->color(), kWhiteColor);
         const Bitmap drawn = DrawnOnGrey(*panel.pendingLayer());
@@ -291,12 +276,11 @@ private slots:
     }
 
     void invertedLogoLivesInMemoryAndIsWhatNewLayersDraw() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        ImagePanel panel(context);
+        DataFolder data;
+        ImagePanel panel(data.context);
         panel.setPhoto(Photo(400, 300));
-        QVERIFY(LoadLogo(panel, WriteLogo(dir.filePath(QStringLiteral("red.png")), Qt::red, Qt::red)));
-        Find<QCheckBox>(panel, "logoAutoSizeCheck")->setChecked(false);
+        QVERIFY(LoadLogo(panel, WriteLogo(data.path(QStringLiteral("red.png")), Qt::red, Qt::red)));
+        Child<QCheckBox>(&panel, "logoAutoSizeCheck")->setChecked(false);
         panel.invertLogo();
         QVERIFY(panel.logoPath().isEmpty());
         auto layer = panel.makeLayer();
@@ -320,24 +304,22 @@ private slots:
     // A percentage typed beside an opacity slider gives the same 0 … 255 value in every panel (the text
     // panel's 30 % is 76, 70 % is 178).
     void opacityPercentGivesTheSameValueInEveryPanel() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        ImagePanel images(context);
-        FramePanel frames(context, FrameFolders{});
+        DataFolder data;
+        ImagePanel images(data.context);
+        FramePanel frames(data.context, FrameFolders{});
         for (auto [percent, opacity] : {std::pair{30, 76}, std::pair{70, 178}}) {
-            images.findChild<QSpinBox*>(QStringLiteral("logoOpacityBox"))->setValue(percent);
-            QCOMPARE(images.findChild<QSlider*>(QStringLiteral("logoOpacitySlider"))->value(), opacity);
-            frames.findChild<QSpinBox*>(QStringLiteral("textureOpacityBox"))->setValue(percent);
-            QCOMPARE(frames.findChild<QSlider*>(QStringLiteral("textureOpacitySlider"))->value(), opacity);
+            Child<QSpinBox>(&images, "logoOpacityBox")->setValue(percent);
+            QCOMPARE(Child<QSlider>(&images, "logoOpacitySlider")->value(), opacity);
+            Child<QSpinBox>(&frames, "textureOpacityBox")->setValue(percent);
+            QCOMPARE(Child<QSlider>(&frames, "textureOpacitySlider")->value(), opacity);
         }
     }
 
     // The frame's size relative to the photo goes into the layer and comes back from it; a frame without it
     // stays without it (its design file keeps its bytes).
     void frameRelativeSizeRoundTrips() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        FramePanel panel(context, FrameFolders{});
+        DataFolder data;
+        FramePanel panel(data.context, FrameFolders{});
         auto* check = panel.findChild<QCheckBox*>(QStringLiteral("frameRelativeCheck"));
         auto* size = panel.findChild<QDoubleSpinBox*>(QStringLiteral("frameRelativeSizeBox"));
         QVERIFY(check && size);
@@ -369,11 +351,10 @@ private slots:
     }
 
     void loadingALayerChangesNeitherItNorAnythingOnApply() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        ImagePanel images(context);
+        FrameFolderScene data;
+        ImagePanel images(data.context);
         layers::ImageLayer image(Bitmap(30, 20), Bitmap(30, 20));
-        image.Path = WriteLogo(dir.filePath(QStringLiteral("l.png")), Qt::white, Qt::black).toStdString();
+        image.Path = WriteLogo(data.path(QStringLiteral("l.png")), Qt::white, Qt::black).toStdString();
         auto& r = image.image_layer;
         r = {true, 140, 140, 200, 30, true, 25, -0.1, 0.37, false, 11, 12, 13, 0.25, 0.6, true, -7, 3,
              RGBColor(1, 2, 3), true, 33, RGBColor(4, 5, 6)};
@@ -385,13 +366,11 @@ private slots:
         QVERIFY(SameImageRecord(static_cast<layers::ImageLayer&>(*copy).image_layer, r));
         QCOMPARE(static_cast<layers::ImageLayer&>(*copy).Path, image.Path);
 
-        QDir(dir.path()).mkpath(QStringLiteral("t"));
-        const QString texture = WritePicture(dir.filePath(QStringLiteral("t/wood.png")), Qt::darkYellow, false);
-        FrameFolders folders{{dir.filePath(QStringLiteral("t")).toStdString()}, {}, {}, {}};
-        FramePanel frames(context, folders);
+        const QString texture = data.addTexture(QStringLiteral("wood.png"), Qt::darkYellow);
+        FramePanel frames(data.context, data.folders(false));
         layers::FrameLayer frame(Bitmap(4, 4), Bitmap(4, 4), 0, 0);
         frame.Texture_Path = texture.toStdString();
-        frame.Frame_Path = (dir.path() + QStringLiteral("/p.png")).toStdString();
+        frame.Frame_Path = data.path(QStringLiteral("p.png")).toStdString();
         auto& f = frame.Frame_layer;
         f.Texture = true;
         f.Frame = true;
@@ -431,45 +410,35 @@ private slots:
     }
 
     void anEmptyPatternFolderSwitchesThePatternOff() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        QDir(dir.path()).mkpath(QStringLiteral("t"));
-        QDir(dir.path()).mkpath(QStringLiteral("p"));
-        WritePicture(dir.filePath(QStringLiteral("t/stone.png")), Qt::gray, false);
+        FrameFolderScene data;
+        data.addTexture(QStringLiteral("stone.png"), Qt::gray);
         // A picture without transparency is no pattern.
-        WritePicture(dir.filePath(QStringLiteral("p/opaque.png")), Qt::blue, false);
-        FrameFolders folders{{dir.filePath(QStringLiteral("t")).toStdString()},
-                             {dir.filePath(QStringLiteral("p")).toStdString()}, {}, {}};
-        FramePanel panel(context, folders);
+        data.addPattern(QStringLiteral("opaque.png"), Qt::blue, false);
+        FramePanel panel(data.context, data.folders());
         QSignalSpy built(&panel, &FramePanel::listsBuilt);
         panel.buildLists();
         QVERIFY(built.wait(5000));
         QCOMPARE(panel.textures().size(), 1);
         QVERIFY(panel.patterns().isEmpty());
-        auto* pattern = Find<QCheckBox>(panel, "patternCheck");
+        auto* pattern = Child<QCheckBox>(&panel, "patternCheck");
         QVERIFY(!pattern->isChecked());
         QVERIFY(!pattern->isEnabled());
-        QVERIFY(Find<QCheckBox>(panel, "outlineCheck")->isChecked());
-        QVERIFY(Find<QCheckBox>(panel, "textureCheck")->isEnabled());
+        QVERIFY(Child<QCheckBox>(&panel, "outlineCheck")->isChecked());
+        QVERIFY(Child<QCheckBox>(&panel, "textureCheck")->isEnabled());
         const auto layer = panel.makeLayer();
         QVERIFY(!static_cast<layers::FrameLayer&>(*layer).Frame_layer.Frame);
     }
 
     void aDeletedTextureIsReportedOnceAndLeftOut() {
-        QTemporaryDir dir;
-        AppContext context(dir.path().toStdString());
-        QDir(dir.path()).mkpath(QStringLiteral("t"));
-        QDir(dir.path()).mkpath(QStringLiteral("p"));
-        const QString texture = WritePicture(dir.filePath(QStringLiteral("t/stone.png")), Qt::gray, false);
-        WritePicture(dir.filePath(QStringLiteral("p/frame.png")), Qt::darkRed, true);
-        FrameFolders folders{{dir.filePath(QStringLiteral("t")).toStdString()},
-                             {dir.filePath(QStringLiteral("p")).toStdString()}, {}, {}};
-        FramePanel panel(context, folders);
+        FrameFolderScene data;
+        const QString texture = data.addTexture(QStringLiteral("stone.png"), Qt::gray);
+        data.addPattern(QStringLiteral("frame.png"), Qt::darkRed, true);
+        FramePanel panel(data.context, data.folders());
         QSignalSpy built(&panel, &FramePanel::listsBuilt);
         panel.buildLists();
         QVERIFY(built.wait(5000));
         QCOMPARE(panel.patterns().size(), 1);
-        Find<QCheckBox>(panel, "textureCheck")->setChecked(true);
+        Child<QCheckBox>(&panel, "textureCheck")->setChecked(true);
         panel.show();
         Save(panel, "frame_panel");
         auto textureOn = [&] { return static_cast<layers::FrameLayer&>(*panel.pendingLayer()).Frame_layer.Texture; };
@@ -477,7 +446,7 @@ private slots:
 
         QSignalSpy problems(&panel, &FramePanel::problemReported);
         QVERIFY(QFile::remove(texture));
-        auto* size = Find<QSpinBox>(panel, "textureSizeBox");
+        auto* size = Child<QSpinBox>(&panel, "textureSizeBox");
         for (int i = 1; i <= 6; ++i) size->setValue(30 + i);  // a slider or box dragged through six steps
         QCOMPARE(problems.count(), 1);
         QCOMPARE(problems.first().first().toString(), QStringLiteral("The texture picture does not exist."));
@@ -486,14 +455,14 @@ private slots:
         QVERIFY(static_cast<layers::FrameLayer&>(*panel.pendingLayer()).Frame_layer.Frame);
 
         // A new choice is taken and checked afresh.
-        WritePicture(texture, Qt::gray, false);
+        WriteFlatPicture(texture, Qt::gray);
         panel.chooseTexture(texture);
         QVERIFY(PicturesRead(panel));
         QVERIFY(textureOn());
         QCOMPARE(problems.count(), 1);
 
         // A pattern without transparency is refused with its message and changes nothing.
-        const QString opaque = WritePicture(dir.filePath(QStringLiteral("opaque.png")), Qt::blue, false);
+        const QString opaque = WriteFlatPicture(data.path(QStringLiteral("opaque.png")), Qt::blue);
         panel.choosePattern(opaque);
         QVERIFY(PicturesRead(panel));
         QCOMPARE(problems.count(), 2);

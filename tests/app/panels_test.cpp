@@ -31,20 +31,15 @@
 #include "core/layers/resize_layer.h"
 #include "core/layers/text_layer.h"
 #include "core/text/font_library.h"
+#include "fixtures/widgets.h"
 
 using namespace lumetra;
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 
 namespace {
 
 const std::vector<std::string> kFonts{"DejaVu Sans", "DejaVu Serif", "Liberation Sans", "Liberation Serif"};
-
-template <typename T>
-T* Child(QWidget* parent, const char* name) {
-    T* w = parent->findChild<T*>(QLatin1String(name));
-    if (!w) qFatal("no child %s", name);
-    return w;
-}
 
 // Types into a field as a user would and finishes with Return.
 void Type(QWidget* field, const QString& text) {

@@ -31,9 +31,12 @@
 #include "app/common/app_context.h"
 #include "app/shell/main_window.h"
 #include "core/thumbnails/grid_thumbnail.h"
+#include "fixtures/scratch_folders.h"
+#include "fixtures/widgets.h"
 
 using namespace lumetra;
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 
 namespace {
 
@@ -41,13 +44,6 @@ void WritePicture(const QString& path, int w, int h, QColor color = Qt::darkCyan
     QImage picture(w, h, QImage::Format_RGB888);
     picture.fill(color);
     QVERIFY(picture.save(path));
-}
-
-QString CopyPhoto(const QString& name, const QString& to) {
-    const QString target = QDir(to).filePath(name);
-    QFile::copy(QStringLiteral(LUMETRA_TEST_DATA "/photos/") + name, target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
 }
 
 QStringList Names(const PhotoListModel& model) {
@@ -65,9 +61,8 @@ QImage EngineThumbnail(const QString& path) {
 }
 
 struct Window {
-    QTemporaryDir data;
-    AppContext context{ToPath(data.path())};
-    MainWindow window{context};
+    DataFolder data;
+    MainWindow window{data.context};
     Window() {
         window.resize(870, 580);
         window.show();
@@ -93,8 +88,8 @@ private slots:
     void addingAFolderTakesItsPicturesInOrderAndSaysWhatWasSkipped() {
         Window w;
         QTemporaryDir folder;
-        CopyPhoto(QStringLiteral("Canon_40D.jpg"), folder.path());
-        CopyPhoto(QStringLiteral("Nikon_D70.jpg"), folder.path());
+        CopyTestPhoto(QStringLiteral("Canon_40D.jpg"), folder.path());
+        CopyTestPhoto(QStringLiteral("Nikon_D70.jpg"), folder.path());
         WritePicture(folder.filePath(QStringLiteral("b-plain.png")), 40, 30);
         QFile text(folder.filePath(QStringLiteral("notes.jpg")));
         QVERIFY(text.open(QIODevice::WriteOnly));
@@ -109,7 +104,7 @@ private slots:
         QCOMPARE(w.window.currentPhoto(), 0);
         QVERIFY(w.button("exifButton")->isEnabled());
         QVERIFY(w.button("clearButton")->isEnabled() && w.button("nextButton")->isEnabled());
-        QCOMPARE(w.window.findChild<QLabel*>(QStringLiteral("photoCountLabel"))->text(), QStringLiteral("3 photos"));
+        QCOMPARE(Child<QLabel>(&w.window, "photoCountLabel")->text(), QStringLiteral("3 photos"));
         auto* skipped = w.window.findChild<QLabel*>(QStringLiteral("skippedFilesLabel"));
         QVERIFY(skipped->isVisible());
         QCOMPARE(skipped->text(), QStringLiteral("1 file skipped: 1 not a readable picture"));
@@ -182,7 +177,7 @@ private slots:
         QCOMPARE(w.model().rowCount(), 22);
         QVERIFY(!w.window.photos().contains(fourth));
         QCOMPARE(w.window.currentPhoto(), 4);
-        QCOMPARE(w.window.findChild<QLabel*>(QStringLiteral("photoCountLabel"))->text(), QStringLiteral("22 photos"));
+        QCOMPARE(Child<QLabel>(&w.window, "photoCountLabel")->text(), QStringLiteral("22 photos"));
 
         // The right button released over a cell opens the list's menu, in its order.
         QStringList captions;
@@ -213,7 +208,7 @@ private slots:
         QVERIFY(!w.grid()->isVisible());
         QVERIFY(!w.button("exifButton")->isEnabled() && !w.button("clearButton")->isEnabled());
         QVERIFY(w.button("nextButton")->isEnabled());
-        QCOMPARE(w.window.findChild<QLabel*>(QStringLiteral("photoCountLabel"))->text(), QStringLiteral("0 photos"));
+        QCOMPARE(Child<QLabel>(&w.window, "photoCountLabel")->text(), QStringLiteral("0 photos"));
     }
 
     void sortingAlternatesAndKeepsTheHighlightedCell() {
@@ -365,7 +360,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.model().rowCount() >= 10, 10000);
         auto* progress = w.window.findChild<QDialog*>(QStringLiteral("addProgressWindow"));
         QVERIFY(progress && progress->isVisible());
-        progress->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        Child<QPushButton>(progress, "stopButton")->click();
         QVERIFY(!w.window.photoAdder()->running());
         const QStringList names = Names(w.model());
         QVERIFY(names.size() < 400);
@@ -403,8 +398,8 @@ private slots:
         QString data_path;
         {
             Window w;
-            data_path = w.data.path();
-            w.data.setAutoRemove(false);
+            data_path = w.data.dir.path();
+            w.data.dir.setAutoRemove(false);
             w.add({folder.path()});
             auto* slider = w.window.findChild<QSlider*>(QStringLiteral("thumbnailSizeSlider"));
             QVERIFY(slider);

@@ -35,9 +35,12 @@
 #include "core/codecs/encode.h"
 #include "core/codecs/gif_playback.h"
 #include "core/source_edit/exif_editor.h"
+#include "fixtures/scratch_folders.h"
+#include "fixtures/widgets.h"
 
 using namespace lumetra;
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 using batch::PhotoId;
 
 namespace {
@@ -77,12 +80,6 @@ QImage PlayerFrame(const codecs::GifPlayer& player) {
 }
 
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
-
-MessageWindow* OpenMessageWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<MessageWindow*>(w); m && m->isVisible()) return m;
-    return nullptr;
-}
 
 // A list area with the viewer over it, as in the main window.
 struct ViewerFixture {
@@ -374,9 +371,8 @@ private slots:
 
     void exifWindowWritesOnlyTheEditedTag() {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("camera.jpg"));
-        QVERIFY(QFile::copy(QStringLiteral(LUMETRA_TEST_DATA "/photos/Canon_40D.jpg"), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString path = CopyTestPhoto(QStringLiteral("Canon_40D.jpg"), dir.path(), QStringLiteral("camera.jpg"));
+        QVERIFY(!path.isEmpty());
         const QByteArray before = ReadBytes(path);
         const source_edit::ExifParameters read_before = source_edit::ReadParameters(ToPath(path));
 
@@ -467,9 +463,9 @@ private slots:
         QFETCH(bool, readOnly);
         QFETCH(QString, said);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("camera.jpg"));
-        QVERIFY(QFile::copy(QStringLiteral(LUMETRA_TEST_DATA "/photos/Canon_40D.jpg"), path));
-        QFile::setPermissions(path, readOnly ? QFile::ReadOwner : (QFile::ReadOwner | QFile::WriteOwner));
+        const QString path = CopyTestPhoto(QStringLiteral("Canon_40D.jpg"), dir.path(), QStringLiteral("camera.jpg"));
+        QVERIFY(!path.isEmpty());
+        if (readOnly) QFile::setPermissions(path, QFile::ReadOwner);
         const QByteArray before = ReadBytes(path);
 
         QWidget owner;

@@ -37,16 +37,14 @@
 #include "app/startup/single_instance.h"
 #include "app/startup/splash_fade.h"
 #include "app/program/update_checker.h"
+#include "fixtures/dark_palette.h"
+#include "fixtures/scratch_folders.h"
+#include "fixtures/widgets.h"
 
 using namespace lumetra::app;
+using namespace lumetra::app::fixtures;
 
 namespace {
-
-void WriteText(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 QByteArray ReadText(const QString& path) {
     QFile f(path);
@@ -112,7 +110,7 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        window.findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        Child<QPushButton>(&window, "stopButton")->click();
         worker.get();
         QVERIFY(token->requested());
         QVERIFY(done < 1000000);
@@ -183,18 +181,17 @@ private slots:
     }
 
     void settingsWindowShowsDefaultsOfAFreshFolder() {
-        QTemporaryDir dir;
-        AppContext context(ToPath(dir.path()));
-        SettingsWindow window(context);
+        DataFolder data;
+        SettingsWindow window(data.context);
         window.show();
-        QVERIFY(window.findChild<QRadioButton*>(QStringLiteral("adaptivePaletteRadio"))->isChecked());
-        QCOMPARE(window.findChild<QSpinBox*>(QStringLiteral("workersSpin"))->value(), lumetra::platform::Settings::DefaultWorkers());
-        QCOMPARE(window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->value(), 12);
-        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("displayTextSizeEdit"))->text(), QStringLiteral("12"));
-        QVERIFY(!window.findChild<QCheckBox*>(QStringLiteral("exifTextCheck"))->isChecked());
+        QVERIFY(Child<QRadioButton>(&window, "adaptivePaletteRadio")->isChecked());
+        QCOMPARE(Child<QSpinBox>(&window, "workersSpin")->value(), lumetra::platform::Settings::DefaultWorkers());
+        QCOMPARE(Child<QSlider>(&window, "displayTextSizeSlider")->value(), 12);
+        QCOMPARE(Child<QLineEdit>(&window, "displayTextSizeEdit")->text(), QStringLiteral("12"));
+        QVERIFY(!Child<QCheckBox>(&window, "exifTextCheck")->isChecked());
         // The program's own completion sound: "Play sound" stays on.
-        QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("soundCheck"))->isChecked());
-        QVERIFY(window.findChild<QLineEdit*>(QStringLiteral("soundFileEdit"))->text().endsWith(QStringLiteral("Complete.wav")));
+        QVERIFY(Child<QCheckBox>(&window, "soundCheck")->isChecked());
+        QVERIFY(Child<QLineEdit>(&window, "soundFileEdit")->text().endsWith(QStringLiteral("Complete.wav")));
         auto* memo = window.findChild<QLineEdit*>(QStringLiteral("exifTextEdit"));
         QCOMPARE(memo->text(), QString());
         QCOMPARE(memo->placeholderText(), QStringLiteral("Enter image description here..."));
@@ -202,27 +199,26 @@ private slots:
         // The sample shows the text box's size, and follows the slider.
         auto* sample = window.findChild<QLabel*>(QStringLiteral("displayTextSizeSample"));
         QCOMPARE(sample->font().pointSize(), 12);
-        window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->setValue(30);
+        Child<QSlider>(&window, "displayTextSizeSlider")->setValue(30);
         QCOMPARE(sample->font().pointSize(), 30);
-        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("displayTextSizeEdit"))->text(), QStringLiteral("30"));
+        QCOMPARE(Child<QLineEdit>(&window, "displayTextSizeEdit")->text(), QStringLiteral("30"));
     }
 
     void settingsOkWritesCancelDiscards() {
-        QTemporaryDir dir;
-        AppContext context(ToPath(dir.path()));
-        SettingsWindow window(context);
-        const QString ini = dir.filePath(QStringLiteral("Setup.ini"));
+        DataFolder data;
+        SettingsWindow window(data.context);
+        const QString ini = data.path(QStringLiteral("Setup.ini"));
 
         auto edit = [&window] {
-            window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->setValue(40);
-            window.findChild<QRadioButton*>(QStringLiteral("colorJitterRadio"))->setChecked(true);
-            window.findChild<QCheckBox*>(QStringLiteral("exifTextCheck"))->setChecked(true);
-            window.findChild<QCheckBox*>(QStringLiteral("soundCheck"))->setChecked(false);
-            window.findChild<QCheckBox*>(QStringLiteral("reducePreviewCheck"))->setChecked(false);
+            Child<QSlider>(&window, "displayTextSizeSlider")->setValue(40);
+            Child<QRadioButton>(&window, "colorJitterRadio")->setChecked(true);
+            Child<QCheckBox>(&window, "exifTextCheck")->setChecked(true);
+            Child<QCheckBox>(&window, "soundCheck")->setChecked(false);
+            Child<QCheckBox>(&window, "reducePreviewCheck")->setChecked(false);
         };
         QTimer::singleShot(0, &window, [&] {
             edit();
-            window.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            Child<QPushButton>(&window, "cancelButton")->click();
         });
         window.exec();
         QVERIFY(!QFile::exists(ini));
@@ -230,9 +226,9 @@ private slots:
 
         // Shown again: what the file says, not what was left in the controls.
         QTimer::singleShot(0, &window, [&] {
-            QCOMPARE(window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->value(), 12);
-            QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("soundCheck"))->isChecked());
-            QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("reducePreviewCheck"))->isChecked());
+            QCOMPARE(Child<QSlider>(&window, "displayTextSizeSlider")->value(), 12);
+            QVERIFY(Child<QCheckBox>(&window, "soundCheck")->isChecked());
+            QVERIFY(Child<QCheckBox>(&window, "reducePreviewCheck")->isChecked());
             edit();
             window.close();  // the close button discards as well
         });
@@ -241,30 +237,29 @@ private slots:
 
         QTimer::singleShot(0, &window, [&] {
             edit();
-            window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            Child<QPushButton>(&window, "okButton")->click();
         });
         window.exec();
-        QCOMPARE(context.settings.DisplayTextSize(), 40);
-        QCOMPARE(context.settings.GifAnimationOption(), 2);
-        QVERIFY(context.settings.ImageMemoCheck());
-        QVERIFY(!context.settings.Sound());
-        QCOMPARE(context.settings.ImageMemo(), std::string());  // the empty box stays empty
+        QCOMPARE(data.context.settings.DisplayTextSize(), 40);
+        QCOMPARE(data.context.settings.GifAnimationOption(), 2);
+        QVERIFY(data.context.settings.ImageMemoCheck());
+        QVERIFY(!data.context.settings.Sound());
+        QCOMPARE(data.context.settings.ImageMemo(), std::string());  // the empty box stays empty
         QVERIFY(!window.reducePreviews());
         QVERIFY(!ReadText(ini).contains("Enter image description here"));
     }
 
     // The JPEG turn choice is written only once the user changes it, so older files keep their bytes.
     void settingsJpegTurnChoiceIsWrittenOnlyWhenChanged() {
-        QTemporaryDir dir;
-        AppContext context(ToPath(dir.path()));
-        SettingsWindow window(context);
-        const QString ini = dir.filePath(QStringLiteral("Setup.ini"));
+        DataFolder data;
+        SettingsWindow window(data.context);
+        const QString ini = data.path(QStringLiteral("Setup.ini"));
         auto ok = [&](const char* radio) {
             QTimer::singleShot(0, &window, [&window, radio] {
-                QVERIFY(window.findChild<QRadioButton*>(QStringLiteral("encodeAgainRadio"))->isChecked() ||
+                QVERIFY(Child<QRadioButton>(&window, "encodeAgainRadio")->isChecked() ||
                         QString::fromLatin1(radio) != QStringLiteral("encodeAgainRadio"));
                 window.findChild<QRadioButton*>(QString::fromLatin1(radio))->setChecked(true);
-                window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+                Child<QPushButton>(&window, "okButton")->click();
             });
             window.exec();
         };
@@ -272,42 +267,39 @@ private slots:
         QVERIFY(!ReadText(ini).contains("JpegPartialBlocks"));
         QVERIFY(!ReadText(ini).contains("Workers"));  // the same holds for the number of photos at once
         ok("trimEdgesRadio");
-        QCOMPARE(context.settings.JpegPartialBlocks(), 2);
+        QCOMPARE(data.context.settings.JpegPartialBlocks(), 2);
         ok("orientationOnlyRadio");
-        QCOMPARE(context.settings.JpegPartialBlocks(), 1);
+        QCOMPARE(data.context.settings.JpegPartialBlocks(), 1);
         auto* workers = window.findChild<QSpinBox*>(QStringLiteral("workersSpin"));
         QCOMPARE(workers->value(), lumetra::platform::Settings::DefaultWorkers());
         QTimer::singleShot(0, &window, [&window, workers] {
             workers->setValue(lumetra::platform::Settings::kMaxWorkers + 1);  // the spin box keeps to the limit
-            window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            Child<QPushButton>(&window, "okButton")->click();
         });
         window.exec();
-        QCOMPARE(context.settings.Workers(), lumetra::platform::Settings::kMaxWorkers);
+        QCOMPARE(data.context.settings.Workers(), lumetra::platform::Settings::kMaxWorkers);
     }
 
     void settingsDamagedNumbersFallBackToDefaults() {
-        QTemporaryDir dir;
-        WriteText(dir.filePath(QStringLiteral("Setup.ini")),
-                  "[Setup]\r\nDisplayTextSize=big\r\nGifAniOption=x\r\nWorkers=999\r\n"
-                  "ImageMemo=Enter image description here...\r\n");
-        AppContext context(ToPath(dir.path()));
-        SettingsWindow window(context);
+        DataFolder data("[Setup]\r\nDisplayTextSize=big\r\nGifAniOption=x\r\nWorkers=999\r\n"
+                        "ImageMemo=Enter image description here...\r\n");
+        QVERIFY(data.setupWritten);
+        SettingsWindow window(data.context);
         window.show();
-        QCOMPARE(window.findChild<QSlider*>(QStringLiteral("displayTextSizeSlider"))->value(), 12);
-        QVERIFY(window.findChild<QRadioButton*>(QStringLiteral("adaptivePaletteRadio"))->isChecked());
-        QCOMPARE(window.findChild<QSpinBox*>(QStringLiteral("workersSpin"))->value(), lumetra::platform::Settings::DefaultWorkers());
+        QCOMPARE(Child<QSlider>(&window, "displayTextSizeSlider")->value(), 12);
+        QVERIFY(Child<QRadioButton>(&window, "adaptivePaletteRadio")->isChecked());
+        QCOMPARE(Child<QSpinBox>(&window, "workersSpin")->value(), lumetra::platform::Settings::DefaultWorkers());
         // The placeholder saved by older versions is not a description.
-        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("exifTextEdit"))->text(), QString());
+        QCOMPARE(Child<QLineEdit>(&window, "exifTextEdit")->text(), QString());
     }
 
     void soundFileThatIsGoneSwitchesTheSoundOff() {
-        QTemporaryDir dir;
-        AppContext context(ToPath(dir.path()));
-        SettingsWindow window(context);
+        DataFolder data;
+        SettingsWindow window(data.context);
         window.show();
         auto* sound = window.findChild<QCheckBox*>(QStringLiteral("soundCheck"));
         QVERIFY(sound->isChecked());
-        window.findChild<QLineEdit*>(QStringLiteral("soundFileEdit"))->setText(dir.filePath(QStringLiteral("gone.wav")));
+        Child<QLineEdit>(&window, "soundFileEdit")->setText(data.path(QStringLiteral("gone.wav")));
         QVERIFY(!sound->isChecked());
     }
 
@@ -321,12 +313,11 @@ private slots:
     // The screenshots on the guide's pages come from the program's resources, so they show offline; the
     // pages of the main window, the editor and the batch window each have one.
     void guidePicturesLoadFromTheResources() {
-        QTemporaryDir dir;
-        AppContext context(ToPath(dir.path()));
+        DataFolder data;
         QStringList pages_with_pictures;
         for (const HelpTopic& topic : kHelpTopics) {
             const QString page = QString::fromLatin1(topic.page).chopped(3);
-            HelpWindow window(context, nullptr, page);
+            HelpWindow window(data.context, nullptr, page);
             auto* browser = window.findChild<QTextBrowser*>(QStringLiteral("helpPage"));
             for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -358,11 +349,10 @@ private slots:
     }
 
     void webAddressesFromSettingsAreOnlyWebPages() {
-        QTemporaryDir dir;
-        WriteText(dir.filePath(QStringLiteral("Setup.ini")),
-                  "[Setup]\nWebSite=file:///etc/passwd\nSocialPage=https://example.org/page\n"
-                  "SupportMail=a@b.c?attach=/etc/passwd\nDownloadServer=http://example.org\n");
-        AppContext context(ToPath(dir.path()));
+        DataFolder data("[Setup]\nWebSite=file:///etc/passwd\nSocialPage=https://example.org/page\n"
+                        "SupportMail=a@b.c?attach=/etc/passwd\nDownloadServer=http://example.org\n");
+        QVERIFY(data.setupWritten);
+        AppContext& context = data.context;
         QCOMPARE(context.webSite(), QUrl(QStringLiteral("https://www.fennicphoto.com")));
         QCOMPARE(context.webPage(QStringLiteral("/layer.html")), QUrl(QStringLiteral("https://www.fennicphoto.com/layer.html")));
         QCOMPARE(context.socialPage(), QUrl(QStringLiteral("https://example.org/page")));
@@ -397,33 +387,23 @@ private slots:
     }
 
     void mainWindowFollowsTheSystemPalette() {
-        QTemporaryDir dir;
-        AppContext context(ToPath(dir.path()));
-        MainWindow window(context);
+        DataFolder data;
+        MainWindow window(data.context);
         window.resize(870, 580);
         auto* add_files = window.findChild<PictureButton*>(QStringLiteral("addFilesButton"));
         auto* next = window.findChild<PictureButton*>(QStringLiteral("nextButton"));
         QVERIFY(add_files && next);
         QVERIFY(!next->isEnabled());
-        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("clearButton"))->isEnabled());
-        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("exifButton"))->isEnabled());
+        QVERIFY(!Child<PictureButton>(&window, "clearButton")->isEnabled());
+        QVERIFY(!Child<PictureButton>(&window, "exifButton")->isEnabled());
         const QPalette light = window.palette();
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(45, 45, 48));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Button, QColor(60, 60, 64));
-        dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-        dark.setColor(QPalette::Base, QColor(30, 30, 32));
-        dark.setColor(QPalette::Text, QColor(230, 230, 230));
-        dark.setColor(QPalette::Mid, QColor(90, 90, 95));
-        dark.setColor(QPalette::Highlight, QColor(61, 142, 201));
-        dark.setColor(QPalette::HighlightedText, Qt::white);
-        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+        const QPalette dark = DarkPalette();
+        QVERIFY(dark.color(QPalette::Button) != light.color(QPalette::Button));
         window.setPalette(dark);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The button pictures are drawn again from the dark palette.
-        QCOMPARE(add_files->frame(0).pixelColor(add_files->frame(0).width() / 2, 3), QColor(60, 60, 64));
+        QCOMPARE(add_files->frame(0).pixelColor(add_files->frame(0).width() / 2, 3), dark.color(QPalette::Button));
         const QImage shot = window.grab().toImage();
         QVERIFY(shot.save(QStringLiteral(LUMETRA_SCREENSHOT_DIR "/main-window-dark.png")));
         window.setPalette(light);
@@ -435,23 +415,23 @@ private slots:
             auto* tip = qobject_cast<MessageWindow*>(QApplication::activeModalWidget());
             QVERIFY(tip);
             QCOMPARE(tip->shownLines(), QStringList{QStringLiteral("Add photos first.")});
-            tip->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            Child<QPushButton>(tip, "okButton")->click();
         });
         window.next();
         // Adding enables Next, Clear and EXIF; Clear empties the list, and Next stays enabled.
-        const QString photo = dir.filePath(QStringLiteral("a.png"));
+        const QString photo = data.path(QStringLiteral("a.png"));
         QImage picture(4, 3, QImage::Format_RGB888);
         picture.fill(Qt::red);
         QVERIFY(picture.save(photo));
-        window.addPaths({photo, dir.filePath(QStringLiteral("missing.jpg"))});
+        window.addPaths({photo, data.path(QStringLiteral("missing.jpg"))});
         QTRY_COMPARE(window.photos(), QStringList{photo});
         QTRY_VERIFY(next->isEnabled());
         QVERIFY(next->isEnabled());
-        window.findChild<PictureButton*>(QStringLiteral("clearButton"))->click();
+        Child<PictureButton>(&window, "clearButton")->click();
         QVERIFY(window.photos().isEmpty());
         QVERIFY(next->isEnabled());
-        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("clearButton"))->isEnabled());
-        QVERIFY(!window.findChild<PictureButton*>(QStringLiteral("exifButton"))->isEnabled());
+        QVERIFY(!Child<PictureButton>(&window, "clearButton")->isEnabled());
+        QVERIFY(!Child<PictureButton>(&window, "exifButton")->isEnabled());
     }
 
     void staleSocketIsRemoved() {

@@ -12,25 +12,12 @@ import time
 
 import pyatspi
 
-from studio import SOURCE, Failure, application, check, find, press, text_of, top_windows, wait_for, window, xdotool
+from studio import SOURCE, Failure, check, find, press, text_of, top_windows, wait_for, window, xdotool
 from acceptance import MAIN, quit_program
+from program_steps import (BATCH, TEST_PHOTOS, choose_file, cli, click_centre, discard_editor, example_photos,
+                           start_on_design)
 
-EDITOR = "Watermark editor"
-BATCH = "Run"
 DONE = "written."
-
-
-def cli(session):
-    return os.path.join(os.path.dirname(session.program), "..", "cli", "lumetra")
-
-
-def example_photos(session, names=("lake", "dunes", "forest")):
-    photos = []
-    for name in names:
-        path = os.path.join(session.home, name + ".jpg")
-        shutil.copy(os.path.join(SOURCE, "examples", "photos", name + ".jpg"), path)
-        photos.append(path)
-    return photos
 
 
 def design_in(session):
@@ -53,20 +40,14 @@ PNG = (7, "Portable Network Graphics (*.png)")
 def open_batch(session, design, photos, out_dir, export_to=None, output=JPEG, prepare=None):
     """Starts the program on the design and photos, exports the editor's design when asked, presses the
     editor's Run, and sets JPEG and the output folder in the batch window."""
-    process = session.start(design, *photos)
-    app = application()
-    editor = window(app, EDITOR, timeout=30)
+    process, app, editor = start_on_design(session, design, photos)
     layers = find(editor, pyatspi.ROLE_LIST, "Layers")
     wait_for(lambda: len([c for c in layers if c is not None]) > 0, 10, what="the design's layers")
     if prepare:
         prepare(app, editor)
     if export_to:
         press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Export project"))
-        window(app, "Export project", timeout=10)
-        time.sleep(0.5)
-        xdotool("key", "--clearmodifiers", "ctrl+a")
-        xdotool("type", "--delay", "10", export_to)
-        xdotool("key", "Return")
+        choose_file(app, "Export project", export_to, delay=10)
         wait_for(lambda: os.path.exists(export_to), 10, what="the exported design")
         wait_for(lambda: all(w.name != "Export project" for w in top_windows(app)), 10, what="the dialog to close")
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Run"))
@@ -138,15 +119,7 @@ def close_batch(app):
 
 def close_all(session, process, app, batch, editor):
     close_batch(app)
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    def closed_or_asked():
-        if all(w.name != EDITOR for w in top_windows(app)):
-            return "closed"
-        return pyatspi.findDescendant(app, lambda a: a is not None and a.getRole() == pyatspi.ROLE_ALERT)
-    outcome = wait_for(closed_or_asked, 10, what="the editor to close or ask")
-    if outcome != "closed":
-        press(find(outcome, pyatspi.ROLE_PUSH_BUTTON, "Discard"))
-    quit_program(session, process, window(app, MAIN, timeout=10))
+    quit_program(session, process, discard_editor(app, editor))
 
 
 def files_in(folder):
@@ -274,11 +247,6 @@ def pixels(path):
     return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, stdout=subprocess.PIPE).stdout
 
 
-def click(acc, button=1):
-    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    xdotool("mousemove", x + w // 2, y + h // 2, "click", button)
-
-
 def case_batch_inverted_logo(session):
     # A mid-grey photo: where the logo is drawn with coverage a, the plain run gives a*L + (1-a)*128 and the
     # inverted one a*(255-L) + (1-a)*128, so the two add up to about 256 wherever they differ.
@@ -290,8 +258,8 @@ def case_batch_inverted_logo(session):
     def image_panel_without_shadow(app, editor):
         # The logo's shadow darkens the photo under it and would spoil the sum: off for both runs.
         layers = find(editor, pyatspi.ROLE_LIST, "Layers")
-        click(next(c for c in layers if c is not None and c.name.startswith("Image")))
-        click(find(editor, pyatspi.ROLE_PAGE_TAB, "Image"))
+        click_centre(next(c for c in layers if c is not None and c.name.startswith("Image")))
+        click_centre(find(editor, pyatspi.ROLE_PAGE_TAB, "Image"))
         shadow = find(editor, pyatspi.ROLE_CHECK_BOX, "Shadow")
         check(shadow.getState().contains(pyatspi.STATE_CHECKED), "the design's logo has no shadow")
         press(shadow)
@@ -307,7 +275,7 @@ def case_batch_inverted_logo(session):
     close_batch(app)
 
     # The logo inverted through the preview's menu (the image layer is still the selected one).
-    click(find(editor, None, "Logo preview"), 3)
+    click_centre(find(editor, None, "Logo preview"), 3)
     # The menu (Choose a picture, Invert) is not on the accessibility bus while it pops up: the keyboard picks.
     time.sleep(0.5)
     xdotool("key", "Down", "Down", "Return")
@@ -422,7 +390,7 @@ def choose_from(batch, shown, entry, timeout=5):
     """Picks `entry` from the showing list that shows `shown` (a list's accessible name is the entry it shows):
     a click opens it, keys pick from its first entry."""
     combo = find(batch, pyatspi.ROLE_COMBO_BOX, shown)
-    click(combo)
+    click_centre(combo)
     time.sleep(0.5)
     xdotool("key", "--clearmodifiers", "Home")
     for _ in range(entry[0]):
@@ -436,7 +404,7 @@ def case_batch_webp_without_gps(session):
     `lumetra run` writes with the same choices, dwebp reads it, and exiftool finds the camera but no GPS."""
     design = design_in(session)
     photo = os.path.join(session.home, "phone.jpg")
-    shutil.copy(os.path.join(SOURCE, "tests", "data", "photos", "gps_samsung.jpg"), photo)
+    shutil.copy(os.path.join(TEST_PHOTOS, "gps_samsung.jpg"), photo)
     out_dir = os.path.join(session.home, "out")
     os.makedirs(out_dir)
     exported = os.path.join(session.home, "exported.wtl")

@@ -9,10 +9,12 @@ import time
 
 import pyatspi
 
-from studio import SOURCE, Failure, application, applications, check, find, press, text_of, top_windows, wait_for, window, xdotool
-from acceptance import MAIN, quit_program, start_and_wait
-from batch_cases import (BATCH, DONE, EDITOR, choose_output, cli, click, close_batch, close_completion, completion,
-                         count_in, example_photos, files_in, read, type_into)
+from studio import Failure, applications, check, find, press, text_of, top_windows, wait_for, window, xdotool
+from acceptance import quit_program, start_and_wait
+from batch_cases import (DONE, choose_output, close_batch, close_completion, completion, count_in, files_in, read,
+                         type_into)
+from program_steps import (BATCH, EDITOR, choose_file, cli, editor_from_main, example_photos, leave_editor,
+                           start_on_design)
 
 # Design name → number of layers.
 DESIGNS = {"final": 5, "tiled": 5, "cropped": 3}
@@ -79,27 +81,6 @@ def message_with(app, text, timeout=15):
     return wait_for(shown, timeout, what="a message saying %r" % text)
 
 
-def leave_editor(app, editor, answer):
-    """Back, answering the question with Keep or Discard; the main window comes back."""
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    question = find(app, pyatspi.ROLE_ALERT, "Lumetra Studio")
-    press(find(question, pyatspi.ROLE_PUSH_BUTTON, answer))
-    wait_for(lambda: all(w.name != EDITOR for w in top_windows(app)), 10, what="the editor to close")
-    return window(app, MAIN, timeout=10)
-
-
-def editor_from_main(app, frame):
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))
-    return window(app, EDITOR, timeout=15)
-
-
-def start_on_design(session, design, photos):
-    process = session.start(design, *photos)
-    app = application()
-    editor = window(app, EDITOR, timeout=30)
-    return process, app, editor
-
-
 def case_design_decides_batch_fresh_start(session):
     designs, photos = design_table(session), example_photos(session)
     for name, layers in DESIGNS.items():
@@ -127,11 +108,7 @@ def case_design_decides_batch_after_import(session):
     session.screenshot("panels-with-other-values")
     for name, layers in DESIGNS.items():
         press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Import project"))
-        window(app, "Import project", timeout=10)
-        time.sleep(0.5)
-        xdotool("key", "--clearmodifiers", "ctrl+a")
-        xdotool("type", "--delay", "10", designs[name])
-        xdotool("key", "Return")
+        choose_file(app, "Import project", designs[name], delay=10)
         wait_for(lambda: all(w.name != "Import project" for w in top_windows(app)), 10, what="the dialog to close")
         wait_for_layers(editor, layers)
         run_and_compare(session, app, editor, designs[name], photos, name)

@@ -9,15 +9,10 @@ import time
 
 import pyatspi
 
-from studio import SOURCE, Failure, application, check, extents, find, press, top_windows, wait_for, window, xdotool
-from acceptance import quit_program, start_and_wait
-
-EDITOR = "Watermark editor"
-
-
-def rows(layer_list):
-    return [c for c in layer_list if c is not None]
-
+from studio import SOURCE, check, extents, find, press, top_windows, wait_for, window, xdotool
+from acceptance import quit_program
+from program_steps import (EDITOR, choose_file, cli, close_question, convert, example_photos, leave_editor,
+                           open_editor, rows, start_on_design)
 
 def focus_editor():
     ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Watermark editor"],
@@ -39,10 +34,8 @@ def case_editor_design(session):
     # A 900 × 600 photo: reduced for the preview (above 480000 pixels), yet smaller than the screen, so the
     # full-screen view shows it at output size pixel for pixel.
     photo = os.path.join(session.home, "harbour.png")
-    subprocess.run(["convert", "-size", "900x600", "gradient:#1d4f91-#e8c547", photo], check=True)
-    process, app, frame = start_and_wait(session, photo)
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))
-    editor = window(app, EDITOR, timeout=15)
+    convert("-size", "900x600", "gradient:#1d4f91-#e8c547", photo)
+    process, app, frame, editor = open_editor(session, photo)
     layer_list = find(editor, pyatspi.ROLE_LIST, "Layers")
     session.screenshot("empty")
 
@@ -62,11 +55,7 @@ def case_editor_design(session):
     # Export through the file dialog.
     design = os.path.join(session.home, "design.wtl")
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Export project"))
-    dialog = window(app, "Export project", timeout=10)
-    time.sleep(0.5)
-    xdotool("key", "--clearmodifiers", "ctrl+a")
-    xdotool("type", "--delay", "20", design)
-    xdotool("key", "Return")
+    choose_file(app, "Export project", design)
     wait_for(lambda: os.path.exists(design), 10, what="the exported design")
 
     # The full-screen view, then the same design over the same photo by the command line.
@@ -77,8 +66,7 @@ def case_editor_design(session):
     time.sleep(0.5)
     shot = session.screenshot("full-screen")
     out_dir = os.path.join(session.home, "out")
-    cli = os.path.join(os.path.dirname(session.program), "..", "cli", "lumetra")
-    run = subprocess.run([cli, "run", "--project", design, "-o", out_dir, "--format", "png", "--depth", "24",
+    run = subprocess.run([cli(session), "run", "--project", design, "-o", out_dir, "--format", "png", "--depth", "24",
                           photo], env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     check(run.returncode == 0, "lumetra run failed: " + run.stdout)
     written = os.path.join(out_dir, "harbour.png")
@@ -92,38 +80,25 @@ def case_editor_design(session):
     wait_for(lambda: all(w.name != "Full screen" for w in top_windows(app)), 10, what="the view to close")
 
     # Closing asks; Cancel keeps the editor and its layers.
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    question = find(app, pyatspi.ROLE_ALERT, "Lumetra Studio")
+    question = close_question(app, editor)
     find(question, pyatspi.ROLE_LABEL, "Would you like to save current settings?")
     session.screenshot("close-question")
     press(find(question, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
     time.sleep(0.5)
     check(any(w.name == EDITOR for w in top_windows(app)), "Cancel closed the editor")
     check(len(rows(layer_list)) == 2, "Cancel lost layers")
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    question = find(app, pyatspi.ROLE_ALERT, "Lumetra Studio")
-    press(find(question, pyatspi.ROLE_PUSH_BUTTON, "Keep"))
-    wait_for(lambda: all(w.name != EDITOR for w in top_windows(app)), 10, what="the editor to close")
-    frame = window(app, "Lumetra Studio", timeout=10)
-    quit_program(session, process, frame)
+    quit_program(session, process, leave_editor(app, editor, "Keep"))
 
 
 def case_editor_opens_design_from_command_line(session):
     # `lumetra-studio design.wtl photo`: the main window takes the photo and the editor opens with the design.
     design = os.path.join(session.home, "logo with frame.wtl")
     shutil.copy(os.path.join(SOURCE, "examples", "designs", "logo-with-frame.wtl"), design)
-    photo = os.path.join(session.home, "lake.jpg")
-    shutil.copy(os.path.join(SOURCE, "examples", "photos", "lake.jpg"), photo)
-    process = session.start(design, photo)
-    app = application()
-    editor = window(app, EDITOR, timeout=30)
+    process, app, editor = start_on_design(session, design, example_photos(session, ("lake",)))
     layer_list = find(editor, pyatspi.ROLE_LIST, "Layers")
     wait_for(lambda: len(rows(layer_list)) == 2, 10, what="the design's two layers")
     names = [r.name for r in rows(layer_list)]
     check(names[0].startswith("Frame") and names[1].startswith("Image"), "layers: %r" % names)
     time.sleep(1.0)
     session.screenshot("design")
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    press(find(find(app, pyatspi.ROLE_ALERT, "Lumetra Studio"), pyatspi.ROLE_PUSH_BUTTON, "Keep"))
-    frame = window(app, "Lumetra Studio", timeout=10)
-    quit_program(session, process, frame)
+    quit_program(session, process, leave_editor(app, editor, "Keep"))

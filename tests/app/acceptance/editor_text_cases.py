@@ -13,8 +13,9 @@ import time
 import pyatspi
 
 from studio import check, checked, extents, find, press, text_of, top_windows, wait_for, window, xdotool
-from editor_cases import EDITOR, focus_editor, rgb, rows
-from logo_cases import click_centre, close_editor_and_quit, convert, open_editor, show_panel
+from editor_cases import focus_editor, rgb
+from program_steps import (EDITOR, choose_file, cli, click_centre, close_editor_and_quit, close_question, convert,
+                           open_editor, rows, show_panel)
 
 PANELS = ("Text", "Image", "Frame", "Crop", "Resize", "Rename")
 
@@ -52,11 +53,7 @@ def export_design(app, editor, path):
     if os.path.exists(path):
         os.remove(path)
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Export project"))
-    window(app, "Export project", timeout=10)
-    time.sleep(0.5)
-    xdotool("key", "--clearmodifiers", "ctrl+a")
-    xdotool("type", "--delay", "20", path)
-    xdotool("key", "Return")
+    choose_file(app, "Export project", path)
     wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10, what="the exported design")
     time.sleep(0.3)
 
@@ -189,8 +186,7 @@ def case_editor_text_design(session):
     # The full-screen view against `lumetra run` of the exported design.
     shown = full_screen(session, app, editor, "full-screen")
     out_dir = os.path.join(session.home, "out")
-    cli = os.path.join(os.path.dirname(session.program), "..", "cli", "lumetra")
-    run = subprocess.run([cli, "run", "--project", design, "-o", out_dir, "--format", "png", "--depth", "24",
+    run = subprocess.run([cli(session), "run", "--project", design, "-o", out_dir, "--format", "png", "--depth", "24",
                           photo], env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     check(run.returncode == 0, "lumetra run failed: " + run.stdout)
     written = os.path.join(out_dir, "harbour.png")
@@ -215,11 +211,7 @@ def case_editor_text_design(session):
     with open(foreign, "wb") as f:
         f.write(moved)
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Import project"))
-    window(app, "Import project", timeout=10)
-    time.sleep(0.5)
-    xdotool("key", "--clearmodifiers", "ctrl+a")
-    xdotool("type", "--delay", "20", foreign)
-    xdotool("key", "Return")
+    choose_file(app, "Import project", foreign)
     wait_for(lambda: len(rows(layer_list)) == 1 and "Harbour 2026" in rows(layer_list)[0].name, 10,
              what="the imported text layer")
     click_centre(rows(layer_list)[0])
@@ -228,9 +220,7 @@ def case_editor_text_design(session):
           "the imported design does not draw as the exported one")
 
     # Closing asks; Cancel keeps the editor and the design.
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    question = find(app, pyatspi.ROLE_ALERT, "Lumetra Studio")
-    press(find(question, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
+    press(find(close_question(app, editor), pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
     time.sleep(0.5)
     check(any(w.name == EDITOR for w in top_windows(app)), "Cancel closed the editor")
     check(len(rows(layer_list)) == 1 and "Harbour 2026" in rows(layer_list)[0].name, "Cancel lost the layer")

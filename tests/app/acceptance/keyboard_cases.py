@@ -2,16 +2,15 @@
 is the only thing read (where the focus is, what the lists hold, what the windows say)."""
 
 import os
-import shutil
 import subprocess
 import time
 
 import pyatspi
 
-from studio import SOURCE, Failure, check, find, top_windows, wait_for, window, xdotool
+from studio import Failure, check, find, top_windows, wait_for, window, xdotool
 from acceptance import MAIN, start_and_wait
-from batch_cases import BATCH, DONE, close_all, completion, count_in, files_in
-from editor_cases import EDITOR, rows
+from batch_cases import DONE, close_all, completion, count_in, files_in
+from program_steps import BATCH, EDITOR, example_photos, rows
 
 
 def key(*keys):
@@ -56,11 +55,7 @@ def type_text(text):
 
 
 def case_keyboard_main_job(session):
-    photos = []
-    for name in ("lake", "dunes"):
-        path = os.path.join(session.home, name + ".jpg")
-        shutil.copy(os.path.join(SOURCE, "examples", "photos", name + ".jpg"), path)
-        photos.append(path)
+    photos = example_photos(session, ("lake", "dunes"))
     out_dir = os.path.join(session.home, "out")
     process, app, frame = start_and_wait(session)
     wait_for(lambda: (focused(frame) or frame).name == "Add Files", 10, what="the first focus on Add Files")

@@ -10,15 +10,10 @@ import time
 
 import pyatspi
 
-from studio import Failure, check, extents, find, press, top_windows, wait_for, window, xdotool
-from acceptance import MAIN, quit_program, start_and_wait
-
-EDITOR = "Watermark editor"
-SOURCE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "data")
-
-
-def convert(*args):
-    subprocess.run(["convert", *map(str, args)], check=True)
+from studio import check, extents, find, press, top_windows, wait_for, window, xdotool
+from acceptance import MAIN
+from program_steps import (choose_file, click_centre, close_editor_and_quit, convert, open_editor, program_data,
+                           show_panel)
 
 
 def pixel(path, x, y):
@@ -30,45 +25,6 @@ def pixel(path, x, y):
 
 def near(colour, wanted, tolerance=12):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
-
-
-def show_panel(editor, caption):
-    """Clicks one of the editor's panel switches."""
-    click_centre(find(editor, pyatspi.ROLE_PAGE_TAB, caption))
-
-
-def open_editor(session, photo):
-    process, app, frame = start_and_wait(session, photo)
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))
-    return process, app, frame, window(app, EDITOR, timeout=15)
-
-
-def close_editor_and_quit(session, process, app, editor):
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    # With layers in the stack the editor asks what to do with them.
-    def closed_or_asked():
-        if all(w.name != EDITOR for w in top_windows(app)):
-            return "closed"
-        return pyatspi.findDescendant(app, lambda a: a is not None and a.getRole() == pyatspi.ROLE_ALERT)
-    outcome = wait_for(closed_or_asked, 10, what="the editor to close or ask")
-    if outcome != "closed":
-        press(find(outcome, pyatspi.ROLE_PUSH_BUTTON, "Discard"))
-        wait_for(lambda: all(w.name != EDITOR for w in top_windows(app)), 10, what="the editor to close")
-    quit_program(session, process, window(app, MAIN, timeout=10))
-
-
-def choose_file(app, title, path):
-    """Types a path into the program's open dialog."""
-    window(app, title, timeout=10)
-    time.sleep(0.5)
-    xdotool("key", "--clearmodifiers", "ctrl+a")
-    xdotool("type", "--delay", "20", path)
-    xdotool("key", "Return")
-
-
-def click_centre(acc):
-    x, y, w, h = extents(acc)
-    xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
 
 
 def messages(app):
@@ -145,17 +101,6 @@ def case_logo_panel(session):
     show_panel(editor, "Image")
     wait_for(lambda: find(editor, None, "Logo preview").description == "plate.png", 10, what="the preloaded logo")
     close_editor_and_quit(session, process, app, editor)
-
-
-def program_data(session, patterns=True):
-    """A copy of the program's pictures the program is pointed at (LUMETRA_DATA_DIR)."""
-    root = os.path.join(session.root, "program")
-    shutil.copytree(SOURCE_DATA, root)
-    if not patterns:
-        shutil.rmtree(os.path.join(root, "Pattern"))
-        os.makedirs(os.path.join(root, "Pattern"))
-    session.env["LUMETRA_DATA_DIR"] = root
-    return root
 
 
 def case_frame_panel(session):

@@ -1,15 +1,13 @@
 """The main window's menu bar and its keys, read through the accessibility tree."""
 
 import os
-import shutil
 import subprocess
-import time
 
 import pyatspi
 
-from studio import SOURCE, check, extents, find, gone, press, top_windows, wait_for, window, xdotool
-from acceptance import MAIN, quit_program, start_and_wait
-from photos_cases import click_item, item_names, selected_names
+from studio import check, extents, find, gone, press, wait_for, window, xdotool
+from acceptance import quit_program, start_and_wait
+from program_steps import click_item, example_photos, item_names, selected_names
 
 MENUS = {
     "File": ["Add Files...", "Add Folder...", "", "Watermark the Photos...", "", "Settings...", "Quit"],
@@ -40,11 +38,7 @@ def focus_main():
 
 
 def case_menu_bar(session):
-    photos = []
-    for name in ("lake", "dunes", "forest"):
-        path = os.path.join(session.home, name + ".jpg")
-        shutil.copy(os.path.join(SOURCE, "examples", "photos", name + ".jpg"), path)
-        photos.append(path)
+    photos = example_photos(session)
     process, app, frame = start_and_wait(session, *photos)
     wait_for(lambda: len(item_names(frame)) == 3, 15, what="three photos")
 

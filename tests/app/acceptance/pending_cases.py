@@ -5,9 +5,9 @@ import subprocess
 
 import pyatspi
 
-from studio import check, extents, find, press, top_windows, wait_for, window
-from editor_cases import EDITOR, rows
-from logo_cases import close_editor_and_quit, open_editor, photo_in, show_panel
+from studio import check, extents, find, press, wait_for
+from logo_cases import photo_in
+from program_steps import close_editor_and_quit, editor_from_main, leave_editor, open_editor, rows, show_panel
 
 PHOTO = (0x30, 0x60, 0xa0)
 
@@ -57,13 +57,8 @@ def case_editor_pending_and_discard(session):
     check(with_logo > 200, "the logo is not on the preview (%d pixels)" % with_logo)
 
     # Discard: the editor closes with nothing kept; opened again, the preview shows the photo alone.
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    question = wait_for(lambda: pyatspi.findDescendant(app, lambda a: a is not None and a.getRole() == pyatspi.ROLE_ALERT),
-                        10, what="the question on closing")
-    press(find(question, pyatspi.ROLE_PUSH_BUTTON, "Discard"))
-    wait_for(lambda: all(w.name != EDITOR for w in top_windows(app)), 10, what="the editor to close")
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))
-    editor = window(app, EDITOR, timeout=15)
+    frame = leave_editor(app, editor, "Discard")
+    editor = editor_from_main(app, frame)
     layer_list = find(editor, pyatspi.ROLE_LIST, "Layers")
     check(rows(layer_list) == [], "layers came back after Discard")
     wait_for(lambda: marks(session, editor, "after-discard") < 20, 10, what="a preview without the discarded logo")

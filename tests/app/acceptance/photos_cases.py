@@ -9,10 +9,9 @@ import zlib
 
 import pyatspi
 
-from studio import SOURCE, Failure, check, dump, extents, find, press, wait_for, window, xdotool
-from acceptance import MAIN, quit_program, start_and_wait
-
-PHOTOS = os.path.join(SOURCE, "tests", "data", "photos")
+from studio import check, extents, find, press, wait_for, window, xdotool
+from acceptance import quit_program, start_and_wait
+from program_steps import TEST_PHOTOS, click_item, item_names, selected_names
 
 
 def write_png(path, width, height, rgb=(0, 128, 128)):
@@ -23,25 +22,6 @@ def write_png(path, width, height, rgb=(0, 128, 128)):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
-
-
-def photo_list(frame):
-    return find(frame, pyatspi.ROLE_LIST, "Photos")
-
-
-def item_names(frame):
-    grid = photo_list(frame)
-    return [child.name for child in grid if child is not None]
-
-
-def selected_names(frame):
-    return [c.name for c in photo_list(frame) if c is not None and c.getState().contains(pyatspi.STATE_SELECTED)]
-
-
-def click_item(frame, name, button=1):
-    item = find(photo_list(frame), pyatspi.ROLE_LIST_ITEM, name)
-    x, y, w, h = extents(item)
-    xdotool("mousemove", x + w // 2, y + h // 2, "click", button)
 
 
 SORT_ITEMS = ["  File name", "  Type", "  Size", "  Datetime", "  Date taken"]
@@ -62,12 +42,12 @@ def sort_by(app, frame, caption):
 def make_folder(session):
     folder = os.path.join(session.root, "Holiday")
     os.makedirs(os.path.join(folder, "sub"))
-    shutil.copy(os.path.join(PHOTOS, "Canon_40D.jpg"), os.path.join(folder, "Canon_40D.jpg"))
-    shutil.copy(os.path.join(PHOTOS, "Nikon_D70.jpg"), os.path.join(folder, "Nikon_D70.jpg"))
+    shutil.copy(os.path.join(TEST_PHOTOS, "Canon_40D.jpg"), os.path.join(folder, "Canon_40D.jpg"))
+    shutil.copy(os.path.join(TEST_PHOTOS, "Nikon_D70.jpg"), os.path.join(folder, "Nikon_D70.jpg"))
     write_png(os.path.join(folder, "plain.png"), 40, 30)
     with open(os.path.join(folder, "notes.jpg"), "w") as f:
         f.write("this is text, not a photo\n")
-    shutil.copy(os.path.join(PHOTOS, "exif-org_canon-ixus.jpg"), os.path.join(folder, "sub", "inside.jpg"))
+    shutil.copy(os.path.join(TEST_PHOTOS, "exif-org_canon-ixus.jpg"), os.path.join(folder, "sub", "inside.jpg"))
     return folder
 
 
@@ -107,7 +87,7 @@ def case_photos_sort_and_remove(session):
     write_png(os.path.join(folder, "b.png"), 100, 300)
     write_png(os.path.join(folder, "A.png"), 200, 100)
     write_png(os.path.join(folder, "a.png"), 20, 20)
-    shutil.copy(os.path.join(PHOTOS, "Nikon_D70.jpg"), os.path.join(folder, "c.jpg"))
+    shutil.copy(os.path.join(TEST_PHOTOS, "Nikon_D70.jpg"), os.path.join(folder, "c.jpg"))
     process, app, frame = start_and_wait(session, folder)
     wait_for(lambda: len(item_names(frame)) == 4, 15, what="four photos")
     # Added in name order (letter case aside, then by code).
@@ -186,7 +166,7 @@ def case_photos_sort_date_taken(session):
     # Taken 2003-12, 2008-05, 2001-06 and 2001-04.
     for name, source in (("a.jpg", "Canon_PowerShot_S40.jpg"), ("b.jpg", "Canon_40D.jpg"),
                          ("c.jpg", "exif-org_canon-ixus.jpg"), ("d.jpg", "exif-org_nikon-e950.jpg")):
-        shutil.copy(os.path.join(PHOTOS, source), os.path.join(folder, name))
+        shutil.copy(os.path.join(TEST_PHOTOS, source), os.path.join(folder, name))
     process, app, frame = start_and_wait(session, folder)
     wait_for(lambda: len(item_names(frame)) == 4, 15, what="four photos")
     sort_by(app, frame, "  Date taken")
@@ -243,7 +223,7 @@ def threads_of(pid):
 def case_photos_two_thousand(session):
     folder = os.path.join(session.root, "big")
     os.makedirs(folder)
-    source = os.path.join(PHOTOS, "Canon_40D.jpg")
+    source = os.path.join(TEST_PHOTOS, "Canon_40D.jpg")
     for i in range(2000):
         shutil.copy(source, os.path.join(folder, "IMG_%04d.JPG" % i))
     process, app, frame = start_and_wait(session)

@@ -10,12 +10,8 @@ import time
 
 import pyatspi
 
-from acceptance import MAIN
-from studio import PLATFORM, SOURCE, application, applications, check, extents, find, gone, press, text_of, top_windows, wait_for, window
-
-EDITOR = "Watermark editor"
-BATCH = "Run"
-PHOTOS = [os.path.join(SOURCE, "examples", "photos", name) for name in ("lake.jpg", "dunes.jpg", "forest.jpg")]
+from program_steps import BATCH, cli, editor_from_main, example_photos, leave_editor, start_on_design
+from studio import PLATFORM, applications, check, extents, find, gone, press, text_of, wait_for, window
 
 # What a user acts on or reads; containers, item views' rows and the menus' items are left out (rows scroll
 # inside their view, and a closed menu's items have no place on the screen).
@@ -151,12 +147,11 @@ def text_stands_out(shot, win, box, scale):
 
 def design_with_text(session):
     """A design of one white text layer in the corner, written by the command line."""
-    cli = os.path.join(os.path.dirname(session.program), "..", "cli", "lumetra")
     design = os.path.join(session.home, "copyright.wtl")
     if os.path.exists(design):  # the second start of a case
         return design
-    subprocess.run([cli, "project", "new", design], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run([cli, "project", "add", design, "text", "--text", "© Anna Berg", "--colour", "FFFFFF",
+    subprocess.run([cli(session), "project", "new", design], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([cli(session), "project", "add", design, "text", "--text", "© Anna Berg", "--colour", "FFFFFF",
                     "--anchor", "bottom-right", "--size", "6", "--shadow"], check=True, stdout=subprocess.DEVNULL)
     return design
 
@@ -164,14 +159,9 @@ def design_with_text(session):
 def tour(session, variant):
     """Opens every window the pictures show and photographs it; returns the Look with what was found."""
     look = Look(session, variant)
-    photos = []
-    for path in PHOTOS:
-        photos.append(os.path.join(session.home, os.path.basename(path)))
-        shutil.copy(path, photos[-1])
+    photos = example_photos(session)
     # The design opens the editor at once, its white text layer in the panel.
-    process = session.start(design_with_text(session), *photos)
-    app = application()
-    editor = window(app, EDITOR, timeout=30)
+    process, app, editor = start_on_design(session, design_with_text(session), photos)
     layers = find(editor, pyatspi.ROLE_LIST, "Layers")
     wait_for(lambda: len([r for r in layers if r is not None]) == 1, 10, what="the design's layer")
     text = find(editor, pyatspi.ROLE_TEXT, "Text")
@@ -183,10 +173,7 @@ def tour(session, variant):
         check(standing_out >= 60, "the white text is not readable in the editor's text box (%s)" % shot)
 
     # Back keeps the layers for the next visit; the main window, its settings and the viewer.
-    press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Back"))
-    ask = find(app, pyatspi.ROLE_ALERT, None, timeout=10)
-    press(find(ask, pyatspi.ROLE_PUSH_BUTTON, "Keep"))
-    frame = window(app, MAIN, timeout=10)
+    frame = leave_editor(app, editor, "Keep")
     find(frame, None, "3 photos", timeout=10)
     look.take(frame, "main-window")
 
@@ -204,8 +191,7 @@ def tour(session, variant):
     wait_for(lambda: not shown(viewer), 5, what="the viewer to close")
 
     # Next brings the kept layer back; Run opens the batch window.
-    press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Next"))
-    editor = window(app, EDITOR, timeout=15)
+    editor = editor_from_main(app, frame)
     layers = find(editor, pyatspi.ROLE_LIST, "Layers")
     wait_for(lambda: len([r for r in layers if r is not None]) == 1, 10, what="the kept layer")
     press(find(editor, pyatspi.ROLE_PUSH_BUTTON, "Run"))

@@ -10,18 +10,15 @@ import time
 import pyatspi
 
 from acceptance import quit_program, start_and_wait
-from studio import SOURCE, check, extents, find, gone, press, top_windows, wait_for, window, xdotool
+from studio import check, extents, find, press, top_windows, wait_for, xdotool
+from program_steps import TEST_PHOTOS, cli, click_item, item_names, selected_names
 
-CAMERA_PHOTO = os.path.join(SOURCE, "tests", "data", "photos", "Canon_40D.jpg")
-
-
-def lumetra(session):
-    return os.path.join(os.path.dirname(session.program), "..", "cli", "lumetra")
+CAMERA_PHOTO = os.path.join(TEST_PHOTOS, "Canon_40D.jpg")
 
 
 def exif_fields(session, path):
     """`lumetra exif`'s lines for the EXIF fields (the file's own times and size left out)."""
-    out = subprocess.run([lumetra(session), "exif", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+    out = subprocess.run([cli(session), "exif", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          text=True, check=True).stdout.splitlines()
     skip = ("Created", "Modified", "Accessed", "Size")
     return [line for line in out if not line.strip().startswith(skip)]
@@ -128,24 +125,6 @@ def case_exif_read_only(session):
 
 
 # The viewer and the turns, from the photo grid.
-
-def photo_list(frame):
-    return find(frame, pyatspi.ROLE_LIST, "Photos")
-
-
-def item_names(frame):
-    return [child.name for child in photo_list(frame) if child is not None]
-
-
-def selected_names(frame):
-    return [c.name for c in photo_list(frame) if c is not None and c.getState().contains(pyatspi.STATE_SELECTED)]
-
-
-def click_item(frame, name, button=1):
-    item = find(photo_list(frame), pyatspi.ROLE_LIST_ITEM, name)
-    x, y, w, h = extents(item)
-    xdotool("mousemove", x + w // 2, y + h // 2, "click", button)
-
 
 def enabled(acc):
     return acc.getState().contains(pyatspi.STATE_ENABLED)
