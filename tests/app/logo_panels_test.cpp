@@ -512,8 +512,8 @@ private slots:
         AppContext context(dir.path().toStdString());
         QDir(dir.path()).mkpath(QStringLiteral("t"));
         QDir(dir.path()).mkpath(QStringLiteral("p"));
-        WritePicture(dir.filePath(QStringLiteral("t/stone.png")), Qt::gray, false);
-        const QString frame = WritePicture(dir.filePath(QStringLiteral("p/frame.png")), Qt::darkRed, true);
+        WriteFlatPicture(dir.filePath(QStringLiteral("t/stone.png")), Qt::gray, false);
+        const QString frame = WriteFlatPicture(dir.filePath(QStringLiteral("p/frame.png")), Qt::darkRed, true);
         FrameFolders folders{{dir.filePath(QStringLiteral("t")).toStdString()},
                              {dir.filePath(QStringLiteral("p")).toStdString()}, {}, {}};
         FramePanel panel(context, folders);
@@ -527,7 +527,7 @@ private slots:
         const QString slow = MakePipe(dir.filePath(QStringLiteral("slow.png")));
         panel.chooseTexture(slow);
         QVERIFY(panel.readingPictures());
-        const QString brick = WritePicture(dir.filePath(QStringLiteral("brick.png")), Qt::red, false);
+        const QString brick = WriteFlatPicture(dir.filePath(QStringLiteral("brick.png")), Qt::red, false);
         panel.chooseTexture(brick);
         QVERIFY(PicturesRead(panel));
         QCOMPARE(pending(), ToPath(brick));

@@ -273,6 +273,15 @@ TEST(WebFormats, MetadataChoicesFieldByField) {
     }
 }
 
+// The sRGB profile written with converted photos carries a fixed creation date, not the time of the run:
+// the same photos and design give the same bytes in every run.
+TEST(WebFormats, TheSrgbProfileWrittenIsTheSameInEveryRun) {
+    const std::vector<uint8_t>& profile = SrgbProfile();
+    ASSERT_GE(profile.size(), 128u);
+    const std::vector<uint8_t> created(profile.begin() + 24, profile.begin() + 36);
+    EXPECT_EQ(created, (std::vector<uint8_t>{0x07, 0xEA, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}));  // 2026-01-01 00:00:00
+}
+
 TEST(WebFormats, AdobeRgbPhotoConvertsToSrgbLikeLittleCmsTools) {
     ScratchDir dir;
     const std::vector<uint8_t> adobe = testing::AdobeRgbProfile();

@@ -110,6 +110,14 @@ const std::vector<uint8_t>& SrgbProfile() {
             v.resize(size);
             if (!cmsSaveProfileToMem(p.get(), v.data(), &size)) v.clear();
         }
+        // Little CMS stamps the profile with the time it is made, which would make every run write other bytes
+        // for the same photos; the header's creation date (six big-endian 16-bit fields at byte 24) is fixed.
+        constexpr uint16_t kCreated[6] = {2026, 1, 1, 0, 0, 0};
+        if (v.size() >= 128)
+            for (size_t i = 0; i < 6; ++i) {
+                v[24 + 2 * i] = uint8_t(kCreated[i] >> 8);
+                v[25 + 2 * i] = uint8_t(kCreated[i] & 0xFF);
+            }
         return v;
     }();
     return bytes;
