@@ -19,6 +19,7 @@ namespace {
 
 using namespace lumetra;
 using namespace lumetra::layers;
+using namespace lumetra::editor;  // the crop panel's arithmetic
 
 class Input {
 public:
