@@ -442,8 +442,16 @@ private slots:
         f.editor.reset();  // the program ends (Ctrl+Q, the session's end) without asking anything more
         QVERIFY(!QFileInfo::exists(ToQString(Autosave::FileIn(f.context->dataDir))));
         {
+            // Closed before they have been read, an empty editor leaves them kept.
             EditorWindow& e = f.open();
-            QCOMPARE(Texts(e.stack()), QStringList{"Pending"});
+            QVERIFY(e.restoringKeptLayers());
+            e.close();
+            QVERIFY(QFileInfo::exists(ToQString(KeptDesignFileIn(f.context->dataDir))));
+        }
+        f.editor.reset();
+        {
+            EditorWindow& e = f.open();
+            QTRY_COMPARE(Texts(e.stack()), QStringList{"Pending"});  // read on a worker
             QCOMPARE(e.undoStack().count(), 0);  // they are where the last visit left them, not an edit
             QCOMPARE(CloseEditorAnswering(e, "discardButton"), kCloseQuestion);
         }

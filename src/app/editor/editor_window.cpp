@@ -170,17 +170,28 @@ void EditorWindow::restoreKeptLayers() {
     const std::filesystem::path file = KeptDesignFileIn(context_.dataDir);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return;
-    QStringList warnings;
-    layers::LayerList kept;
-    try {
-        kept = ReadDesignFile(ToQString(file), &warnings);
-    } catch (const std::exception& e) {
-        status_->setText(tr("The layers kept from the last visit cannot be read: %1").arg(QString::fromUtf8(e.what())));
-        return;
-    }
-    model_->replaceStack(std::move(kept));
-    if (model_->count() > 0) selectRow(model_->count() - 1, true);
-    if (!warnings.isEmpty()) OpenMessage(this, warnings.join(QLatin1Char('\r')), MessageButtons::kOkOnly);
+    const QString path = ToQString(file);
+    // Read on a worker like any design, logos and all; the window opens at once.
+    keptRead_.start(
+        [path] {
+            DesignRead read;
+            read.stack = ReadDesignFile(path, &read.warnings);
+            return read;
+        },
+        [this](DesignRead& read) {
+            // Layers made before these arrived are the user's new start; the kept file stays until the close
+            // question decides about them.
+            if (!stack_.empty()) return;
+            model_->replaceStack(std::move(read.stack));
+            if (model_->count() > 0) selectRow(model_->count() - 1, true);
+            updateButtons();
+            requestCompose();
+            if (!read.warnings.isEmpty())
+                OpenMessage(this, read.warnings.join(QLatin1Char('\r')), MessageButtons::kOkOnly);
+        },
+        [this](const QString& error) {
+            status_->setText(tr("The layers kept from the last visit cannot be read: %1").arg(error));
+        });
 }
 
 EditorWindow::~EditorWindow() {
@@ -829,8 +840,11 @@ void EditorWindow::finishClose() {
     // now, so that it comes back however the program ends later.
     const std::filesystem::path kept = KeptDesignFileIn(context_.dataDir);
     std::error_code ec;
+    // Closed before the kept layers arrived: an empty editor leaves them kept, untouched, for the next visit.
+    const bool keptUnread = keptRead_.pending();
+    keptRead_.drop();
     if (stack_.empty()) {
-        std::filesystem::remove(kept, ec);
+        if (!keptUnread) std::filesystem::remove(kept, ec);
     } else {
         autosave_->saveNow();
         try {

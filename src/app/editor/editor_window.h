@@ -16,6 +16,8 @@
 #include "app/controls/button_pictures.h"
 #include "app/editor/panel_set.h"
 #include "app/editor/preview_composer.h"
+#include "app/common/background_read.h"
+#include "app/editor/design_files.h"
 #include "app/common/transform_meta_type.h"
 #include "core/batch/photo_list.h"
 #include "core/layers/layer_list.h"
@@ -82,6 +84,8 @@ public slots:
     // was good. A bad file leaves the stack as it was.
     void importDesign(const QString& path);
     DesignImport& designImport() const { return *designImport_; }
+    // The layers kept from the last visit are still being read.
+    bool restoringKeptLayers() const { return keptRead_.pending(); }
     // Offers the copy left by a crash, when there is one.
     void offerAutosave();
     void openFullScreen();
@@ -148,6 +152,8 @@ private:
     QElapsedTimer frame_clock_;  // since the last composition was asked of the worker
     Autosave* autosave_;
     DesignImport* designImport_;
+    // The layers kept from the last visit, read on a worker when the editor opens.
+    LatestRead<DesignRead> keptRead_{this};
 
     QListView* list_;
     QLabel* pending_label_;  // the panel's settings are previewed, not yet a layer
