@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/common/qt_interop.h"
 #include "core/batch/batch_assembly.h"
 #include "core/imaging/sampled_shrink.h"
 
@@ -12,8 +13,7 @@ namespace fs = std::filesystem;
 QImage ReducedPreview(const Bitmap& picture, QSize box) {
     if (picture.empty() || box.isEmpty()) return {};
     const ShrunkSize size = FitWithin(picture.Width, picture.Height, box.width(), box.height());
-    const Bitmap reduced = SampledShrink(picture, size.width, size.height);
-    return QImage(reduced.Bits, reduced.Width, reduced.Height, reduced.RowInc, QImage::Format_BGR888).copy();
+    return ToQImage(SampledShrink(picture, size.width, size.height));
 }
 
 // The run's questions and reports, turned into signals. Called on the runner's thread.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include "app/common/qt_interop.h"
 #include "core/batch/batch_assembly.h"
 
 namespace lumetra::app {
@@ -22,12 +23,8 @@ FullSizeResult ComposeAtOutputSize(const layers::LayerList& stack, const std::fi
             out.error = QString::fromStdString(loaded.error);
             return out;
         }
-        const Bitmap composed =
-            render::Compose(worker->stack, std::move(loaded.source), worker->OutputComposeOptions(facts)).image;
-        if (!composed.empty())
-            out.image =
-                QImage(composed.Bits, composed.Width, composed.Height, composed.RowInc, QImage::Format_BGR888)
-                    .copy();
+        out.image = ToQImage(
+            render::Compose(worker->stack, std::move(loaded.source), worker->OutputComposeOptions(facts)).image);
     } catch (const std::exception& e) {
         out.error = QString::fromUtf8(e.what());
     }

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <cmath>
 
-#include "core/imaging/rounding.h"
 
 namespace lumetra::app {
 

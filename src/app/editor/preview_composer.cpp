@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QtConcurrent>
 
+#include "app/common/qt_interop.h"
 #include "core/render/renderer.h"
 #include "core/text/font_library.h"
 
@@ -24,15 +25,6 @@ public:
 private:
     const ComposeRequest& r_;
 };
-
-// A picture handed to Qt without a copy: the QImage owns the buffer and frees it with its last copy.
-QImage Wrap(Bitmap&& picture) {
-    if (picture.empty()) return {};
-    auto* owned = new Bitmap(std::move(picture));
-    return QImage(
-        owned->Bits, owned->Width, owned->Height, owned->RowInc, QImage::Format_BGR888,
-        [](void* p) { delete static_cast<Bitmap*>(p); }, owned);
-}
 
 }  // namespace
 
@@ -81,7 +73,7 @@ struct PreviewComposer::Engine {
         out.previewScaleY = source.preview_scale_y;
         out.photoWidth = photoWidth;
         out.photoHeight = photoHeight;
-        out.image = Wrap(std::move(composed.image));
+        out.image = ToQImage(std::move(composed.image));
         out.milliseconds = clock.nsecsElapsed() / 1e6;
         return out;
     }

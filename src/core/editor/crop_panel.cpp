@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/editor/field_limits.h"
+#include "core/editor/field_text.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::editor {
@@ -16,31 +17,6 @@ namespace {
 constexpr int kMaxPixelEdge = kCropPixelRange.maximum;
 // The smallest left or top percentage: an edge of exactly 0 is kept just inside the picture.
 constexpr double kMinLeadingPercent = 0.0001;
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-std::optional<int> ParseInteger(std::string_view text) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return v;
-}
 
 int RoundInt(double v) { return static_cast<int>(Round(v)); }
 
@@ -85,7 +61,7 @@ void SetPixels(CropPixels& c, CropEdge edge, int v) {
 }  // namespace
 
 bool EditCropPercent(CropPercent& crop, CropEdge edge, std::string_view text, bool lock, int Wc, int Hc) {
-    std::optional<double> v = ParseNumber(text);
+    std::optional<double> v = ParseNumberEntry(text);
     if (v && Leading(edge) && *v == -1) v.reset();
     const bool accepted = v.has_value();
     SetPercent(crop, edge, accepted ? *v : (Leading(edge) ? 1.0 : 100.0));
@@ -120,7 +96,7 @@ bool EditCropPercent(CropPercent& crop, CropEdge edge, std::string_view text, bo
 }
 
 bool EditCropPixels(CropPixels& crop, CropEdge edge, std::string_view text, bool lock, int W, int H) {
-    const std::optional<int> v = ParseInteger(text);
+    const std::optional<int> v = ParseWholeEntry(text);
     if (!v) return false;
     SetPixels(crop, edge, *v);
     if (!lock || W <= 0 || H <= 0) return true;

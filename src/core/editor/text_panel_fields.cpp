@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/editor/field_text.h"
 #include "core/imaging/area_measure.h"
 #include "core/imaging/rounding.h"
 
@@ -13,33 +14,8 @@ namespace lumetra::editor {
 
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-std::optional<int> ParseWhole(std::string_view text) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return v;
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 FieldEntry Whole(std::string_view text, int refused_value, bool message, FieldRange range) {
-    const std::optional<int> v = ParseWhole(text);
+    const std::optional<int> v = ParseWholeEntry(text);
     FieldEntry e;
     e.refused = !v && message;
     e.value = std::clamp(v.value_or(refused_value), range.minimum, range.maximum);
@@ -48,7 +24,7 @@ FieldEntry Whole(std::string_view text, int refused_value, bool message, FieldRa
 }
 
 FieldEntry Rounded(std::string_view text, int refused_value, FieldRange range) {
-    const std::optional<double> v = ParseNumber(text);
+    const std::optional<double> v = ParseNumberEntry(text, std::chars_format::fixed);
     FieldEntry e;
     e.value = v ? int(std::clamp<double>(double(Round(std::clamp(*v, -1e9, 1e9))), range.minimum, range.maximum))
                 : refused_value;
@@ -66,7 +42,7 @@ FieldEntry ShadowDistanceEntry(std::string_view text) { return Rounded(text, 2, 
 FieldEntry ShadowSoftnessEntry(std::string_view text) { return Rounded(text, 0, kTextShadowSoftnessRange); }
 
 PositionEntry PositionFieldEntry(std::string_view text) {
-    std::optional<double> v = ParseNumber(text);
+    std::optional<double> v = ParseNumberEntry(text, std::chars_format::fixed);
     if (v && *v == -10000) v.reset();
     if (!v) return {0.9, "90", true};
     const FieldRange r = kTextPositionRange;
