@@ -32,19 +32,21 @@ TEST(Cli, VersionHelpAndUnknownCommand) {
     EXPECT_EQ(RunLumetra("").status, 2);
 }
 
-// One rule for every command: 0 done, 1 some files failed, 2 a wrong command line, 3 could not start. Each
-// command's help states it, and the README documents it once.
 // Libraries that only some runs need are opened when first needed; linked, they (and what they bring, such
-// as Highway's timer calibration and OpenMP's runtime) would be loaded by every start, --version included.
+// as Highway's timer calibration, OpenMP's runtime, or GLib under HarfBuzz) would be loaded by every start,
+// --version included.
 TEST(Cli, RarelyNeededLibrariesAreNotLoadedAtStart) {
     const auto loaded = lumetra::testing::RunCommand("ldd " LUMETRA_BINARY_DIR "/src/cli/lumetra");
     ASSERT_EQ(loaded.status, 0) << loaded.out;
     ASSERT_NE(loaded.out.find("libstdc++"), std::string::npos) << loaded.out;  // the listing is real
     for (const char* name : {"libjxl", "libhwy", "libimagequant", "libgomp", "libavif", "libheif", "libraw",
-                             "libopenjp2", "libtiff", "libcurl", "libsecret"})
+                             "libopenjp2", "libtiff", "libcurl", "libsecret", "liblcms2", "libfreetype",
+                             "libfontconfig", "libharfbuzz", "libglib"})
         EXPECT_EQ(loaded.out.find(name), std::string::npos) << name << " is linked:\n" << loaded.out;
 }
 
+// One rule for every command: 0 done, 1 some files failed, 2 a wrong command line, 3 could not start. Each
+// command's help states it, and the README documents it once.
 TEST(Cli, EveryCommandFollowsOneExitStatusRule) {
     lumetra::testing::TempDir dir;
     const std::string d = "'" + dir.path().string() + "'";

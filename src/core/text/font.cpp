@@ -2,10 +2,6 @@
 
 #include "core/text/font_internal.h"
 
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
-#include FT_ADVANCES_H
-#include <hb-ft.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +16,7 @@ namespace {
 
 // Ascent and descent of the Windows cell in font units: the OS/2 win metrics, else the horizontal header.
 void CellUnits(FT_Face face, double& ascent, double& descent) {
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* os2 = static_cast<const TT_OS2*>(FreeType().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
         ascent = os2->usWinAscent;
         descent = os2->usWinDescent;
@@ -44,9 +40,9 @@ double WeightedLowercaseWidth(FT_Face face) {
     double sum = 0;
     for (int i = 0; i < 27; ++i) {
         const FT_ULong ch = i < 26 ? FT_ULong('a' + i) : FT_ULong(' ');
-        const FT_UInt gid = FT_Get_Char_Index(face, ch);
+        const FT_UInt gid = FreeType().FT_Get_Char_Index(face, ch);
         FT_Fixed adv = 0;
-        if (gid == 0 || FT_Get_Advance(face, gid, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
+        if (gid == 0 || FreeType().FT_Get_Advance(face, gid, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
         sum += static_cast<double>(adv) * kWeights[i];
     }
     return sum / 1000.0;
@@ -58,20 +54,20 @@ double AverageWidthUnits(FT_Face face) {
         const double w = WeightedLowercaseWidth(face);
         if (w > 0) return w;
     }
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* os2 = static_cast<const TT_OS2*>(FreeType().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) return os2->xAvgCharWidth;
     return face->units_per_EM / 2.0;
 }
 
 // Whether the face itself is bold or slanted; fontconfig reports a synthesised style as if it were real.
 bool FaceIsBold(FT_Face face) {
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* os2 = static_cast<const TT_OS2*>(FreeType().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF) return os2->usWeightClass >= 600;
     return (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
 }
 
 bool FaceIsSlanted(FT_Face face) {
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* os2 = static_cast<const TT_OS2*>(FreeType().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && (os2->fsSelection & (1u << 9))) return true;  // oblique bit
     return (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
 }
@@ -81,7 +77,7 @@ bool JoinsPrevious(char32_t cp) {
     if (cp < 0x20 || cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) ||
         (cp >= 0xE0100 && cp <= 0xE01EF))
         return true;
-    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+    switch (HarfBuzz().hb_unicode_general_category(HarfBuzz().hb_unicode_funcs_get_default(), cp)) {
         case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
         case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
         case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
@@ -113,14 +109,14 @@ void FillRect(Bitmap& dst, int x, int y, int w, int h, Bgr c) {
 }  // namespace
 
 ScaledFace::~ScaledFace() {
-    if (hb) hb_font_destroy(hb);
-    if (face) FT_Done_Face(face);
+    if (hb) HarfBuzz().hb_font_destroy(hb);
+    if (face) FreeType().FT_Done_Face(face);
 }
 
 Font::Impl::~Impl() {
     faces.clear();
-    if (fallbacks) FcFontSetDestroy(fallbacks);
-    if (pattern) FcPatternDestroy(pattern);
+    if (fallbacks) Fontconfig().FcFontSetDestroy(fallbacks);
+    if (pattern) Fontconfig().FcPatternDestroy(pattern);
 }
 
 int Font::Impl::OpenFace(const std::string& file, int index, bool primary) {
@@ -129,7 +125,7 @@ int Font::Impl::OpenFace(const std::string& file, int index, bool primary) {
     auto sf = std::make_unique<ScaledFace>();
     sf->file = file;
     sf->index = index;
-    if (FT_New_Face(lib->ft, file.c_str(), index, &sf->face) != 0 || !FT_IS_SCALABLE(sf->face)) {
+    if (FreeType().FT_New_Face(lib->ft, file.c_str(), index, &sf->face) != 0 || !FT_IS_SCALABLE(sf->face)) {
         if (primary) throw Error("The font file " + file + " could not be opened.");
         return 0;
     }
@@ -155,7 +151,7 @@ int Font::Impl::OpenFace(const std::string& file, int index, bool primary) {
     }
     const auto x26 = std::max<FT_F26Dot6>(1, static_cast<FT_F26Dot6>(Round(y_ppem * stretch * 64)));
     const auto y26 = std::max<FT_F26Dot6>(1, static_cast<FT_F26Dot6>(Round(y_ppem * 64)));
-    if (FT_Set_Char_Size(sf->face, x26, y26, 72, 72) != 0) {
+    if (FreeType().FT_Set_Char_Size(sf->face, x26, y26, 72, 72) != 0) {
         if (primary) throw Error("The font " + family + " cannot be scaled to " + std::to_string(spec.height) +
                                  " pixels.");
         return 0;
@@ -163,33 +159,35 @@ int Font::Impl::OpenFace(const std::string& file, int index, bool primary) {
     // Each face is emboldened or slanted on its own account: a fallback face may lack the bold or italic
     // style that the primary face has, or the other way round.
     if (spec.weight >= 600 && !FaceIsBold(sf->face))
-        sf->bold_strength = FT_MulFix(sf->face->units_per_EM, sf->face->size->metrics.y_scale) / 24;
+        sf->bold_strength = FreeType().FT_MulFix(sf->face->units_per_EM, sf->face->size->metrics.y_scale) / 24;
     sf->synth_italic = spec.italic && !FaceIsSlanted(sf->face);
-    sf->hb = hb_ft_font_create_referenced(sf->face);
-    hb_ft_font_set_load_flags(sf->hb, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    sf->hb = HarfBuzz().hb_ft_font_create_referenced(sf->face);
+    HarfBuzz().hb_ft_font_set_load_flags(sf->hb, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
     faces.push_back(std::move(sf));
     return static_cast<int>(faces.size() - 1);
 }
 
 int Font::Impl::FaceFor(char32_t cp, int previous) {
     if (JoinsPrevious(cp)) return previous;
-    if (FT_Get_Char_Index(faces[0]->face, cp) != 0) return 0;
+    if (FreeType().FT_Get_Char_Index(faces[0]->face, cp) != 0) return 0;
     if (auto it = face_for_char.find(cp); it != face_for_char.end()) return it->second;
     int found = 0;
     if (!fallbacks) {
         if (!pattern) pattern = lib->Request(spec);
         FcResult result = FcResultNoMatch;
-        fallbacks = FcFontSort(lib->Config(), pattern, FcTrue, nullptr, &result);
+        fallbacks = Fontconfig().FcFontSort(lib->Config(), pattern, FcTrue, nullptr, &result);
     }
     if (fallbacks) {
         for (int i = 0; i < fallbacks->nfont && found == 0; ++i) {
             FcPattern* f = fallbacks->fonts[i];
             FcCharSet* cs = nullptr;
-            if (FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch || !FcCharSetHasChar(cs, cp)) continue;
+            if (Fontconfig().FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch ||
+                !Fontconfig().FcCharSetHasChar(cs, cp))
+                continue;
             FcChar8* file = nullptr;
             int index = 0;
-            if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-            FcPatternGetInteger(f, FC_INDEX, 0, &index);
+            if (Fontconfig().FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+            Fontconfig().FcPatternGetInteger(f, FC_INDEX, 0, &index);
             found = OpenFace(reinterpret_cast<const char*>(file), index, false);
         }
     }
@@ -217,24 +215,24 @@ std::vector<PlacedGlyph> Font::Impl::Layout(std::string_view s, FT_Pos& advance)
         else
             runs.push_back({start, i - start, face});
     }
-    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_t* buf = HarfBuzz().hb_buffer_create();
     for (const Run& run : runs) {
-        hb_buffer_clear_contents(buf);
-        hb_buffer_add_utf8(buf, s.data(), static_cast<int>(s.size()), static_cast<unsigned>(run.start),
+        HarfBuzz().hb_buffer_clear_contents(buf);
+        HarfBuzz().hb_buffer_add_utf8(buf, s.data(), static_cast<int>(s.size()), static_cast<unsigned>(run.start),
                            static_cast<int>(run.length));
-        hb_buffer_guess_segment_properties(buf);
+        HarfBuzz().hb_buffer_guess_segment_properties(buf);
         const ScaledFace& face = *faces[static_cast<size_t>(run.face)];
-        hb_shape(face.hb, buf, nullptr, 0);
+        HarfBuzz().hb_shape(face.hb, buf, nullptr, 0);
         unsigned n = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+        const hb_glyph_info_t* info = HarfBuzz().hb_buffer_get_glyph_infos(buf, &n);
+        const hb_glyph_position_t* pos = HarfBuzz().hb_buffer_get_glyph_positions(buf, &n);
         for (unsigned g = 0; g < n; ++g) {
             out.push_back({run.face, info[g].codepoint, advance + pos[g].x_offset, pos[g].y_offset});
             advance += pos[g].x_advance;
             if (pos[g].x_advance != 0) advance += face.bold_strength;
         }
     }
-    hb_buffer_destroy(buf);
+    HarfBuzz().hb_buffer_destroy(buf);
     return out;
 }
 
@@ -244,16 +242,16 @@ const Glyph& Font::Impl::Render(int face_index, unsigned gid) {
     Glyph& g = glyphs[key];
     const ScaledFace& sf = *faces[static_cast<size_t>(face_index)];
     FT_Face face = sf.face;
-    if (FT_Load_Glyph(face, gid, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+    if (FreeType().FT_Load_Glyph(face, gid, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return g;
     if (sf.synth_italic) {
         // The same slant FreeType's own oblique uses (about 12 degrees).
         FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-        FT_Outline_Transform(&face->glyph->outline, &shear);
+        FreeType().FT_Outline_Transform(&face->glyph->outline, &shear);
     }
-    if (sf.bold_strength > 0) FT_Outline_EmboldenXY(&face->glyph->outline, sf.bold_strength, 0);
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
+    if (sf.bold_strength > 0) FreeType().FT_Outline_EmboldenXY(&face->glyph->outline, sf.bold_strength, 0);
+    if (FreeType().FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return g;
     g.width = static_cast<int>(bm.width);

@@ -1,11 +1,6 @@
 #pragma once
 // Shared between the font library and the fonts it makes; not part of the engine's interface.
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
-#include <hb.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +9,7 @@
 #include <vector>
 
 #include "core/text/font.h"
+#include "core/text/font_libraries.h"
 #include "core/text/font_library.h"
 #include "core/text/font_lookup_cache.h"
 

@@ -28,12 +28,13 @@ std::string MapCoreFont(const std::string& face) {
 
 std::string PatternString(FcPattern* p, const char* object) {
     FcChar8* s = nullptr;
-    if (FcPatternGetString(p, object, 0, &s) == FcResultMatch && s) return reinterpret_cast<const char*>(s);
+    if (Fontconfig().FcPatternGetString(p, object, 0, &s) == FcResultMatch && s)
+        return reinterpret_cast<const char*>(s);
     return {};
 }
 
 struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+    void operator()(FcPattern* p) const { Fontconfig().FcPatternDestroy(p); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
@@ -47,16 +48,16 @@ std::vector<std::string> WatchedPaths(FcConfig* config) {
     };
     auto add_list = [&](FcStrList* list, bool with_folder) {
         if (!list) return;
-        while (FcChar8* s = FcStrListNext(list)) {
+        while (FcChar8* s = Fontconfig().FcStrListNext(list)) {
             const std::string path = reinterpret_cast<const char*>(s);
             add(path);
             if (with_folder) add(std::filesystem::path(path).parent_path().string());
         }
-        FcStrListDone(list);
+        Fontconfig().FcStrListDone(list);
     };
-    add_list(FcConfigGetConfigFiles(config), true);
-    add_list(FcConfigGetConfigDirs(config), false);
-    add_list(FcConfigGetFontDirs(config), false);
+    add_list(Fontconfig().FcConfigGetConfigFiles(config), true);
+    add_list(Fontconfig().FcConfigGetConfigDirs(config), false);
+    add_list(Fontconfig().FcConfigGetFontDirs(config), false);
     for (std::string& place : UserFontPlaces()) add(std::move(place));
     return paths;
 }
@@ -66,49 +67,50 @@ std::vector<std::string> WatchedPaths(FcConfig* config) {
 FcConfig* FontLibrary::Impl::Config() {
     // A configuration of our own: nothing is shared with other libraries or threads, and all of it is
     // released with the library.
-    if (!config) config = FcInitLoadConfigAndFonts();
+    if (!config) config = Fontconfig().FcInitLoadConfigAndFonts();
     if (!config) throw Error("The font configuration could not be loaded.");
     return config;
 }
 
 FcPattern* FontLibrary::Impl::Request(const FontSpec& spec) {
     FcConfig* c = Config();
-    PatternPtr p(FcPatternCreate());
+    PatternPtr p(Fontconfig().FcPatternCreate());
     if (!p) throw Error("Out of memory while looking up a font.");
     const std::string family = MapCoreFont(spec.face);
-    if (!family.empty()) FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(p.get(), FC_WEIGHT, spec.weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(p.get(), FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(p.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(c, p.get(), FcMatchPattern);
-    FcDefaultSubstitute(p.get());
+    if (!family.empty())
+        Fontconfig().FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    Fontconfig().FcPatternAddInteger(p.get(), FC_WEIGHT, spec.weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    Fontconfig().FcPatternAddInteger(p.get(), FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    Fontconfig().FcPatternAddBool(p.get(), FC_SCALABLE, FcTrue);
+    Fontconfig().FcConfigSubstitute(c, p.get(), FcMatchPattern);
+    Fontconfig().FcDefaultSubstitute(p.get());
     return p.release();
 }
 
 FontLibrary::FontLibrary(std::filesystem::path lookup_file) : impl_(std::make_unique<Impl>(std::move(lookup_file))) {
-    if (FT_Init_FreeType(&impl_->ft) != 0) throw Error("The font engine could not be started.");
+    if (FreeType().FT_Init_FreeType(&impl_->ft) != 0) throw Error("The font engine could not be started.");
 }
 
 FontLibrary::~FontLibrary() {
-    if (impl_->config) FcConfigDestroy(impl_->config);
-    FT_Done_FreeType(impl_->ft);
+    if (impl_->config) Fontconfig().FcConfigDestroy(impl_->config);
+    FreeType().FT_Done_FreeType(impl_->ft);
 }
 
 bool FontLibrary::ConfigurationLoaded() const { return impl_->config != nullptr; }
 
 const std::vector<std::string>& FontLibrary::Families() {
     if (impl_->families_loaded) return impl_->families;
-    PatternPtr all(FcPatternCreate());
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* set = FcFontList(impl_->Config(), all.get(), os);
-    FcObjectSetDestroy(os);
+    PatternPtr all(Fontconfig().FcPatternCreate());
+    FcObjectSet* os = Fontconfig().FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = Fontconfig().FcFontList(impl_->Config(), all.get(), os);
+    Fontconfig().FcObjectSetDestroy(os);
     std::set<std::string> seen;
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {
             std::string name = PatternString(set->fonts[i], FC_FAMILY);
             if (!name.empty()) seen.insert(std::move(name));
         }
-        FcFontSetDestroy(set);
+        Fontconfig().FcFontSetDestroy(set);
     }
     impl_->families.assign(seen.begin(), seen.end());
     std::stable_sort(impl_->families.begin(), impl_->families.end(),
@@ -122,7 +124,7 @@ std::string FontLibrary::ResolveFamily(const std::string& face) {
     spec.face = face;
     PatternPtr request(impl_->Request(spec));
     FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(impl_->Config(), request.get(), &result));
+    PatternPtr match(Fontconfig().FcFontMatch(impl_->Config(), request.get(), &result));
     return match ? PatternString(match.get(), FC_FAMILY) : std::string();
 }
 
@@ -140,11 +142,11 @@ std::unique_ptr<Font> FontLibrary::MakeFont(const FontSpec& spec) {
     if (!answer) {
         PatternPtr request(impl_->Request(spec));
         FcResult result = FcResultNoMatch;
-        PatternPtr match(FcFontMatch(impl_->Config(), request.get(), &result));
+        PatternPtr match(Fontconfig().FcFontMatch(impl_->Config(), request.get(), &result));
         if (!match) throw Error("No usable font is installed.");
         answer = FontAnswer{PatternString(match.get(), FC_FILE), 0, PatternString(match.get(), FC_FAMILY)};
         if (answer->file.empty()) throw Error("No usable font is installed.");
-        FcPatternGetInteger(match.get(), FC_INDEX, 0, &answer->index);
+        Fontconfig().FcPatternGetInteger(match.get(), FC_INDEX, 0, &answer->index);
         impl_->lookups.Store(key, *answer, WatchedPaths(impl_->Config()));
         impl->pattern = request.release();  // kept for the fallback lookups
     }
