@@ -32,11 +32,17 @@ cpu() {  # COMMAND...: prints user + system CPU seconds of the command and its c
 floor() { for f in "$@"; do djpeg "$f" | cjpeg -quality 90 >"$OUT/o/floor.jpg"; done; }
 export -f floor
 export OUT
+# Each build keeps its own font lookup file: the file names the program that wrote it, so two builds taking
+# turns on one file would each find it foreign and set fontconfig up again at every run.
+cache_of() {  # BINARY: the build's own cache folder
+  echo "$OUT/cache-$(realpath "$1" | md5sum | cut -c1-12)"
+}
 lumetra() {  # BINARY DESIGN INPUTS...: CPU seconds of one run
   local bin=$1 design=$2; shift 2
   local folder=()
   [[ $design == "$WORK"/* ]] && folder=(--program-folder "$WORK")
-  cpu "$bin" run --project "$design" -o "$OUT/o" --jobs 1 --quality 90 --on-clash overwrite "${folder[@]}" "$@"
+  XDG_CACHE_HOME=$(cache_of "$bin") cpu "$bin" run --project "$design" -o "$OUT/o" --jobs 1 --quality 90 \
+    --on-clash overwrite "${folder[@]}" "$@"
 }
 
 summary() {  # NAME FILE_OF_"floor old new"_LINES PHOTOS
@@ -75,20 +81,36 @@ startup() {  # COMMAND...: task-clock milliseconds, mean of 30 runs
   perf stat -r 30 -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ {printf "%.2f", $1}'
 }
 echo
-echo "| start-up, CPU ms (perf stat -r 30) | before | after |"
+echo "| start-up, CPU ms (perf stat -r 30, task-clock mean) | before | after |"
 echo "|---|---|---|"
-echo "| lumetra --version | $(startup "$OLD" --version) | $(startup "$NEW" --version) |"
-# One small photo takes milliseconds, below /usr/bin/time's resolution: perf stat, floor and builds in turn.
+for r in $(seq 1 "$ROUNDS"); do
+  echo "$(startup /bin/true) $(startup "$OLD" --version) $(startup "$NEW" --version)"
+done >"$OUT/version.tsv"
+read -r true_v old_v new_v < <(python3 -c '
+import statistics, sys
+cols = list(zip(*[map(float, l.split()) for l in open(sys.argv[1]) if l.strip()]))
+print(" ".join(f"{statistics.median(c):.2f}" for c in cols))' "$OUT/version.tsv")
+echo "| lumetra --version, median of $ROUNDS (/bin/true: $true_v) | $old_v | $new_v |"
+# One small photo takes milliseconds, below /usr/bin/time's resolution: perf stat, floor and builds in turn,
+# ROUNDS times; the median of the rounds. Each build's font lookup file is warmed first.
 SMALL=${SMALL:-$CAMERA/exif-org_canon-ixus.jpg}
 if [[ -f $SMALL ]]; then
   small_run() {  # BINARY
-    startup "$1" run --project "$SRC/examples/designs/corner-copyright.wtl" -o "$OUT/o" --jobs 1 --quality 90 \
-      --on-clash overwrite "$SMALL"
+    XDG_CACHE_HOME=$(cache_of "$1") startup "$1" run --project "$SRC/examples/designs/corner-copyright.wtl" \
+      -o "$OUT/o" --jobs 1 --quality 90 --on-clash overwrite "$SMALL"
   }
-  floor_ms=$(startup bash -c 'floor "$1"' _ "$SMALL")
-  old_ms=$(small_run "$OLD")
-  new_ms=$(small_run "$NEW")
-  echo "| one $(basename "$SMALL"), corner-copyright example (floor: $floor_ms ms, with the shell that pipes it) \
+  small_run "$OLD" >/dev/null
+  small_run "$NEW" >/dev/null
+  : >"$OUT/small.tsv"
+  for r in $(seq 1 "$ROUNDS"); do
+    echo "$(startup bash -c 'floor "$1"' _ "$SMALL") $(small_run "$OLD") $(small_run "$NEW")" >>"$OUT/small.tsv"
+  done
+  read -r floor_ms old_ms new_ms < <(python3 -c '
+import statistics, sys
+cols = list(zip(*[map(float, l.split()) for l in open(sys.argv[1]) if l.strip()]))
+print(" ".join(f"{statistics.median(c):.2f}" for c in cols))' "$OUT/small.tsv")
+  echo "| one $(basename "$SMALL"), corner-copyright example, median of $ROUNDS (floor: $floor_ms ms, with the \
+shell that pipes it) \
 | $old_ms ($(awk -v a="$old_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", a / f}') × floor) \
 | $new_ms ($(awk -v a="$new_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", a / f}') × floor) |"
 fi

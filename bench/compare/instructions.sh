@@ -7,7 +7,8 @@
 # WORK as prepared by make_inputs.sh and make_bench_designs (default /dev/shm/lumetra-compare). The cases:
 # job B on the 24-megapixel photo, one 640 × 480 camera photo with the corner-copyright example (SMALL, a file
 # of ../shared/testdata/photos), and `lumetra --version`. The font lookup file is warmed by one run of each
-# build first, as any run after the first finds it.
+# build first, as any run after the first finds it; each build keeps its own (the file names the program that
+# wrote it, so two builds taking turns on one file would each find it foreign and set fontconfig up again).
 set -euo pipefail
 OLD=$1 NEW=$2
 WORK=${3:-/dev/shm/lumetra-compare}
@@ -27,10 +28,14 @@ floor() {  # PHOTO: djpeg plus cjpeg
   c=$(count cjpeg -quality 90 -outfile "$OUT/floor.jpg" "$OUT/floor.ppm")
   awk -v d="$d" -v c="$c" 'BEGIN {printf "%.1f\n", d + c}'
 }
+cache_of() {  # BINARY: the build's own cache folder
+  echo "$OUT/cache-$(realpath "$1" | md5sum | cut -c1-12)"
+}
 lumetra() {  # BINARY DESIGN PHOTO
   local folder=()
   [[ $2 == "$WORK"/* ]] && folder=(--program-folder "$WORK")
-  count "$1" run --project "$2" -o "$OUT" --jobs 1 --quality 90 --on-clash overwrite "${folder[@]}" "$3"
+  XDG_CACHE_HOME=$(cache_of "$1") count "$1" run --project "$2" -o "$OUT" --jobs 1 --quality 90 \
+    --on-clash overwrite "${folder[@]}" "$3"
 }
 row() {  # NAME FLOOR OLD NEW
   awk -v n="$1" -v f="$2" -v o="$3" -v w="$4" 'BEGIN {
@@ -40,7 +45,10 @@ row() {  # NAME FLOOR OLD NEW
 
 small_design=$SRC/examples/designs/corner-copyright.wtl
 for bin in "$OLD" "$NEW"; do
-  "$bin" run --project "$small_design" -o "$OUT" --jobs 1 --quality 90 --on-clash overwrite "$SMALL" >/dev/null 2>&1
+  for design in "$small_design" "$WORK/designs/job-b.wtl"; do
+    XDG_CACHE_HOME=$(cache_of "$bin") "$bin" run --project "$design" -o "$OUT" --jobs 1 --quality 90 \
+      --on-clash overwrite --program-folder "$WORK" "$SMALL" >/dev/null 2>&1
+  done
 done
 echo "| run | floor | before | before ÷ floor | after | after ÷ floor | after ÷ before |"
 echo "|---|---|---|---|---|---|---|"
