@@ -77,6 +77,12 @@ if [[ $ncam -gt 0 ]]; then
   case_run "camera photos ($ncam), corner text, one run" "$ncam" "$SRC/examples/designs/corner-copyright.wtl" \
     "$OUT"/camera/*.jpg
 fi
+medians() {  # FILE of rows of numbers: the median of each column
+  python3 -c '
+import statistics, sys
+cols = list(zip(*[map(float, l.split()) for l in open(sys.argv[1]) if l.strip()]))
+print(" ".join(f"{statistics.median(c):.2f}" for c in cols))' "$1"
+}
 startup() {  # COMMAND...: task-clock milliseconds, mean of 30 runs
   perf stat -r 30 -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ {printf "%.2f", $1}'
 }
@@ -86,10 +92,7 @@ echo "|---|---|---|"
 for r in $(seq 1 "$ROUNDS"); do
   echo "$(startup /bin/true) $(startup "$OLD" --version) $(startup "$NEW" --version)"
 done >"$OUT/version.tsv"
-read -r true_v old_v new_v < <(python3 -c '
-import statistics, sys
-cols = list(zip(*[map(float, l.split()) for l in open(sys.argv[1]) if l.strip()]))
-print(" ".join(f"{statistics.median(c):.2f}" for c in cols))' "$OUT/version.tsv")
+read -r true_v old_v new_v < <(medians "$OUT/version.tsv")
 echo "| lumetra --version, median of $ROUNDS (/bin/true: $true_v) | $old_v | $new_v |"
 # One small photo takes milliseconds, below /usr/bin/time's resolution: perf stat, floor and builds in turn,
 # ROUNDS times; the median of the rounds. Each build's font lookup file is warmed first.
@@ -105,10 +108,7 @@ if [[ -f $SMALL ]]; then
   for r in $(seq 1 "$ROUNDS"); do
     echo "$(startup bash -c 'floor "$1"' _ "$SMALL") $(small_run "$OLD") $(small_run "$NEW")" >>"$OUT/small.tsv"
   done
-  read -r floor_ms old_ms new_ms < <(python3 -c '
-import statistics, sys
-cols = list(zip(*[map(float, l.split()) for l in open(sys.argv[1]) if l.strip()]))
-print(" ".join(f"{statistics.median(c):.2f}" for c in cols))' "$OUT/small.tsv")
+  read -r floor_ms old_ms new_ms < <(medians "$OUT/small.tsv")
   echo "| one $(basename "$SMALL"), corner-copyright example, median of $ROUNDS (floor: $floor_ms ms, with the \
 shell that pipes it) \
 | $old_ms ($(awk -v a="$old_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", a / f}') × floor) \
