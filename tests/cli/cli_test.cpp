@@ -15,6 +15,7 @@
 namespace {
 
 using lumetra::testing::RunLumetra;
+using lumetra::testing::Quote;
 
 TEST(Cli, VersionHelpAndUnknownCommand) {
     auto v = RunLumetra("--version");
@@ -43,6 +44,32 @@ TEST(Cli, RarelyNeededLibrariesAreNotLoadedAtStart) {
                              "libopenjp2", "libtiff", "libcurl", "libsecret", "liblcms2", "libfreetype",
                              "libfontconfig", "libharfbuzz", "libglib"})
         EXPECT_EQ(loaded.out.find(name), std::string::npos) << name << " is linked:\n" << loaded.out;
+}
+
+// Opened on first use means not opened when unused: a run that draws no text opens none of the text stack,
+// and a photo without a colour profile does not open Little CMS. The dynamic linker's own log shows what the
+// run loaded; the text design next to it shows that the log would tell.
+TEST(Cli, ARunWithoutTextOpensNoFontLibrary) {
+    lumetra::testing::TempDir dir;
+    const std::string design = Quote(dir / "resize.wtl");
+    ASSERT_EQ(RunLumetra("project new " + design).status, 0);
+    ASSERT_EQ(RunLumetra("project add " + design + " resize --long-side 200").status, 0);
+    const std::string photo = " '" LUMETRA_SOURCE_DIR "/examples/photos/lake.jpg'";
+    auto loaded = [&](const std::string& with_design) {
+        const auto r = lumetra::testing::RunCommand("LD_DEBUG=files XDG_CACHE_HOME=" + Quote(dir / "cache") + " " +
+                                                    LUMETRA_BINARY_DIR "/src/cli/lumetra run --project " +
+                                                    with_design + " -o " + Quote(dir / "out") +
+                                                    " --on-clash overwrite --jobs 1" + photo);
+        EXPECT_EQ(r.status, 0) << r.out;
+        return r.out;
+    };
+    const std::string plain = loaded(design);
+    ASSERT_NE(plain.find("libjpeg"), std::string::npos) << plain;  // the log is there
+    for (const char* name : {"libfreetype", "libharfbuzz", "libfontconfig", "liblcms2"})
+        EXPECT_EQ(plain.find(name), std::string::npos) << name << " was opened:\n" << plain;
+    const std::string text = loaded("'" LUMETRA_SOURCE_DIR "/examples/designs/corner-copyright.wtl'");
+    EXPECT_NE(text.find("libfreetype"), std::string::npos) << text;
+    EXPECT_NE(text.find("libharfbuzz"), std::string::npos) << text;
 }
 
 // One rule for every command: 0 done, 1 some files failed, 2 a wrong command line, 3 could not start. Each

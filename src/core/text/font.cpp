@@ -125,7 +125,8 @@ int Font::Impl::OpenFace(const std::string& file, int index, bool primary) {
     auto sf = std::make_unique<ScaledFace>();
     sf->file = file;
     sf->index = index;
-    if (FreeType().FT_New_Face(lib->ft, file.c_str(), index, &sf->face) != 0 || !FT_IS_SCALABLE(sf->face)) {
+    if (FreeType().FT_New_Face(lib->FreeTypeHandle(), file.c_str(), index, &sf->face) != 0 ||
+        !FT_IS_SCALABLE(sf->face)) {
         if (primary) throw Error("The font file " + file + " could not be opened.");
         return 0;
     }

@@ -17,12 +17,13 @@ namespace lumetra::text {
 
 struct FontLibrary::Impl {
     explicit Impl(std::filesystem::path lookup_file) : lookups(std::move(lookup_file)) {}
-    FT_Library ft = nullptr;
+    FT_Library ft = nullptr;     // started with the first face: a run that draws no text never opens FreeType
     FcConfig* config = nullptr;  // loaded on first need: a run whose fonts are all in `lookups` never does
     FontLookupCache lookups;
     std::vector<std::string> families;
     bool families_loaded = false;
 
+    FT_Library FreeTypeHandle();
     FcConfig* Config();
     // The request as fontconfig sees it, after its substitutions and defaults; the caller destroys it.
     FcPattern* Request(const FontSpec& spec);

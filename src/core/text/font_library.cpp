@@ -87,13 +87,20 @@ FcPattern* FontLibrary::Impl::Request(const FontSpec& spec) {
     return p.release();
 }
 
-FontLibrary::FontLibrary(std::filesystem::path lookup_file) : impl_(std::make_unique<Impl>(std::move(lookup_file))) {
-    if (FreeType().FT_Init_FreeType(&impl_->ft) != 0) throw Error("The font engine could not be started.");
+FT_Library FontLibrary::Impl::FreeTypeHandle() {
+    if (!ft && FreeType().FT_Init_FreeType(&ft) != 0) {
+        ft = nullptr;
+        throw Error("The font engine could not be started.");
+    }
+    return ft;
 }
+
+FontLibrary::FontLibrary(std::filesystem::path lookup_file)
+    : impl_(std::make_unique<Impl>(std::move(lookup_file))) {}
 
 FontLibrary::~FontLibrary() {
     if (impl_->config) Fontconfig().FcConfigDestroy(impl_->config);
-    FreeType().FT_Done_FreeType(impl_->ft);
+    if (impl_->ft) FreeType().FT_Done_FreeType(impl_->ft);
 }
 
 bool FontLibrary::ConfigurationLoaded() const { return impl_->config != nullptr; }
