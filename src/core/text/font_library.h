@@ -1,6 +1,8 @@
 #pragma once
 // FontLibrary: the installed fonts, found through fontconfig and opened with FreeType. One library serves
-// one thread at a time (a batch worker keeps its own); fonts it makes must not outlive it.
+// one thread at a time (a batch worker keeps its own); fonts it makes must not outlive it. Making one opens
+// nothing: FreeType starts with the first font, and fontconfig with the first request the lookup file cannot
+// answer, so a run that draws no text never loads the text libraries.
 
 #include <filesystem>
 #include <memory>
