@@ -59,7 +59,10 @@ for key, runs in sorted(rows.items()):
           f"| {peak} | {base / med:.2f} × |")
 PY
 first=${COUNTS%% *}
-for n in $COUNTS; do
-  diff -rq "$OUT/out-$first" "$OUT/out-$n" >/dev/null && echo "--jobs $n: the same bytes as --jobs $first" ||
-    { echo "--jobs $n: DIFFERENT output from --jobs $first"; exit 1; }
+for other in ${COUNTS#"$first"} pair; do
+  [[ $other == pair ]] && name="2 processes" || name="--jobs $other"
+  dir=$OUT/out-$other
+  [[ $other == pair ]] && dir=$OUT/pair
+  diff -rq "$OUT/out-$first" "$dir" >/dev/null && echo "$name: the same bytes as --jobs $first" ||
+    { echo "$name: DIFFERENT output from --jobs $first"; exit 1; }
 done
