@@ -42,34 +42,39 @@ TEST(Cli, RarelyNeededLibrariesAreNotLoadedAtStart) {
     ASSERT_NE(loaded.out.find("libstdc++"), std::string::npos) << loaded.out;  // the listing is real
     for (const char* name : {"libjxl", "libhwy", "libimagequant", "libgomp", "libavif", "libheif", "libraw",
                              "libopenjp2", "libtiff", "libcurl", "libsecret", "liblcms2", "libfreetype",
-                             "libfontconfig", "libharfbuzz", "libglib"})
+                             "libfontconfig", "libharfbuzz", "libglib", "libpng", "libwebp", "libgif"})
         EXPECT_EQ(loaded.out.find(name), std::string::npos) << name << " is linked:\n" << loaded.out;
 }
 
-// Opened on first use means not opened when unused: a run that draws no text opens none of the text stack,
-// and a photo without a colour profile does not open Little CMS. The dynamic linker's own log shows what the
-// run loaded; the text design next to it shows that the log would tell.
-TEST(Cli, ARunWithoutTextOpensNoFontLibrary) {
+// Opened on first use means not opened when unused: a JPEG run that draws no text opens none of the text
+// stack and no PNG, WebP or GIF codec, and a photo without a colour profile does not open Little CMS. The
+// dynamic linker's own log shows what the run loaded; the runs that do need a library show that the log
+// would tell.
+TEST(Cli, ARunOpensOnlyTheLibrariesItNeeds) {
     lumetra::testing::TempDir dir;
     const std::string design = Quote(dir / "resize.wtl");
     ASSERT_EQ(RunLumetra("project new " + design).status, 0);
     ASSERT_EQ(RunLumetra("project add " + design + " resize --long-side 200").status, 0);
     const std::string photo = " '" LUMETRA_SOURCE_DIR "/examples/photos/lake.jpg'";
-    auto loaded = [&](const std::string& with_design) {
+    auto loaded = [&](const std::string& with_design, const std::string& options = "") {
         const auto r = lumetra::testing::RunCommand("LD_DEBUG=files XDG_CACHE_HOME=" + Quote(dir / "cache") + " " +
                                                     LUMETRA_BINARY_DIR "/src/cli/lumetra run --project " +
                                                     with_design + " -o " + Quote(dir / "out") +
-                                                    " --on-clash overwrite --jobs 1" + photo);
+                                                    " --on-clash overwrite --jobs 1" + options + photo);
         EXPECT_EQ(r.status, 0) << r.out;
         return r.out;
     };
     const std::string plain = loaded(design);
     ASSERT_NE(plain.find("libjpeg"), std::string::npos) << plain;  // the log is there
-    for (const char* name : {"libfreetype", "libharfbuzz", "libfontconfig", "liblcms2"})
+    for (const char* name :
+         {"libfreetype", "libharfbuzz", "libfontconfig", "liblcms2", "libpng", "libwebp", "libgif"})
         EXPECT_EQ(plain.find(name), std::string::npos) << name << " was opened:\n" << plain;
     const std::string text = loaded("'" LUMETRA_SOURCE_DIR "/examples/designs/corner-copyright.wtl'");
     EXPECT_NE(text.find("libfreetype"), std::string::npos) << text;
     EXPECT_NE(text.find("libharfbuzz"), std::string::npos) << text;
+    EXPECT_NE(loaded(design, " --format png").find("libpng"), std::string::npos);
+    EXPECT_NE(loaded(design, " --format webp").find("libwebpmux"), std::string::npos);
+    EXPECT_NE(loaded(design, " --format gif").find("libgif"), std::string::npos);
 }
 
 // One rule for every command: 0 done, 1 some files failed, 2 a wrong command line, 3 could not start. Each

@@ -1,14 +1,13 @@
 // PNG through libpng's low-level reader: every depth and colour type is expanded to 8-bit BGR, tRNS and
 // alpha channels become the alpha plane. Gamma chunks are not applied, so pixels are the stored values.
 
-#include <png.h>
-
 #include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/codecs/decode_internal.h"
+#include "core/codecs/png_library.h"
 
 namespace lumetra::codecs::detail {
 namespace {
@@ -20,16 +19,16 @@ struct PngSource {
 };
 
 void ReadCallback(png_structp png, png_bytep out, size_t n) {
-    auto* s = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (n > s->data.size() - s->pos) png_error(png, "the file is truncated");
+    auto* s = static_cast<PngSource*>(Png().png_get_io_ptr(png));
+    if (n > s->data.size() - s->pos) Png().png_error(png, "the file is truncated");
     std::memcpy(out, s->data.data() + s->pos, n);
     s->pos += n;
 }
 
 void ErrorCallback(png_structp png, png_const_charp message) {
-    auto* s = static_cast<PngSource*>(png_get_error_ptr(png));
+    auto* s = static_cast<PngSource*>(Png().png_get_error_ptr(png));
     s->error = message ? message : "unknown error";
-    png_longjmp(png, 1);
+    Png().png_longjmp(png, 1);
 }
 
 void WarningCallback(png_structp, png_const_charp) {}
@@ -40,24 +39,24 @@ class PngReader {
 public:
     explicit PngReader(std::span<const uint8_t> data) {
         src_.data = data;
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src_, ErrorCallback, WarningCallback);
+        png_ = Png().png_create_read_struct(PNG_LIBPNG_VER_STRING, &src_, ErrorCallback, WarningCallback);
         if (!png_) Fail("The PNG decoder could not start.");
-        info_ = png_create_info_struct(png_);
+        info_ = Png().png_create_info_struct(png_);
         if (!info_) {
-            png_destroy_read_struct(&png_, nullptr, nullptr);
+            Png().png_destroy_read_struct(&png_, nullptr, nullptr);
             Fail("The PNG decoder could not start.");
         }
-        png_set_read_fn(png_, &src_, ReadCallback);
-        png_set_user_limits(png_, Bitmap::kMaxSide, Bitmap::kMaxSide);
-        png_set_chunk_malloc_max(png_, 16u << 20);
-        png_set_chunk_cache_max(png_, 1000);
+        Png().png_set_read_fn(png_, &src_, ReadCallback);
+        Png().png_set_user_limits(png_, Bitmap::kMaxSide, Bitmap::kMaxSide);
+        Png().png_set_chunk_malloc_max(png_, 16u << 20);
+        Png().png_set_chunk_cache_max(png_, 1000);
         // Chunks we do not use are skipped unread: libpng would otherwise allocate a text chunk's declared
         // length before finding that the file is far shorter. Exiv2 reads the metadata chunks.
         static const png_byte ignored[] = "tEXt\0zTXt\0iTXt\0iCCP\0eXIf\0sPLT\0hIST\0tIME\0bKGD\0sBIT\0"
                                           "cHRM\0gAMA\0sRGB\0oFFs\0pCAL\0sCAL\0sTER\0";
-        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, ignored, static_cast<int>(sizeof ignored / 5));
+        Png().png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, ignored, static_cast<int>(sizeof ignored / 5));
     }
-    ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    ~PngReader() { Png().png_destroy_read_struct(&png_, &info_, nullptr); }
     PngReader(const PngReader&) = delete;
     PngReader& operator=(const PngReader&) = delete;
 
@@ -66,26 +65,26 @@ public:
     }
     // Reads the chunks up to the first IDAT; with `transform`, also sets the output to 8-bit BGR(A).
     bool ReadInfo(bool transform) {
-        if (setjmp(png_jmpbuf(png_))) return false;
-        png_read_info(png_, info_);
+        if (setjmp(PngJumpBuffer(png_))) return false;
+        Png().png_read_info(png_, info_);
         if (!transform) return true;
-        png_set_expand(png_);
-        png_set_scale_16(png_);
-        png_set_gray_to_rgb(png_);
-        png_set_bgr(png_);
-        passes_ = png_set_interlace_handling(png_);
-        png_read_update_info(png_, info_);
+        Png().png_set_expand(png_);
+        Png().png_set_scale_16(png_);
+        Png().png_set_gray_to_rgb(png_);
+        Png().png_set_bgr(png_);
+        passes_ = Png().png_set_interlace_handling(png_);
+        Png().png_read_update_info(png_, info_);
         return true;
     }
     bool ReadRows(png_bytep* rows, int count) {
-        if (setjmp(png_jmpbuf(png_))) return false;
+        if (setjmp(PngJumpBuffer(png_))) return false;
         for (int pass = 0; pass < passes_; ++pass)
-            for (int y = 0; y < count; ++y) png_read_row(png_, rows[y], nullptr);
+            for (int y = 0; y < count; ++y) Png().png_read_row(png_, rows[y], nullptr);
         return true;
     }
     bool ReadRow(png_bytep row) {
-        if (setjmp(png_jmpbuf(png_))) return false;
-        png_read_row(png_, row, nullptr);
+        if (setjmp(PngJumpBuffer(png_))) return false;
+        Png().png_read_row(png_, row, nullptr);
         return true;
     }
 
@@ -103,15 +102,15 @@ ImageInfo ProbePng(std::span<const uint8_t> data) {
     PngReader r(data);
     r.Check(r.ReadInfo(false));
     ImageInfo info;
-    info.width = static_cast<int>(png_get_image_width(r.png_, r.info_));
-    info.height = static_cast<int>(png_get_image_height(r.png_, r.info_));
-    const int color = png_get_color_type(r.png_, r.info_);
-    info.bits_per_sample = png_get_bit_depth(r.png_, r.info_);
-    info.samples_per_pixel = png_get_channels(r.png_, r.info_);
-    info.has_alpha = (color & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png_, r.info_, PNG_INFO_tRNS);
+    info.width = static_cast<int>(Png().png_get_image_width(r.png_, r.info_));
+    info.height = static_cast<int>(Png().png_get_image_height(r.png_, r.info_));
+    const int color = Png().png_get_color_type(r.png_, r.info_);
+    info.bits_per_sample = Png().png_get_bit_depth(r.png_, r.info_);
+    info.samples_per_pixel = Png().png_get_channels(r.png_, r.info_);
+    info.has_alpha = (color & PNG_COLOR_MASK_ALPHA) || Png().png_get_valid(r.png_, r.info_, PNG_INFO_tRNS);
     png_uint_32 rx = 0, ry = 0;
     int unit = 0;
-    if (png_get_pHYs(r.png_, r.info_, &rx, &ry, &unit) && unit == PNG_RESOLUTION_METER && rx > 0 && ry > 0) {
+    if (Png().png_get_pHYs(r.png_, r.info_, &rx, &ry, &unit) && unit == PNG_RESOLUTION_METER && rx > 0 && ry > 0) {
         info.dpi_x = rx * 0.0254;
         info.dpi_y = ry * 0.0254;
     }
@@ -121,9 +120,9 @@ ImageInfo ProbePng(std::span<const uint8_t> data) {
 DecodedImage DecodePng(std::span<const uint8_t> data, const DecodeOptions& options) {
     PngReader r(data);
     r.Check(r.ReadInfo(true));
-    const int w = static_cast<int>(png_get_image_width(r.png_, r.info_));
-    const int h = static_cast<int>(png_get_image_height(r.png_, r.info_));
-    const int channels = png_get_channels(r.png_, r.info_);
+    const int w = static_cast<int>(Png().png_get_image_width(r.png_, r.info_));
+    const int h = static_cast<int>(Png().png_get_image_height(r.png_, r.info_));
+    const int channels = Png().png_get_channels(r.png_, r.info_);
     if (channels != 3 && channels != 4) Fail("The PNG file has an unsupported pixel layout.");
     const bool alpha = channels == 4;
     DecodedImage image = NewPicture(w, h, alpha, options);

@@ -1,18 +1,19 @@
 // Single-frame GIF output (2, 16 or 256 colours, optional transparent colour) and the giflib writer that
 // animated output shares.
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "core/codecs/encode.h"
+#include "core/codecs/gif_library.h"
 #include "core/codecs/gif_writer.h"
 #include "core/codecs/quantize.h"
 #include "core/base/error.h"
 
 namespace lumetra::codecs {
+
+using detail::Gif;
 
 namespace {
 
@@ -33,28 +34,29 @@ GifWriter::GifWriter(int screen_width, int screen_height) : width_(screen_width)
         throw Error("The picture does not fit in a GIF (" + std::to_string(width_) + " x " + std::to_string(height_) +
                     " pixels; at most 65535 on a side).");
     int err = 0;
-    gif_ = EGifOpen(&out_, OnOutput, &err);
-    if (!gif_) throw Error(std::string("Cannot encode the GIF picture: ") + GifErrorString(err));
-    EGifSetGifVersion(gif_, true);
-    if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR) Fail("screen");
+    gif_ = Gif().EGifOpen(&out_, OnOutput, &err);
+    if (!gif_) throw Error(std::string("Cannot encode the GIF picture: ") + Gif().GifErrorString(err));
+    Gif().EGifSetGifVersion(gif_, true);
+    if (Gif().EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR) Fail("screen");
 }
 
 GifWriter::~GifWriter() {
-    if (gif_) EGifCloseFile(gif_, nullptr);
+    if (gif_) Gif().EGifCloseFile(gif_, nullptr);
 }
 
 void GifWriter::Fail(const char* what) {
     const int code = gif_ ? gif_->Error : 0;
-    const char* msg = GifErrorString(code);
+    const char* msg = Gif().GifErrorString(code);
     throw Error(std::string("Cannot encode the GIF picture (") + what + "): " + (msg ? msg : "unknown error"));
 }
 
 void GifWriter::PutLoop(int count) {
     static const GifByteType kApp[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     const GifByteType sub[] = {1, static_cast<GifByteType>(count & 0xFF), static_cast<GifByteType>((count >> 8) & 0xFF)};
-    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, sizeof kApp, kApp) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, sizeof sub, sub) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR)
+    if (Gif().EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        Gif().EGifPutExtensionBlock(gif_, sizeof kApp, kApp) == GIF_ERROR ||
+        Gif().EGifPutExtensionBlock(gif_, sizeof sub, sub) == GIF_ERROR ||
+        Gif().EGifPutExtensionTrailer(gif_) == GIF_ERROR)
         Fail("loop");
 }
 
@@ -67,31 +69,31 @@ void GifWriter::PutFrame(const IndexedImage& image, int left, int top, const Gif
         gcb.DelayTime = std::clamp(control->delay, 0, 0xFFFF);
         gcb.TransparentColor = control->transparent ? std::clamp(control->transparent_index, 0, 255) : NO_TRANSPARENT_COLOR;
         GifByteType ext[4];
-        EGifGCBToExtension(&gcb, ext);
-        if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR) Fail("graphic control");
+        Gif().EGifGCBToExtension(&gcb, ext);
+        if (Gif().EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR) Fail("graphic control");
     }
     int size = 2;
     while (size < static_cast<int>(image.palette.size())) size *= 2;
     std::vector<GifColorType> colors(static_cast<size_t>(size), GifColorType{0, 0, 0});
     for (size_t i = 0; i < image.palette.size(); ++i)
         colors[i] = {image.palette[i].r, image.palette[i].g, image.palette[i].b};
-    ColorMapObject* map = GifMakeMapObject(size, colors.data());
+    ColorMapObject* map = Gif().GifMakeMapObject(size, colors.data());
     if (!map) Fail("palette");
-    const int rc = EGifPutImageDesc(gif_, left, top, image.width, image.height, false, map);
-    GifFreeMapObject(map);
+    const int rc = Gif().EGifPutImageDesc(gif_, left, top, image.width, image.height, false, map);
+    Gif().GifFreeMapObject(map);
     if (rc == GIF_ERROR) Fail("frame");
     std::vector<GifPixelType> line(static_cast<size_t>(image.width));
     for (int y = 0; y < image.height; ++y) {
         std::memcpy(line.data(), &image.indexes[static_cast<size_t>(y) * image.width], line.size());
-        if (EGifPutLine(gif_, line.data(), image.width) == GIF_ERROR) Fail("pixels");
+        if (Gif().EGifPutLine(gif_, line.data(), image.width) == GIF_ERROR) Fail("pixels");
     }
 }
 
 std::vector<uint8_t> GifWriter::Finish() {
     int err = 0;
-    const int rc = EGifCloseFile(gif_, &err);
+    const int rc = Gif().EGifCloseFile(gif_, &err);
     gif_ = nullptr;
-    if (rc == GIF_ERROR) throw Error(std::string("Cannot encode the GIF picture: ") + GifErrorString(err));
+    if (rc == GIF_ERROR) throw Error(std::string("Cannot encode the GIF picture: ") + Gif().GifErrorString(err));
     return std::move(out_);
 }
 

@@ -1,17 +1,19 @@
 // PNG output through libpng: palette images at 1, 4 or 8 bits, or 24-bit RGB; pHYs for the resolution.
 
-#include <png.h>
-
 #include <csetjmp>
 #include <cstring>
 #include <string>
 
 #include "core/codecs/encode.h"
+#include "core/codecs/png_library.h"
 #include "core/codecs/quantize.h"
 #include "core/base/error.h"
 #include "core/imaging/rounding.h"
 
 namespace lumetra::codecs {
+
+using detail::Png;
+using detail::PngJumpBuffer;
 
 namespace {
 
@@ -23,12 +25,12 @@ struct Sink {
 };
 
 void OnWrite(png_structp png, png_bytep data, png_size_t n) {
-    auto* s = static_cast<Sink*>(png_get_io_ptr(png));
+    auto* s = static_cast<Sink*>(Png().png_get_io_ptr(png));
     if (s->size + n > s->capacity) {
         size_t cap = s->capacity ? s->capacity * 2 : 65536;
         while (cap < s->size + n) cap *= 2;
         auto* p = static_cast<unsigned char*>(std::realloc(s->data, cap));
-        if (!p) png_error(png, "out of memory");
+        if (!p) Png().png_error(png, "out of memory");
         s->data = p;
         s->capacity = cap;
     }
@@ -37,9 +39,9 @@ void OnWrite(png_structp png, png_bytep data, png_size_t n) {
 }
 void OnFlush(png_structp) {}
 void OnError(png_structp png, png_const_charp msg) {
-    auto* s = static_cast<Sink*>(png_get_error_ptr(png));
+    auto* s = static_cast<Sink*>(Png().png_get_error_ptr(png));
     std::strncpy(s->message, msg, sizeof s->message - 1);
-    png_longjmp(png, 1);
+    Png().png_longjmp(png, 1);
 }
 void OnWarning(png_structp, png_const_charp) {}
 
@@ -55,29 +57,30 @@ struct Job {
 
 // Plain data only in this frame: libpng reports errors by longjmp.
 bool Write(const Job& job, Sink& sink) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
+    png_structp png = Png().png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
     if (!png) return false;
-    png_infop info = png_create_info_struct(png);
+    png_infop info = Png().png_create_info_struct(png);
     if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+        Png().png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(PngJumpBuffer(png))) {
+        Png().png_destroy_write_struct(&png, &info);
         return false;
     }
     // A source ICC profile that libpng finds odd is dropped with a warning rather than failing the photo.
-    png_set_benign_errors(png, 1);
-    png_set_write_fn(png, &sink, OnWrite, OnFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(job.width), static_cast<png_uint_32>(job.height), job.bit_depth,
-                 job.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (job.palette) png_set_PLTE(png, info, job.palette, job.palette_size);
-    if (job.ppm_x && job.ppm_y) png_set_pHYs(png, info, job.ppm_x, job.ppm_y, PNG_RESOLUTION_METER);
-    if (job.icc) png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, job.icc, job.icc_size);
-    png_write_info(png, info);
-    png_write_image(png, job.rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    Png().png_set_benign_errors(png, 1);
+    Png().png_set_write_fn(png, &sink, OnWrite, OnFlush);
+    Png().png_set_IHDR(png, info, static_cast<png_uint_32>(job.width), static_cast<png_uint_32>(job.height),
+                       job.bit_depth, job.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                       PNG_FILTER_TYPE_DEFAULT);
+    if (job.palette) Png().png_set_PLTE(png, info, job.palette, job.palette_size);
+    if (job.ppm_x && job.ppm_y) Png().png_set_pHYs(png, info, job.ppm_x, job.ppm_y, PNG_RESOLUTION_METER);
+    if (job.icc) Png().png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, job.icc, job.icc_size);
+    Png().png_write_info(png, info);
+    Png().png_write_image(png, job.rows);
+    Png().png_write_end(png, info);
+    Png().png_destroy_write_struct(&png, &info);
     return true;
 }
 

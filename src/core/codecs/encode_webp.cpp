@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/base/lazy_library.h"
 #include "core/codecs/alpha_rows_internal.h"
 #include "core/codecs/encode.h"
 
@@ -16,18 +17,56 @@ namespace lumetra::codecs {
 
 namespace {
 
+// libwebpmux with the libwebp it brings, opened the first time a WebP file is written
+// (core/base/lazy_library.h). The header's inline helpers call the versioned entry points listed here.
+#define LUMETRA_WEBP_ENCODE_FUNCTIONS(X)  \
+    X(WebPConfigInitInternal)             \
+    X(WebPValidateConfig)                 \
+    X(WebPPictureInitInternal)            \
+    X(WebPPictureFree)                    \
+    X(WebPPictureImportBGR)               \
+    X(WebPPictureImportBGRA)              \
+    X(WebPMemoryWriterInit)               \
+    X(WebPMemoryWriterClear)              \
+    X(WebPMemoryWrite)                    \
+    X(WebPEncode)                         \
+    X(WebPFree)                           \
+    X(WebPMuxCreateInternal)              \
+    X(WebPMuxDelete)                      \
+    X(WebPMuxSetChunk)                    \
+    X(WebPMuxAssemble)                    \
+    X(WebPAnimEncoderOptionsInitInternal) \
+    X(WebPAnimEncoderNewInternal)         \
+    X(WebPAnimEncoderAdd)                 \
+    X(WebPAnimEncoderGetError)            \
+    X(WebPAnimEncoderAssemble)            \
+    X(WebPAnimEncoderDelete)
+LUMETRA_LAZY_LIBRARY(WebpEncodeLibrary, LUMETRA_SONAME_WEBPMUX, "the WebP encoder (libwebp)",
+                     LUMETRA_WEBP_ENCODE_FUNCTIONS);
+
+const WebpEncodeLibrary& Webp() { return WebpEncodeLibrary::Get(); }
+
+// WebPDataClear() of the header, freeing through the opened library.
+void ClearData(WebPData* data) {
+    Webp().WebPFree(const_cast<uint8_t*>(data->bytes));
+    WebPDataInit(data);
+}
+
 constexpr int kMaxSide = WEBP_MAX_DIMENSION;  // 16383
 // libwebp's lossless "quality" is how hard it tries, not fidelity; this is its own default.
 constexpr float kLosslessEffortQuality = 75.0f;
 
 struct PictureGuard {
     WebPPicture pic;
-    PictureGuard() { WebPPictureInit(&pic); }
-    ~PictureGuard() { WebPPictureFree(&pic); }
+    PictureGuard() {
+        if (!Webp().WebPPictureInitInternal(&pic, WEBP_ENCODER_ABI_VERSION))
+            throw Error("Cannot set up the WebP encoder (library version mismatch).");
+    }
+    ~PictureGuard() { Webp().WebPPictureFree(&pic); }
 };
 
 struct MuxDeleter {
-    void operator()(WebPMux* m) const { WebPMuxDelete(m); }
+    void operator()(WebPMux* m) const { Webp().WebPMuxDelete(m); }
 };
 using MuxPtr = std::unique_ptr<WebPMux, MuxDeleter>;
 
@@ -40,11 +79,12 @@ void CheckSize(const Bitmap& pic) {
 
 WebPConfig MakeConfig(const WebpWriteParams& params) {
     WebPConfig config;
-    if (!WebPConfigInit(&config)) throw Error("Cannot set up the WebP encoder (library version mismatch).");
+    if (!Webp().WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, 75.f, WEBP_ENCODER_ABI_VERSION))
+        throw Error("Cannot set up the WebP encoder (library version mismatch).");
     config.lossless = params.lossless ? 1 : 0;
     config.quality = params.lossless ? kLosslessEffortQuality : static_cast<float>(std::clamp(params.quality, 1, 100));
     config.method = std::clamp(params.effort, 0, 6);
-    if (!WebPValidateConfig(&config)) throw Error("Cannot set up the WebP encoder: invalid settings.");
+    if (!Webp().WebPValidateConfig(&config)) throw Error("Cannot set up the WebP encoder: invalid settings.");
     return config;
 }
 
@@ -57,9 +97,9 @@ void Import(WebPPicture& pic, const Bitmap& src, const std::vector<uint8_t>* alp
     int ok;
     if (const std::vector<uint8_t>* written = detail::AlphaToWrite(src, alpha, "WebP")) {
         const std::vector<uint8_t> bgra = detail::PackedRows(src, written, detail::ChannelOrder::kBgr);
-        ok = WebPPictureImportBGRA(&pic, bgra.data(), src.Width * 4);
+        ok = Webp().WebPPictureImportBGRA(&pic, bgra.data(), src.Width * 4);
     } else {
-        ok = WebPPictureImportBGR(&pic, src.row(0), src.RowInc);
+        ok = Webp().WebPPictureImportBGR(&pic, src.row(0), src.RowInc);
     }
     if (!ok) throw Error("Cannot encode the WebP picture: out of memory.");
 }
@@ -77,7 +117,7 @@ const char* EncodeErrorText(WebPEncodingError e) {
 void SetChunk(WebPMux* mux, const char* fourcc, const uint8_t* data, size_t size) {
     if (size == 0) return;
     const WebPData chunk{data, size};
-    if (WebPMuxSetChunk(mux, fourcc, &chunk, 1) != WEBP_MUX_OK)
+    if (Webp().WebPMuxSetChunk(mux, fourcc, &chunk, 1) != WEBP_MUX_OK)
         throw Error(std::string("Cannot write the WebP file's ") + fourcc + " data.");
 }
 
@@ -85,16 +125,16 @@ void SetChunk(WebPMux* mux, const char* fourcc, const uint8_t* data, size_t size
 std::vector<uint8_t> WithMetadata(const uint8_t* data, size_t size, const WebMetadata& meta) {
     if (meta.exif.empty() && meta.xmp.empty() && meta.icc.empty()) return {data, data + size};
     const WebPData in{data, size};
-    MuxPtr mux(WebPMuxCreate(&in, 0));
+    MuxPtr mux(Webp().WebPMuxCreateInternal(&in, 0, WEBP_MUX_ABI_VERSION));
     if (!mux) throw Error("Cannot add metadata to the WebP file.");
     SetChunk(mux.get(), "ICCP", meta.icc.data(), meta.icc.size());
     SetChunk(mux.get(), "EXIF", meta.exif.data(), meta.exif.size());
     SetChunk(mux.get(), "XMP ", reinterpret_cast<const uint8_t*>(meta.xmp.data()), meta.xmp.size());
     WebPData out;
     WebPDataInit(&out);
-    if (WebPMuxAssemble(mux.get(), &out) != WEBP_MUX_OK) throw Error("Cannot assemble the WebP file.");
+    if (Webp().WebPMuxAssemble(mux.get(), &out) != WEBP_MUX_OK) throw Error("Cannot assemble the WebP file.");
     std::vector<uint8_t> bytes(out.bytes, out.bytes + out.size);
-    WebPDataClear(&out);
+    ClearData(&out);
     return bytes;
 }
 
@@ -106,13 +146,13 @@ std::vector<uint8_t> EncodeWebp(const Bitmap& src, const WebpWriteParams& params
     PictureGuard guard;
     Import(guard.pic, src, params.alpha, params.lossless);
     WebPMemoryWriter writer;
-    WebPMemoryWriterInit(&writer);
-    guard.pic.writer = WebPMemoryWrite;
+    Webp().WebPMemoryWriterInit(&writer);
+    guard.pic.writer = Webp().WebPMemoryWrite;
     guard.pic.custom_ptr = &writer;
-    const int ok = WebPEncode(&config, &guard.pic);
+    const int ok = Webp().WebPEncode(&config, &guard.pic);
     struct WriterGuard {
         WebPMemoryWriter* w;
-        ~WriterGuard() { WebPMemoryWriterClear(w); }
+        ~WriterGuard() { Webp().WebPMemoryWriterClear(w); }
     } writer_guard{&writer};
     if (!ok) throw Error(std::string("Cannot encode the WebP picture: ") + EncodeErrorText(guard.pic.error_code) + ".");
     return WithMetadata(writer.mem, writer.size, params.metadata);
@@ -124,13 +164,15 @@ std::vector<uint8_t> EncodeWebpAnimation(const std::vector<WebpFrame>& frames, c
     CheckSize(first);
     WebPConfig config = MakeConfig(params);
     WebPAnimEncoderOptions options;
-    if (!WebPAnimEncoderOptionsInit(&options)) throw Error("Cannot set up the WebP encoder (library version mismatch).");
+    if (!Webp().WebPAnimEncoderOptionsInitInternal(&options, WEBP_MUX_ABI_VERSION))
+        throw Error("Cannot set up the WebP encoder (library version mismatch).");
     options.anim_params.loop_count = 0;
     options.anim_params.bgcolor = 0xFFFFFFFF;
     struct EncoderDeleter {
-        void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
+        void operator()(WebPAnimEncoder* e) const { Webp().WebPAnimEncoderDelete(e); }
     };
-    std::unique_ptr<WebPAnimEncoder, EncoderDeleter> enc(WebPAnimEncoderNew(first.Width, first.Height, &options));
+    std::unique_ptr<WebPAnimEncoder, EncoderDeleter> enc(
+        Webp().WebPAnimEncoderNewInternal(first.Width, first.Height, &options, WEBP_MUX_ABI_VERSION));
     if (!enc) throw Error("Cannot encode the WebP animation: out of memory.");
     int timestamp = 0;
     for (const WebpFrame& frame : frames) {
@@ -138,19 +180,19 @@ std::vector<uint8_t> EncodeWebpAnimation(const std::vector<WebpFrame>& frames, c
             throw Error("Cannot encode the WebP animation: its frames differ in size.");
         PictureGuard guard;
         Import(guard.pic, frame.picture, nullptr, true);
-        if (!WebPAnimEncoderAdd(enc.get(), &guard.pic, timestamp, &config))
-            throw Error(std::string("Cannot encode the WebP animation: ") + WebPAnimEncoderGetError(enc.get()));
+        if (!Webp().WebPAnimEncoderAdd(enc.get(), &guard.pic, timestamp, &config))
+            throw Error(std::string("Cannot encode the WebP animation: ") + Webp().WebPAnimEncoderGetError(enc.get()));
         timestamp += std::max(frame.delay_ms, 10);
     }
-    if (!WebPAnimEncoderAdd(enc.get(), nullptr, timestamp, nullptr))
-        throw Error(std::string("Cannot encode the WebP animation: ") + WebPAnimEncoderGetError(enc.get()));
+    if (!Webp().WebPAnimEncoderAdd(enc.get(), nullptr, timestamp, nullptr))
+        throw Error(std::string("Cannot encode the WebP animation: ") + Webp().WebPAnimEncoderGetError(enc.get()));
     WebPData data;
     WebPDataInit(&data);
-    if (!WebPAnimEncoderAssemble(enc.get(), &data))
-        throw Error(std::string("Cannot encode the WebP animation: ") + WebPAnimEncoderGetError(enc.get()));
+    if (!Webp().WebPAnimEncoderAssemble(enc.get(), &data))
+        throw Error(std::string("Cannot encode the WebP animation: ") + Webp().WebPAnimEncoderGetError(enc.get()));
     struct DataGuard {
         WebPData* d;
-        ~DataGuard() { WebPDataClear(d); }
+        ~DataGuard() { ClearData(d); }
     } data_guard{&data};
     return WithMetadata(data.bytes, data.size, params.metadata);
 }

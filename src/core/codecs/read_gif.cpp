@@ -1,15 +1,17 @@
 #include "core/codecs/read_gif.h"
 
-#include <gif_lib.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "core/codecs/decode_internal.h"
+#include "core/codecs/gif_library.h"
 #include "core/codecs/read_file_bytes.h"
 
 namespace lumetra::codecs {
+
+using detail::Gif;
+
 namespace {
 
 struct GifSource {
@@ -29,7 +31,7 @@ int ReadCallback(GifFileType* gif, GifByteType* out, int n) {
 struct GifCloser {
     void operator()(GifFileType* g) const {
         int err = 0;
-        DGifCloseFile(g, &err);
+        Gif().DGifCloseFile(g, &err);
     }
 };
 
@@ -42,7 +44,7 @@ std::vector<PaletteColor> ToPalette(const ColorMapObject* map) {
 }
 
 std::string GifError(int code) {
-    const char* s = GifErrorString(code);
+    const char* s = Gif().GifErrorString(code);
     return s ? s : "unknown error";
 }
 
@@ -52,7 +54,7 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
     using detail::Fail;
     GifSource src{data, 0};
     int err = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, ReadCallback, &err));
+    std::unique_ptr<GifFileType, GifCloser> gif(Gif().DGifOpen(&src, ReadCallback, &err));
     if (!gif) Fail("The GIF file is damaged (" + GifError(err) + ").");
     GifAnimation anim;
     anim.screen_width = gif->SWidth;
@@ -69,7 +71,7 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
     for (;;) {
         GifRecordType type;
         const size_t record_at = src.pos;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
+        if (Gif().DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
             // A file that ends after a whole frame only lacks its trailer byte.
             if (record_at < data.size() || anim.frames.empty()) broken(GifError(gif->Error));
             break;
@@ -78,7 +80,7 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) {
+            if (Gif().DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) {
                 broken(GifError(gif->Error));
                 break;
             }
@@ -88,7 +90,7 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
             while (ext) {
                 if (code == GRAPHICS_EXT_FUNC_CODE && first && ext[0] >= 4) {
                     GraphicsControlBlock gcb;
-                    DGifExtensionToGCB(ext[0], ext + 1, &gcb);
+                    Gif().DGifExtensionToGCB(ext[0], ext + 1, &gcb);
                     pending.has_graphic_control = true;
                     pending.delay = gcb.DelayTime;
                     pending.disposal = gcb.DisposalMode;
@@ -101,7 +103,7 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
                     anim.loop_count = ext[2] | ext[3] << 8;
                 }
                 first = false;
-                if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) {
+                if (Gif().DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) {
                     failed = true;
                     break;
                 }
@@ -113,7 +115,7 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+        if (Gif().DGifGetImageDesc(gif.get()) == GIF_ERROR) {
             broken(GifError(gif->Error));
             break;
         }
@@ -145,17 +147,17 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
             // An empty frame still carries LZW data that must be skipped to reach the next record.
             int code_size = 0;
             GifByteType* block = nullptr;
-            ok = DGifGetCode(gif.get(), &code_size, &block) != GIF_ERROR;
-            while (ok && block) ok = DGifGetCodeNext(gif.get(), &block) != GIF_ERROR;
+            ok = Gif().DGifGetCode(gif.get(), &code_size, &block) != GIF_ERROR;
+            while (ok && block) ok = Gif().DGifGetCodeNext(gif.get(), &block) != GIF_ERROR;
         } else if (desc.Interlace) {
             static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
             for (int pass = 0; pass < 4 && ok; ++pass)
                 for (int y = start[pass]; y < frame.height && ok; y += step[pass])
-                    ok = DGifGetLine(gif.get(), frame.indexes.data() + static_cast<size_t>(y) * frame.width,
+                    ok = Gif().DGifGetLine(gif.get(), frame.indexes.data() + static_cast<size_t>(y) * frame.width,
                                      frame.width) != GIF_ERROR;
         } else {
             for (int y = 0; y < frame.height && ok; ++y)
-                ok = DGifGetLine(gif.get(), frame.indexes.data() + static_cast<size_t>(y) * frame.width,
+                ok = Gif().DGifGetLine(gif.get(), frame.indexes.data() + static_cast<size_t>(y) * frame.width,
                                  frame.width) != GIF_ERROR;
         }
         if (!ok) {
