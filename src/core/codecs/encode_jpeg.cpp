@@ -72,7 +72,9 @@ struct Job {
 // The encoder writes straight into the vector handed back to the caller, whose room for the whole file is
 // reserved up front: the file is neither copied nor started small and doubled, so each of its pages is
 // touched once. The vector grows one step at a time as the encoder fills it, so the only bytes cleared
-// twice are those of the last step.
+// twice are those of the last step. A step is an eighth of the room reserved, within these bounds, so that
+// a small picture (an EXIF thumbnail, a web-sized photo) does not clear a quarter megabyte it never fills.
+constexpr size_t kSmallestDestinationStep = size_t{16} << 10;
 constexpr size_t kDestinationStep = size_t{256} << 10;
 
 struct VectorDestination {
@@ -83,13 +85,14 @@ struct VectorDestination {
 void GrowDestination(j_compress_ptr c) {
     auto* d = reinterpret_cast<VectorDestination*>(c->dest);
     const size_t used = d->out->size();
+    const size_t step = std::clamp(d->out->capacity() / 8, kSmallestDestinationStep, kDestinationStep);
     try {
-        d->out->resize(used + kDestinationStep);
+        d->out->resize(used + step);
     } catch (const std::bad_alloc&) {
         ERREXIT1(c, JERR_OUT_OF_MEMORY, 0);  // longjmps: nothing of this frame needs destroying
     }
     d->pub.next_output_byte = d->out->data() + used;
-    d->pub.free_in_buffer = kDestinationStep;
+    d->pub.free_in_buffer = step;
 }
 void InitDestination(j_compress_ptr c) {
     reinterpret_cast<VectorDestination*>(c->dest)->out->clear();

@@ -47,14 +47,18 @@ std::optional<int> ParseIndex(std::string_view s) {
     return value;
 }
 
+// Reads what is there in steps rather than making room for the largest allowed file first: the file is a few
+// kilobytes, and a megabyte made ready for it would be cleared, page by page, at every start of a run.
 std::string ReadSmallFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
     std::string text;
-    text.resize(kMaxFileBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    return text.size() > kMaxFileBytes ? std::string() : text;
+    char step[16384];
+    while (in.read(step, sizeof step) || in.gcount() > 0) {
+        text.append(step, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxFileBytes) return {};
+    }
+    return text;
 }
 
 std::string Env(const char* name) {
