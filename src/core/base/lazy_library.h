@@ -1,7 +1,8 @@
 #pragma once
-// Libraries that only some runs need (decoders of the rarer formats, FTP, the keyring) are opened the first
-// time one of their functions is wanted rather than when the program starts: linked the usual way, each
-// would be loaded and relocated, with everything it depends on, by every run, even `lumetra --version`.
+// Libraries that only some runs need (every codec but JPEG's, fonts, colour management, FTP, the keyring) are
+// opened the first time one of their functions is wanted rather than when the program starts: linked the
+// usual way, each would be loaded and relocated, with everything it depends on, by every run, even
+// `lumetra --version`.
 //
 // A source file that uses such a library includes the library's own header for the declarations, lists the
 // functions it calls once and calls them through the table:
