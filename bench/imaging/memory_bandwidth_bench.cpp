@@ -3,11 +3,12 @@
 // and the EXIF thumbnail, far more than any cache holds. When two threads together move little more than
 // one does, workers that each stream whole pictures cannot scale either, whatever the program does.
 //
-//   bench_imaging --benchmark_filter=PhotoSized --benchmark_counters_tabular=true
+//   bench_imaging --benchmark_filter="PhotoSized|RegistersOnly|FreshPageFault"
 //
 // bytes_per_second is what all the threads moved together; a time is the wall time of one picture per thread.
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,26 @@ void BM_RegistersOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RegistersOnly)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What the system takes to hand a process a page it has not touched before (a page fault), per 4 KiB page:
+// every start of a program pays it for each page of its libraries it writes or reads first, and every
+// fresh picture buffer for each of its pages. Huge pages are declined, as for most of those.
+void BM_FreshPageFault(benchmark::State& state) {
+    constexpr size_t kPages = 4096, kPage = 4096;
+    for (auto _ : state) {
+        void* area = ::mmap(nullptr, kPages * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
+        ::madvise(area, kPages * kPage, MADV_NOHUGEPAGE);
+        auto* bytes = static_cast<volatile char*>(area);
+        for (size_t i = 0; i < kPages; ++i) bytes[i * kPage] = 1;
+        ::munmap(area, kPages * kPage);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPages));
+}
+BENCHMARK(BM_FreshPageFault)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumetra
