@@ -154,11 +154,11 @@ GifAnimation ReadGifAnimationMemory(std::span<const uint8_t> data, int64_t max_p
             for (int pass = 0; pass < 4 && ok; ++pass)
                 for (int y = start[pass]; y < frame.height && ok; y += step[pass])
                     ok = Gif().DGifGetLine(gif.get(), frame.indexes.data() + static_cast<size_t>(y) * frame.width,
-                                     frame.width) != GIF_ERROR;
+                                           frame.width) != GIF_ERROR;
         } else {
             for (int y = 0; y < frame.height && ok; ++y)
                 ok = Gif().DGifGetLine(gif.get(), frame.indexes.data() + static_cast<size_t>(y) * frame.width,
-                                 frame.width) != GIF_ERROR;
+                                       frame.width) != GIF_ERROR;
         }
         if (!ok) {
             broken(GifError(gif->Error));

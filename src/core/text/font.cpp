@@ -2,7 +2,6 @@
 
 #include "core/text/font_internal.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -220,7 +219,7 @@ std::vector<PlacedGlyph> Font::Impl::Layout(std::string_view s, FT_Pos& advance)
     for (const Run& run : runs) {
         HarfBuzz().hb_buffer_clear_contents(buf);
         HarfBuzz().hb_buffer_add_utf8(buf, s.data(), static_cast<int>(s.size()), static_cast<unsigned>(run.start),
-                           static_cast<int>(run.length));
+                                      static_cast<int>(run.length));
         HarfBuzz().hb_buffer_guess_segment_properties(buf);
         const ScaledFace& face = *faces[static_cast<size_t>(run.face)];
         HarfBuzz().hb_shape(face.hb, buf, nullptr, 0);
